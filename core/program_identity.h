@@ -1,0 +1,8 @@
+#pragma once
+// Which program this is. Defined once in orvalis_mc and once in orvalis_older:
+// the two programs differ by which of the two libraries they link.
+namespace modControl {
+const char* ProgramName();
+// True for the program of the newer models (model codes with a third digit of 2).
+bool IsNewSeriesProgram();
+}  // namespace modControl

@@ -1,0 +1,47 @@
+#include "platform/clock.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+namespace {
+RealClock gRealClock;
+Clock* gClock = &gRealClock;
+
+double SecondsOf(const QTime& t) { return t.msecsSinceStartOfDay() / 1000.0; }
+}  // namespace
+
+Clock& AppClock() { return *gClock; }
+void SetClock(Clock* c) { gClock = c ? c : &gRealClock; }
+
+double RealClock::SecondsOfDay() const { return SecondsOf(QTime::currentTime()); }
+QDateTime RealClock::Now() const { return QDateTime::currentDateTime(); }
+
+qint64 RealClock::MonotonicMs() const {
+    static QElapsedTimer since = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return since.elapsed();
+}
+
+void RealClock::DoEvents() {
+    if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+VirtualClock::VirtualClock(const QDateTime& start) : start_(start) {}
+
+double VirtualClock::SecondsOfDay() const { return SecondsOf(Now().time()); }
+QDateTime VirtualClock::Now() const { return start_.addMSecs(elapsedMs_); }
+
+void VirtualClock::DoEvents() {
+    ++doEventsCalls_;
+    Advance(stepMs_);
+}
+
+void VirtualClock::Advance(qint64 ms) {
+    elapsedMs_ += ms;
+    for (auto& listener : listeners_) listener(ms);
+}
+
+void VirtualClock::SetNow(const QDateTime& t) { start_ = t.addMSecs(-elapsedMs_); }

@@ -1,0 +1,65 @@
+#pragma once
+#include <QDateTime>
+#include <functional>
+
+// The one source of time for the program: the seconds of the day and the date
+// for what is shown and written, a monotonic count for every wait and deadline,
+// and DoEvents for letting window events in during a wait.
+class Clock {
+public:
+    virtual ~Clock() = default;
+    // Seconds since midnight with fractions; falls back to 0 at midnight.
+    virtual double SecondsOfDay() const = 0;
+    virtual QDateTime Now() const = 0;
+    // Milliseconds on a clock that never goes back and never wraps.
+    virtual qint64 MonotonicMs() const = 0;
+    // Lets pending events run; on the virtual clock it also moves time on.
+    virtual void DoEvents() = 0;
+};
+
+// The clock the program uses; the real one unless a test or the simulator set another.
+Clock& AppClock();
+void SetClock(Clock* c);  // nullptr restores the real clock
+
+class RealClock : public Clock {
+public:
+    double SecondsOfDay() const override;
+    QDateTime Now() const override;
+    qint64 MonotonicMs() const override;
+    void DoEvents() override;
+};
+
+// Time moves only when told to. Each DoEvents advances it by the step (10 ms by
+// default) and runs the listeners, so a simulated plant steps along with it and a
+// fifteen-minute wait runs in well under a second.
+class VirtualClock : public Clock {
+public:
+    explicit VirtualClock(const QDateTime& start = QDateTime(QDate(2026, 1, 5), QTime(9, 0, 0)));
+    double SecondsOfDay() const override;
+    QDateTime Now() const override;
+    qint64 MonotonicMs() const override { return elapsedMs_; }
+    void DoEvents() override;
+
+    void Advance(qint64 ms);
+    void SetStepMs(qint64 ms) { stepMs_ = ms; }
+    void SetNow(const QDateTime& t);
+    // Called with the milliseconds advanced, after time has moved.
+    void AddListener(std::function<void(qint64)> onAdvance) { listeners_.push_back(std::move(onAdvance)); }
+    int DoEventsCalls() const { return doEventsCalls_; }
+
+private:
+    QDateTime start_;
+    qint64 elapsedMs_ = 0;
+    qint64 stepMs_ = 10;
+    int doEventsCalls_ = 0;
+    std::vector<std::function<void(qint64)>> listeners_;
+};
+
+// Sets a clock for the lifetime of the guard (tests).
+class ScopedClock {
+public:
+    explicit ScopedClock(Clock* c) { SetClock(c); }
+    ~ScopedClock() { SetClock(nullptr); }
+    ScopedClock(const ScopedClock&) = delete;
+    ScopedClock& operator=(const ScopedClock&) = delete;
+};

@@ -1,0 +1,29 @@
+#include "platform/prompt.h"
+
+#include <cstdio>
+
+namespace {
+// Without a display nobody can answer: take the first button and say so on stderr.
+class HeadlessPrompt : public PromptPort {
+public:
+    int MsgBox(const QString& text, int style, const QString& title) override {
+        std::fprintf(stderr, "[%s] %s\n", qPrintable(title), qPrintable(text));
+        switch (style & Vb::kButtonMask) {
+            case Vb::vbYesNo:
+            case Vb::vbYesNoCancel: return Vb::vbYes;
+            case Vb::vbAbortRetryIgnore: return Vb::vbAbort;
+            case Vb::vbRetryCancel: return Vb::vbCancel;
+            default: return Vb::vbOK;
+        }
+    }
+    QString InputBox(const QString&, const QString&, const QString&) override { return QString(); }
+    QVariant ShowForm(const QString&, const QVariantMap&) override { return QVariant(); }
+    void ShowModeless(const QString&, const QVariantMap&) override {}
+    void Beep() override {}
+};
+HeadlessPrompt gHeadless;
+PromptPort* gPort = &gHeadless;
+}  // namespace
+
+PromptPort& prompt() { return *gPort; }
+void SetPromptPort(PromptPort* port) { gPort = port ? port : &gHeadless; }

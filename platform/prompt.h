@@ -1,0 +1,57 @@
+#pragma once
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+
+// Button sets, icons and answers of the operator message box, with the values
+// the program has always used for them.
+namespace Vb {
+enum MsgBoxStyle : int {
+    vbOKOnly = 0,
+    vbOKCancel = 1,
+    vbAbortRetryIgnore = 2,
+    vbYesNoCancel = 3,
+    vbYesNo = 4,
+    vbRetryCancel = 5,
+    vbCritical = 16,
+    vbQuestion = 32,
+    vbExclamation = 48,
+    vbInformation = 64,
+    vbDefaultButton1 = 0,
+    vbDefaultButton2 = 256,
+    vbDefaultButton3 = 512,
+    vbApplicationModal = 0,
+    vbSystemModal = 4096,
+    vbMsgBoxSetForeground = 65536,
+};
+enum MsgBoxResult : int { vbOK = 1, vbCancel = 2, vbAbort = 3, vbRetry = 4, vbIgnore = 5, vbYes = 6, vbNo = 7 };
+constexpr int kButtonMask = 7;
+constexpr int kIconMask = 112;
+}  // namespace Vb
+
+// Everything the logic asks of the operator goes through this port; the logic
+// never opens a window itself. The program installs the Qt implementation, tests
+// a scripted responder.
+class PromptPort {
+public:
+    virtual ~PromptPort() = default;
+    // A modal message box; style is buttons + icon + default button. Returns a vb answer.
+    virtual int MsgBox(const QString& text, int style, const QString& title) = 0;
+    // A modal input box; returns the entry, or an empty text for Cancel.
+    virtual QString InputBox(const QString& prompt, const QString& title, const QString& defaultText) = 0;
+    // A named modal form (e.g. "frmSysparamBackup"), with what it needs to show;
+    // returns what the form hands back (its meaning is the form's own).
+    virtual QVariant ShowForm(const QString& formName, const QVariantMap& args) = 0;
+    // A named modeless form; returns at once.
+    virtual void ShowModeless(const QString& formName, const QVariantMap& args) = 0;
+    // The system beep.
+    virtual void Beep() = 0;
+};
+
+PromptPort& prompt();
+void SetPromptPort(PromptPort* port);  // nullptr: answers OK/Cancel and logs to stderr (no display)
+
+// Shorthand used all over the program.
+inline int MsgBox(const QString& text, int style = Vb::vbOKOnly, const QString& title = QString()) {
+    return prompt().MsgBox(text, style, title);
+}

@@ -1,0 +1,36 @@
+#include <gtest/gtest.h>
+
+#include "platform/clock.h"
+#include "platform/program_end.h"
+#include "tests/support/test_env.h"
+
+TEST(VirtualClock, DoEventsMovesTimeAndRunsListeners) {
+    VirtualClock vc(QDateTime(QDate(2026, 3, 1), QTime(23, 59, 59)));
+    ScopedClock use(&vc);
+    qint64 seen = 0;
+    vc.AddListener([&](qint64 ms) { seen += ms; });
+    vc.SetStepMs(500);
+    AppClock().DoEvents();
+    AppClock().DoEvents();
+    AppClock().DoEvents();
+    EXPECT_EQ(seen, 1500);
+    EXPECT_EQ(AppClock().MonotonicMs(), 1500);
+    // Past midnight the seconds of the day start again; the monotonic count does not.
+    EXPECT_NEAR(AppClock().SecondsOfDay(), 0.5, 1e-9);
+    EXPECT_EQ(AppClock().Now().date(), QDate(2026, 3, 2));
+}
+
+TEST(ProgramEnd, RunsSafeStateHookBeforeEnding) {
+    EndRecorder ended;
+    std::vector<QString> order;
+    SetSafeStateHook([&] {
+        order.push_back("heater off");
+        throw std::runtime_error("board gone");  // ignored: the ending goes on
+    });
+    EXPECT_THROW(EndProgram(3, "fatal"), ProgramEnded);
+    SetSafeStateHook(nullptr);
+    ASSERT_EQ(order.size(), 1u);
+    EXPECT_EQ(ended.calls, 1);
+    EXPECT_EQ(ended.lastCode, 3);
+    EXPECT_EQ(ended.lastReason, "fatal");
+}

@@ -1,0 +1,121 @@
+#include "tests/support/test_env.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QFile>
+
+#include "core/globals.h"
+#include "platform/paths.h"
+
+namespace {
+const char* KindName(ExpectedPrompt::Kind k) {
+    switch (k) {
+        case ExpectedPrompt::Message: return "message box";
+        case ExpectedPrompt::Input: return "input box";
+        case ExpectedPrompt::Form: return "form";
+        default: return "modeless form";
+    }
+}
+}  // namespace
+
+ScriptedPrompt::~ScriptedPrompt() {
+    SetPromptPort(nullptr);
+    for (const auto& e : expected_)
+        ADD_FAILURE() << "expected " << KindName(e.kind) << " never came: " << e.contains.toStdString();
+}
+
+ScriptedPrompt& ScriptedPrompt::ExpectMsgBox(const QString& contains, int answer) {
+    expected_.push_back({ExpectedPrompt::Message, contains, answer, std::nullopt, std::nullopt});
+    return *this;
+}
+ScriptedPrompt& ScriptedPrompt::ExpectMsgBox(const QString& contains, int answer, int style, const QString& title) {
+    expected_.push_back({ExpectedPrompt::Message, contains, answer, style, title});
+    return *this;
+}
+ScriptedPrompt& ScriptedPrompt::ExpectInput(const QString& contains, const QString& answer) {
+    expected_.push_back({ExpectedPrompt::Input, contains, answer, std::nullopt, std::nullopt});
+    return *this;
+}
+ScriptedPrompt& ScriptedPrompt::ExpectForm(const QString& formName, const QVariant& answer) {
+    expected_.push_back({ExpectedPrompt::Form, formName, answer, std::nullopt, std::nullopt});
+    return *this;
+}
+ScriptedPrompt& ScriptedPrompt::ExpectModeless(const QString& formName) {
+    expected_.push_back({ExpectedPrompt::Modeless, formName, QVariant(), std::nullopt, std::nullopt});
+    return *this;
+}
+
+QVariant ScriptedPrompt::Next(ExpectedPrompt::Kind kind, const QString& text, int style, const QString& title,
+                              const QVariantMap& args) {
+    seen_.push_back({kind, text, style, title, args});
+    if (expected_.empty()) {
+        ADD_FAILURE() << "unexpected " << KindName(kind) << ": \"" << text.toStdString() << "\" (title \""
+                      << title.toStdString() << "\")";
+        return QVariant();
+    }
+    ExpectedPrompt e = expected_.front();
+    expected_.pop_front();
+    const bool matches = e.kind == kind && (kind == ExpectedPrompt::Message || kind == ExpectedPrompt::Input
+                                                ? text.contains(e.contains)
+                                                : text == e.contains);
+    if (!matches) {
+        ADD_FAILURE() << "unexpected " << KindName(kind) << ": \"" << text.toStdString() << "\"; expected "
+                      << KindName(e.kind) << " with \"" << e.contains.toStdString() << "\"";
+        return QVariant();
+    }
+    if (e.style) {
+        EXPECT_EQ(*e.style, style) << "style of \"" << text.toStdString() << "\"";
+    }
+    if (e.title) {
+        EXPECT_EQ(e.title->toStdString(), title.toStdString()) << "title of \"" << text.toStdString() << "\"";
+    }
+    return e.answer;
+}
+
+int ScriptedPrompt::MsgBox(const QString& text, int style, const QString& title) {
+    QVariant a = Next(ExpectedPrompt::Message, text, style, title, {});
+    return a.isValid() ? a.toInt() : Vb::vbCancel;
+}
+QString ScriptedPrompt::InputBox(const QString& p, const QString& title, const QString&) {
+    return Next(ExpectedPrompt::Input, p, 0, title, {}).toString();
+}
+QVariant ScriptedPrompt::ShowForm(const QString& formName, const QVariantMap& args) {
+    return Next(ExpectedPrompt::Form, formName, 0, QString(), args);
+}
+void ScriptedPrompt::ShowModeless(const QString& formName, const QVariantMap& args) {
+    Next(ExpectedPrompt::Modeless, formName, 0, QString(), args);
+}
+
+EndRecorder::EndRecorder() {
+    SetEndHandler([this](int code, const QString& reason) {
+        ++calls;
+        lastCode = code;
+        lastReason = reason;
+        throw ProgramEnded{code, reason};
+    });
+}
+EndRecorder::~EndRecorder() { ResetEndHandler(); }
+
+TempDataRoot::TempDataRoot() {
+    qputenv("ORVALIS_DATA_ROOT", root_.path().toUtf8());
+    qputenv("ORVALIS_APP_DIR", app_.path().toUtf8());
+    gsCommonDataPath = Paths::WithSlash(root_.path());
+    gsAppPath = Paths::WithSlash(app_.path());
+    gsLogPath = gsCommonDataPath + "Logs/";
+    gsDataFolder = gsCommonDataPath;
+}
+TempDataRoot::~TempDataRoot() {
+    qunsetenv("ORVALIS_DATA_ROOT");
+    qunsetenv("ORVALIS_APP_DIR");
+}
+
+QByteArray ReadBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteBytes(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(bytes);
+}

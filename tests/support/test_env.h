@@ -1,0 +1,91 @@
+#pragma once
+// What every test program shares: a temporary data root and program folder,
+// a prompt responder that fails the test on a prompt it was not told about,
+// and a recorder for the program's ending.
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <QTemporaryDir>
+#include <deque>
+#include <memory>
+#include <optional>
+
+#include "platform/clock.h"
+#include "platform/program_end.h"
+#include "platform/prompt.h"
+
+// One prompt the test expects: the text must contain `contains`; `answer` is what
+// the operator presses (a vb answer for MsgBox, the entry for InputBox, the form's
+// result for ShowForm).
+struct ExpectedPrompt {
+    enum Kind { Message, Input, Form, Modeless } kind = Message;
+    QString contains;
+    QVariant answer;
+    std::optional<int> style;    // checked when set
+    std::optional<QString> title;  // checked when set
+};
+
+struct SeenPrompt {
+    ExpectedPrompt::Kind kind;
+    QString text;
+    int style = 0;
+    QString title;
+    QVariantMap args;
+};
+
+class ScriptedPrompt : public PromptPort {
+public:
+    ScriptedPrompt() { SetPromptPort(this); }
+    ~ScriptedPrompt() override;
+
+    ScriptedPrompt& ExpectMsgBox(const QString& contains, int answer = Vb::vbOK);
+    ScriptedPrompt& ExpectMsgBox(const QString& contains, int answer, int style, const QString& title);
+    ScriptedPrompt& ExpectInput(const QString& contains, const QString& answer);
+    ScriptedPrompt& ExpectForm(const QString& formName, const QVariant& answer = QVariant());
+    ScriptedPrompt& ExpectModeless(const QString& formName);
+
+    int MsgBox(const QString& text, int style, const QString& title) override;
+    QString InputBox(const QString& prompt, const QString& title, const QString& defaultText) override;
+    QVariant ShowForm(const QString& formName, const QVariantMap& args) override;
+    void ShowModeless(const QString& formName, const QVariantMap& args) override;
+    void Beep() override { ++beeps; }
+
+    const std::vector<SeenPrompt>& Seen() const { return seen_; }
+    bool AllAnswered() const { return expected_.empty(); }
+    int beeps = 0;
+
+private:
+    QVariant Next(ExpectedPrompt::Kind kind, const QString& text, int style, const QString& title,
+                  const QVariantMap& args);
+    std::deque<ExpectedPrompt> expected_;
+    std::vector<SeenPrompt> seen_;
+};
+
+// Records EndProgram calls; EndProgram then throws ProgramEnded out of the code under test.
+class EndRecorder {
+public:
+    EndRecorder();
+    ~EndRecorder();
+    int calls = 0;
+    int lastCode = 0;
+    QString lastReason;
+};
+
+// A fresh data root and program folder for one test, with the core's folder
+// globals pointing into them.
+class TempDataRoot {
+public:
+    TempDataRoot();
+    ~TempDataRoot();
+    QString root() const { return root_.path(); }   // data root, no trailing slash
+    QString appDir() const { return app_.path(); }  // program folder, no trailing slash
+    QString file(const QString& relative) const { return root_.path() + "/" + relative; }
+
+private:
+    QTemporaryDir root_;
+    QTemporaryDir app_;
+};
+
+// Reads a whole file as bytes ("" when missing).
+QByteArray ReadBytes(const QString& path);
+void WriteBytes(const QString& path, const QByteArray& bytes);

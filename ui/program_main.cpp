@@ -1,0 +1,86 @@
+#include "ui/program_main.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QTimer>
+#include <cstdio>
+
+#include "core/globals.h"
+#include "core/program_identity.h"
+#include "platform/paths.h"
+#include "platform/program_end.h"
+#include "sim/sim_switch.h"
+#include "ui/frmMain.h"
+#include "ui/qt_prompt.h"
+
+namespace {
+QString VersionText() {
+    return QStringLiteral("v%1.%2.%3").arg(ORVALIS_VERSION_MAJOR).arg(ORVALIS_VERSION_MINOR).arg(ORVALIS_VERSION_REVISION);
+}
+
+const char* kHelp =
+    "Usage: %s [options]\n"
+    "Operator software of the Conduvant thermal impedance tester.\n\n"
+    "Options:\n"
+    "  --simulate      run on the simulated instrument instead of the real boards\n"
+    "  --speed N       with --simulate: run the clock and the one-second tick N times faster\n"
+    "  --quit-after S  end the program after S seconds (demonstrations and checks)\n"
+    "  --help          show this text and exit\n"
+    "  --version       show the version and exit\n\n"
+    "Data and settings live in $ORVALIS_DATA_ROOT (default: ~/.local/share/Orvalis).\n";
+}  // namespace
+
+int RunProgram(int argc, char** argv) {
+    const char* name = modControl::ProgramName();
+    // --help and --version need no display.
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (arg == "--help" || arg == "-h") {
+            std::printf(kHelp, name);
+            return 0;
+        }
+        if (arg == "--version" || arg == "-v") {
+            std::printf("%s %s\n", name, qPrintable(VersionText()));
+            return 0;
+        }
+    }
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QString::fromLatin1(name));
+    QApplication::setApplicationVersion(VersionText());
+
+    QCommandLineParser parser;
+    QCommandLineOption simulate("simulate");
+    QCommandLineOption speed("speed", "", "N", "1");
+    QCommandLineOption quitAfter("quit-after", "", "S");
+    parser.addOptions({simulate, speed, quitAfter});
+    if (!parser.parse(QApplication::arguments())) {
+        std::fprintf(stderr, "%s: %s\n(try --help)\n", name, qPrintable(parser.errorText()));
+        return 2;
+    }
+    Sim::SetEnabled(parser.isSet(simulate));
+    gsVersion = VersionText();
+    gsAppPath = Paths::WithSlash(Paths::AppDir());
+    gsCommonDataPath = Paths::WithSlash(Paths::DataRoot());
+
+    QtPrompt prompt;
+    SetPromptPort(&prompt);
+    SetEndHandler([](int code, const QString&) {
+        QApplication::exit(code);
+        std::exit(code);
+    });
+
+    frmMain window;
+    prompt.SetParent(&window);
+    if (Sim::Enabled()) window.SetStatusText(QStringLiteral("Simulated instrument"));
+    window.show();
+
+    if (parser.isSet(quitAfter)) {
+        const int ms = static_cast<int>(parser.value(quitAfter).toDouble() * 1000);
+        QTimer::singleShot(ms, &app, [] { QApplication::quit(); });
+    }
+    const int rc = QApplication::exec();
+    SetPromptPort(nullptr);
+    ResetEndHandler();
+    return rc;
+}

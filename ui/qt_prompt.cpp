@@ -1,0 +1,75 @@
+#include "ui/qt_prompt.h"
+
+#include <QApplication>
+#include <QInputDialog>
+#include <QMessageBox>
+
+namespace {
+QMessageBox::StandardButtons ButtonsOf(int style) {
+    switch (style & Vb::kButtonMask) {
+        case Vb::vbOKCancel: return QMessageBox::Ok | QMessageBox::Cancel;
+        case Vb::vbAbortRetryIgnore: return QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore;
+        case Vb::vbYesNoCancel: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+        case Vb::vbYesNo: return QMessageBox::Yes | QMessageBox::No;
+        case Vb::vbRetryCancel: return QMessageBox::Retry | QMessageBox::Cancel;
+        default: return QMessageBox::Ok;
+    }
+}
+
+QMessageBox::Icon IconOf(int style) {
+    switch (style & Vb::kIconMask) {
+        case Vb::vbCritical: return QMessageBox::Critical;
+        case Vb::vbQuestion: return QMessageBox::Question;
+        case Vb::vbExclamation: return QMessageBox::Warning;
+        case Vb::vbInformation: return QMessageBox::Information;
+        default: return QMessageBox::NoIcon;
+    }
+}
+
+int AnswerOf(int button) {
+    switch (button) {
+        case QMessageBox::Ok: return Vb::vbOK;
+        case QMessageBox::Cancel: return Vb::vbCancel;
+        case QMessageBox::Abort: return Vb::vbAbort;
+        case QMessageBox::Retry: return Vb::vbRetry;
+        case QMessageBox::Ignore: return Vb::vbIgnore;
+        case QMessageBox::Yes: return Vb::vbYes;
+        case QMessageBox::No: return Vb::vbNo;
+        default: return Vb::vbCancel;
+    }
+}
+}  // namespace
+
+int QtPrompt::MsgBox(const QString& text, int style, const QString& title) {
+    // A message box without a title of its own carries the program's name.
+    QMessageBox box(IconOf(style), title.isEmpty() ? QApplication::applicationName() : title, text,
+                    ButtonsOf(style), parent_);
+    const auto buttons = ButtonsOf(style);
+    QList<QMessageBox::StandardButton> order;
+    for (auto b : {QMessageBox::Ok, QMessageBox::Yes, QMessageBox::Abort, QMessageBox::Retry, QMessageBox::No,
+                   QMessageBox::Ignore, QMessageBox::Cancel})
+        if (buttons.testFlag(b)) order << b;
+    const int defaultIndex = (style & Vb::vbDefaultButton3) ? 2 : (style & Vb::vbDefaultButton2) ? 1 : 0;
+    if (defaultIndex < order.size()) box.setDefaultButton(order[defaultIndex]);
+    if (style & Vb::vbSystemModal) box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    return AnswerOf(box.exec());
+}
+
+QString QtPrompt::InputBox(const QString& prompt, const QString& title, const QString& defaultText) {
+    bool ok = false;
+    const QString text = QInputDialog::getText(parent_, title, prompt, QLineEdit::Normal, defaultText, &ok);
+    return ok ? text : QString();
+}
+
+QVariant QtPrompt::ShowForm(const QString& formName, const QVariantMap& args) {
+    auto it = forms_.find(formName);
+    if (it == forms_.end()) {
+        qWarning("No window registered for %s", qPrintable(formName));
+        return QVariant();
+    }
+    return it.value()(parent_, args);
+}
+
+void QtPrompt::ShowModeless(const QString& formName, const QVariantMap& args) { ShowForm(formName, args); }
+
+void QtPrompt::Beep() { QApplication::beep(); }
