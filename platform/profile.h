@@ -1,0 +1,31 @@
+#pragma once
+// INI-style files with the private-profile semantics the program relies on:
+// sections and keys match without regard to case, blanks around names and values
+// are trimmed, a missing file or key gives the default, writing a key updates it
+// in place or appends it to its section, a new section is appended at the end,
+// a value read is cut to the caller's buffer length (bufferSize - 1 characters).
+// Files are Windows-1252 with CR LF; LF alone is accepted on reading.
+// A file is parsed once and kept until it changes on disk or is written here.
+#include <QString>
+#include <QStringList>
+
+namespace Profile {
+
+// The value of key in section, or defaultValue; cut to bufferSize - 1 characters.
+QString GetString(const QString& file, const QString& section, const QString& key,
+                  const QString& defaultValue = QString(), int bufferSize = 256);
+
+// Writes (creates or updates) the key. Returns false when the file cannot be written.
+bool WriteString(const QString& file, const QString& section, const QString& key, const QString& value);
+
+bool DeleteKey(const QString& file, const QString& section, const QString& key);
+bool DeleteSection(const QString& file, const QString& section);
+
+// Names in file order ("" lists for a missing file or section).
+QStringList SectionNames(const QString& file);
+QStringList KeyNames(const QString& file, const QString& section);
+
+// Drops every cached parse (tests that change files behind the layer's back in the same second).
+void ClearCache();
+
+}  // namespace Profile

@@ -1,0 +1,38 @@
+#pragma once
+// Number and date formatting and conversion in the manner the program's files
+// and messages have always used: Format patterns, banker's rounding, the
+// leading-number value of a text.
+#include <QDateTime>
+#include <QString>
+
+namespace Vb {
+
+// Format(value, pattern) for the numeric patterns the program uses: "0", "#",
+// "0.0", "0.000", ".0000", "#.##", "0.00000000000", "0.00E+00", "0.0%", "00" ...
+// Rounds half away from zero at the last shown digit, as Format does.
+// "#" of 0 gives "" (a zero with no required digit is empty).
+QString Format(double value, const QString& pattern);
+
+// Format(date, pattern) for date and time patterns: "mm/dd/yyyy hh:nn:ss",
+// "mm-dd-yyyy", "hh:nn:ss", "MMDDYYYY", "yyyy", "mmm d, yyyy" ...
+// ("mm" right after "h" or "hh" means minutes, as it always has.)
+QString FormatDate(const QDateTime& when, const QString& pattern);
+
+// The plain text of a number as Str/CStr write it: up to 15 significant digits
+// for a double, 7 for a single-precision float; no trailing zeros; "E" form for
+// very small or large values.
+QString Str(double value);
+QString StrSingle(float value);
+
+// Round half to even (CInt, CLng, Round with no digits); Round(x, digits) likewise.
+double RoundHalfEven(double value, int digits = 0);
+int CInt(double value);
+
+// Val: the number at the start of the text (blanks skipped, "&H" hex accepted);
+// 0 when there is none.
+double Val(const QString& text);
+
+// IsNumeric: the whole text (trimmed) is a number.
+bool IsNumeric(const QString& text);
+
+}  // namespace Vb
