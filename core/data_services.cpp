@@ -1,0 +1,44 @@
+#include "core/data_services.h"
+
+std::array<std::array<float, 3>, 31> gBaselineTable{};
+std::array<QVariant, kMacroParamCount> gMacroParams;
+std::array<std::array<std::array<float, 2>, 7>, 4> gBatchResults{};
+QStringList gMacroListing;
+bool gbPlotEnglishUnits = true;
+
+void ResetTestDataGlobals() {
+    for (auto& row : gBaselineTable) row.fill(0);
+    gMacroParams.fill(QVariant());
+    for (auto& quantity : gBatchResults)
+        for (auto& step : quantity) step.fill(0);
+    gMacroListing.clear();
+    gbPlotEnglishUnits = true;
+}
+
+namespace {
+// No data module: nothing is read or written, and each operation that would have
+// saved or loaded data says it failed, so no caller takes a result as stored.
+class NullTestData final : public TestDataServices {
+  public:
+    bool WriteDataToFile(bool) override { return false; }
+    float GetLastTestPower() override { return 0; }
+    bool ReadBaseLineFile() override { return false; }
+    void SaveBLCheck(float, float, float, float, float, float) override {}
+    QString GetBLCheckFileName() override { return QString(); }
+    bool okReadWriteSurfaceEval(bool) override { return false; }
+    void MakeMacroListing() override { gMacroListing.clear(); }
+    void ParseMacroLists() override {}
+    bool ReadPlotDataFile(const QString&, QVector<float>&, QVector<float>&, QVector<float>&,
+                          QString& errText) override {
+        errText = QStringLiteral("No data module");
+        return false;
+    }
+    bool OkMacroSampleThickness() override { return false; }
+};
+
+NullTestData gNullData;
+TestDataServices* gData = &gNullData;
+}  // namespace
+
+TestDataServices& testDataSvc() { return *gData; }
+void SetTestDataServices(TestDataServices* data) { gData = data ? data : &gNullData; }

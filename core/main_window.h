@@ -1,0 +1,139 @@
+#pragma once
+// What the core, the instrument layer and the sequencer use of the main window:
+// its globals, its public members and the controls they read or write. Logic
+// calls frmMainSvc(); the program installs frmMain, tests a recording fake, and
+// without either the calls go to a null window that shows nothing.
+#include <QString>
+#include <cstdint>
+
+#include "core/globals.h"  // gbStartRequest, gbStopRequest, gbExitRequest, gbEnglishUnits live there
+#include "core/main_window_controls.h"
+
+// ---- Globals owned by the main window ----------------------------------------------
+extern bool gbStartPending;    // a start request waits for the next tick
+extern short gLoopCount;       // 1 for a repeating test, else 0
+extern short gContCount;       // 1 for a continuous test, else 0
+extern int32_t gNextLoopTime;  // seconds of the day of the next loop start, 0 none
+extern bool gbBaseLineTest;    // "Baseline Test" chosen
+extern bool gbSurfaceTest;     // "Surface Test" chosen
+extern bool gbMacroSelect;     // macro mode chosen on the test tab
+extern bool gbMacroTest;       // the test runs as a macro test
+extern bool gbPressBatch;      // pressure batch set up
+extern bool gbTempBatch;       // temperature batch set up
+extern QString gBatchText;     // batch status text of the test tab
+extern short gTsampPegged;     // 0 reachable, 1 pegged below, -1 pegged above the command
+extern short gCalDueState;     // 0 calibration current, else due or pending
+extern bool gbShowConverter;   // the converter window is to be shown
+extern int32_t gHelpContext;   // help context last used
+
+void ResetMainWindowGlobals();  // tests
+
+// Tabs of SSTab1.
+enum MainTab : int {
+    kTabTest = 0,
+    kTabCalibration = 1,
+    kTabPlotting = 2,
+    kTabPlottingSetup = 3,
+    kTabSetup = 4
+};
+
+class MainWindowServices {
+  public:
+    virtual ~MainWindowServices() = default;
+
+    // ---- Public members -------------------------------------------------------------
+    // Test-status caption for a state (11 "Gauge Zeroing"; ready with a loop countdown
+    // shows the time to the next loop).
+    virtual void UpdateTestStatus(short testState) = 0;
+    virtual void UpdateTestStateUI() = 0;                                 // stage lights from gTestState
+    virtual void ClearTestStateUI(bool red) = 0;                          // all three lights red or green
+    virtual void SetTsampPegged(short pegged) { gTsampPegged = pegged; }  // nothing else
+    virtual void TestTempCommandDisplay(
+        short tempCommand) = 0;                    // "#" into TempCommTxt; empty in a baseline test
+    virtual void DataToForm1(bool clear) = 0;      // live display, once a tick
+    virtual void FormFileEnable(bool enable) = 0;  // file and test-parameter entries
+    // flg 1 forces Start enabled, -1 disabled, 0 enabled when folder and file are entered;
+    // reset applies a disabled state even when unchanged.
+    virtual void StartButtonEnable(short flg, bool reset) = 0;
+    virtual void StopButtonEnable(bool enable) = 0;  // Start, Browse Data, help, About get the opposite
+    virtual void StopButtSetup() = 0;                // controls after a test has ended
+    virtual void BatchTestSetup(bool setPressEntry) = 0;
+    virtual void SetMacroEnable(bool enable) = 0;
+    virtual void SetMacroSelect() = 0;
+    virtual void SurfaceTestHit() = 0;
+    virtual void BaseLineTestHit() = 0;
+    virtual void UpdateThicknessEntryAndUnits() = 0;
+    virtual void EnterTest() = 0;  // enter the test tab (restarts acquisition)
+    virtual void EnableTabs(bool enable) = 0;
+    virtual void EnableTestDataUI(const QString& enable) = 0;  // "True" or "False"
+    virtual void RefreshCalUI(bool reset) = 0;
+    virtual void EnableCalUI(bool enable) = 0;
+    virtual void WriteCalTextMsg(const QString& msg) = 0;
+    // Writes the calibration status texts, sets gCalDueState and returns the status-bar text.
+    virtual QString CalibrationStatusText() = 0;
+    virtual void RefreshPressureRange() = 0;
+    // Leaves the setup tab, stops acquisition and ends the program.
+    [[noreturn]] virtual void EndOrvalis() = 0;
+    virtual void Refresh() = 0;
+
+    // ---- The window itself ----------------------------------------------------------
+    virtual void ShowWindow() = 0;
+    virtual void SetWindowEnabled(bool enable) = 0;
+    virtual bool WindowEnabled() const = 0;
+
+    // ---- Controls used from outside (see MainCtl for which call fits which control) ----
+    virtual QString Text(MainCtl c) const = 0;
+    virtual void SetText(MainCtl c, const QString& text) = 0;
+    virtual int Value(MainCtl c) const = 0;
+    virtual void SetValue(MainCtl c, int value) = 0;
+    virtual bool Enabled(MainCtl c) const = 0;
+    virtual void SetEnabled(MainCtl c, bool enable) = 0;
+    virtual bool Visible(MainCtl c) const = 0;
+    virtual void SetVisible(MainCtl c, bool visible) = 0;
+    virtual void SetForeColor(MainCtl c, int vbColour) = 0;  // &HBBGGRR
+    virtual int UpDownProperty(MainCtl c, UpDn p) const = 0;
+    virtual void SetUpDownProperty(MainCtl c, UpDn p, int value) = 0;
+    virtual void SetOptionEnabled(MainCtl c, int index, bool enable) = 0;
+    virtual void SetFocus(MainCtl c) = 0;
+
+    virtual void ListClear(MainCtl c) = 0;
+    virtual int ListAddItem(MainCtl c, const QString& text, int itemData = 0) = 0;
+    virtual int ListCount(MainCtl c) const = 0;
+    virtual QString ListItem(MainCtl c, int index) const = 0;
+    virtual int ListItemData(MainCtl c, int index) const = 0;
+    virtual int ListIndex(MainCtl c) const = 0;
+    virtual void SetListIndex(MainCtl c, int index) = 0;
+
+    // Selecting a tab runs the old tab's leave and the new tab's enter procedure.
+    virtual int Tab() const = 0;
+    virtual void SetTab(int tab) = 0;
+    // Status bar panels 1..4; panel 1 carries the status messages.
+    virtual QString StatusText(int panel) const = 0;
+    virtual void SetStatusText(int panel, const QString& text) = 0;
+};
+
+MainWindowServices& frmMainSvc();
+void SetMainWindowServices(MainWindowServices* window);  // nullptr: the null window
+
+// Operator dialogs of the main window's subsystem, shown through the prompt port:
+// prompt().ShowForm(name, args) for modal ones, prompt().ShowModeless(name, args).
+//
+//   name                        shown     args                  result; what the caller does
+//   "frmGeneralMessage"         modal     Message, BoxTitle     none ("attention.wav" repeats until Continue)
+//   "frmTerminateTest"          modeless  Mode "Test"|"Exit"    none; Yes sets gTestState 5 or -5 and
+//                                                               clears gbStopRequest; shown once while open
+//   "frmSleeveReplace"          modal     -                     true: replaced; the caller sets
+//   SleeveExpiration
+//                                                               to gHobbsHours + 100 and writes the file
+//   "frmChillerManualWarning"   modal     -                     none
+//   "frmLowerCollar"            modal     -                     true: not again this run; the caller skips it
+//   "frmCoolantError"           modal     ErrCode (1, 2, other) none
+//   "frmAirPressError"          modal     LabInfo               none; the caller restarts acquisition
+//   "frmMoistureDetected"       modal     -                     none; the caller ends the program
+//   "frmEnclosureLock"          modal     -                     none; the caller stops acquisition before
+//                                                               and restarts it after
+//   "frmSampleAreaWarning"      modal     -                     true: restore the normal area; the caller
+//   sets
+//                                                               TestSampleArea to gConst[7] and writes the
+//                                                               file
+//   "frmSystemDemoModeWarning"  modal     -                     none; the caller ends the program
