@@ -1,0 +1,34 @@
+#pragma once
+// Which device a COM port number stands for. Explicit entries come first: an
+// override set by the simulator (a pseudo-terminal it serves), then the key
+// "COMn" of section [Ports] of "PortMap.ini" in the settings folder, such as
+// COM3=/dev/ttyUSB0 (a bare name such as ttyUSB0 means /dev/ttyUSB0). The numbers
+// without an entry take, in order, the serial ports the system lists (sorted by
+// device path) that no entry names already: with no map file COM1 is the first
+// listed port, COM2 the second, and so on. A listed port never gets a second number,
+// so no search talks to one device under two numbers.
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace SerialPortMap {
+
+constexpr int kMaxComPort = 16;
+
+QString MapFile();  // gsCommonDataPath + "PortMap.ini"
+
+// The device path of COM n, or "" when it has none.
+QString DevicePath(int comPort);
+
+// The numbers 1 to 16 whose device exists, ascending.
+QList<int> AvailablePorts();
+
+// Makes COM n stand for devicePath ("" removes the override).
+void SetOverride(int comPort, const QString& devicePath);
+void ClearOverrides();
+
+// Replaces the system's port list (device paths, any order); empty restores it (tests).
+void SetSystemPortLister(std::function<QStringList()> lister);
+
+}  // namespace SerialPortMap
