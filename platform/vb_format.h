@@ -4,6 +4,7 @@
 // leading-number value of a text.
 #include <QDateTime>
 #include <QString>
+#include <concepts>
 
 namespace Vb {
 
@@ -11,7 +12,14 @@ namespace Vb {
 // "0.0", "0.000", ".0000", "#.##", "0.00000000000", "0.00E+00", "0.0%", "00" ...
 // Rounds half away from zero at the last shown digit, as Format does.
 // "#" of 0 gives "" (a zero with no required digit is empty).
+// The float overload rounds from the value's 7 significant digits, as a Single
+// was always formatted; the double one from 15.
 QString Format(double value, const QString& pattern);
+QString Format(float value, const QString& pattern);
+template <std::integral T>
+QString Format(T value, const QString& pattern) {
+    return Format(static_cast<double>(value), pattern);
+}
 
 // Format(date, pattern) for date and time patterns: "mm/dd/yyyy hh:nn:ss",
 // "mm-dd-yyyy", "hh:nn:ss", "MMDDYYYY", "yyyy", "mmm d, yyyy" ...
@@ -26,7 +34,10 @@ QString StrSingle(float value);
 
 // Round half to even (CInt, CLng, Round with no digits); Round(x, digits) likewise.
 double RoundHalfEven(double value, int digits = 0);
+// Throw OrvalisError(6, "Overflow") when the rounded value leaves the 16-bit or
+// 32-bit range.
 int CInt(double value);
+int CLng(double value);
 
 // Val: the number at the start of the text (blanks skipped, "&H" hex accepted);
 // 0 when there is none.
