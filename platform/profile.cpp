@@ -1,0 +1,165 @@
+#include "platform/profile.h"
+
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <unordered_map>
+
+#include "platform/profile_document.h"
+#include "platform/text_file.h"
+
+namespace Profile {
+
+namespace {
+
+// What tells us that a file changed behind our back: a rename over it changes
+// the inode, an edit in place the size or the modification time.
+struct Stamp {
+    qint64 size = -1;
+    qint64 mtimeNs = 0;
+    quint64 inode = 0;
+    quint64 device = 0;
+    bool operator==(const Stamp&) const = default;
+};
+
+bool StatFile(const QByteArray& nativePath, Stamp& stamp) {
+    struct stat st;
+    if (::stat(nativePath.constData(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    stamp.size = st.st_size;
+    stamp.mtimeNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    stamp.inode = st.st_ino;
+    stamp.device = st.st_dev;
+    return true;
+}
+
+struct CachedFile {
+    QByteArray nativePath;
+    Stamp stamp;
+    Document doc;
+};
+
+struct Cache {
+    std::unordered_map<QString, CachedFile> files;  // by absolute path
+    // The last absolute path asked for and its cleaned form: callers read many
+    // keys of one file in a row.
+    QString lastAsked, lastAbsolute;
+};
+
+Cache& TheCache() {
+    static Cache cache;
+    return cache;
+}
+
+QString AbsolutePath(const QString& file) {
+    Cache& c = TheCache();
+    if (file == c.lastAsked) return c.lastAbsolute;
+    const QString absolute = QDir::cleanPath(QFileInfo(file).absoluteFilePath());
+    if (QDir::isAbsolutePath(file)) {  // a relative name depends on the working folder
+        c.lastAsked = file;
+        c.lastAbsolute = absolute;
+    }
+    return absolute;
+}
+
+enum class Load { Parsed, Missing, Unreadable };
+
+// The parsed file, read again when it changed on disk.
+Load LoadFile(const QString& absolute, const Document*& doc) {
+    Cache& c = TheCache();
+    auto it = c.files.find(absolute);
+    const QByteArray native = it != c.files.end() ? it->second.nativePath : QFile::encodeName(absolute);
+    Stamp stamp;
+    if (!StatFile(native, stamp)) {
+        if (it != c.files.end()) c.files.erase(it);
+        return QFileInfo::exists(absolute) ? Load::Unreadable : Load::Missing;
+    }
+    if (it == c.files.end() || !(it->second.stamp == stamp)) {
+        // Stamp taken before reading: a change during the read shows at the next call.
+        QFile file(absolute);
+        if (!file.open(QIODevice::ReadOnly)) {
+            if (it != c.files.end()) c.files.erase(it);
+            return Load::Unreadable;
+        }
+        const QByteArray bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError) return Load::Unreadable;
+        CachedFile& entry = c.files[absolute];
+        entry = {native, stamp, Document::Parse(bytes)};
+        doc = &entry.doc;
+        return Load::Parsed;
+    }
+    doc = &it->second.doc;
+    return Load::Parsed;
+}
+
+const Document* Parsed(const QString& file) {
+    const Document* doc = nullptr;
+    return LoadFile(AbsolutePath(file), doc) == Load::Parsed ? doc : nullptr;
+}
+
+using Edit = std::optional<QByteArray> (*)(const Document&, const QString&, const QString&, const QString&);
+
+// Applies an edit to the file (an empty file when missing) and rewrites it whole.
+bool EditFile(const QString& file, const QString& section, const QString& key, const QString& value,
+              Edit edit) {
+    const QString absolute = AbsolutePath(file);
+    const Document* doc = nullptr;
+    const Load load = LoadFile(absolute, doc);
+    if (load == Load::Unreadable) return false;  // never overwrite what we could not read
+    const Document empty;
+    const std::optional<QByteArray> bytes = edit(load == Load::Parsed ? *doc : empty, section, key, value);
+    if (!bytes) return true;
+    Cache& c = TheCache();
+    c.files.erase(absolute);
+    if (!TextFile::RewriteBytes(absolute, *bytes)) return false;
+    CachedFile entry{QFile::encodeName(absolute), {}, Document::Parse(*bytes)};
+    if (StatFile(entry.nativePath, entry.stamp)) c.files.emplace(absolute, std::move(entry));
+    return true;
+}
+
+}  // namespace
+
+QString GetString(const QString& file, const QString& section, const QString& key,
+                  const QString& defaultValue, int bufferSize) {
+    const int maxLength = qMax(bufferSize - 1, 0);
+    const Document* doc = Parsed(file);
+    const QString* value = doc ? doc->Find(section, key) : nullptr;
+    if (!value) {
+        // Trailing blanks of the default are dropped, as the Windows reader does.
+        qsizetype end = defaultValue.size();
+        while (end > 0 && defaultValue[end - 1] == ' ') --end;
+        return defaultValue.left(qMin<qsizetype>(end, maxLength));
+    }
+    return value->size() <= maxLength ? *value : value->left(maxLength);
+}
+
+bool WriteString(const QString& file, const QString& section, const QString& key, const QString& value) {
+    if (section.trimmed().isEmpty() || key.trimmed().isEmpty()) return false;
+    return EditFile(file, section, key, value, [](const Document& d, const QString& s, const QString& k,
+                                                  const QString& v) { return d.WithValue(s, k, v); });
+}
+
+bool DeleteKey(const QString& file, const QString& section, const QString& key) {
+    return EditFile(file, section, key, {}, [](const Document& d, const QString& s, const QString& k,
+                                               const QString&) { return d.WithoutKey(s, k); });
+}
+
+bool DeleteSection(const QString& file, const QString& section) {
+    return EditFile(file, section, {}, {}, [](const Document& d, const QString& s, const QString&,
+                                              const QString&) { return d.WithoutSection(s); });
+}
+
+QStringList SectionNames(const QString& file) {
+    const Document* doc = Parsed(file);
+    return doc ? doc->SectionNames() : QStringList();
+}
+
+QStringList KeyNames(const QString& file, const QString& section) {
+    const Document* doc = Parsed(file);
+    return doc ? doc->KeyNames(section) : QStringList();
+}
+
+void ClearCache() { TheCache().files.clear(); }
+
+}  // namespace Profile
