@@ -3,25 +3,80 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QStatusBar>
-#include <QVBoxLayout>
+#include <QTabWidget>
+#include <QTimer>
 
 #include "core/globals.h"
-#include "core/program_identity.h"
+#include "platform/program_end.h"
 
 frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
-    setWindowTitle(QStringLiteral("%1 %2").arg(modControl::ProgramName(), gsVersion));
-    auto* central = new QWidget(this);
-    auto* layout = new QVBoxLayout(central);
-    auto* heading = new QLabel(tr("Conduvant thermal impedance tester"), central);
-    heading->setAlignment(Qt::AlignCenter);
-    layout->addWidget(heading);
-    setCentralWidget(central);
-    statusPanel_ = new QLabel(this);
-    statusBar()->addWidget(statusPanel_, 1);
+    QString caption = QStringLiteral("Brenmark Orvalis Software ") + gsVersion;
+    if (gbDemoMode) caption += QStringLiteral("  >>>> DEMO MODE <<<<");
+    setWindowTitle(caption);
+    SSTab1 = new QTabWidget(this);
+    SSTab1->setObjectName(QStringLiteral("SSTab1"));
+    for (const char* caption : {"Test", "Calibration", "Plotting", "Plotting Setup", "Setup"})
+        SSTab1->addTab(new QWidget(SSTab1), QString::fromLatin1(caption));
+    setCentralWidget(SSTab1);
+
+    for (size_t i = 0; i < statusPanels_.size(); ++i) {
+        statusPanels_[i] = new QLabel(this);
+        statusBar()->addWidget(statusPanels_[i], i == 0 ? 1 : 0);  // panel 1 takes the spare width
+    }
+
+    Timer1Sec = new QTimer(this);
+    Timer1Sec->setObjectName(QStringLiteral("Timer1Sec"));
+    Timer1Sec->setInterval(1000);
+    connect(Timer1Sec, &QTimer::timeout, this, &frmMain::Timer1Sec_Timer);
     resize(1024, 720);
 }
 
-void frmMain::SetStatusText(const QString& text) { statusPanel_->setText(text); }
+frmMain::~frmMain() {
+    if (&frmMainSvc() == this) SetMainWindowServices(nullptr);
+}
+
+void frmMain::Timer1Sec_Timer() {
+    // The acquisition tick is wired in with the main window's own work.
+}
+
+void frmMain::EndOrvalis() {
+    Timer1Sec->stop();
+    EndProgram(0, QStringLiteral("EndOrvalis"));
+}
+
+void frmMain::Refresh() { update(); }
+
+bool frmMain::Enabled(MainCtl c) const {
+    if (c == MainCtl::Timer1Sec) return Timer1Sec->isActive();
+    if (c == MainCtl::SSTab1) return SSTab1->isEnabled();
+    return controls_.Enabled(c);
+}
+
+void frmMain::SetEnabled(MainCtl c, bool on) {
+    if (c == MainCtl::Timer1Sec) {
+        // start() restarts the one-second count, as re-enabling the timer does.
+        on ? Timer1Sec->start() : Timer1Sec->stop();
+    } else if (c == MainCtl::SSTab1) {
+        SSTab1->setEnabled(on);
+    } else {
+        controls_.SetEnabled(c, on);
+    }
+}
+
+void frmMain::SetFocus(MainCtl c) {
+    if (c == MainCtl::SSTab1) SSTab1->setFocus();
+}
+
+int frmMain::Tab() const { return SSTab1->currentIndex(); }
+void frmMain::SetTab(int tab) { SSTab1->setCurrentIndex(tab); }
+
+QString frmMain::StatusText(int panel) const {
+    return panel >= 1 && panel <= 4 ? statusPanels_[panel - 1]->text() : QString();
+}
+
+void frmMain::SetStatusText(int panel, const QString& text) {
+    if (panel >= 1 && panel <= 4) statusPanels_[panel - 1]->setText(text);
+}
 
 void frmMain::closeEvent(QCloseEvent* event) {
     gbExitRequest = true;

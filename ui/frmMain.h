@@ -1,19 +1,90 @@
 #pragma once
 #include <QMainWindow>
+#include <array>
+
+#include "core/main_window.h"
 
 class QLabel;
+class QTabWidget;
+class QTimer;
 
-// The main window. For now a frame with the caption, a status bar and the
-// one-second timer; the tabs follow with the main window's own work.
-class frmMain : public QMainWindow {
+// The main window: caption, the five tabs, the four-panel status bar and the
+// one-second timer. Controls that have no widget yet keep their values in a plain
+// model; the members' own behaviour follows with the main window's work.
+class frmMain : public QMainWindow, public MainWindowServices {
     Q_OBJECT
-public:
+  public:
     explicit frmMain(QWidget* parent = nullptr);
-    void SetStatusText(const QString& text);
+    ~frmMain() override;
 
-protected:
+    QTimer* Timer1Sec = nullptr;  // 1000 ms, disabled at creation
+    QTabWidget* SSTab1 = nullptr;
+
+    void UpdateTestStatus(short) override {}
+    void UpdateTestStateUI() override {}
+    void ClearTestStateUI(bool) override {}
+    void TestTempCommandDisplay(short) override {}
+    void DataToForm1(bool) override {}
+    void FormFileEnable(bool) override {}
+    void StartButtonEnable(short, bool) override {}
+    void StopButtonEnable(bool) override {}
+    void StopButtSetup() override {}
+    void BatchTestSetup(bool) override {}
+    void SetMacroEnable(bool) override {}
+    void SetMacroSelect() override {}
+    void SurfaceTestHit() override {}
+    void BaseLineTestHit() override {}
+    void UpdateThicknessEntryAndUnits() override {}
+    void EnterTest() override {}
+    void EnableTabs(bool) override {}
+    void EnableTestDataUI(const QString&) override {}
+    void RefreshCalUI(bool) override {}
+    void EnableCalUI(bool) override {}
+    void WriteCalTextMsg(const QString&) override {}
+    QString CalibrationStatusText() override { return QString(); }
+    void RefreshPressureRange() override {}
+    [[noreturn]] void EndOrvalis() override;
+    void Refresh() override;
+
+    void ShowWindow() override { show(); }
+    void SetWindowEnabled(bool on) override { setEnabled(on); }
+    bool WindowEnabled() const override { return isEnabled(); }
+
+    QString Text(MainCtl c) const override { return controls_.Text(c); }
+    void SetText(MainCtl c, const QString& text) override { controls_.SetText(c, text); }
+    int Value(MainCtl c) const override { return controls_.Value(c); }
+    void SetValue(MainCtl c, int v) override { controls_.SetValue(c, v); }
+    bool Enabled(MainCtl c) const override;
+    void SetEnabled(MainCtl c, bool on) override;
+    bool Visible(MainCtl c) const override { return controls_.Visible(c); }
+    void SetVisible(MainCtl c, bool on) override { controls_.SetVisible(c, on); }
+    void SetForeColor(MainCtl c, int colour) override { controls_.SetForeColor(c, colour); }
+    int UpDownProperty(MainCtl c, UpDn p) const override { return controls_.UpDownProperty(c, p); }
+    void SetUpDownProperty(MainCtl c, UpDn p, int v) override { controls_.SetUpDownProperty(c, p, v); }
+    void SetOptionEnabled(MainCtl c, int i, bool on) override { controls_.SetOptionEnabled(c, i, on); }
+    void SetFocus(MainCtl c) override;
+
+    void ListClear(MainCtl c) override { controls_.ListClear(c); }
+    int ListAddItem(MainCtl c, const QString& t, int d = 0) override {
+        return controls_.ListAddItem(c, t, d);
+    }
+    int ListCount(MainCtl c) const override { return controls_.ListCount(c); }
+    QString ListItem(MainCtl c, int i) const override { return controls_.ListItem(c, i); }
+    int ListItemData(MainCtl c, int i) const override { return controls_.ListItemData(c, i); }
+    int ListIndex(MainCtl c) const override { return controls_.ListIndex(c); }
+    void SetListIndex(MainCtl c, int i) override { controls_.SetListIndex(c, i); }
+
+    int Tab() const override;
+    void SetTab(int tab) override;
+    QString StatusText(int panel) const override;
+    void SetStatusText(int panel, const QString& text) override;
+
+  protected:
     void closeEvent(QCloseEvent* event) override;
 
-private:
-    QLabel* statusPanel_ = nullptr;
+  private:
+    void Timer1Sec_Timer();
+
+    ControlValues controls_;
+    std::array<QLabel*, 4> statusPanels_{};
 };

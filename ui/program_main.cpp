@@ -71,8 +71,9 @@ int RunProgram(int argc, char** argv) {
     });
 
     frmMain window;
+    SetMainWindowServices(&window);
     prompt.SetParent(&window);
-    if (Sim::Enabled()) window.SetStatusText(QStringLiteral("Simulated instrument"));
+    if (Sim::Enabled()) window.SetStatusText(1, QStringLiteral("Simulated instrument"));
     window.show();
 
     if (parser.isSet(quitAfter)) {
@@ -80,6 +81,7 @@ int RunProgram(int argc, char** argv) {
         QTimer::singleShot(ms, &app, [] { QApplication::quit(); });
     }
     const int rc = QApplication::exec();
+    SetMainWindowServices(nullptr);
     SetPromptPort(nullptr);
     ResetEndHandler();
     return rc;

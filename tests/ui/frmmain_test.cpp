@@ -1,0 +1,84 @@
+#include "ui/frmMain.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTabWidget>
+#include <QTimer>
+
+#include "core/main_window.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+class FrmMainTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        if (!QApplication::instance()) {
+            static int argc = 1;
+            static char name[] = "test_ui";
+            static char* argv[] = {name, nullptr};
+            static QApplication app(argc, argv);
+        }
+    }
+};
+
+TEST_F(FrmMainTest, CreatedWithItsTabsAndTheTimerOff) {
+    frmMain w;
+    ASSERT_NE(w.Timer1Sec, nullptr);
+    EXPECT_FALSE(w.Timer1Sec->isActive()) << "the one-second tick must not run before start-up enables it";
+    EXPECT_EQ(w.Timer1Sec->interval(), 1000);
+    EXPECT_FALSE(w.Enabled(MainCtl::Timer1Sec));
+
+    const QStringList tabs{"Test", "Calibration", "Plotting", "Plotting Setup", "Setup"};
+    ASSERT_EQ(w.SSTab1->count(), tabs.size());
+    for (int i = 0; i < tabs.size(); ++i) EXPECT_EQ(w.SSTab1->tabText(i), tabs[i]);
+    EXPECT_EQ(w.Tab(), kTabTest);
+}
+
+TEST_F(FrmMainTest, ServesTheLogicThroughTheInterface) {
+    frmMain w;
+    SetMainWindowServices(&w);
+    MainWindowServices& svc = frmMainSvc();
+
+    svc.SetStatusText(1, "Chiller Set to 18°C");
+    EXPECT_EQ(svc.StatusText(1), "Chiller Set to 18°C");
+    svc.SetStatusText(1, "");
+    EXPECT_EQ(svc.StatusText(1), "");
+    svc.SetStatusText(2, "Calibration PENDING!");
+    EXPECT_EQ(svc.StatusText(2), "Calibration PENDING!");
+    EXPECT_EQ(svc.StatusText(0), "") << "no such panel";
+
+    for (int tab : {kTabSetup, kTabCalibration, kTabPlottingSetup, kTabTest}) {
+        svc.SetTab(tab);
+        EXPECT_EQ(svc.Tab(), tab);
+        EXPECT_EQ(w.SSTab1->currentIndex(), tab);
+    }
+
+    svc.SetEnabled(MainCtl::Timer1Sec, true);
+    EXPECT_TRUE(w.Timer1Sec->isActive());
+    svc.SetEnabled(MainCtl::Timer1Sec, false);
+    EXPECT_FALSE(w.Timer1Sec->isActive());
+
+    svc.SetText(MainCtl::ContactPress, "25");
+    EXPECT_EQ(svc.Text(MainCtl::ContactPress), "25");
+    svc.SetWindowEnabled(false);
+    EXPECT_FALSE(svc.WindowEnabled());
+}
+
+TEST_F(FrmMainTest, EndingStopsTheTickAndGoesThroughProgramEnd) {
+    EndRecorder ends;
+    {
+        frmMain w;
+        SetMainWindowServices(&w);
+        w.SetEnabled(MainCtl::Timer1Sec, true);
+        EXPECT_THROW(frmMainSvc().EndOrvalis(), ProgramEnded);
+        EXPECT_FALSE(w.Timer1Sec->isActive());
+        EXPECT_EQ(ends.calls, 1);
+    }
+    // A window that is gone is no longer served.
+    frmMainSvc().SetStatusText(1, "after");
+    EXPECT_EQ(frmMainSvc().StatusText(1), "");
+}
+
+}  // namespace
