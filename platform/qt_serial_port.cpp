@@ -10,11 +10,20 @@ namespace {
 bool Configure(QSerialPort& port, const SerialSettings& s) {
     QSerialPort::Parity parity = QSerialPort::NoParity;
     switch (s.parity) {
-        case 'E': parity = QSerialPort::EvenParity; break;
-        case 'O': parity = QSerialPort::OddParity; break;
-        case 'M': parity = QSerialPort::MarkParity; break;
-        case 'S': parity = QSerialPort::SpaceParity; break;
-        default: break;
+        case 'E':
+            parity = QSerialPort::EvenParity;
+            break;
+        case 'O':
+            parity = QSerialPort::OddParity;
+            break;
+        case 'M':
+            parity = QSerialPort::MarkParity;
+            break;
+        case 'S':
+            parity = QSerialPort::SpaceParity;
+            break;
+        default:
+            break;
     }
     QSerialPort::StopBits stop = QSerialPort::OneStop;
     if (s.stopBits == SerialSettings::StopBits::Two) stop = QSerialPort::TwoStop;
@@ -36,18 +45,27 @@ void QtSerialPort::DeviceOpen(int comPort, const SerialSettings& settings) {
     const QString path = SerialPortMap::DevicePath(comPort);
     if (path.isEmpty() || !QFileInfo::exists(path)) throw SerialError(kErrComPortInvalid);
     port_.setPortName(path);
-    // Before opening these only record the values; open applies them.
-    Configure(port_, settings);
-    if (port_.open(QIODevice::ReadWrite)) return;
+    Configure(port_, settings);  // recorded only; open applies them
+    if (port_.open(QIODevice::ReadWrite)) {
+        // Open does not tell when the device took other settings than asked;
+        // setting them on the open port does.
+        if (Configure(port_, settings)) return;
+        port_.close();
+        throw SerialError(kErrComSetCommStateFailed);
+    }
     const QSerialPort::SerialPortError e = port_.error();
     port_.clearError();
     switch (e) {
-        case QSerialPort::DeviceNotFoundError: throw SerialError(kErrComPortInvalid);
+        case QSerialPort::DeviceNotFoundError:
+            throw SerialError(kErrComPortInvalid);
         // Held by another program (lock file or exclusive mode), or not ours to open.
         case QSerialPort::PermissionError:
-        case QSerialPort::OpenError: throw SerialError(kErrComPortAlreadyOpen);
-        case QSerialPort::UnsupportedOperationError: throw SerialError(kErrComSetCommStateFailed);
-        default: throw SerialError(kErrComNoOpen);
+        case QSerialPort::OpenError:
+            throw SerialError(kErrComPortAlreadyOpen);
+        case QSerialPort::UnsupportedOperationError:
+            throw SerialError(kErrComSetCommStateFailed);
+        default:
+            throw SerialError(kErrComNoOpen);
     }
 }
 

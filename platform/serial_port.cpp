@@ -7,15 +7,24 @@
 
 OrvalisError SerialError(int number) {
     switch (number) {
-        case kErrInvalidPropertyValue: return OrvalisError(number, "Invalid property value");
-        case kErrComPortOpen: return OrvalisError(number, "Operation not valid while the port is opened");
-        case kErrComPortInvalid: return OrvalisError(number, "Invalid port number");
-        case kErrComPortAlreadyOpen: return OrvalisError(number, "Port already open");
-        case kErrComNoOpen: return OrvalisError(number, "The device is not open");
-        case kErrComSetCommStateFailed: return OrvalisError(number, "Could not set comm state");
-        case kErrComPortNotOpen: return OrvalisError(number, "Operation valid only when the port is open");
-        case kErrComReadError: return OrvalisError(number, "Error reading comm device");
-        default: return OrvalisError(kErrDeviceIO, "Device I/O error");
+        case kErrInvalidPropertyValue:
+            return OrvalisError(number, "Invalid property value");
+        case kErrComPortOpen:
+            return OrvalisError(number, "Operation not valid while the port is opened");
+        case kErrComPortInvalid:
+            return OrvalisError(number, "Invalid port number");
+        case kErrComPortAlreadyOpen:
+            return OrvalisError(number, "Port already open");
+        case kErrComNoOpen:
+            return OrvalisError(number, "The device is not open");
+        case kErrComSetCommStateFailed:
+            return OrvalisError(number, "Could not set comm state");
+        case kErrComPortNotOpen:
+            return OrvalisError(number, "Operation valid only when the port is open");
+        case kErrComReadError:
+            return OrvalisError(number, "Error reading comm device");
+        default:
+            return OrvalisError(kErrDeviceIO, "Device I/O error");
     }
 }
 
@@ -38,10 +47,14 @@ std::optional<SerialSettings> SerialSettings::Parse(const QString& text) {
     s.dataBits = data[0].digitValue();
 
     const QString stop = f[3].trimmed();
-    if (stop == "1") s.stopBits = StopBits::One;
-    else if (stop == "1.5") s.stopBits = StopBits::OneAndHalf;
-    else if (stop == "2") s.stopBits = StopBits::Two;
-    else return std::nullopt;
+    if (stop == "1")
+        s.stopBits = StopBits::One;
+    else if (stop == "1.5")
+        s.stopBits = StopBits::OneAndHalf;
+    else if (stop == "2")
+        s.stopBits = StopBits::Two;
+    else
+        return std::nullopt;
     return s;
 }
 

@@ -16,14 +16,14 @@
 
 #include "platform/errors.h"
 
-constexpr int kErrInvalidPropertyValue = 380;  // "Invalid property value"
-constexpr int kErrComPortOpen = 8000;          // "Operation not valid while the port is opened"
-constexpr int kErrComPortInvalid = 8002;       // "Invalid port number"
-constexpr int kErrComPortAlreadyOpen = 8005;   // "Port already open"
-constexpr int kErrComNoOpen = 8012;            // "The device is not open"
+constexpr int kErrInvalidPropertyValue = 380;    // "Invalid property value"
+constexpr int kErrComPortOpen = 8000;            // "Operation not valid while the port is opened"
+constexpr int kErrComPortInvalid = 8002;         // "Invalid port number"
+constexpr int kErrComPortAlreadyOpen = 8005;     // "Port already open"
+constexpr int kErrComNoOpen = 8012;              // "The device is not open"
 constexpr int kErrComSetCommStateFailed = 8015;  // "Could not set comm state"
-constexpr int kErrComPortNotOpen = 8018;       // "Operation valid only when the port is open"
-constexpr int kErrComReadError = 8020;         // "Error reading comm device"
+constexpr int kErrComPortNotOpen = 8018;         // "Operation valid only when the port is open"
+constexpr int kErrComReadError = 8020;           // "Error reading comm device"
 
 // The error with its number and the control's text for it (kErrDeviceIO for a failed write).
 OrvalisError SerialError(int number);
@@ -89,7 +89,7 @@ protected:
     // Each throws OrvalisError on failure.
     virtual void DeviceOpen(int comPort, const SerialSettings& settings) = 0;
     virtual void DeviceApply(const SerialSettings& settings) = 0;  // while open
-    virtual void DeviceClose() = 0;                               // never throws
+    virtual void DeviceClose() = 0;                                // never throws
     virtual void DeviceWrite(const QByteArray& bytes) = 0;
     virtual QByteArray DeviceRead() = 0;  // what has arrived; never waits
     virtual void DeviceClearInput() = 0;

@@ -94,8 +94,10 @@ QList<int> AvailablePorts() {
 }
 
 void SetOverride(int comPort, const QString& devicePath) {
-    if (devicePath.isEmpty()) Overrides().erase(comPort);
-    else Overrides()[comPort] = devicePath;
+    if (devicePath.isEmpty())
+        Overrides().erase(comPort);
+    else
+        Overrides()[comPort] = devicePath;
 }
 
 void ClearOverrides() { Overrides().clear(); }
