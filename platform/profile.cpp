@@ -65,31 +65,35 @@ QString AbsolutePath(const QString& file) {
 
 enum class Load { Parsed, Missing, Unreadable };
 
+// Files read in one session are few; the bound keeps a long session's plot reading in check.
+constexpr size_t kMaxCachedFiles = 32;
+
+CachedFile& Remember(const QString& absolute, CachedFile entry) {
+    auto& files = TheCache().files;
+    if (files.size() >= kMaxCachedFiles && !files.count(absolute)) files.erase(files.begin());
+    return files.insert_or_assign(absolute, std::move(entry)).first->second;
+}
+
 // The parsed file, read again when it changed on disk.
 Load LoadFile(const QString& absolute, const Document*& doc) {
-    Cache& c = TheCache();
-    auto it = c.files.find(absolute);
-    const QByteArray native = it != c.files.end() ? it->second.nativePath : QFile::encodeName(absolute);
+    auto& files = TheCache().files;
+    const auto it = files.find(absolute);
+    const bool cached = it != files.end();
+    const QByteArray native = cached ? it->second.nativePath : QFile::encodeName(absolute);
     Stamp stamp;
-    if (!StatFile(native, stamp)) {
-        if (it != c.files.end()) c.files.erase(it);
-        return QFileInfo::exists(absolute) ? Load::Unreadable : Load::Missing;
-    }
-    if (it == c.files.end() || !(it->second.stamp == stamp)) {
-        // Stamp taken before reading: a change during the read shows at the next call.
-        QFile file(absolute);
-        if (!file.open(QIODevice::ReadOnly)) {
-            if (it != c.files.end()) c.files.erase(it);
-            return Load::Unreadable;
-        }
-        const QByteArray bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError) return Load::Unreadable;
-        CachedFile& entry = c.files[absolute];
-        entry = {native, stamp, Document::Parse(bytes)};
-        doc = &entry.doc;
+    const bool found = StatFile(native, stamp);
+    if (found && cached && it->second.stamp == stamp) {
+        doc = &it->second.doc;
         return Load::Parsed;
     }
-    doc = &it->second.doc;
+    if (cached) files.erase(it);
+    if (!found) return QFileInfo::exists(absolute) ? Load::Unreadable : Load::Missing;
+    // Stamp taken before reading: a change during the read shows at the next call.
+    QFile file(absolute);
+    if (!file.open(QIODevice::ReadOnly)) return Load::Unreadable;
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) return Load::Unreadable;
+    doc = &Remember(absolute, {native, stamp, Document::Parse(bytes)}).doc;
     return Load::Parsed;
 }
 
@@ -110,11 +114,10 @@ bool EditFile(const QString& file, const QString& section, const QString& key, c
     const Document empty;
     const std::optional<QByteArray> bytes = edit(load == Load::Parsed ? *doc : empty, section, key, value);
     if (!bytes) return true;
-    Cache& c = TheCache();
-    c.files.erase(absolute);
+    TheCache().files.erase(absolute);
     if (!TextFile::RewriteBytes(absolute, *bytes)) return false;
     CachedFile entry{QFile::encodeName(absolute), {}, Document::Parse(*bytes)};
-    if (StatFile(entry.nativePath, entry.stamp)) c.files.emplace(absolute, std::move(entry));
+    if (StatFile(entry.nativePath, entry.stamp)) Remember(absolute, std::move(entry));
     return true;
 }
 

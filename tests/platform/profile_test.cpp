@@ -189,6 +189,19 @@ TEST(ProfileCache, SeesChangesMadeBehindItsBack) {
     EXPECT_TRUE(Profile::SectionNames(path).isEmpty());
 }
 
+TEST(ProfileCache, ManyFilesReadInTurn) {
+    QTemporaryDir dir;
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < 50; ++i) {
+            const QString path = dir.filePath(QString("Macro%1.txt").arg(i));
+            if (round == 0) {
+                ASSERT_TRUE(Profile::WriteString(path, "Macro", "Number", QString::number(i)));
+            }
+            ASSERT_EQ(Profile::GetString(path, "Macro", "Number"), QString::number(i));
+        }
+    }
+}
+
 TEST(ProfileCache, OneFileWhateverItsPathSpelling) {
     QTemporaryDir dir;
     const QString previous = QDir::currentPath();
