@@ -1,0 +1,54 @@
+#pragma once
+// Test seam of the board layer: make chosen calls fail with a chosen library code,
+// stall scans, and count the calls that reached the layer.
+#include <QStringList>
+
+enum class CbwCall {
+    AInScan,
+    GetStatus,  // cbGetIOStatus and cbGetStatus
+    StopBackground,  // cbStopIOBackground and cbStopBackground
+    WinBufAlloc,  // fails by returning a 0 handle
+    WinBufFree,
+    WinBufToArray,
+    ToEngUnits,
+    FromEngUnits,
+    AOut,
+    DConfigPort,
+    DConfigBit,
+    DBitOut,
+    DBitIn,
+    DIn,
+    GetConfig,
+    SetConfig,
+    GetBoardName,
+    ErrHandling,
+    DeclareRevision,
+    Count_
+};
+
+namespace CbwFaults {
+
+// The next `times` calls of `call` return `code` without doing anything (times < 0: every
+// call until Clear). Only calls on the board `board` when board >= 0.
+void FailNext(CbwCall call, int code, int times = 1, int board = -1);
+// A started background scan never completes (stays RUNNING until stopped).
+void SetScanStalls(bool stalls);
+// Removes every fault, clears the counts and the call log.
+void Clear();
+
+// Number of calls of `call` since the last Clear (failed ones included).
+int Calls(CbwCall call);
+// Every output-changing call since the last Clear, one line each, arguments separated by
+// blanks, e.g. "cbDBitOut 0 1 4 1", "cbAOut 0 1 1 34406", "cbSetConfig 2 0 0 283 100000",
+// "cbDConfigBit 0 1 2 2", "cbDConfigPort 1 10 1", "cbAInScan 0 1 7 4200 1143 1 0x1".
+QStringList Log();
+
+}  // namespace CbwFaults
+
+// Clears the faults at construction and at the end of the test.
+struct ScopedCbwFaults {
+    ScopedCbwFaults() { CbwFaults::Clear(); }
+    ~ScopedCbwFaults() { CbwFaults::Clear(); }
+    ScopedCbwFaults(const ScopedCbwFaults&) = delete;
+    ScopedCbwFaults& operator=(const ScopedCbwFaults&) = delete;
+};
