@@ -1,11 +1,12 @@
 // Reading a data file key by key must not cost much more than parsing it once:
 // the plot reader and the section search read every key of files with many sections.
+#include "platform/profile.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QStringList>
 #include <QTemporaryDir>
 
-#include "platform/profile.h"
 #include "platform/text_file.h"
 
 namespace {
@@ -49,7 +50,8 @@ void BM_ReadEveryKey(benchmark::State& state) {
     for (auto _ : state) {
         Profile::ClearCache();  // the first read parses
         for (const QString& section : f.sections) {
-            for (const QString& key : f.keys) benchmark::DoNotOptimize(Profile::GetString(f.path, section, key));
+            for (const QString& key : f.keys)
+                benchmark::DoNotOptimize(Profile::GetString(f.path, section, key));
         }
     }
     state.counters["reads"] = kSections * kKeys;

@@ -102,17 +102,15 @@ const Document* Parsed(const QString& file) {
     return LoadFile(AbsolutePath(file), doc) == Load::Parsed ? doc : nullptr;
 }
 
-using Edit = std::optional<QByteArray> (*)(const Document&, const QString&, const QString&, const QString&);
-
 // Applies an edit to the file (an empty file when missing) and rewrites it whole.
-bool EditFile(const QString& file, const QString& section, const QString& key, const QString& value,
-              Edit edit) {
+template <typename Edit>
+bool EditFile(const QString& file, Edit edit) {
     const QString absolute = AbsolutePath(file);
     const Document* doc = nullptr;
     const Load load = LoadFile(absolute, doc);
     if (load == Load::Unreadable) return false;  // never overwrite what we could not read
     const Document empty;
-    const std::optional<QByteArray> bytes = edit(load == Load::Parsed ? *doc : empty, section, key, value);
+    const std::optional<QByteArray> bytes = edit(load == Load::Parsed ? *doc : empty);
     if (!bytes) return true;
     TheCache().files.erase(absolute);
     if (!TextFile::RewriteBytes(absolute, *bytes)) return false;
@@ -139,18 +137,15 @@ QString GetString(const QString& file, const QString& section, const QString& ke
 
 bool WriteString(const QString& file, const QString& section, const QString& key, const QString& value) {
     if (section.trimmed().isEmpty() || key.trimmed().isEmpty()) return false;
-    return EditFile(file, section, key, value, [](const Document& d, const QString& s, const QString& k,
-                                                  const QString& v) { return d.WithValue(s, k, v); });
+    return EditFile(file, [&](const Document& d) { return d.WithValue(section, key, value); });
 }
 
 bool DeleteKey(const QString& file, const QString& section, const QString& key) {
-    return EditFile(file, section, key, {}, [](const Document& d, const QString& s, const QString& k,
-                                               const QString&) { return d.WithoutKey(s, k); });
+    return EditFile(file, [&](const Document& d) { return d.WithoutKey(section, key); });
 }
 
 bool DeleteSection(const QString& file, const QString& section) {
-    return EditFile(file, section, {}, {}, [](const Document& d, const QString& s, const QString&,
-                                              const QString&) { return d.WithoutSection(s); });
+    return EditFile(file, [&](const Document& d) { return d.WithoutSection(section); });
 }
 
 QStringList SectionNames(const QString& file) {

@@ -23,7 +23,7 @@ struct NoCaseEqual {
 };
 
 class Document {
-public:
+  public:
     // Windows-1252 bytes; lines end in CR LF, LF or CR.
     static Document Parse(const QByteArray& bytes);
 
@@ -36,13 +36,14 @@ public:
     // The whole file after the edit (Windows-1252, CR LF), or nothing when the
     // edit would change nothing. Names are trimmed; line breaks in the texts
     // become blanks so that a value cannot add lines of its own.
-    std::optional<QByteArray> WithValue(const QString& section, const QString& key, const QString& value) const;
+    std::optional<QByteArray> WithValue(const QString& section, const QString& key,
+                                        const QString& value) const;
     // Removes the key from every section of that name.
     std::optional<QByteArray> WithoutKey(const QString& section, const QString& key) const;
     // Removes every section of that name with all its lines.
     std::optional<QByteArray> WithoutSection(const QString& section) const;
 
-private:
+  private:
     struct Key {
         QString name;   // as spelled in the file
         QString value;  // as read

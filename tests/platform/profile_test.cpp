@@ -24,6 +24,7 @@ struct ReadCase {
 
 TEST(ProfileRead, FollowsThePrivateProfileRules) {
     const QString longValue(120, 'x');
+    // clang-format off
     const ReadCase cases[] = {
         {"case-insensitive names", "[General]\r\nChillerPort=3\r\n", "GENERAL", "chillerport", {}, 256, "3"},
         {"blanks around names and values", "  [ General ]  \r\n  Sample ID  =   abc def \t\r\n", "General",
@@ -56,17 +57,17 @@ TEST(ProfileRead, FollowsThePrivateProfileRules) {
         {"first of two equal sections", "[A]\r\nk=1\r\n[B]\r\n[a]\r\nk=2\r\nj=3\r\n", "A", "j", "dflt", 256,
          "dflt"},
         {"key of the next section not taken", "[A]\r\n[B]\r\nk=1\r\n", "A", "k", "dflt", 256, "dflt"},
-        {"Windows-1252 text", "[A]\r\nT=25 \xB0"
-                              "C \x80\r\n",
-         "A", "t", {}, 256, QString::fromUtf8("25 °C €")},
+        {"Windows-1252 text", "[A]\r\nT=25 \xB0" "C \x80\r\n", "A", "t", {}, 256, QString::fromUtf8("25 °C €")},
         {"non-breaking space is no blank", "[A]\r\nk=\xA0x\xA0\r\n", "A", "k", {}, 256,
          QString(QChar(0xA0)) + "x" + QChar(0xA0)},
     };
+    // clang-format on
     for (const ReadCase& c : cases) {
         QTemporaryDir dir;
         const QString path = dir.filePath("read.ini");
         if (!c.file.isNull()) WriteBytes(path, c.file);
-        EXPECT_EQ(Profile::GetString(path, c.section, c.key, c.defaultValue, c.bufferSize), c.expected) << c.what;
+        EXPECT_EQ(Profile::GetString(path, c.section, c.key, c.defaultValue, c.bufferSize), c.expected)
+            << c.what;
     }
 }
 
@@ -82,6 +83,7 @@ struct EditCase {
 };
 
 TEST(ProfileEdit, ChangesOnlyWhatItMust) {
+    // clang-format off
     const EditCase cases[] = {
         {"new file", kNoFile, Op::Write, "General", "Port", "3", "[General]\r\nPort=3\r\n", "3"},
         {"update in place keeps everything else",
@@ -100,8 +102,7 @@ TEST(ProfileEdit, ChangesOnlyWhatItMust) {
         {"LF file rewritten with CR LF", "[A]\nx=1\n", Op::Write, "A", "x", "2", "[A]\r\nx=2\r\n", "2"},
         {"missing final line end", "[A]\r\nx=1", Op::Write, "A", "y", "2", "[A]\r\nx=1\r\ny=2\r\n", "2"},
         {"Windows-1252 on disk", kNoFile, Op::Write, "A", "T", QString::fromUtf8("25 °C ‘q’ Ω"),
-         "[A]\r\nT=25 \xB0"
-         "C \x91q\x92 ?\r\n",
+         "[A]\r\nT=25 \xB0" "C \x91q\x92 ?\r\n",
          QString::fromUtf8("25 °C ‘q’ ?")},
         {"line breaks in a value become blanks", kNoFile, Op::Write, "A", "k", "a\r\n[B]", "[A]\r\nk=a  [B]\r\n",
          "a  [B]"},
@@ -115,6 +116,7 @@ TEST(ProfileEdit, ChangesOnlyWhatItMust) {
         {"delete section and its repeats", "[A]\r\nx=1\r\n[B]\r\n[a]\r\nx=2\r\n", Op::DeleteSection, "A", "x",
          {}, "[B]\r\n", "<none>"},
     };
+    // clang-format on
     for (const EditCase& c : cases) {
         QTemporaryDir dir;
         const QString path = dir.filePath("edit.ini");
@@ -122,9 +124,15 @@ TEST(ProfileEdit, ChangesOnlyWhatItMust) {
         Profile::GetString(path, "A", "x");  // the edit must also refresh a cached parse
         bool ok = false;
         switch (c.op) {
-            case Op::Write: ok = Profile::WriteString(path, c.section, c.key, c.value); break;
-            case Op::DeleteKey: ok = Profile::DeleteKey(path, c.section, c.key); break;
-            case Op::DeleteSection: ok = Profile::DeleteSection(path, c.section); break;
+            case Op::Write:
+                ok = Profile::WriteString(path, c.section, c.key, c.value);
+                break;
+            case Op::DeleteKey:
+                ok = Profile::DeleteKey(path, c.section, c.key);
+                break;
+            case Op::DeleteSection:
+                ok = Profile::DeleteSection(path, c.section);
+                break;
         }
         EXPECT_TRUE(ok) << c.what;
         EXPECT_EQ(ReadBytes(path), c.after) << c.what;
@@ -219,8 +227,9 @@ TEST(ProfileCache, OneFileWhateverItsPathSpelling) {
 TEST(ProfileNames, ListsSectionsAndKeysInFileOrder) {
     QTemporaryDir dir;
     const QString path = dir.filePath("TestData_TIM.txt");
-    WriteBytes(path,
-               "lead=1\r\n[Test #2]\r\nR=1\r\nnote\r\n;c=1\r\nRA = 2\r\nr=3\r\n[Test #1]\r\n[test #2]\r\nX=9\r\n");
+    WriteBytes(
+        path,
+        "lead=1\r\n[Test #2]\r\nR=1\r\nnote\r\n;c=1\r\nRA = 2\r\nr=3\r\n[Test #1]\r\n[test #2]\r\nX=9\r\n");
     EXPECT_EQ(Profile::SectionNames(path), (QStringList{"Test #2", "Test #1"}));
     EXPECT_EQ(Profile::KeyNames(path, "TEST #2"), (QStringList{"R", "RA"}));
     EXPECT_TRUE(Profile::KeyNames(path, "Test #1").isEmpty());

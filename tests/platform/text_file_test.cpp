@@ -19,8 +19,9 @@ TEST(TextFileCp1252, EncodesAndDecodesTheCodePage) {
         {"plain ASCII 0-9", "plain ASCII 0-9"},
         {QString::fromUtf8("€"), "\x80"},
         {QString::fromUtf8("‘’“”"), "\x91\x92\x93\x94"},
-        {QString::fromUtf8("25 °C"), "25 \xB0"
-                                     "C"},
+        {QString::fromUtf8("25 °C"),
+         "25 \xB0"
+         "C"},
         {QString::fromUtf8("±µ²"), "\xB1\xB5\xB2"},
         {QString::fromUtf8("Ÿÿé"), "\x9F\xFF\xE9"},
         {QString::fromUtf8("–—…™"), "\x96\x97\x85\x99"},
@@ -35,7 +36,7 @@ TEST(TextFileCp1252, EncodesAndDecodesTheCodePage) {
 TEST(TextFileCp1252, UnmappableCharactersBecomeQuestionMarks) {
     EXPECT_EQ(TextFile::EncodeCp1252(QString::fromUtf8("Ω≈")), "??");
     EXPECT_EQ(TextFile::EncodeCp1252(QString::fromUtf8("a😀b")), "a?b");  // one mark per character
-    EXPECT_EQ(TextFile::EncodeCp1252(QString(QChar(0x80))), "?");       // the control, not the euro sign
+    EXPECT_EQ(TextFile::EncodeCp1252(QString(QChar(0x80))), "?");        // the control, not the euro sign
 }
 
 TEST(TextFileCp1252, EveryByteSurvivesDecodeAndEncode) {
@@ -136,7 +137,8 @@ struct ListCase {
 TEST(TextFileNames, ListNoCaseMatchesWildcardsSortedFilesOnly) {
     QTemporaryDir tmp;
     const QString dir = tmp.path();
-    for (const char* name : {"orvalis2.zip", "Orvalis1.ZIP", "other.zip", "Orvalis3.txt", "README", "Test[1].txt"})
+    for (const char* name :
+         {"orvalis2.zip", "Orvalis1.ZIP", "other.zip", "Orvalis3.txt", "README", "Test[1].txt"})
         WriteBytes(dir + "/" + name, "");
     QDir(dir).mkdir("Orvalis4.zip");  // a folder, never listed
     const ListCase cases[] = {
