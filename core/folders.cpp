@@ -36,7 +36,8 @@ QString TrimBlanks(const QString& s) {
     return s.mid(first, last - first);
 }
 
-// The main window's folder list shows a folder made here. (wired to the file-list refresh)
+// Refills the main window's data-folder list after a folder was made. The file lists
+// that own the refill are not built yet; until then a new folder shows at their next fill.
 void RefreshDataFolderList() {}
 
 void WarnIllegalName() {

@@ -34,6 +34,12 @@ const QString kHobbsDateFormat = QStringLiteral("mm/dd/yyyy");
 QString DateText() { return Vb::FormatDate(AppClock().Now(), "mm-dd-yyyy"); }
 QString TimeText() { return Vb::FormatDate(AppClock().Now(), "hh:nn:ss"); }
 
+// A file of the log folder; without the folder paths nothing is written (not the working folder).
+QString InLogFolder(const QString& name) {
+    if (gsLogPath.isEmpty()) throw OrvalisError(kErrPathNotFound, "Path not found");
+    return gsLogPath + name;
+}
+
 QString Rule() {
     const QString b7(7, ' '), b8(8, ' ');
     return "-------" + b7 + "-------" + b7 + "-------" + b7 + "------" + b8 + "------" + b8 + "------";
@@ -55,8 +61,8 @@ bool IsHobbsDate(const QString& text) {
 }  // namespace
 
 void ErrorLog(const QString& text) {
-    const QString path = gsLogPath + "ErrorLog.txt";
     try {
+        const QString path = InLogFolder("ErrorLog.txt");
         if (FileSize(path) > kErrorLogLimit && !QFile::remove(path))
             throw OrvalisError(kErrPermissionDenied, "Permission denied: ErrorLog.txt");
         if (!TextFile::AppendLine(path, text + " " + gsDataFileName + " " + DateText() + " " + TimeText()))
@@ -71,7 +77,7 @@ void SavePowerHistory(const PowerHistoryTable& table) {
         // A dump never replaces an earlier one.
         QString path;
         for (short n = 0; n < kMaxPowerLogAttempts && path.isEmpty(); ++n) {
-            const QString candidate = gsLogPath + "PowerLog" + (n ? QString::number(n) : QString()) + ".txt";
+            const QString candidate = InLogFolder("PowerLog" + (n ? QString::number(n) : QString()) + ".txt");
             if (!QFileInfo::exists(candidate)) path = candidate;
         }
         if (path.isEmpty()) throw OrvalisError(kErrDeviceIO, "No free power log name");
@@ -90,8 +96,8 @@ void SavePowerHistory(const PowerHistoryTable& table) {
 
 QString HobbsMeterUpdate(const QString& minutes) {
     const float added = static_cast<float>(Vb::Val(minutes) / 60.0);
-    const QString path = gsLogPath + "HobbsMeter " + SerialText() + ".dat";
     try {
+        const QString path = InLogFolder("HobbsMeter " + SerialText() + ".dat");
         QDir().mkpath(gsLogPath);
         QString dateLine;
         float hours = added;
@@ -133,7 +139,7 @@ void WriteTcErrorFile(const TcErrorTable& table) {
             text += Vb::Format(table[line][field], "#") + QString(12, ' ');
         lines << text;
     }
-    if (!TextFile::AppendLines(gsLogPath + "TcErrorLog.txt", lines)) {
+    if (gsLogPath.isEmpty() || !TextFile::AppendLines(gsLogPath + "TcErrorLog.txt", lines)) {
         MsgBox("Error in WriteTcErrorFile: Could not write to TcErrorLog.txt", Vb::vbOKOnly);
         return;
     }

@@ -252,6 +252,8 @@ QString Record(short code, const QString& text, const TestLogValues& v) {
 void TestLog(short code, const QString& text) {
     // In calibration mode only gauge zeroing (step 3) is logged.
     if (gbCalib && gCalibState != 3) return;
+    // Before the folder paths are set there is no log to write to (not the working folder).
+    if (gsLogPath.isEmpty()) return;
     try {
         if (code == kTl_Launch) {
             Launch();

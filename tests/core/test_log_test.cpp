@@ -414,4 +414,14 @@ TEST_F(TestLogTest, AnUnwritableLogIsReportedOnceWithoutLooping) {
     EXPECT_EQ(prompt.Seen()[0].style & Vb::kIconMask, Vb::vbCritical);
 }
 
+TEST_F(TestLogTest, NothingIsWrittenBeforeTheFolderPathsAreSet) {
+    const QString cwd = QDir::currentPath();
+    QDir::setCurrent(root.root());
+    gsLogPath.clear();
+    TestLog(kTl_Launch, QString());
+    TestLog(kTl_Plain, "early");
+    QDir::setCurrent(cwd);
+    EXPECT_TRUE(QDir(root.root()).entryList(QDir::Files).isEmpty());
+}
+
 }  // namespace
