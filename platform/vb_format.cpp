@@ -71,7 +71,7 @@ Decimal ToDecimal(double value, int significant) {
 
 struct Token {
     enum Kind { Zero, Hash, Point, Comma, Percent, Exp, Literal } kind;
-    QString text;       // Literal: the characters; Exp: "E+" / "e-" ...
+    QString text;  // Literal: the characters; Exp: "E+" / "e-" ...
 };
 
 std::vector<Token> Tokenize(const QString& section) {
@@ -186,14 +186,15 @@ QString FormatSection(double value, int significant, const QString& section) {
             intShown[j] = intDigits[n - 1 - fromRight];
         else if (tokens[intSlots[j]].kind == Token::Zero)
             intShown[j] = "0";
-        if (j == 0 && n > nInt) intShown[j] = intDigits.substr(0, n - nInt) + intShown[j];
+        if (j == 0 && n > nInt) intShown[j].insert(0, intDigits, 0, size_t(n - nInt));
     }
     int intTotal = 0;
     for (const auto& s : intShown) intTotal += int(s.size());
 
     // "#" places at the end of the fraction drop their zeros.
     int fracCut = nFrac;
-    while (fracCut > 0 && tokens[fracSlots[fracCut - 1]].kind == Token::Hash && fracDigits[fracCut - 1] == '0')
+    while (fracCut > 0 && tokens[fracSlots[fracCut - 1]].kind == Token::Hash &&
+           fracDigits[fracCut - 1] == '0')
         --fracCut;
 
     QString out;
@@ -216,11 +217,19 @@ QString FormatSection(double value, int significant, const QString& section) {
                     ++fracSlot;
                 }
                 break;
-            case Token::Point: out += '.'; break;
-            case Token::Comma: break;
-            case Token::Percent: out += '%'; break;
-            case Token::Literal: out += t.text; break;
-            case Token::Exp: break;
+            case Token::Point:
+                out += '.';
+                break;
+            case Token::Comma:
+                break;
+            case Token::Percent:
+                out += '%';
+                break;
+            case Token::Literal:
+                out += t.text;
+                break;
+            case Token::Exp:
+                break;
         }
     }
     if (scientific) {
@@ -325,7 +334,8 @@ QString GeneralText(double value, int significant) {
     } else {
         out = QChar(d.digits[0]);
         if (s > 1) out += "." + QString::fromStdString(d.digits.substr(1));
-        out += QString("E") + (exp10 < 0 ? "-" : "+") + QString::number(std::abs(exp10)).rightJustified(2, '0');
+        out +=
+            QString("E") + (exp10 < 0 ? "-" : "+") + QString::number(std::abs(exp10)).rightJustified(2, '0');
     }
     return sign + out;
 }
@@ -407,22 +417,36 @@ QString FormatDate(const QDateTime& when, const QString& pattern) {
         const int run = RunLength(pattern, i);
         bool isHour = false;
         if (lc == 'd') {
-            if (run == 1) out += QString::number(date.day());
-            else if (run == 2) out += Two(date.day());
-            else if (run == 3) out += QString(kDays[weekday]).left(3);
-            else if (run == 4) out += kDays[weekday];
-            else if (run == 5) out += FormatDate(when, "m/d/yyyy");
-            else out += FormatDate(when, "dddd, mmmm d, yyyy");
+            if (run == 1)
+                out += QString::number(date.day());
+            else if (run == 2)
+                out += Two(date.day());
+            else if (run == 3)
+                out += QString(kDays[weekday]).left(3);
+            else if (run == 4)
+                out += kDays[weekday];
+            else if (run == 5)
+                out += FormatDate(when, "m/d/yyyy");
+            else
+                out += FormatDate(when, "dddd, mmmm d, yyyy");
         } else if (lc == 'm') {
-            if (run <= 2 && afterHour) out += run == 1 ? QString::number(time.minute()) : Two(time.minute());
-            else if (run == 1) out += QString::number(date.month());
-            else if (run == 2) out += Two(date.month());
-            else if (run == 3) out += QString(kMonths[date.month() - 1]).left(3);
-            else out += kMonths[date.month() - 1];
+            if (run <= 2 && afterHour)
+                out += run == 1 ? QString::number(time.minute()) : Two(time.minute());
+            else if (run == 1)
+                out += QString::number(date.month());
+            else if (run == 2)
+                out += Two(date.month());
+            else if (run == 3)
+                out += QString(kMonths[date.month() - 1]).left(3);
+            else
+                out += kMonths[date.month() - 1];
         } else if (lc == 'y') {
-            if (run == 1) out += QString::number(date.dayOfYear());
-            else if (run <= 3) out += Two(date.year() % 100);
-            else out += QString::number(date.year());
+            if (run == 1)
+                out += QString::number(date.dayOfYear());
+            else if (run <= 3)
+                out += Two(date.year() % 100);
+            else
+                out += QString::number(date.year());
         } else if (lc == 'h') {
             out += run == 1 ? QString::number(hour) : Two(hour);
             isHour = true;
@@ -510,7 +534,8 @@ double Val(const QString& text) {
     if (i < s.size() && s[i] == '.') {
         num += '.';
         ++i;
-        while (i < s.size() && s[i].isDigit() && s[i].unicode() < 128) num += char(s[i++].unicode()), any = true;
+        while (i < s.size() && s[i].isDigit() && s[i].unicode() < 128)
+            num += char(s[i++].unicode()), any = true;
     }
     if (!any) return 0;
     if (i < s.size() && QString("eEdD").contains(s[i])) {
@@ -518,7 +543,8 @@ double Val(const QString& text) {
         std::string e = "e";
         if (j < s.size() && (s[j] == '+' || s[j] == '-')) e += char(s[j++].unicode());
         bool expDigits = false;
-        while (j < s.size() && s[j].isDigit() && s[j].unicode() < 128) e += char(s[j++].unicode()), expDigits = true;
+        while (j < s.size() && s[j].isDigit() && s[j].unicode() < 128)
+            e += char(s[j++].unicode()), expDigits = true;
         if (expDigits) num += e;
     }
     const double v = std::strtod(num.c_str(), nullptr);

@@ -167,10 +167,11 @@ TEST(VbFormat, BankersRoundingAndOverflow) {
         int digits;
         double expected;
     } rounds[] = {
-        {2.5, 0, 2}, {3.5, 0, 4}, {-2.5, 0, -2}, {-3.5, 0, -4}, {2.4, 0, 2},
+        {2.5, 0, 2}, {3.5, 0, 4}, {-2.5, 0, -2}, {-3.5, 0, -4},    {2.4, 0, 2},
         {2.6, 0, 3}, {0.5, 0, 0}, {1.5, 0, 2},   {0.125, 2, 0.12}, {0.375, 2, 0.38},
     };
-    for (const auto& c : rounds) EXPECT_DOUBLE_EQ(Vb::RoundHalfEven(c.value, c.digits), c.expected) << c.value;
+    for (const auto& c : rounds)
+        EXPECT_DOUBLE_EQ(Vb::RoundHalfEven(c.value, c.digits), c.expected) << c.value;
 
     EXPECT_EQ(Vb::CInt(2.5), 2);
     EXPECT_EQ(Vb::CInt(-2.5), -2);
@@ -194,10 +195,16 @@ TEST(VbFormat, ValReadsTheLeadingNumber) {
         const char* text;
         double expected;
     } cases[] = {
-        {"  12.5abc", 12.5}, {"&HFF", 255},   {"&hff", 255},    {"&HFFFF", -1}, {"&H10000", 65536},
-        {"&O17", 15},        {"abc", 0},      {"", 0},          {"1 2", 12},    {"-3.2e2x", -320},
-        {"1e3", 1000},       {"1d2", 100},    {"1,5", 1},       {"+7", 7},      {".5", 0.5},
-        {"-", 0},            {"1e", 1},       {"\t-4 .2\n5", -4.25}, {"12-3", 12}, {"$5", 0},
+        {"  12.5abc", 12.5}, {"&HFF", 255},
+        {"&hff", 255},       {"&HFFFF", -1},
+        {"&H10000", 65536},  {"&O17", 15},
+        {"abc", 0},          {"", 0},
+        {"1 2", 12},         {"-3.2e2x", -320},
+        {"1e3", 1000},       {"1d2", 100},
+        {"1,5", 1},          {"+7", 7},
+        {".5", 0.5},         {"-", 0},
+        {"1e", 1},           {"\t-4 .2\n5", -4.25},
+        {"12-3", 12},        {"$5", 0},
     };
     for (const auto& c : cases) EXPECT_DOUBLE_EQ(Vb::Val(c.text), c.expected) << "\"" << c.text << "\"";
     EXPECT_THROW(Vb::Val("1e999"), OrvalisError);
@@ -208,10 +215,10 @@ TEST(VbFormat, IsNumeric) {
         const char* text;
         bool numeric;
     } cases[] = {
-        {"12", true},    {" 12 ", true},  {"-1.5", true},  {"+3", true},   {".5", true},   {"5.", true},
-        {"1e5", true},   {"1E-5", true},  {"1,000", true}, {"&HFF", true}, {"", false},    {".", false},
-        {"-", false},    {"+", false},    {"12a", false},  {"1e", false},  {"1e-", false}, {"1.2.3", false},
-        {"&HXY", false}, {"1 2", false},  {"-.", false},   {",5", false},
+        {"12", true},    {" 12 ", true}, {"-1.5", true},  {"+3", true},   {".5", true},   {"5.", true},
+        {"1e5", true},   {"1E-5", true}, {"1,000", true}, {"&HFF", true}, {"", false},    {".", false},
+        {"-", false},    {"+", false},   {"12a", false},  {"1e", false},  {"1e-", false}, {"1.2.3", false},
+        {"&HXY", false}, {"1 2", false}, {"-.", false},   {",5", false},
     };
     for (const auto& c : cases) EXPECT_EQ(Vb::IsNumeric(c.text), c.numeric) << "\"" << c.text << "\"";
 }
