@@ -101,7 +101,8 @@ TempDataRoot::TempDataRoot() {
     qputenv("ORVALIS_APP_DIR", app_.path().toUtf8());
     gsCommonDataPath = Paths::WithSlash(root_.path());
     gsAppPath = Paths::WithSlash(app_.path());
-    gsLogPath = gsCommonDataPath + "Logs/";
+    gsLogPath = gsCommonDataPath + "LogFiles/";  // as the program lays it out
+    QDir().mkpath(gsLogPath);
     gsDataFolder = gsCommonDataPath;
 }
 TempDataRoot::~TempDataRoot() {
