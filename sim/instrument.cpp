@@ -1,0 +1,313 @@
+#include "sim/instrument.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/clock.h"
+#include "sim/stock_calibration.h"
+
+namespace Sim {
+
+namespace {
+
+using Lock = std::lock_guard<std::recursive_mutex>;
+
+constexpr double kHiLimitHysteresis = 10;  // K below the trip temperature before it resets
+constexpr double kOpenTcVolts = 9.99;       // an open thermocouple drives its amplifier upscale
+constexpr double kMaxCatchUpS = 6 * 3600;   // a longer gap (a suspended machine) is not replayed
+constexpr double kChunkS = 1.0;             // hi-limit and regulator are updated between chunks
+
+}  // namespace
+
+Instrument::Model Instrument::ModelFor(int model) {
+    Model m;
+    if (model >= 9200) {
+        m.ampsPerVolt = 1 / 0.75;
+        m.heaterOhms = 3.84;
+        m.maxAmps = 14;
+        m.plant.r12 = 0.07;
+        m.plant.rAmbient = 19;
+    } else {
+        m.ampsPerVolt = 1;
+        m.heaterOhms = 0;
+        m.maxAmps = 8;
+        m.plant.r12 = 0.04;
+        m.plant.rAmbient = 20;
+    }
+    // The plate-to-coolant resistance is 0.075 K/W without a sample on every model.
+    m.plant.r30 = model == 9100 ? 0.012 : 0.05;
+    m.plant.r23Head = 0.075 - m.plant.r30;
+    return m;
+}
+
+Instrument::Instrument() { Configure(Config()); }
+
+void Instrument::Configure(const Config& c) {
+    Lock lock(mutex_);
+    config_ = c;
+    model_ = ModelFor(c.instrument.model);
+    plant_ = ThermalPlant(model_.plant);
+    ++generation_;
+    analogOut_[0] = analogOut_[1] = 0;
+    auxDriven_ = 0;
+    dio24Driven_ = 0;
+    stageOn_ = hiLimitTripped_ = doorLocked_ = false;
+    regulatorPsi_ = 0;
+    coolantTemp_ = c.env.coolantTemp;
+    coolantFlowing_ = c.env.coolantFlowing;
+    rng_.seed(c.instrument.seed);
+    noise_ = std::normal_distribution<double>(0.0, c.instrument.noiseVolts);
+    plant_.SetTemps(plant_.SteadyState(InputsLocked()));
+    lastClock_ = nullptr;
+}
+
+Config Instrument::config() const {
+    Lock lock(mutex_);
+    return config_;
+}
+
+int Instrument::Generation() const {
+    Lock lock(mutex_);
+    return generation_;
+}
+
+void Instrument::SetSample(const SampleSpec& s) {
+    Lock lock(mutex_);
+    config_.sample = s;
+}
+
+void Instrument::SetFaults(const Faults& f) {
+    Lock lock(mutex_);
+    config_.faults = f;
+}
+
+void Instrument::SetRoomTemp(double celsius) {
+    Lock lock(mutex_);
+    config_.env.roomTemp = celsius;
+}
+
+void Instrument::SetMoistureRH(double percent) {
+    Lock lock(mutex_);
+    config_.env.moistureRH = percent;
+}
+
+void Instrument::SetCoolantTemp(double celsius) {
+    Lock lock(mutex_);
+    coolantTemp_ = celsius;
+}
+
+void Instrument::SetCoolantFlowing(bool flowing) {
+    Lock lock(mutex_);
+    coolantFlowing_ = flowing;
+}
+
+// ---- Time ----
+
+void Instrument::FollowClock(VirtualClock& clock) {
+    clock.AddListener([this, &clock](qint64) {
+        if (&AppClock() != &clock) return;
+        Lock lock(mutex_);
+        SyncLocked(clock);
+    });
+}
+
+void Instrument::Sync() {
+    Lock lock(mutex_);
+    SyncLocked(AppClock());
+}
+
+void Instrument::SyncLocked(const Clock& clock) {
+    const qint64 now = clock.MonotonicMs();
+    // A new clock (or one that went back) only sets where time is counted from.
+    if (&clock != lastClock_ || now < lastMs_) {
+        lastClock_ = &clock;
+        lastMs_ = now;
+        return;
+    }
+    const double seconds = (now - lastMs_) / 1000.0;
+    lastMs_ = now;
+    StepLocked(std::min(seconds, kMaxCatchUpS));
+}
+
+void Instrument::Advance(double seconds) {
+    Lock lock(mutex_);
+    StepLocked(seconds);
+}
+
+void Instrument::StepLocked(double seconds) {
+    while (seconds > 0) {
+        const double dt = std::min(seconds, kChunkS);
+        seconds -= dt;
+        plant_.Step(dt, InputsLocked());
+
+        const double psiTarget = config_.faults.noAir ? 0.0 : [&] {
+            const Calibration& k = StockCalibration();
+            const double commanded =
+                (std::clamp(analogOut_[1], 0.0, 5.0) * kRegulatorFullScalePsi / 5 - k.pcomOffset) / k.pcomSlope;
+            return std::clamp(commanded, 0.0, kRegulatorFullScalePsi);
+        }();
+        const double lag = config_.instrument.regulatorLagS;
+        regulatorPsi_ = lag > 0 ? psiTarget + (regulatorPsi_ - psiTarget) * std::exp(-dt / lag) : psiTarget;
+
+        const double t1 = plant_.temps()[0];
+        if (t1 >= config_.instrument.hiLimitTemp)
+            hiLimitTripped_ = true;
+        else if (t1 < config_.instrument.hiLimitTemp - kHiLimitHysteresis)
+            hiLimitTripped_ = false;
+    }
+}
+
+// ---- Physics ----
+
+double Instrument::HeaterAmpsLocked() const {
+    if (!stageOn_ || hiLimitTripped_ || config_.faults.hiLimitTrip) return 0;
+    return std::clamp(analogOut_[0] * model_.ampsPerVolt, 0.0, model_.maxAmps);
+}
+
+double Instrument::HeaterVoltsLocked() const {
+    if (model_.heaterOhms > 0) return HeaterAmpsLocked() * model_.heaterOhms;
+    return config_.instrument.supplyVolts;
+}
+
+PlantInputs Instrument::InputsLocked() const {
+    PlantInputs in;
+    in.heaterWatts = HeaterAmpsLocked() * HeaterVoltsLocked();
+    in.auxWatts = (auxDriven_ >> kHeatersLine) & 1 ? config_.instrument.auxHeaterWatts : 0;
+    in.sampleR = config_.sample.resistance;
+    in.roomTemp = config_.env.roomTemp;
+    in.coolantTemp = coolantTemp_;
+    in.coolantFlowing = coolantFlowing_ && !config_.faults.noFlow;
+    return in;
+}
+
+double Instrument::ThicknessLocked() const {
+    const SampleSpec& s = config_.sample;
+    return s.thickness * std::max(0.0, 1 - s.compressibility * regulatorPsi_);
+}
+
+double Instrument::ChannelVoltsLocked(int channel) const {
+    const Calibration& k = StockCalibration();
+    const auto& t = plant_.temps();
+    switch (channel) {
+        case 0:
+            if (config_.faults.moistureVolts) return *config_.faults.moistureVolts;
+            return 5 * (config_.env.moistureRH / 157 + 0.1515);
+        case 1: return HeaterVoltsLocked() / k.scale[1];
+        case 2: return HeaterAmpsLocked() / k.scale[2];
+        case 3:
+        case 4:
+        case 5:
+            if (config_.faults.deadTc == channel - 2) return kOpenTcVolts;
+            return (t[channel - 3] - k.scale[channel + 6]) / k.scale[channel];
+        case 6:
+            return 1 + 4 * ((regulatorPsi_ - k.pfbakOffset) / k.pfbakSlope) / kRegulatorFullScalePsi;
+        case 7:
+            return (ThicknessLocked() + k.scale[13] + k.cylinderArea * regulatorPsi_ * k.scale[14]) / k.scale[12];
+        default: return 0;
+    }
+}
+
+// ---- Board side ----
+
+void Instrument::SetAnalogOut(int channel, double volts) {
+    Lock lock(mutex_);
+    SyncLocked(AppClock());
+    if (channel == 0 || channel == 1) analogOut_[channel] = volts;
+}
+
+void Instrument::DriveAuxLine(int bit, bool level) {
+    Lock lock(mutex_);
+    SyncLocked(AppClock());
+    if (bit < 0 || bit > 7) return;
+    auxDriven_ = level ? auxDriven_ | (1u << bit) : auxDriven_ & ~(1u << bit);
+    // The power stage closes when B comes on while A pre-charges it, and opens with B.
+    const bool a = (auxDriven_ >> kStageA) & 1;
+    const bool b = (auxDriven_ >> kStageB) & 1;
+    if (!b)
+        stageOn_ = false;
+    else if (a)
+        stageOn_ = true;
+}
+
+bool Instrument::AuxLevelLocked(int bit) const {
+    const double t1 = plant_.temps()[0];
+    switch (bit) {
+        case kHiLimitTripped: return hiLimitTripped_ || config_.faults.hiLimitTrip;
+        case kHiLimitClear: return t1 < config_.instrument.hiLimitTemp - kHiLimitHysteresis;
+        case kNoFlow: return !coolantFlowing_ || config_.faults.noFlow;
+        default: return (auxDriven_ >> bit) & 1;
+    }
+}
+
+bool Instrument::AuxLineLevel(int bit) {
+    Lock lock(mutex_);
+    SyncLocked(AppClock());
+    return AuxLevelLocked(bit);
+}
+
+void Instrument::DriveDio24Line(int bit, bool level) {
+    Lock lock(mutex_);
+    if (bit < 0 || bit > 23) return;
+    const bool strobeWas = (dio24Driven_ >> kLockStrobeBit) & 1;
+    dio24Driven_ = level ? dio24Driven_ | (1u << bit) : dio24Driven_ & ~(1u << bit);
+    // The lock takes the drive bit's state on the strobe's rising edge.
+    if (bit == kLockStrobeBit && level && !strobeWas) doorLocked_ = (dio24Driven_ >> kLockDriveBit) & 1;
+}
+
+bool Instrument::Dio24LineLevel(int bit) {
+    Lock lock(mutex_);
+    if (bit == kDoorLatchBit) return !config_.faults.doorOpen;
+    if (bit >= 8 && bit <= 15) return true;  // unused inputs float high
+    return (dio24Driven_ >> bit) & 1;
+}
+
+double Instrument::ChannelVolts(int channel) {
+    Lock lock(mutex_);
+    SyncLocked(AppClock());
+    return ChannelVoltsLocked(channel);
+}
+
+double Instrument::SampleVolts(int channel) {
+    Lock lock(mutex_);
+    SyncLocked(AppClock());
+    return ChannelVoltsLocked(channel) + noise_(rng_);
+}
+
+Instrument::State Instrument::Now() {
+    Lock lock(mutex_);
+    SyncLocked(AppClock());
+    const auto& t = plant_.temps();
+    const PlantInputs in = InputsLocked();
+    State s;
+    s.tc1 = t[0];
+    s.tc2 = t[1];
+    s.tc3 = t[2];
+    s.coolantTemp = coolantTemp_;
+    s.coolantFlowing = in.coolantFlowing;
+    s.heaterAmps = HeaterAmpsLocked();
+    s.heaterVolts = HeaterVoltsLocked();
+    s.heaterWatts = in.heaterWatts;
+    s.auxWatts = in.auxWatts;
+    s.regulatorPsi = regulatorPsi_;
+    s.thickness = ThicknessLocked();
+    s.stageOn = stageOn_;
+    s.hiLimitTripped = AuxLevelLocked(kHiLimitTripped);
+    s.doorLocked = doorLocked_;
+    s.coolantWatts = plant_.CoolantWatts(in);
+    s.analogOut[0] = analogOut_[0];
+    s.analogOut[1] = analogOut_[1];
+    return s;
+}
+
+ThermalPlant::Temps Instrument::SteadyState() {
+    Lock lock(mutex_);
+    SyncLocked(AppClock());
+    return plant_.SteadyState(InputsLocked());
+}
+
+Instrument& TheInstrument() {
+    static Instrument instrument;
+    return instrument;
+}
+
+}  // namespace Sim

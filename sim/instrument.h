@@ -1,0 +1,131 @@
+#pragma once
+// The simulated instrument as the data-acquisition boards see it: analog outputs
+// and digital lines in, volts and input levels out, with the thermal plant, the
+// heater power stage, the pressure regulator, the thickness gauge and the moisture
+// sensor behind them. Volts invert the program's conversions at the stock
+// calibration, plus seeded noise on every sample.
+//
+// Time: the plant moves on to the clock's monotonic time whenever it is looked at
+// (Sync, called by every board call) and, when a virtual clock is followed, at each
+// step of that clock. Safe to call from a simulated peer's thread.
+#include <QtGlobal>
+#include <cstdint>
+#include <mutex>
+#include <random>
+
+#include "sim/sim_config.h"
+#include "sim/thermal_plant.h"
+
+class Clock;
+class VirtualClock;
+
+namespace Sim {
+
+// Main-board digital lines (auxiliary port bits).
+enum AuxLine { kHiLimitTripped = 0, kHiLimitClear = 1, kNoFlow = 2, kStageA = 3, kStageB = 4,
+               kLamp = 5, kHeatersLine = 6, kHeatersLineNot = 7 };
+
+// USB-DIO24 lines: port A bits 0..7, port B 8..15, port C 16..23.
+constexpr int kLockDriveBit = 0;
+constexpr int kLockStrobeBit = 1;
+constexpr int kDoorLatchBit = 8;  // port B bit 0: 0 = not latched
+
+class Instrument {
+public:
+    Instrument();
+
+    // Starts afresh: new settings, outputs off, regulator vented, plant at rest.
+    void Configure(const Config& c);
+    Config config() const;
+    // Counts Configure calls, so the board layer knows to reset its registers.
+    int Generation() const;
+
+    // ---- Settings that may change while running ----
+    void SetSample(const SampleSpec& s);
+    void SetFaults(const Faults& f);
+    void SetRoomTemp(double celsius);
+    void SetMoistureRH(double percent);
+    // The coolant, as the chiller delivers it.
+    void SetCoolantTemp(double celsius);
+    void SetCoolantFlowing(bool flowing);
+
+    // ---- Time ----
+    // Steps the plant along with this virtual clock while it is the program's clock.
+    void FollowClock(VirtualClock& clock);
+    // Brings the plant to the program clock's present time.
+    void Sync();
+    // Moves the plant on directly (tests that use no clock).
+    void Advance(double seconds);
+
+    // ---- Board side ----
+    void SetAnalogOut(int channel, double volts);
+    void DriveAuxLine(int bit, bool level);
+    // The level on a main-board line: the instrument's signal for lines 0..2, the driven
+    // level for the outputs.
+    bool AuxLineLevel(int bit);
+    void DriveDio24Line(int bit, bool level);
+    bool Dio24LineLevel(int bit);
+    // Volts on an analog input channel 0..7, without noise / one sample with noise.
+    double ChannelVolts(int channel);
+    double SampleVolts(int channel);
+
+    // ---- What is physically going on (tests, the chiller simulator) ----
+    struct State {
+        double tc1, tc2, tc3;      // °C
+        double coolantTemp;
+        bool coolantFlowing;
+        double heaterVolts, heaterAmps, heaterWatts;
+        double auxWatts;
+        double regulatorPsi;       // pressure the regulator delivers
+        double thickness;          // inch, sample under load
+        bool stageOn, hiLimitTripped;
+        bool doorLocked;
+        double coolantWatts;       // heat into the coolant
+        double analogOut[2];
+    };
+    State Now();
+    // The temperatures the plant would settle at with the present outputs held.
+    ThermalPlant::Temps SteadyState();
+
+private:
+    struct Model {
+        double ampsPerVolt;   // heater drive
+        double heaterOhms;    // 0: the first line's fixed supply sets the sensed voltage
+        double maxAmps;
+        PlantParams plant;
+    };
+    static Model ModelFor(int model);
+
+    void SyncLocked(const Clock& clock);
+    void StepLocked(double seconds);
+    PlantInputs InputsLocked() const;
+    double HeaterAmpsLocked() const;
+    double HeaterVoltsLocked() const;
+    double ThicknessLocked() const;
+    double ChannelVoltsLocked(int channel) const;
+    bool AuxLevelLocked(int bit) const;
+
+    mutable std::recursive_mutex mutex_;
+    Config config_;
+    Model model_;
+    ThermalPlant plant_;
+    int generation_ = 0;
+    double analogOut_[2] = {0, 0};
+    uint8_t auxDriven_ = 0;     // levels driven on the main-board outputs
+    uint32_t dio24Driven_ = 0;  // levels driven on the DIO24 outputs
+    bool stageOn_ = false;
+    bool hiLimitTripped_ = false;
+    bool doorLocked_ = false;
+    double regulatorPsi_ = 0;
+    double coolantTemp_ = 18;
+    bool coolantFlowing_ = true;
+    std::mt19937 rng_;
+    std::normal_distribution<double> noise_;
+    const Clock* lastClock_ = nullptr;
+    qint64 lastMs_ = 0;
+};
+
+// The one simulated instrument of the process.
+Instrument& TheInstrument();
+
+}  // namespace Sim

@@ -1,0 +1,105 @@
+#include "sim/sim_config.h"
+
+#include "core/globals.h"
+#include "platform/profile.h"
+
+namespace Sim {
+
+namespace {
+
+class Reader {
+public:
+    Reader(const QString& file, QStringList* problems) : file_(file), problems_(problems) {}
+
+    // The number under section/key when it is present, a number and within lo..hi.
+    std::optional<double> Number(const char* section, const char* key, double lo, double hi) const {
+        const QString text = Profile::GetString(file_, section, key).trimmed();
+        if (text.isEmpty()) return std::nullopt;
+        bool ok = false;
+        const double v = text.toDouble(&ok);
+        if (!ok || v < lo || v > hi) {
+            if (problems_)
+                problems_->append(QStringLiteral("[%1] %2=%3 is not a number from %4 to %5")
+                                      .arg(section, key, text)
+                                      .arg(lo)
+                                      .arg(hi));
+            return std::nullopt;
+        }
+        return v;
+    }
+    void Read(const char* section, const char* key, double lo, double hi, double& into) const {
+        if (auto v = Number(section, key, lo, hi)) into = *v;
+    }
+    void Read(const char* section, const char* key, int lo, int hi, int& into) const {
+        if (auto v = Number(section, key, lo, hi)) into = static_cast<int>(*v);
+    }
+    void Read(const char* section, const char* key, bool& into) const {
+        if (auto v = Number(section, key, 0, 1)) into = *v != 0;
+    }
+
+    QString Text(const char* section, const char* key, const QString& def) const {
+        return Profile::GetString(file_, section, key, def).trimmed();
+    }
+
+private:
+    QString file_;
+    QStringList* problems_;
+};
+
+}  // namespace
+
+QString ConfigPath() { return gsCommonDataPath + "Simulator.ini"; }
+
+Config LoadConfig(const QString& iniPath, QStringList* problems) {
+    Config c;
+    const Reader r(iniPath, problems);
+
+    SampleSpec& s = c.sample;
+    r.Read("Sample", "Resistance", 0.0, 1000.0, s.resistance);
+    r.Read("Sample", "Thickness", 0.0, 1.0, s.thickness);
+    r.Read("Sample", "Area", 0.01, 100.0, s.area);
+    r.Read("Sample", "Compressibility", 0.0, 1.0, s.compressibility);
+    // An area-normalised resistance takes precedence over the plain one.
+    if (auto ra = r.Number("Sample", "RA", 0.0, 10000.0)) s.resistance = *ra / s.area;
+
+    Environment& e = c.env;
+    r.Read("Environment", "RoomTemp", -20.0, 60.0, e.roomTemp);
+    r.Read("Environment", "RoomRH", 0.0, 100.0, e.roomRH);
+    r.Read("Environment", "CoolantTemp", -20.0, 100.0, e.coolantTemp);
+    r.Read("Environment", "CoolantFlowing", e.coolantFlowing);
+    r.Read("Environment", "MoistureRH", 0.0, 100.0, e.moistureRH);
+
+    Faults& f = c.faults;
+    r.Read("Faults", "NoChillerReply", f.noChillerReply);
+    r.Read("Faults", "HiLimitTrip", f.hiLimitTrip);
+    r.Read("Faults", "NoFlow", f.noFlow);
+    r.Read("Faults", "DoorOpen", f.doorOpen);
+    r.Read("Faults", "DeadTc", 0, 3, f.deadTc);
+    r.Read("Faults", "NoAir", f.noAir);
+    if (auto v = r.Number("Faults", "MoistureVolts", -10.0, 10.0)) f.moistureVolts = *v;
+    f.ambientFault = r.Text("Faults", "AmbientFault", f.ambientFault);
+
+    InstrumentSpec& i = c.instrument;
+    if (auto m = r.Number("Instrument", "Model", 9100, 9299)) {
+        const int model = static_cast<int>(*m);
+        if (model == 9100 || model == 9101 || model == 9121 || model == 9201 || model == 9221)
+            i.model = model;
+        else if (problems)
+            problems->append(QStringLiteral("[Instrument] Model=%1 is not a known model").arg(model));
+    }
+    r.Read("Instrument", "MainBoard", 0, 10, i.mainBoard);
+    r.Read("Instrument", "Dio24Board", -1, 10, i.dio24Board);
+    if (i.dio24Board == i.mainBoard) {
+        if (problems) problems->append("[Instrument] Dio24Board is the main board's number; not fitted");
+        i.dio24Board = -1;
+    }
+    r.Read("Instrument", "SupplyVolts", 0.0, 60.0, i.supplyVolts);
+    r.Read("Instrument", "HiLimitTemp", 20.0, 400.0, i.hiLimitTemp);
+    r.Read("Instrument", "AuxHeaterWatts", 0.0, 1000.0, i.auxHeaterWatts);
+    r.Read("Instrument", "RegulatorLag", 0.0, 60.0, i.regulatorLagS);
+    r.Read("Instrument", "NoiseVolts", 0.0, 1.0, i.noiseVolts);
+    if (auto seed = r.Number("Instrument", "Seed", 0, 4294967295.0)) i.seed = static_cast<unsigned>(*seed);
+    return c;
+}
+
+}  // namespace Sim

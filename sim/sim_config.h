@@ -1,0 +1,64 @@
+#pragma once
+// What the simulated instrument is set up with: the sample in the head, the room,
+// the coolant, the instrument's build and the faults to show. Read from
+// "Simulator.ini" in the data root when the program runs with --simulate; tests
+// fill it in code.
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace Sim {
+
+struct SampleSpec {
+    double resistance = 0.2;      // K/W between the two test surfaces (0 = no sample)
+    double thickness = 0.010;     // inch, unloaded
+    double area = 1.327;          // square inches
+    double compressibility = 0;   // fraction of the thickness lost per psi of regulator pressure
+};
+
+struct Environment {
+    double roomTemp = 22;      // °C, also what the ambient sensor reports
+    double roomRH = 40;        // %, ambient sensor
+    double coolantTemp = 18;   // °C until a chiller drives it
+    bool coolantFlowing = true;
+    double moistureRH = 30;    // % inside the instrument
+};
+
+struct Faults {
+    bool noChillerReply = false;   // the simulated chiller keeps silent
+    bool hiLimitTrip = false;      // hi-limit input reads tripped (and cuts the heater)
+    bool noFlow = false;           // flow switch reads no flow and the coolant stands still
+    bool doorOpen = false;         // enclosure door not latched
+    int deadTc = 0;                // 1..3: that thermocouple is open (reads upscale)
+    bool noAir = false;            // regulator has no supply air
+    std::optional<double> moistureVolts;  // fixed volts on the moisture channel
+    QString ambientFault = "none";        // PSYKRA_SIM_FAULT of the simulated ambient sensor
+};
+
+struct InstrumentSpec {
+    int model = 9121;            // first model line; 9201/9221 for the second
+    int mainBoard = 0;           // board number of the USB-1608GX
+    int dio24Board = 1;          // board number of the USB-DIO24, -1 = not fitted
+    double supplyVolts = 48;     // heater supply of the first model line
+    double hiLimitTemp = 150;    // °C of Tc1 at which the hi-limit trips
+    double auxHeaterWatts = 75;  // heaters line into the lower surface
+    double regulatorLagS = 0.8;  // first-order lag of the pressure regulator
+    double noiseVolts = 0.002;   // standard deviation of each sample
+    unsigned seed = 1;
+};
+
+struct Config {
+    SampleSpec sample;
+    Environment env;
+    Faults faults;
+    InstrumentSpec instrument;
+};
+
+// gsCommonDataPath + "Simulator.ini".
+QString ConfigPath();
+
+// Reads the file over the defaults; a missing file gives the defaults. A value that is
+// not a number keeps its default and is named in problems.
+Config LoadConfig(const QString& iniPath, QStringList* problems = nullptr);
+
+}  // namespace Sim

@@ -1,0 +1,39 @@
+#include "sim/simulation.h"
+
+#include <QByteArray>
+#include <cstdlib>
+
+#include "platform/clock.h"
+#include "sim/instrument.h"
+#include "sim/sim_switch.h"
+
+namespace Sim {
+
+void ApplyAmbient(const Config& c) {
+    setenv("PSYKRA_SIMULATE", "1", 1);
+    setenv("PSYKRA_SIM_TEMP", QByteArray::number(c.env.roomTemp).constData(), 1);
+    setenv("PSYKRA_SIM_RH", QByteArray::number(c.env.roomRH).constData(), 1);
+    setenv("PSYKRA_SIM_FAULT", c.faults.ambientFault.toUtf8().constData(), 1);
+}
+
+QStringList Start() {
+    QStringList problems;
+    const Config c = LoadConfig(ConfigPath(), &problems);
+    TheInstrument().Configure(c);
+    ApplyAmbient(c);
+    SetEnabled(true);
+    return problems;
+}
+
+ScopedSimulation::ScopedSimulation(VirtualClock& clock, const Config& c) {
+    TheInstrument().Configure(c);
+    TheInstrument().FollowClock(clock);
+    SetEnabled(true);
+}
+
+ScopedSimulation::~ScopedSimulation() {
+    SetEnabled(false);
+    TheInstrument().Configure(Config());
+}
+
+}  // namespace Sim

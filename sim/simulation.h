@@ -1,0 +1,30 @@
+#pragma once
+// Switching the simulated instrument on: for the program (--simulate) from
+// "Simulator.ini", for tests from code.
+#include <QStringList>
+
+#include "sim/sim_config.h"
+
+class VirtualClock;
+
+namespace Sim {
+
+// Reads Simulator.ini in the data root, sets up the instrument and the simulated
+// ambient sensor, and switches the simulation on. Returns the file's problems
+// (values that were not understood and kept their defaults).
+QStringList Start();
+
+// Points the sensor library's simulated sensor at the configured room.
+void ApplyAmbient(const Config& c);
+
+// A test's simulation: on with the given settings for the guard's lifetime, stepping
+// with the virtual clock (which the test makes the program's clock).
+class ScopedSimulation {
+public:
+    explicit ScopedSimulation(VirtualClock& clock, const Config& c = Config());
+    ~ScopedSimulation();
+    ScopedSimulation(const ScopedSimulation&) = delete;
+    ScopedSimulation& operator=(const ScopedSimulation&) = delete;
+};
+
+}  // namespace Sim

@@ -1,0 +1,21 @@
+#pragma once
+// The calibration that a fresh installation's parameter file carries (the stock
+// "VEVUravized.dat"). The simulated instrument's sensors are built so that the
+// program, reading them with these numbers, sees the true physical values.
+#include <array>
+
+namespace Sim {
+
+struct Calibration {
+    std::array<double, 16> scale{};  // ScaleData 1..15, index as in the program
+    double cylinderArea = 1.75;      // square inches
+    double pcomSlope = 1, pcomOffset = 0;
+    double pfbakSlope = 1, pfbakOffset = 0;
+};
+
+const Calibration& StockCalibration();
+
+// The regulator's full scale in psi (500 kPa).
+constexpr double kRegulatorFullScalePsi = 500 / 6.8947;
+
+}  // namespace Sim
