@@ -1,0 +1,307 @@
+#include "core/system_file.h"
+
+#include <QFileInfo>
+#include <QStringList>
+#include <cfloat>
+#include <cmath>
+
+#include "core/globals.h"
+#include "core/model_constants.h"
+#include "core/password_hash.h"
+#include "core/sysparam_backups.h"
+#include "core/utils.h"
+#include "platform/errors.h"
+#include "platform/profile.h"
+#include "platform/program_end.h"
+#include "platform/prompt.h"
+#include "platform/text_file.h"
+#include "platform/vb_format.h"
+
+namespace modFileUtils {
+
+namespace {
+
+const QString kSysSection = QStringLiteral("SysParams");
+const QString kScaleSection = QStringLiteral("ScaleData");
+const QString kLdtSection = QStringLiteral("LDTdata");
+const QString kProcName = QStringLiteral("modFileUtils.ReadWriteSysFile");
+
+constexpr int kErrOverflow = 6;
+constexpr int kErrSubscript = 9;
+constexpr int kErrAccess = 75;
+
+struct SysKey {
+    const char* name;
+    int index;
+};
+
+// [SysParams] in the order the keys are written.
+constexpr SysKey kSysKeys[] = {
+    {"TesterModel", kSp_TesterModel},
+    {"TestSampleArea", kSp_TestSampleArea},
+    {"CylinderArea", kSp_CylinderArea},
+    {"SerialNumber", kSp_SerialNumber},
+    {"CalibrationDate", kSp_CalibrationDate},
+    {"Units", kSp_Units},
+    {"ThicknessData", kSp_ThicknessData},
+    {"BatchType", kSp_BatchType},
+    {"SampleTemp", kSp_SampleTemp},
+    {"ChillerMin", kSp_ChillerMin},
+    {"ChillerMax", kSp_ChillerMax},
+    {"ChillerDefaultTemp", kSp_ChillerDefaultTemp},
+    {"ChillerFixedTemp", kSp_ChillerFixedTemp},
+    {"ChillerControl", kSp_ChillerControl},
+    {"Password", kSp_Password},
+    {"PDFdataWrite", kSp_PDFdataWrite},
+    {"AccuracyOption", kSp_AccuracyOption},
+    {"GaugeNullTemp", kSp_GaugeNullTemp},
+    {"SleeveExpiration", kSp_SleeveExpiration},
+    {"PcomSlope", kSp_PcomSlope},
+    {"PcomOffset", kSp_PcomOffset},
+    {"PfbakSlope", kSp_PfbakSlope},
+    {"PfbakOffset", kSp_PfbakOffset},
+    {"Moisture Sensor", kSp_MoistureSensor},
+    {"EnclosureSensor", kSp_EnclosureSensor},
+    {"NoFlowSensorSwitch", kSp_NoFlowSensorSwitch},
+    {"Batch", kSp_Batch},
+};
+
+const char* const kScaleLabels[kGs_Count + 1] = {
+    "",         "V Sense Scale", "I Sense Scale",   "Slope T1",        "Slope T2",        "Slope T3",
+    "",         "",              "",                "Offset T1",       "Offset T2",       "Offset T3",
+    "LVDT Slope", "LVDT Offset", "Head Compliance", "LVDT Serial No.",
+};
+
+QString TextForm(const QVariant& v) {
+    switch (v.typeId()) {
+        case QMetaType::UnknownType: return QString();
+        case QMetaType::QString: return v.toString();
+        case QMetaType::Float: return Vb::StrSingle(v.toFloat());
+        case QMetaType::Double: return Vb::Str(v.toDouble());
+        case QMetaType::Bool: return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+        default: return v.canConvert<qlonglong>() ? QString::number(v.toLongLong()) : v.toString();
+    }
+}
+
+// A value must stay on its line.
+QString OneLine(QString s) {
+    s.replace('\r', ' ');
+    s.replace('\n', ' ');
+    return s;
+}
+
+float ToSingle(double value) {
+    if (std::fabs(value) > FLT_MAX) throw OrvalisError(kErrOverflow, "Overflow");
+    return static_cast<float>(value);
+}
+
+// The existing directory entry of that name in any letter case, else the name itself.
+QString ResolveNoCase(const QString& path) {
+    const QFileInfo fi(path);
+    return TextFile::FindNoCase(fi.path(), fi.fileName());
+}
+
+// Steps between keys that apply to reading and writing alike.
+void AfterKeyBothWays(int index) {
+    switch (index) {
+        case kSp_ChillerDefaultTemp:
+        case kSp_ChillerFixedTemp: SysParams[kSp_ChillerFixedTemp] = QVariant::fromValue<short>(1); break;
+        case kSp_GaugeNullTemp:
+            if (SysParamNum(kSp_GaugeNullTemp) < 10) SysParams[kSp_GaugeNullTemp] = 21.0;
+            break;
+        case kSp_PcomOffset:
+        case kSp_PfbakOffset: {
+            // A slope this far from 1 is no calibration: back to the identity.
+            const int slope = index - 1;
+            if (std::fabs(SysParamNum(slope)) < 0.5) {
+                SysParams[slope] = 1.0;
+                SysParams[index] = 0.0;
+            }
+            break;
+        }
+        default: break;
+    }
+}
+
+void SetPressureKit() {
+    const double area = SysParamNum(kSp_CylinderArea);
+    gPressKit = 3;
+    for (short kit = 0; kit < 3; ++kit) {
+        const double kitArea = gPressKits[kit][0];
+        if (100 * std::fabs(area - kitArea) / kitArea < 12) {
+            gPressKit = kit;
+            break;
+        }
+    }
+    SysParams[kSp_CylinderArea] = QVariant(gPressKits[gPressKit][0]);
+}
+
+void AfterKeyRead(int index) {
+    switch (index) {
+        case kSp_TesterModel: ModGlobals::SetModelConstants(); break;
+        case kSp_SerialNumber: gSerialNumber = Vb::CLng(SysParamNum(kSp_SerialNumber)); break;
+        case kSp_NoFlowSensorSwitch: SetPressureKit(); break;
+        default: break;
+    }
+    AfterKeyBothWays(index);
+}
+
+// A current-sense scale more than 10 % off its nominal value (or zero) is no
+// calibration: it goes back to nominal and the calibration date marks it due.
+void CheckCurrentScale() {
+    const float commandScale = gConst[0] * 50.0f;
+    if (!(commandScale > 0)) return;  // no model constants yet: nothing to compare with
+    const double nominal = 1.0 / commandScale;
+    const double scale = gscale[kGs_ISense];
+    if (scale == 0 || std::fabs(scale - nominal) / std::fabs(scale) > 0.1) {
+        gscale[kGs_ISense] = static_cast<float>(nominal);
+        SysParams[kSp_CalibrationDate] = QStringLiteral("01-01-2000");
+    }
+}
+
+// The last point index of the gauge table for LDTpts (-1: none).
+int LastLdtPoint() {
+    const double last = Vb::RoundHalfEven(SysParamNum(kSp_LDTpts) - 1);
+    if (last > kLdtMaxPoints - 1)
+        throw OrvalisError(kErrSubscript, "Subscript out of range (LDTpts above " +
+                                              QString::number(kLdtMaxPoints) + ")");
+    return last < 0 ? -1 : static_cast<int>(last);
+}
+
+QString LdtKey(int column, int point) { return "LDT" + QString::number(column) + QString::number(point); }
+QString ScaleKey(int index) { return "Scale" + QString::number(index); }
+
+// Scale factors are single precision: written from their short form, so a
+// calibration of 5.433 is stored as 5.43300000000.
+QString ScaleText(int index) {
+    QString text = Vb::Format(gscale[index], "0.00000000000");
+    ScaleDataLabel(static_cast<short>(index), text, true);
+    return text;
+}
+
+void ReadFile(const QString& file) {
+    if (!QFileInfo(file).isReadable()) throw OrvalisError(kErrAccess, "Path/File access error (" + file + ")");
+    SysParams.fill(QVariant());
+    for (const SysKey& key : kSysKeys) {
+        const QString text = ReadIniValue(file, kSysSection, key.name);
+        if (key.index == kSp_CalibrationDate) {
+            SysParams[key.index] = text;
+        } else if (key.index == kSp_Password) {
+            SysParams[key.index] = text.trimmed();
+        } else if (key.index == kSp_Batch) {
+            const QStringList parts = text.split('/');
+            if (parts.size() < kSp_BatchCount)
+                throw OrvalisError(kErrSubscript, "Subscript out of range (Batch holds fewer than " +
+                                                      QString::number(kSp_BatchCount) + " values)");
+            for (int i = 0; i < kSp_BatchCount; ++i) SysParams[kSp_Batch + i] = parts[i];
+        } else {
+            SysParams[key.index] = Vb::Val(text);
+        }
+        AfterKeyRead(key.index);
+    }
+    for (int i = 1; i <= kGs_Count; ++i) {
+        QString text = ReadIniValue(file, kScaleSection, ScaleKey(i));
+        ScaleDataLabel(static_cast<short>(i), text, false);
+        gscale[i] = ToSingle(Vb::Val(text));
+    }
+    CheckCurrentScale();
+    SysParams[kSp_LDTpts] = Vb::Val(ReadIniValue(file, kLdtSection, "LDTpts"));
+    const int last = LastLdtPoint();
+    for (int p = 0; p <= last; ++p)
+        for (int c = 1; c <= 2; ++c) gLdtTable[c][p] = ToSingle(Vb::Val(ReadIniValue(file, kLdtSection, LdtKey(c, p))));
+}
+
+// A password typed into memory in plain text is stored only as its hash.
+void HashPlainPassword() {
+    const QString password = SysParamText(kSp_Password);
+    if (password.isEmpty() || PasswordHash::IsHash(password)) return;
+    const QString hash = PasswordHash::Hash(password);
+    if (hash.isEmpty()) throw OrvalisError(kErrAccess, "The password could not be protected; nothing was saved");
+    SysParams[kSp_Password] = hash;
+}
+
+void WriteFile(const QString& file) {
+    HashPlainPassword();
+    QStringList lines;
+    lines << '[' + kSysSection + ']';
+    for (const SysKey& key : kSysKeys) {
+        QString value;
+        if (key.index == kSp_Batch) {
+            QStringList parts;
+            for (int i = 0; i < kSp_BatchCount; ++i) parts << TextForm(SysParams[kSp_Batch + i]);
+            value = parts.join('/');
+        } else {
+            value = TextForm(SysParams[key.index]);
+        }
+        lines << QString::fromLatin1(key.name) + '=' + OneLine(value);
+        AfterKeyBothWays(key.index);
+    }
+    lines << '[' + kScaleSection + ']';
+    for (int i = 1; i <= kGs_Count; ++i) lines << ScaleKey(i) + '=' + ScaleText(i);
+    CheckCurrentScale();
+    lines << '[' + kLdtSection + ']';
+    lines << "LDTpts=" + OneLine(TextForm(SysParams[kSp_LDTpts]));
+    const int last = LastLdtPoint();
+    for (int p = 0; p <= last; ++p)
+        for (int c = 1; c <= 2; ++c) lines << LdtKey(c, p) + '=' + Vb::StrSingle(gLdtTable[c][p]);
+
+    // One rename replaces the old file, so a failure leaves it as it was.
+    if (!TextFile::RewriteBytes(file, TextFile::EncodeCp1252(lines.join("\r\n") + "\r\n")))
+        throw OrvalisError(kErrAccess, "Could not save " + file + " (no space or no permission)");
+}
+
+// Numbers are written without the regional settings, but a CylinderArea that
+// holds a text with a comma means they were entered that way.
+void CheckRegionalSettings() {
+    if (!SysParamTextForm(kSp_CylinderArea).contains(',')) return;
+    prompt().ShowForm(QStringLiteral("frmSystemRegionalSettingsWarning"), {});
+    EndProgram(1, QStringLiteral("Regional settings"));
+}
+
+}  // namespace
+
+QString SysFilePath() { return ResolveNoCase(gsCommonDataPath + kSysFileName); }
+
+QString SysParamTextForm(int index) { return TextForm(SysParams.at(index)); }
+
+bool ReadWriteSysFile(bool read, bool backup) {
+    if (!read && !gbFullOperation) return true;  // limited operation changes no file
+    CheckRegionalSettings();
+    const QString file = backup ? ResolveNoCase(BackupFileName(false)) : SysFilePath();
+    if (read && !QFileInfo(file).isFile()) {
+        MsgBox("Missing Application File:  " + file, Vb::vbOKOnly);
+        return false;
+    }
+    try {
+        if (read)
+            ReadFile(file);
+        else
+            WriteFile(file);
+        return true;
+    } catch (const OrvalisError& e) {
+        modUtils::ReportError(0, kProcName, e.Description() + (read ? " Reading file: " : " Writing file: "));
+        return false;
+    }
+}
+
+void ScaleDataLabel(short index, QString& value, bool add) {
+    const QLatin1String separator(" : ");
+    if (add) {
+        value += separator + QLatin1String(index >= 1 && index <= kGs_Count ? kScaleLabels[index] : "");
+    } else if (value.size() >= 3) {
+        const qsizetype at = value.indexOf(separator);
+        if (at >= 0) value.truncate(at);
+    }
+}
+
+QString ReadIniValue(const QString& file, const QString& section, const QString& key) {
+    return Profile::GetString(file, section, key, QString(), 100);
+}
+
+bool WriteIniValue(const QString& file, const QString& section, const QString& key, const QString& value) {
+    return Profile::WriteString(file, section, key, value);
+}
+
+bool PasswordMatches(const QString& entry) { return PasswordHash::Verify(entry, SysParamText(kSp_Password)); }
+
+}  // namespace modFileUtils
