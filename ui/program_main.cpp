@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "core/forms/frmSysparamBackup.h"
 #include "core/globals.h"
 #include "core/program_identity.h"
 #include "platform/paths.h"
@@ -64,6 +65,7 @@ int RunProgram(int argc, char** argv) {
     gsCommonDataPath = Paths::WithSlash(Paths::DataRoot());
 
     QtPrompt prompt;
+    prompt.RegisterForm(QStringLiteral("frmSysparamBackup"), &frmSysparamBackup::Run);
     SetPromptPort(&prompt);
     SetEndHandler([](int code, const QString&) {
         QApplication::exit(code);
