@@ -75,9 +75,10 @@ constexpr int BIDINUMDEVS = 9;
 constexpr int BINUMDACHANS = 13;
 constexpr int BIADCSETTLETIME = 283;  // nanoseconds (the program sends microseconds x 1000)
 // DIGITALINFO items (device number = index of the digital device, 0..BIDINUMDEVS-1).
-// DIINMASK / DIOUTMASK give the bits that can be inputs / outputs: 0xFF both for the
-// bit-configurable AUXPORT; for a port-configurable port, both 0xFF as well (direction
-// is set for the whole port with cbDConfigPort, current direction under DICONFIG).
+// DIINMASK / DIOUTMASK give the bits that can be inputs / outputs: all bits of the device
+// for both (every device here is configurable). DICONFIG gives DIGITALOUT or DIGITALIN for
+// a port configured as a whole; for AUXPORT, the mask of the bits configured as outputs.
+// DICURVAL is what cbDIn would read.
 constexpr int DIDEVTYPE = 2;
 constexpr int DIINMASK = 4;
 constexpr int DIOUTMASK = 5;
@@ -140,13 +141,15 @@ int cbWinBufFree(HGLOBAL memHandle);
 int cbWinBufToArray(HGLOBAL memHandle, unsigned short* dataArray, int firstPoint, int count);
 
 // Scans lowChan..highChan count samples in all at *rate scans per second into the buffer.
-// With BACKGROUND it returns at once and the buffer fills over the clock's time: the block
-// completes count / channels / rate seconds later. Without it, it returns when done.
-// *rate is set to the rate the board really uses.
+// With BACKGROUND it returns at once and the buffer fills over the clock's time (AppClock):
+// the block completes count / channels / rate seconds later; on a virtual clock, time moves
+// only with DoEvents, so a wait loop must call it. Without BACKGROUND the simulated board
+// fills the buffer at once. CONTINUOUS is not offered (BADOPTION). *rate keeps its value
+// (the boards run at any whole rate up to 500,000 samples per second in all).
 int cbAInScan(int boardNum, int lowChan, int highChan, int count, int* rate, int range, HGLOBAL memHandle,
               int options);
 // Status of the background operation of functionType: RUNNING or IDLE, samples taken so
-// far and the buffer index of the last one (-1 before the first).
+// far and the buffer index where the last complete scan starts (-1 before the first).
 int cbGetIOStatus(int boardNum, short* status, int* curCount, int* curIndex, int functionType);
 int cbStopIOBackground(int boardNum, int functionType);
 // The same for analog input only (older entry points).
