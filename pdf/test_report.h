@@ -1,0 +1,22 @@
+#pragma once
+// The one-page PDF report of a saved test result.
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace modPDFWriter {
+
+// lines[0] is the report's path, lines[1..] the result lines ("key = value"),
+// printed as given. Failures are told to the operator and written to the error
+// log; they never reach the caller, and an older report of that name is kept.
+void WritePDF(const QStringList& lines, short testNo);
+
+// The core's error log and remote-store copy, which the report calls; the program
+// installs them (modFileUtils::ErrorLog, modIO::WriteRemoteDataFile). Unset: skipped.
+struct CoreServices {
+    std::function<void(const QString& text)> errorLog;
+    std::function<void(const QString& path)> copyToRemoteStores;
+};
+void SetCoreServices(CoreServices services);
+
+}  // namespace modPDFWriter
