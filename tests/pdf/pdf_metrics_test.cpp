@@ -1,0 +1,86 @@
+// The font list from the AFM folder and text widths from the metrics.
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+#include "pdf/pdf_printer.h"
+#include "platform/errors.h"
+#include "tests/pdf/pdf_test_support.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+class PdfMetrics : public ::testing::Test {
+  protected:
+    TempDataRoot env;
+    ScriptedPrompt prompts;
+    QString fonts = InstallFonts(env.appDir());
+};
+
+TEST_F(PdfMetrics, StringWidthsFollowTheMetricsByWindows1252Code) {
+    // Widths in thousandths from the AFM files (Helvetica: A 667, W 944, i 222,
+    // space 278, C 722, degree 400, eacute 556, endash 556, question 556,
+    // quotesingle 191, grave 333; Times-Roman: T 611, e 444, s 389, t 278; Courier 600).
+    const struct {
+        const char* text;
+        const char* font;
+        int size;
+        double width;
+    } cases[] = {
+        {"", "Helvetica", 10, 0},
+        {"ab", "Helvetica", 0, 0},
+        {"A", "Helvetica", 10, 6.67},
+        {"AW i", "Helvetica", 12, (667 + 944 + 278 + 222) * 12 / 1000.0},
+        {"°C", "Helvetica", 10, 11.22},
+        {"'", "Helvetica", 10, 1.91},  // quotesingle, not the standard encoding's quoteright
+        {"`", "Helvetica", 10, 3.33},  // grave, not quoteleft
+        {"é", "Helvetica", 10, 5.56},
+        {"\u2013", "Helvetica", 10, 5.56},  // en dash, 0x96 in the code page
+        {"\u4e2d", "Helvetica", 10, 5.56},  // outside the code page: shown and measured as "?"
+        {"Test", "Times-Roman", 10, 17.22},
+        {"Courier text", "Courier", 9, 64.8},
+        {"A\r\nA", "Helvetica", 10, 13.34},  // line breaks have no width
+    };
+    PDFPrinter pdf;
+    pdf.PDFLoadAfm(fonts);
+    for (const auto& c : cases)
+        EXPECT_NEAR(pdf.PDFGetStringWidth(QString::fromUtf8(c.text), c.font, c.size), c.width, 1e-9)
+            << c.text << " in " << c.font;
+    // An empty font name measures in the current font.
+    pdf.PDFSetFont(0, 10, 2);
+    EXPECT_NEAR(pdf.PDFGetStringWidth("A", QString(), 10), 7.22, 1e-9);
+}
+
+TEST_F(PdfMetrics, FontListIsTheSortedAfmFilesOfTheFolder) {
+    PDFPrinter pdf;
+    EXPECT_TRUE(pdf.FontNames().isEmpty());  // the program folder itself holds none
+    pdf.PDFLoadAfm(fonts);
+    const QStringList names = pdf.FontNames();
+    ASSERT_EQ(names.size(), 12);
+    EXPECT_EQ(names.first(), "Courier-Bold");
+    EXPECT_EQ(names.indexOf("Helvetica"), 7);
+    EXPECT_EQ(names.last(), "Times-Roman");
+
+    // Only names ending in ".afm" count; a folder without any keeps the list.
+    const QString other = env.file("other");
+    QDir().mkpath(other);
+    WriteBytes(other + "/notes.afm.txt", "x");
+    WriteBytes(other + "/Mono.afm", "StartCharMetrics 1\nC 65 ; WX 500 ; N A ;\nEndCharMetrics\n");
+    pdf.PDFLoadAfm(other);
+    EXPECT_EQ(pdf.FontNames(), QStringList{"Mono"});
+    EXPECT_DOUBLE_EQ(pdf.PDFGetStringWidth("AA", "Mono", 10), 10);
+    const QString empty = env.file("empty");
+    QDir().mkpath(empty);
+    pdf.PDFLoadAfm(empty);
+    EXPECT_EQ(pdf.FontNames(), QStringList{"Mono"});
+}
+
+TEST_F(PdfMetrics, MissingFolderOrMetricsAreErrors) {
+    PDFPrinter pdf;
+    EXPECT_THROW(pdf.PDFLoadAfm(env.file("nowhere")), OrvalisError);
+    pdf.PDFLoadAfm(fonts);
+    EXPECT_THROW(pdf.PDFGetStringWidth("x", "Palatino", 10), OrvalisError);
+    EXPECT_THROW(pdf.PDFGetStringWidth("x", QString(), 10), OrvalisError);  // no font chosen yet
+}
+
+}  // namespace
