@@ -59,31 +59,42 @@ void ReadKey(const QString& file, const QString& key, const std::function<void(c
 }
 
 void ReadAll(const QString& file) {
-    ReadKey(file, "TipsStatus", [](const QString& t) { gbTipsStatus = ToBoolean(t); },
-            [] { gbTipsStatus = true; });
-    ReadKey(file, "LastTip", [](const QString& t) { gLastTip = ToInteger(t); }, [] { gLastTip = 1; });
-    ReadKey(file, "BackupStatus", [](const QString& t) { gbBackupStatus = ToBoolean(t); },
-            [] { gbBackupStatus = true; });
-    ReadKey(file, "BackupDate", [](const QString& t) { gBackupDate = t; }, [] { gBackupDate = Today(); });
-    ReadKey(file, "ChillerCOMPort", [](const QString& t) { gChillerComPort = ToInteger(t); },
-            [] { gChillerComPort = 1; });
-    ReadKey(file, "WarningsStatus", [](const QString& t) { gbWarningsStatus = ToBoolean(t); },
-            [] { gbWarningsStatus = true; });
-    ReadKey(file, "BaseLineFile", [](const QString& t) { gsBaseLineFile = t; }, [] { gsBaseLineFile.clear(); });
-    ReadKey(file, "UpdateStatus", [](const QString& t) { gbUpdateStatus = ToBoolean(t); },
-            [] { gbUpdateStatus = true; });
-    ReadKey(file, "UpdateDate", [](const QString& t) { gsUpdateDate = t; },
-            [] { gsUpdateDate = ShortDateText(Today()); });
+    ReadKey(
+        file, "TipsStatus", [](const QString& t) { gbTipsStatus = ToBoolean(t); },
+        [] { gbTipsStatus = true; });
+    ReadKey(
+        file, "LastTip", [](const QString& t) { gLastTip = ToInteger(t); }, [] { gLastTip = 1; });
+    ReadKey(
+        file, "BackupStatus", [](const QString& t) { gbBackupStatus = ToBoolean(t); },
+        [] { gbBackupStatus = true; });
+    ReadKey(
+        file, "BackupDate", [](const QString& t) { gBackupDate = t; }, [] { gBackupDate = Today(); });
+    ReadKey(
+        file, "ChillerCOMPort", [](const QString& t) { gChillerComPort = ToInteger(t); },
+        [] { gChillerComPort = 1; });
+    ReadKey(
+        file, "WarningsStatus", [](const QString& t) { gbWarningsStatus = ToBoolean(t); },
+        [] { gbWarningsStatus = true; });
+    ReadKey(
+        file, "BaseLineFile", [](const QString& t) { gsBaseLineFile = t; }, [] { gsBaseLineFile.clear(); });
+    ReadKey(
+        file, "UpdateStatus", [](const QString& t) { gbUpdateStatus = ToBoolean(t); },
+        [] { gbUpdateStatus = true; });
+    ReadKey(
+        file, "UpdateDate", [](const QString& t) { gsUpdateDate = t; },
+        [] { gsUpdateDate = ShortDateText(Today()); });
     for (int i = 0; i < int(gsRemoteStore.size()); ++i) {
-        ReadKey(file, "RemoteStore" + QString::number(i + 1), [i](const QString& t) { gsRemoteStore[i] = t; },
-                [i] { gsRemoteStore[i].clear(); });
+        ReadKey(
+            file, "RemoteStore" + QString::number(i + 1), [i](const QString& t) { gsRemoteStore[i] = t; },
+            [i] { gsRemoteStore[i].clear(); });
     }
-    ReadKey(file, "TcCalType", [](const QString& t) { gTcCalType = ToInteger(t); }, [] { gTcCalType = 0; });
+    ReadKey(
+        file, "TcCalType", [](const QString& t) { gTcCalType = ToInteger(t); }, [] { gTcCalType = 0; });
 }
 
 void WriteAll(const QString& file) {
     const QString backupDate = gBackupDate.typeId() == QMetaType::QDate ? ShortDateText(gBackupDate.toDate())
-                                                                          : gBackupDate.toString();
+                                                                        : gBackupDate.toString();
     const std::pair<QString, QString> keys[] = {
         {"TipsStatus", TrueFalse(gbTipsStatus)},
         {"LastTip", QString::number(gLastTip)},
@@ -121,7 +132,9 @@ void ReadWriteOrvalisIni(bool read) {
         WriteAll(SettingsFilePath());
 }
 
-QString ShortDateText(const QDate& date) { return Vb::FormatDate(QDateTime(date, QTime(0, 0)), "mm/dd/yyyy"); }
+QString ShortDateText(const QDate& date) {
+    return Vb::FormatDate(QDateTime(date, QTime(0, 0)), "mm/dd/yyyy");
+}
 
 QString ReadIniValue(const QString& file, const QString& section, const QString& key) {
     return modFileUtils::ReadIniValue(file, section, key);

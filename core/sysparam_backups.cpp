@@ -16,7 +16,9 @@ namespace {
 const QString kBackupPrefix = QStringLiteral("VEVUravized");
 const QString kBackupSuffix = QStringLiteral(".bak");
 
-QStringList BackupFiles() { return TextFile::ListNoCase(gsCommonDataPath, kBackupPrefix + '*' + kBackupSuffix); }
+QStringList BackupFiles() {
+    return TextFile::ListNoCase(gsCommonDataPath, kBackupPrefix + '*' + kBackupSuffix);
+}
 
 // Everything a read of a parameter file changes, so a failed read can be undone.
 struct ParameterSet {
@@ -42,7 +44,8 @@ struct ParameterSet {
 }  // namespace
 
 QString BackupFileName(bool gaugeFile) {
-    return gsCommonDataPath + (gaugeFile ? "LVDTCal" + SerialText() + ".dat" : kBackupPrefix + SerialText() + kBackupSuffix);
+    return gsCommonDataPath +
+           (gaugeFile ? "LVDTCal" + SerialText() + ".dat" : kBackupPrefix + SerialText() + kBackupSuffix);
 }
 
 void CheckSysparamBackups() {
@@ -57,7 +60,8 @@ QVariantMap SysparamBackupFormArgs() {
     int selected = 0;
     for (const QString& path : BackupFiles()) {
         const QString name = QFileInfo(path).fileName();
-        const QString serial = name.mid(kBackupPrefix.size(), name.size() - kBackupPrefix.size() - kBackupSuffix.size());
+        const QString serial =
+            name.mid(kBackupPrefix.size(), name.size() - kBackupPrefix.size() - kBackupSuffix.size());
         if (serial == present) selected = int(serials.size());
         serials << serial;
     }

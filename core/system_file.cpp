@@ -67,19 +67,38 @@ constexpr SysKey kSysKeys[] = {
 };
 
 const char* const kScaleLabels[kGs_Count + 1] = {
-    "",         "V Sense Scale", "I Sense Scale",   "Slope T1",        "Slope T2",        "Slope T3",
-    "",         "",              "",                "Offset T1",       "Offset T2",       "Offset T3",
-    "LVDT Slope", "LVDT Offset", "Head Compliance", "LVDT Serial No.",
+    "",
+    "V Sense Scale",
+    "I Sense Scale",
+    "Slope T1",
+    "Slope T2",
+    "Slope T3",
+    "",
+    "",
+    "",
+    "Offset T1",
+    "Offset T2",
+    "Offset T3",
+    "LVDT Slope",
+    "LVDT Offset",
+    "Head Compliance",
+    "LVDT Serial No.",
 };
 
 QString TextForm(const QVariant& v) {
     switch (v.typeId()) {
-        case QMetaType::UnknownType: return QString();
-        case QMetaType::QString: return v.toString();
-        case QMetaType::Float: return Vb::StrSingle(v.toFloat());
-        case QMetaType::Double: return Vb::Str(v.toDouble());
-        case QMetaType::Bool: return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-        default: return v.canConvert<qlonglong>() ? QString::number(v.toLongLong()) : v.toString();
+        case QMetaType::UnknownType:
+            return QString();
+        case QMetaType::QString:
+            return v.toString();
+        case QMetaType::Float:
+            return Vb::StrSingle(v.toFloat());
+        case QMetaType::Double:
+            return Vb::Str(v.toDouble());
+        case QMetaType::Bool:
+            return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+        default:
+            return v.canConvert<qlonglong>() ? QString::number(v.toLongLong()) : v.toString();
     }
 }
 
@@ -105,7 +124,9 @@ QString ResolveNoCase(const QString& path) {
 void AfterKeyBothWays(int index) {
     switch (index) {
         case kSp_ChillerDefaultTemp:
-        case kSp_ChillerFixedTemp: SysParams[kSp_ChillerFixedTemp] = QVariant::fromValue<short>(1); break;
+        case kSp_ChillerFixedTemp:
+            SysParams[kSp_ChillerFixedTemp] = QVariant::fromValue<short>(1);
+            break;
         case kSp_GaugeNullTemp:
             if (SysParamNum(kSp_GaugeNullTemp) < 10) SysParams[kSp_GaugeNullTemp] = 21.0;
             break;
@@ -119,7 +140,8 @@ void AfterKeyBothWays(int index) {
             }
             break;
         }
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -138,10 +160,17 @@ void SetPressureKit() {
 
 void AfterKeyRead(int index) {
     switch (index) {
-        case kSp_TesterModel: ModGlobals::SetModelConstants(); break;
-        case kSp_SerialNumber: gSerialNumber = Vb::CLng(SysParamNum(kSp_SerialNumber)); break;
-        case kSp_NoFlowSensorSwitch: SetPressureKit(); break;
-        default: break;
+        case kSp_TesterModel:
+            ModGlobals::SetModelConstants();
+            break;
+        case kSp_SerialNumber:
+            gSerialNumber = Vb::CLng(SysParamNum(kSp_SerialNumber));
+            break;
+        case kSp_NoFlowSensorSwitch:
+            SetPressureKit();
+            break;
+        default:
+            break;
     }
     AfterKeyBothWays(index);
 }
@@ -163,8 +192,8 @@ void CheckCurrentScale() {
 int LastLdtPoint() {
     const double last = Vb::RoundHalfEven(SysParamNum(kSp_LDTpts) - 1);
     if (last > kLdtMaxPoints - 1)
-        throw OrvalisError(kErrSubscript, "Subscript out of range (LDTpts above " +
-                                              QString::number(kLdtMaxPoints) + ")");
+        throw OrvalisError(kErrSubscript,
+                           "Subscript out of range (LDTpts above " + QString::number(kLdtMaxPoints) + ")");
     return last < 0 ? -1 : static_cast<int>(last);
 }
 
@@ -180,7 +209,8 @@ QString ScaleText(int index) {
 }
 
 void ReadFile(const QString& file) {
-    if (!QFileInfo(file).isReadable()) throw OrvalisError(kErrAccess, "Path/File access error (" + file + ")");
+    if (!QFileInfo(file).isReadable())
+        throw OrvalisError(kErrAccess, "Path/File access error (" + file + ")");
     SysParams.fill(QVariant());
     for (const SysKey& key : kSysKeys) {
         const QString text = ReadIniValue(file, kSysSection, key.name);
@@ -208,7 +238,8 @@ void ReadFile(const QString& file) {
     SysParams[kSp_LDTpts] = Vb::Val(ReadIniValue(file, kLdtSection, "LDTpts"));
     const int last = LastLdtPoint();
     for (int p = 0; p <= last; ++p)
-        for (int c = 1; c <= 2; ++c) gLdtTable[c][p] = ToSingle(Vb::Val(ReadIniValue(file, kLdtSection, LdtKey(c, p))));
+        for (int c = 1; c <= 2; ++c)
+            gLdtTable[c][p] = ToSingle(Vb::Val(ReadIniValue(file, kLdtSection, LdtKey(c, p))));
 }
 
 // A password typed into memory in plain text is stored only as its hash.
@@ -216,7 +247,8 @@ void HashPlainPassword() {
     const QString password = SysParamText(kSp_Password);
     if (password.isEmpty() || PasswordHash::IsHash(password)) return;
     const QString hash = PasswordHash::Hash(password);
-    if (hash.isEmpty()) throw OrvalisError(kErrAccess, "The password could not be protected; nothing was saved");
+    if (hash.isEmpty())
+        throw OrvalisError(kErrAccess, "The password could not be protected; nothing was saved");
     SysParams[kSp_Password] = hash;
 }
 

@@ -39,7 +39,7 @@ constexpr int kSp_BatchCount = 6;
 // ---- gscale indices ([ScaleData] Scale1..Scale15; 6 to 8 unused) -------------------
 constexpr int kGs_VSense = 1;
 constexpr int kGs_ISense = 2;
-constexpr int kGs_SlopeT1 = 3;  // 3..5: thermocouples 1..3
+constexpr int kGs_SlopeT1 = 3;   // 3..5: thermocouples 1..3
 constexpr int kGs_OffsetT1 = 9;  // 9..11: thermocouples 1..3
 constexpr int kGs_LVDTslope = 12;
 constexpr int kGs_LVDToffset = 13;

@@ -32,7 +32,8 @@ frmSysparamBackup::frmSysparamBackup(const QVariantMap& args, QWidget* parent) :
 
     connect(SonicClickChangeSerialNumBtn, &QPushButton::clicked, this,
             &frmSysparamBackup::SonicClickChangeSerialNumBtn_Click);
-    connect(SonicClickNoChangeBtn, &QPushButton::clicked, this, &frmSysparamBackup::SonicClickNoChangeBtn_Click);
+    connect(SonicClickNoChangeBtn, &QPushButton::clicked, this,
+            &frmSysparamBackup::SonicClickNoChangeBtn_Click);
 }
 
 void frmSysparamBackup::SonicClickChangeSerialNumBtn_Click() {

@@ -9,7 +9,7 @@ class QPushButton;
 
 class frmSysparamBackup : public QDialog {
     Q_OBJECT
-public:
+  public:
     // args as modFileUtils::SysparamBackupFormArgs gives them.
     explicit frmSysparamBackup(const QVariantMap& args, QWidget* parent = nullptr);
 
@@ -23,10 +23,10 @@ public:
     QPushButton* SonicClickChangeSerialNumBtn = nullptr;
     QPushButton* SonicClickNoChangeBtn = nullptr;
 
-protected:
+  protected:
     void reject() override {}  // no close box: only the two buttons close it
 
-private:
+  private:
     void SonicClickChangeSerialNumBtn_Click();
     void SonicClickNoChangeBtn_Click();
 

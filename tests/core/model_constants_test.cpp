@@ -11,10 +11,10 @@
 namespace {
 
 using Row = std::array<float, 25>;
-const Row kFirst = {0.01f, 6.8f, 50, 300, 45,  0,  0.38f, 1.327f, 2.58f, 500,   100,   10,    3,
-                    90,    100,  145, 145, 20, 0.000078f, 9, 0.25f, 0.04f, 0.008f, 0.075f, 0.05f};
-const Row kSecond = {0.0075f, 12.8f, 53, 600, 0,  3.84f, 0.52f, 1.327f, 2.9f, 500,   200,   10,    3,
-                     220,     230,   300, 350, 19, 0.000078f, 12, 0.2f, 0.07f, 0.008f, 0.075f, 0.05f};
+const Row kFirst = {0.01f, 6.8f, 50,  300, 45, 0,         0.38f, 1.327f, 2.58f, 500,    100,    10,   3,
+                    90,    100,  145, 145, 20, 0.000078f, 9,     0.25f,  0.04f, 0.008f, 0.075f, 0.05f};
+const Row kSecond = {0.0075f, 12.8f, 53,  600, 0,  3.84f,     0.52f, 1.327f, 2.9f,  500,    200,    10,   3,
+                     220,     230,   300, 350, 19, 0.000078f, 12,    0.2f,   0.07f, 0.008f, 0.075f, 0.05f};
 
 Row WithR30(Row row, float r30) {
     row[24] = r30;
@@ -22,7 +22,7 @@ Row WithR30(Row row, float r30) {
 }
 
 class ModelConstantsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { ResetCoreGlobals(); }
     void TearDown() override { ResetCoreGlobals(); }
 };
@@ -39,7 +39,8 @@ TEST_F(ModelConstantsTest, EachAcceptedModelGetsItsRow) {
         {9201, kSecond, true},
         {9221, kSecond, true},
     };
-    const std::array<std::array<float, 2>, 4> kits = {{{0.878f, 0.32f}, {1.75f, 0.448f}, {3.142f, 0.672f}, {7.069f, 1.232f}}};
+    const std::array<std::array<float, 2>, 4> kits = {
+        {{0.878f, 0.32f}, {1.75f, 0.448f}, {3.142f, 0.672f}, {7.069f, 1.232f}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.model);
         SysParams[kSp_TesterModel] = c.model;

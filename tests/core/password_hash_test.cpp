@@ -11,7 +11,8 @@ TEST(PasswordHash, VerifiesOnlyTheExactPassword) {
     EXPECT_TRUE(stored.startsWith("pbkdf2$" + QString::number(PasswordHash::kIterations) + "$"));
     EXPECT_LT(stored.size(), 100);  // the parameter file returns at most 99 characters
     EXPECT_TRUE(PasswordHash::Verify("Kelvin42", stored));
-    for (const char* wrong : {"kelvin42", "Kelvin4", "Kelvin42 ", ""}) EXPECT_FALSE(PasswordHash::Verify(wrong, stored));
+    for (const char* wrong : {"kelvin42", "Kelvin4", "Kelvin42 ", ""})
+        EXPECT_FALSE(PasswordHash::Verify(wrong, stored));
     // A fresh salt each time.
     EXPECT_NE(PasswordHash::Hash("Kelvin42"), stored);
 }

@@ -17,7 +17,7 @@ using namespace modIO;
 namespace {
 
 class SettingsFileTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         QDir().mkpath(gsLogPath);  // error reports go to the test log
         ResetCoreGlobals();
@@ -42,7 +42,8 @@ protected:
 
 const QByteArray kDefaultsText =
     "[General]\r\nTipsStatus=True\r\nLastTip=1\r\nBackupStatus=True\r\nBackupDate=01/05/2026\r\n"
-    "ChillerCOMPort=1\r\nWarningsStatus=True\r\nBaseLineFile=\r\nUpdateStatus=True\r\nUpdateDate=01/05/2026\r\n"
+    "ChillerCOMPort=1\r\nWarningsStatus=True\r\nBaseLineFile=\r\nUpdateStatus=True\r\nUpdateDate=01/05/"
+    "2026\r\n"
     "RemoteStore1=\r\nRemoteStore2=\r\nRemoteStore3=\r\nRemoteStore4=\r\nTcCalType=\r\n";
 
 TEST_F(SettingsFileTest, MissingFileGivesDefaultsAndTheFirstWriteCreatesIt) {
@@ -122,7 +123,7 @@ TEST_F(SettingsFileTest, TextsConvertAsTheyAlwaysHave) {
         short lastTipValue;
         bool reported;
     } cases[] = {
-        {"0", false, "2.5", 2, false},  {"5", true, "3.5", 4, false},   {"false", false, "7abc", 7, false},
+        {"0", false, "2.5", 2, false},   {"5", true, "3.5", 4, false},     {"false", false, "7abc", 7, false},
         {"TRUE", true, "abc", 0, false}, {"True", true, "99999", 1, true}, {"False", false, "-4", -4, false},
     };
     for (const auto& c : cases) {

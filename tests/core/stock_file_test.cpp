@@ -15,14 +15,18 @@ const QString kStockFile = ORVALIS_SOURCE_RESOURCES "/stock/VEVUravized.dat";
 
 void SetStockValues() {
     const std::pair<int, double> values[] = {
-        {kSp_TesterModel, 9121},     {kSp_TestSampleArea, 1.327}, {kSp_SerialNumber, 1001},
-        {kSp_Units, 0},              {kSp_ThicknessData, 0},      {kSp_BatchType, 0},
-        {kSp_SampleTemp, 50},        {kSp_ChillerMin, 10},        {kSp_ChillerMax, 35},
-        {kSp_ChillerDefaultTemp, 18}, {kSp_ChillerFixedTemp, 1},  {kSp_ChillerControl, 1},
-        {kSp_PDFdataWrite, 1},       {kSp_AccuracyOption, 0},     {kSp_GaugeNullTemp, 22},
-        {kSp_SleeveExpiration, 80},  {kSp_PcomSlope, 1},          {kSp_PcomOffset, 0},
-        {kSp_PfbakSlope, 1},         {kSp_PfbakOffset, 0},        {kSp_MoistureSensor, 0},
-        {kSp_EnclosureSensor, 0},    {kSp_NoFlowSensorSwitch, 0}, {kSp_LDTpts, 5},
+        {kSp_TesterModel, 9121},     {kSp_TestSampleArea, 1.327},
+        {kSp_SerialNumber, 1001},    {kSp_Units, 0},
+        {kSp_ThicknessData, 0},      {kSp_BatchType, 0},
+        {kSp_SampleTemp, 50},        {kSp_ChillerMin, 10},
+        {kSp_ChillerMax, 35},        {kSp_ChillerDefaultTemp, 18},
+        {kSp_ChillerFixedTemp, 1},   {kSp_ChillerControl, 1},
+        {kSp_PDFdataWrite, 1},       {kSp_AccuracyOption, 0},
+        {kSp_GaugeNullTemp, 22},     {kSp_SleeveExpiration, 80},
+        {kSp_PcomSlope, 1},          {kSp_PcomOffset, 0},
+        {kSp_PfbakSlope, 1},         {kSp_PfbakOffset, 0},
+        {kSp_MoistureSensor, 0},     {kSp_EnclosureSensor, 0},
+        {kSp_NoFlowSensorSwitch, 0}, {kSp_LDTpts, 5},
     };
     for (const auto& [index, value] : values) SysParams[index] = value;
     SysParams[kSp_CylinderArea] = QVariant(1.75f);

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-
 #include <QFile>
 
 #include "core/globals.h"
@@ -18,7 +17,7 @@ using namespace modFileUtils;
 namespace {
 
 class BackupsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         QDir().mkpath(gsLogPath);  // error reports go to the test log
         ResetCoreGlobals();

@@ -30,20 +30,38 @@ QByteArray Golden() { return ReadBytes(FIXTURES_DIR "/VEVUravized_known.dat"); }
 // The values of the golden file, as the program holds them in memory.
 void SetKnownValues() {
     const std::pair<int, QVariant> values[] = {
-        {kSp_TesterModel, 9121.0},     {kSp_TestSampleArea, 1.327},  {kSp_CylinderArea, QVariant(0.878f)},
-        {kSp_SerialNumber, 1002.0},    {kSp_CalibrationDate, QString("15. März 2026")},
-        {kSp_Units, 0.0},              {kSp_ThicknessData, 1.0},     {kSp_BatchType, 0.0},
-        {kSp_SampleTemp, 50.0},        {kSp_ChillerMin, 10.0},       {kSp_ChillerMax, 35.0},
-        {kSp_ChillerDefaultTemp, 18.0}, {kSp_ChillerFixedTemp, 1.0}, {kSp_ChillerControl, 1.0},
-        {kSp_Password, kKnownHash},    {kSp_PDFdataWrite, 1.0},      {kSp_AccuracyOption, 1.0},
-        {kSp_GaugeNullTemp, 23.5},     {kSp_SleeveExpiration, 199.5}, {kSp_PcomSlope, 1.0234},
-        {kSp_PcomOffset, -0.125},      {kSp_PfbakSlope, 0.9876},     {kSp_PfbakOffset, 0.0625},
-        {kSp_MoistureSensor, 1.0},     {kSp_EnclosureSensor, 0.0},   {kSp_NoFlowSensorSwitch, 1.0},
+        {kSp_TesterModel, 9121.0},
+        {kSp_TestSampleArea, 1.327},
+        {kSp_CylinderArea, QVariant(0.878f)},
+        {kSp_SerialNumber, 1002.0},
+        {kSp_CalibrationDate, QString("15. März 2026")},
+        {kSp_Units, 0.0},
+        {kSp_ThicknessData, 1.0},
+        {kSp_BatchType, 0.0},
+        {kSp_SampleTemp, 50.0},
+        {kSp_ChillerMin, 10.0},
+        {kSp_ChillerMax, 35.0},
+        {kSp_ChillerDefaultTemp, 18.0},
+        {kSp_ChillerFixedTemp, 1.0},
+        {kSp_ChillerControl, 1.0},
+        {kSp_Password, kKnownHash},
+        {kSp_PDFdataWrite, 1.0},
+        {kSp_AccuracyOption, 1.0},
+        {kSp_GaugeNullTemp, 23.5},
+        {kSp_SleeveExpiration, 199.5},
+        {kSp_PcomSlope, 1.0234},
+        {kSp_PcomOffset, -0.125},
+        {kSp_PfbakSlope, 0.9876},
+        {kSp_PfbakOffset, 0.0625},
+        {kSp_MoistureSensor, 1.0},
+        {kSp_EnclosureSensor, 0.0},
+        {kSp_NoFlowSensorSwitch, 1.0},
         {kSp_LDTpts, 3.0},
     };
     for (const auto& [index, value] : values) SysParams[index] = value;
     for (int i = 0; i < kSp_BatchCount; ++i) SysParams[kSp_Batch + i] = QString::number(10 * (i + 1));
-    gscale = {0, 5.433f, 2.01f, 40.123f, 39.8765f, 40, 0, 0, 0, -0.25f, 0.125f, 0, 0.05f, 0.0123456f, 0.000015f, 123456};
+    gscale = {0, 5.433f, 2.01f,  40.123f, 39.8765f, 40,         0,         0,
+              0, -0.25f, 0.125f, 0,       0.05f,    0.0123456f, 0.000015f, 123456};
     gLdtTable[1][0] = 0, gLdtTable[2][0] = 0;
     gLdtTable[1][1] = 0.05f, gLdtTable[2][1] = -0.0004f;
     gLdtTable[1][2] = 0.1234567f, gLdtTable[2][2] = 0.000015f;
@@ -51,7 +69,7 @@ void SetKnownValues() {
 }
 
 class SysFileTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         QDir().mkpath(gsLogPath);  // error reports go to the test log
         ResetCoreGlobals();
@@ -72,7 +90,8 @@ protected:
         QStringList lines = FileLines(FIXTURES_DIR "/VEVUravized_known.dat");
         for (const QString& r : replacements) {
             const QString key = r.section('=', 0, 0) + '=';
-            const auto it = std::find_if(lines.begin(), lines.end(), [&](const QString& l) { return l.startsWith(key); });
+            const auto it =
+                std::find_if(lines.begin(), lines.end(), [&](const QString& l) { return l.startsWith(key); });
             ASSERT_NE(it, lines.end()) << r.toStdString();
             *it = r;
         }
@@ -102,17 +121,33 @@ TEST_F(SysFileTest, WrittenFileMatchesGoldenBytesAndReadsBack) {
     EXPECT_EQ(SysParamText(kSp_CalibrationDate), "15. März 2026");
     EXPECT_EQ(SysParamText(kSp_Password), kKnownHash);
     const std::pair<int, double> numbers[] = {
-        {kSp_Units, 0},         {kSp_ThicknessData, 1},     {kSp_BatchType, 0},       {kSp_SampleTemp, 50},
-        {kSp_ChillerMin, 10},   {kSp_ChillerMax, 35},       {kSp_ChillerDefaultTemp, 18}, {kSp_ChillerFixedTemp, 1},
-        {kSp_ChillerControl, 1}, {kSp_PDFdataWrite, 1},     {kSp_AccuracyOption, 1},  {kSp_GaugeNullTemp, 23.5},
-        {kSp_SleeveExpiration, 199.5}, {kSp_PcomSlope, 1.0234}, {kSp_PcomOffset, -0.125}, {kSp_PfbakSlope, 0.9876},
-        {kSp_PfbakOffset, 0.0625}, {kSp_MoistureSensor, 1}, {kSp_EnclosureSensor, 0}, {kSp_NoFlowSensorSwitch, 1},
+        {kSp_Units, 0},
+        {kSp_ThicknessData, 1},
+        {kSp_BatchType, 0},
+        {kSp_SampleTemp, 50},
+        {kSp_ChillerMin, 10},
+        {kSp_ChillerMax, 35},
+        {kSp_ChillerDefaultTemp, 18},
+        {kSp_ChillerFixedTemp, 1},
+        {kSp_ChillerControl, 1},
+        {kSp_PDFdataWrite, 1},
+        {kSp_AccuracyOption, 1},
+        {kSp_GaugeNullTemp, 23.5},
+        {kSp_SleeveExpiration, 199.5},
+        {kSp_PcomSlope, 1.0234},
+        {kSp_PcomOffset, -0.125},
+        {kSp_PfbakSlope, 0.9876},
+        {kSp_PfbakOffset, 0.0625},
+        {kSp_MoistureSensor, 1},
+        {kSp_EnclosureSensor, 0},
+        {kSp_NoFlowSensorSwitch, 1},
         {kSp_LDTpts, 3},
     };
     for (const auto& [index, value] : numbers) EXPECT_EQ(SysParamNum(index), value) << "index " << index;
-    for (int i = 0; i < kSp_BatchCount; ++i) EXPECT_EQ(SysParamText(kSp_Batch + i), QString::number(10 * (i + 1)));
-    const std::array<float, 16> scales = {0,     5.433f, 2.01f, 40.123f, 39.8765f,   40,        0,        0,
-                                          0,     -0.25f, 0.125f, 0,      0.05f,      0.0123456f, 0.000015f, 123456};
+    for (int i = 0; i < kSp_BatchCount; ++i)
+        EXPECT_EQ(SysParamText(kSp_Batch + i), QString::number(10 * (i + 1)));
+    const std::array<float, 16> scales = {0,      5.433f, 2.01f, 40.123f, 39.8765f,   40,        0,     0, 0,
+                                          -0.25f, 0.125f, 0,     0.05f,   0.0123456f, 0.000015f, 123456};
     EXPECT_EQ(gscale, scales);
     EXPECT_EQ(gLdtTable[1][1], 0.05f);
     EXPECT_EQ(gLdtTable[2][1], -0.0004f);
@@ -136,64 +171,92 @@ struct ReadFixup {
 
 TEST_F(SysFileTest, ReadFixupsApplyInMemoryAndReachTheFileAtTheNextWrite) {
     const ReadFixup cases[] = {
-        {"gauge null temperature below 10", {"GaugeNullTemp=5"},
-         [] { EXPECT_EQ(SysParamNum(kSp_GaugeNullTemp), 21); }, {"GaugeNullTemp=21"}},
-        {"gauge null temperature of 10", {"GaugeNullTemp=10"},
-         [] { EXPECT_EQ(SysParamNum(kSp_GaugeNullTemp), 10); }, {"GaugeNullTemp=10"}},
-        {"command slope below 0.5", {"PcomSlope=0.3", "PcomOffset=0.2"},
+        {"gauge null temperature below 10",
+         {"GaugeNullTemp=5"},
+         [] { EXPECT_EQ(SysParamNum(kSp_GaugeNullTemp), 21); },
+         {"GaugeNullTemp=21"}},
+        {"gauge null temperature of 10",
+         {"GaugeNullTemp=10"},
+         [] { EXPECT_EQ(SysParamNum(kSp_GaugeNullTemp), 10); },
+         {"GaugeNullTemp=10"}},
+        {"command slope below 0.5",
+         {"PcomSlope=0.3", "PcomOffset=0.2"},
          [] {
              EXPECT_EQ(SysParamNum(kSp_PcomSlope), 1);
              EXPECT_EQ(SysParamNum(kSp_PcomOffset), 0);
          },
          {"PcomSlope=1", "PcomOffset=0"}},
-        {"negative command slope of 0.6", {"PcomSlope=-0.6"},
-         [] { EXPECT_EQ(SysParamNum(kSp_PcomSlope), -0.6); }, {"PcomSlope=-0.6", "PcomOffset=-0.125"}},
-        {"feedback slope below 0.5", {"PfbakSlope=-0.49", "PfbakOffset=3"},
+        {"negative command slope of 0.6",
+         {"PcomSlope=-0.6"},
+         [] { EXPECT_EQ(SysParamNum(kSp_PcomSlope), -0.6); },
+         {"PcomSlope=-0.6", "PcomOffset=-0.125"}},
+        {"feedback slope below 0.5",
+         {"PfbakSlope=-0.49", "PfbakOffset=3"},
          [] {
              EXPECT_EQ(SysParamNum(kSp_PfbakSlope), 1);
              EXPECT_EQ(SysParamNum(kSp_PfbakOffset), 0);
          },
          {"PfbakSlope=1", "PfbakOffset=0"}},
-        {"fixed chiller set point 0", {"ChillerFixedTemp=0"},
-         [] { EXPECT_EQ(SysParamNum(kSp_ChillerFixedTemp), 1); }, {"ChillerFixedTemp=1"}},
-        {"cylinder area near kit 1", {"CylinderArea=1.8"},
+        {"fixed chiller set point 0",
+         {"ChillerFixedTemp=0"},
+         [] { EXPECT_EQ(SysParamNum(kSp_ChillerFixedTemp), 1); },
+         {"ChillerFixedTemp=1"}},
+        {"cylinder area near kit 1",
+         {"CylinderArea=1.8"},
          [] {
              EXPECT_EQ(gPressKit, 1);
              EXPECT_EQ(SysParams[kSp_CylinderArea].toFloat(), 1.75f);
          },
          {"CylinderArea=1.75"}},
-        {"cylinder area near kit 0", {"CylinderArea=0.9"},
-         [] { EXPECT_EQ(gPressKit, 0); }, {"CylinderArea=0.878"}},
-        {"cylinder area 11.9 % above kit 1", {"CylinderArea=1.95825"},
-         [] { EXPECT_EQ(gPressKit, 1); }, {"CylinderArea=1.75"}},
-        {"cylinder area 12.1 % above kit 1", {"CylinderArea=1.96175"},
-         [] { EXPECT_EQ(gPressKit, 3); }, {"CylinderArea=7.069"}},
-        {"cylinder area matching no kit", {"CylinderArea=2.2"},
+        {"cylinder area near kit 0",
+         {"CylinderArea=0.9"},
+         [] { EXPECT_EQ(gPressKit, 0); },
+         {"CylinderArea=0.878"}},
+        {"cylinder area 11.9 % above kit 1",
+         {"CylinderArea=1.95825"},
+         [] { EXPECT_EQ(gPressKit, 1); },
+         {"CylinderArea=1.75"}},
+        {"cylinder area 12.1 % above kit 1",
+         {"CylinderArea=1.96175"},
+         [] { EXPECT_EQ(gPressKit, 3); },
+         {"CylinderArea=7.069"}},
+        {"cylinder area matching no kit",
+         {"CylinderArea=2.2"},
          [] {
              EXPECT_EQ(gPressKit, 3);
              EXPECT_EQ(SysParams[kSp_CylinderArea].toFloat(), 7.069f);
          },
          {"CylinderArea=7.069"}},
-        {"current scale 11 % off nominal", {"Scale2=2.25 : I Sense Scale"},
+        {"current scale 11 % off nominal",
+         {"Scale2=2.25 : I Sense Scale"},
          [] {
              EXPECT_EQ(gscale[kGs_ISense], 2.0f);
              EXPECT_EQ(SysParamText(kSp_CalibrationDate), "01-01-2000");
          },
          {"Scale2=2.00000000000 : I Sense Scale", "CalibrationDate=01-01-2000"}},
-        {"current scale 9 % off nominal", {"Scale2=2.2 : I Sense Scale"},
-         [] { EXPECT_EQ(gscale[kGs_ISense], 2.2f); }, {"Scale2=2.20000000000 : I Sense Scale"}},
-        {"current scale of 0", {"Scale2=0 : I Sense Scale"},
+        {"current scale 9 % off nominal",
+         {"Scale2=2.2 : I Sense Scale"},
+         [] { EXPECT_EQ(gscale[kGs_ISense], 2.2f); },
+         {"Scale2=2.20000000000 : I Sense Scale"}},
+        {"current scale of 0",
+         {"Scale2=0 : I Sense Scale"},
          [] {
              EXPECT_EQ(gscale[kGs_ISense], 2.0f);
              EXPECT_EQ(SysParamText(kSp_CalibrationDate), "01-01-2000");
          },
          {"Scale2=2.00000000000 : I Sense Scale"}},
-        {"negative current scale", {"Scale2=-2 : I Sense Scale"},
-         [] { EXPECT_EQ(gscale[kGs_ISense], 2.0f); }, {"Scale2=2.00000000000 : I Sense Scale"}},
-        {"unlabelled scale", {"Scale7=3.5 : "},
-         [] { EXPECT_EQ(gscale[7], 3.5f); }, {"Scale7=3.50000000000 : "}},
-        {"scale without its label", {"Scale9=-1.25"},
-         [] { EXPECT_EQ(gscale[9], -1.25f); }, {"Scale9=-1.25000000000 : Offset T1"}},
+        {"negative current scale",
+         {"Scale2=-2 : I Sense Scale"},
+         [] { EXPECT_EQ(gscale[kGs_ISense], 2.0f); },
+         {"Scale2=2.00000000000 : I Sense Scale"}},
+        {"unlabelled scale",
+         {"Scale7=3.5 : "},
+         [] { EXPECT_EQ(gscale[7], 3.5f); },
+         {"Scale7=3.50000000000 : "}},
+        {"scale without its label",
+         {"Scale9=-1.25"},
+         [] { EXPECT_EQ(gscale[9], -1.25f); },
+         {"Scale9=-1.25000000000 : Offset T1"}},
     };
     for (const ReadFixup& c : cases) {
         SCOPED_TRACE(c.name);
@@ -219,7 +282,9 @@ struct WriteFixup {
 
 TEST_F(SysFileTest, WriteFixupsApplyAroundTheirKeys) {
     const WriteFixup cases[] = {
-        {"gauge null temperature below 10", [] { SysParams[kSp_GaugeNullTemp] = 5.0; }, {"GaugeNullTemp=5"},
+        {"gauge null temperature below 10",
+         [] { SysParams[kSp_GaugeNullTemp] = 5.0; },
+         {"GaugeNullTemp=5"},
          [] { EXPECT_EQ(SysParamNum(kSp_GaugeNullTemp), 21); }},
         {"command slope below 0.5",
          [] {
@@ -231,9 +296,12 @@ TEST_F(SysFileTest, WriteFixupsApplyAroundTheirKeys) {
              EXPECT_EQ(SysParamNum(kSp_PcomSlope), 1);
              EXPECT_EQ(SysParamNum(kSp_PcomOffset), 0);
          }},
-        {"fixed chiller set point 0", [] { SysParams[kSp_ChillerFixedTemp] = 0.0; }, {"ChillerFixedTemp=1"},
+        {"fixed chiller set point 0",
+         [] { SysParams[kSp_ChillerFixedTemp] = 0.0; },
+         {"ChillerFixedTemp=1"},
          [] { EXPECT_EQ(SysParamNum(kSp_ChillerFixedTemp), 1); }},
-        {"current scale 11 % off nominal", [] { gscale[kGs_ISense] = 2.25f; },
+        {"current scale 11 % off nominal",
+         [] { gscale[kGs_ISense] = 2.25f; },
          {"Scale2=2.25000000000 : I Sense Scale", "CalibrationDate=15. März 2026"},
          [] {
              EXPECT_EQ(gscale[kGs_ISense], 2.0f);
@@ -258,9 +326,9 @@ TEST_F(SysFileTest, GaugeTableKeysFollowThePointCount) {
     } cases[] = {
         {0, {}},
         {3, {"LDT10", "LDT20", "LDT11", "LDT21", "LDT12", "LDT22"}},
-        {13, {"LDT10", "LDT20", "LDT11", "LDT21", "LDT12", "LDT22", "LDT13", "LDT23", "LDT14", "LDT24", "LDT15",
-              "LDT25", "LDT16", "LDT26", "LDT17", "LDT27", "LDT18", "LDT28", "LDT19", "LDT29", "LDT110", "LDT210",
-              "LDT111", "LDT211", "LDT112", "LDT212"}},
+        {13, {"LDT10", "LDT20", "LDT11",  "LDT21",  "LDT12",  "LDT22",  "LDT13",  "LDT23", "LDT14",
+              "LDT24", "LDT15", "LDT25",  "LDT16",  "LDT26",  "LDT17",  "LDT27",  "LDT18", "LDT28",
+              "LDT19", "LDT29", "LDT110", "LDT210", "LDT111", "LDT211", "LDT112", "LDT212"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.points);
@@ -342,7 +410,8 @@ TEST_F(SysFileTest, InterruptedWriteLeavesThePreviousFile) {
     EXPECT_FALSE(ReadWriteSysFile(false));
     EXPECT_TRUE(prompts.Seen().back().text.contains(" Writing file: "));
     EXPECT_EQ(ReadBytes(MainFile()).toStdString(), Golden().toStdString());
-    EXPECT_EQ(QDir(root.root()).entryList({"*VEVU*"}, QDir::Files | QDir::Hidden), QStringList{"VEVUravized.dat"});
+    EXPECT_EQ(QDir(root.root()).entryList({"*VEVU*"}, QDir::Files | QDir::Hidden),
+              QStringList{"VEVUravized.dat"});
 }
 
 TEST_F(SysFileTest, FileOfAnotherLetterCaseIsTheSameFile) {
@@ -399,8 +468,11 @@ TEST_F(SysFileTest, ScaleDataLabelAddsAndCuts) {
         short index;
         QString bare, labelled;
     } cases[] = {
-        {1, "5.4", "5.4 : V Sense Scale"}, {6, "0", "0 : "},           {15, "7", "7 : LVDT Serial No."},
-        {0, "1", "1 : "},                  {16, "1", "1 : "},
+        {1, "5.4", "5.4 : V Sense Scale"},
+        {6, "0", "0 : "},
+        {15, "7", "7 : LVDT Serial No."},
+        {0, "1", "1 : "},
+        {16, "1", "1 : "},
     };
     for (const auto& c : cases) {
         QString text = c.bare;

@@ -21,13 +21,14 @@ void App() {
 }
 
 class BackupFormTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         App();
         ResetCoreGlobals();
         SysParams[kSp_SerialNumber] = 1002.0;
-        form = std::make_unique<frmSysparamBackup>(QVariantMap{
-            {"label", "Present Serial #: 1002"}, {"serials", QStringList{"", "1001", "1002"}}, {"selected", 2}});
+        form = std::make_unique<frmSysparamBackup>(QVariantMap{{"label", "Present Serial #: 1002"},
+                                                               {"serials", QStringList{"", "1001", "1002"}},
+                                                               {"selected", 2}});
         // Not shown: a window on the offscreen platform outlives the test program's
         // application object. finished() tells that it would have closed.
         QObject::connect(form.get(), &QDialog::finished, [this](int) { ++closes; });
