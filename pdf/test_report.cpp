@@ -3,6 +3,8 @@
 #include <QFileInfo>
 
 #include "core/globals.h"
+#include "core/logs.h"
+#include "core/system_file.h"
 #include "pdf/pdf_printer.h"
 #include "platform/clock.h"
 #include "platform/errors.h"
@@ -12,11 +14,10 @@
 namespace modPDFWriter {
 namespace {
 
-CoreServices gServices;
+std::function<void(const QString&)> gRemoteCopy;
 
 const QString kMakerWebAddress = QStringLiteral("www.brenmark.example");
 const QString kRule = QStringLiteral("==================================");
-constexpr int kTesterModel = 0;  // SysParams index
 
 // Page layout in points from the top-left corner.
 constexpr double kLeft = 80;
@@ -52,7 +53,7 @@ void DrawPage(PDFPrinter& pdf, const QStringList& lines, short testNo) {
 
     pdf.PDFSetFont(0, 16, 2);
     pdf.PDFSetTextColor(qint64{0});
-    pdf.PDFTextOut("Brenmark Conduvant " + Vb::Str(SysParamNum(kTesterModel)) + " Test Report", 143, 188);
+    pdf.PDFTextOut("Brenmark Conduvant " + Vb::Str(SysParamNum(kSp_TesterModel)) + " Test Report", 143, 188);
     pdf.PDFSetFont(0, 12, 0);
     pdf.PDFTextOut(QStringLiteral("(thermal property measurement per ASTM 5470)"), 175, 208);
     pdf.PDFTextOut(kMakerWebAddress, 245, 228);
@@ -86,7 +87,7 @@ void DrawPage(PDFPrinter& pdf, const QStringList& lines, short testNo) {
 
 }  // namespace
 
-void SetCoreServices(CoreServices services) { gServices = std::move(services); }
+void SetRemoteCopy(std::function<void(const QString&)> copy) { gRemoteCopy = std::move(copy); }
 
 void WritePDF(const QStringList& lines, short testNo) {
     const QString path = lines.value(0);
@@ -114,10 +115,10 @@ void WritePDF(const QStringList& lines, short testNo) {
         const auto* err = dynamic_cast<const OrvalisError*>(&e);
         const QString description = err ? err->Description() : QString::fromLocal8Bit(e.what());
         MsgBox("Error in WritePDF: " + description + " for file " + path, Vb::vbOKOnly | Vb::vbExclamation);
-        if (gServices.errorLog) gServices.errorLog("Write PDF Error:" + description + " for file " + path);
+        modFileUtils::ErrorLog("Write PDF Error:" + description + " for file " + path);
         return;
     }
-    if (gServices.copyToRemoteStores) gServices.copyToRemoteStores(path);
+    if (gRemoteCopy) gRemoteCopy(path);
 }
 
 }  // namespace modPDFWriter

@@ -11,12 +11,8 @@ namespace modPDFWriter {
 // log; they never reach the caller, and an older report of that name is kept.
 void WritePDF(const QStringList& lines, short testNo);
 
-// The core's error log and remote-store copy, which the report calls; the program
-// installs them (modFileUtils::ErrorLog, modIO::WriteRemoteDataFile). Unset: skipped.
-struct CoreServices {
-    std::function<void(const QString& text)> errorLog;
-    std::function<void(const QString& path)> copyToRemoteStores;
-};
-void SetCoreServices(CoreServices services);
+// Copies a finished report to the remote data stores; the program installs
+// modIO::WriteRemoteDataFile here. Unset: no copies.
+void SetRemoteCopy(std::function<void(const QString& path)> copy);
 
 }  // namespace modPDFWriter

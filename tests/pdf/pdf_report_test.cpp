@@ -6,6 +6,7 @@
 
 #include "core/globals.h"
 #include "pdf/test_report.h"
+#include "platform/text_file.h"
 #include "tests/pdf/pdf_test_support.h"
 #include "tests/support/test_env.h"
 
@@ -22,11 +23,11 @@ class PdfReport : public ::testing::Test {
         QDir().mkpath(gsDataFolder);
         gsDataFilePath = "/home/lab/Orvalis/Data/Run 1/Film_TIM.txt";  // printed only
         SysParams[0] = 9121.0;
-        modPDFWriter::SetCoreServices(
-            {[this](const QString& t) { errorLog << t; }, [this](const QString& p) { remoteCopies << p; }});
+        QDir().mkpath(gsLogPath);
+        modPDFWriter::SetRemoteCopy([this](const QString& p) { remoteCopies << p; });
     }
     ~PdfReport() override {
-        modPDFWriter::SetCoreServices({});
+        modPDFWriter::SetRemoteCopy({});
         ResetCoreGlobals();
     }
 
@@ -53,7 +54,12 @@ class PdfReport : public ::testing::Test {
     VirtualClock clock{QDateTime(QDate(2026, 2, 3), QTime(14, 5, 6))};
     ScopedClock useClock{&clock};
     ScriptedPrompt prompts;
-    QStringList errorLog;
+    // Lines of the error log ("ErrorLog.txt").
+    QStringList ErrorLog() const {
+        QStringList lines;
+        TextFile::ReadLines(gsLogPath + "ErrorLog.txt", lines);
+        return lines;
+    }
     QStringList remoteCopies;
 };
 
@@ -64,7 +70,7 @@ TEST_F(PdfReport, LaysOutThePageAndPassesTheChecks) {
     ExpectValidPdf(path);
     ExpectExactXref(pdf);
     EXPECT_EQ(remoteCopies, QStringList{path});
-    EXPECT_TRUE(errorLog.isEmpty());
+    EXPECT_TRUE(ErrorLog().isEmpty());
 
     // Twelve fonts: page tree 16, resources 17, logo 18, page 19, catalog 20.
     EXPECT_TRUE(ObjectText(pdf, 1).contains("/Title (Test PDF File)\r\n"));
@@ -186,7 +192,7 @@ TEST_F(PdfReport, FailedWriteKeepsTheOlderReport) {
     for (const auto& c : cases) {
         WriteBytes(ReportPath(), "older report");
         c.breakIt();
-        errorLog.clear();
+        QFile::remove(gsLogPath + "ErrorLog.txt");
         QStringList lines = Lines();
         lines[0] = c.path;
         prompts.ExpectMsgBox("Error in WritePDF: " + QString(c.description), Vb::vbOK, kWarningBox,
@@ -195,8 +201,11 @@ TEST_F(PdfReport, FailedWriteKeepsTheOlderReport) {
         ASSERT_TRUE(prompts.AllAnswered()) << c.name;
         const QString shown = prompts.Seen().back().text;
         EXPECT_TRUE(shown.endsWith(" for file " + c.path)) << shown.toStdString();
-        ASSERT_EQ(errorLog.size(), 1) << c.name;
-        EXPECT_EQ(errorLog[0], "Write PDF Error:" + shown.mid(QString("Error in WritePDF: ").size()));
+        const QStringList logged = ErrorLog();
+        ASSERT_EQ(logged.size(), 1) << c.name;
+        EXPECT_TRUE(
+            logged[0].startsWith("Write PDF Error:" + shown.mid(QString("Error in WritePDF: ").size()) + " "))
+            << logged[0].toStdString();
         EXPECT_EQ(ReadBytes(ReportPath()), "older report") << c.name;
         EXPECT_EQ(QDir(gsDataFolder).entryList(QDir::Files), QStringList{"Film_7.pdf"}) << c.name;
         EXPECT_TRUE(remoteCopies.isEmpty()) << c.name;
@@ -234,7 +243,7 @@ TEST_F(PdfReport, BadOrMissingLogoGivesACompleteReportWithoutIt) {
         ExpectValidPdf(ReportPath());
         EXPECT_EQ(remoteCopies, QStringList{ReportPath()}) << c.name;
     }
-    EXPECT_TRUE(errorLog.isEmpty());
+    EXPECT_TRUE(ErrorLog().isEmpty());
 }
 
 TEST_F(PdfReport, DataFolderLogoComesFirst) {
