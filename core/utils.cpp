@@ -21,7 +21,6 @@ namespace modUtils {
 
 namespace {
 
-constexpr short kTestLogError = 12;
 constexpr int kDateFailure = 7000;
 
 std::function<ScreenMetrics()> gScreenProvider;
@@ -119,7 +118,7 @@ std::optional<QDateTime> ReadDateText(const QString& text) {
 
 void ReportError(short mode, const QString& procedure, const QString& description) {
     const QString report = "Error in " + procedure + ": " + QChar('\r') + description;
-    modFileUtils::TestLog(kTestLogError, report);
+    modFileUtils::TestLog(modFileUtils::kTl_Elapsed, report);
     if (mode == kReportShow)
         MsgBox(report, Vb::vbCritical | Vb::vbOKOnly);
     else if (mode == kReportWarn)
