@@ -13,9 +13,9 @@ namespace {
 using Lock = std::lock_guard<std::recursive_mutex>;
 
 constexpr double kHiLimitHysteresis = 10;  // K below the trip temperature before it resets
-constexpr double kOpenTcVolts = 9.99;       // an open thermocouple drives its amplifier upscale
-constexpr double kMaxCatchUpS = 6 * 3600;   // a longer gap (a suspended machine) is not replayed
-constexpr double kChunkS = 1.0;             // hi-limit and regulator are updated between chunks
+constexpr double kOpenTcVolts = 9.99;      // an open thermocouple drives its amplifier upscale
+constexpr double kMaxCatchUpS = 6 * 3600;  // a longer gap (a suspended machine) is not replayed
+constexpr double kChunkS = 1.0;            // hi-limit and regulator are updated between chunks
 
 }  // namespace
 
@@ -58,7 +58,9 @@ void Instrument::Configure(const Config& c) {
     rng_.seed(c.instrument.seed);
     noise_ = std::normal_distribution<double>(0.0, c.instrument.noiseVolts);
     plant_.SetTemps(plant_.SteadyState(InputsLocked()));
-    lastClock_ = nullptr;
+    // Time counts from now on the program's clock.
+    lastClock_ = &AppClock();
+    lastMs_ = lastClock_->MonotonicMs();
 }
 
 Config Instrument::config() const {
@@ -129,6 +131,11 @@ void Instrument::SyncLocked(const Clock& clock) {
     StepLocked(std::min(seconds, kMaxCatchUpS));
 }
 
+void Instrument::ForgetClock() {
+    Lock lock(mutex_);
+    lastClock_ = nullptr;
+}
+
 void Instrument::Advance(double seconds) {
     Lock lock(mutex_);
     StepLocked(seconds);
@@ -143,7 +150,8 @@ void Instrument::StepLocked(double seconds) {
         const double psiTarget = config_.faults.noAir ? 0.0 : [&] {
             const Calibration& k = StockCalibration();
             const double commanded =
-                (std::clamp(analogOut_[1], 0.0, 5.0) * kRegulatorFullScalePsi / 5 - k.pcomOffset) / k.pcomSlope;
+                (std::clamp(analogOut_[1], 0.0, 5.0) * kRegulatorFullScalePsi / 5 - k.pcomOffset) /
+                k.pcomSlope;
             return std::clamp(commanded, 0.0, kRegulatorFullScalePsi);
         }();
         const double lag = config_.instrument.regulatorLagS;
@@ -192,8 +200,10 @@ double Instrument::ChannelVoltsLocked(int channel) const {
         case 0:
             if (config_.faults.moistureVolts) return *config_.faults.moistureVolts;
             return 5 * (config_.env.moistureRH / 157 + 0.1515);
-        case 1: return HeaterVoltsLocked() / k.scale[1];
-        case 2: return HeaterAmpsLocked() / k.scale[2];
+        case 1:
+            return HeaterVoltsLocked() / k.scale[1];
+        case 2:
+            return HeaterAmpsLocked() / k.scale[2];
         case 3:
         case 4:
         case 5:
@@ -202,8 +212,10 @@ double Instrument::ChannelVoltsLocked(int channel) const {
         case 6:
             return 1 + 4 * ((regulatorPsi_ - k.pfbakOffset) / k.pfbakSlope) / kRegulatorFullScalePsi;
         case 7:
-            return (ThicknessLocked() + k.scale[13] + k.cylinderArea * regulatorPsi_ * k.scale[14]) / k.scale[12];
-        default: return 0;
+            return (ThicknessLocked() + k.scale[13] + k.cylinderArea * regulatorPsi_ * k.scale[14]) /
+                   k.scale[12];
+        default:
+            return 0;
     }
 }
 
@@ -232,10 +244,14 @@ void Instrument::DriveAuxLine(int bit, bool level) {
 bool Instrument::AuxLevelLocked(int bit) const {
     const double t1 = plant_.temps()[0];
     switch (bit) {
-        case kHiLimitTripped: return hiLimitTripped_ || config_.faults.hiLimitTrip;
-        case kHiLimitClear: return t1 < config_.instrument.hiLimitTemp - kHiLimitHysteresis;
-        case kNoFlow: return !coolantFlowing_ || config_.faults.noFlow;
-        default: return (auxDriven_ >> bit) & 1;
+        case kHiLimitTripped:
+            return hiLimitTripped_ || config_.faults.hiLimitTrip;
+        case kHiLimitClear:
+            return t1 < config_.instrument.hiLimitTemp - kHiLimitHysteresis;
+        case kNoFlow:
+            return !coolantFlowing_ || config_.faults.noFlow;
+        default:
+            return (auxDriven_ >> bit) & 1;
     }
 }
 

@@ -22,8 +22,16 @@ class VirtualClock;
 namespace Sim {
 
 // Main-board digital lines (auxiliary port bits).
-enum AuxLine { kHiLimitTripped = 0, kHiLimitClear = 1, kNoFlow = 2, kStageA = 3, kStageB = 4,
-               kLamp = 5, kHeatersLine = 6, kHeatersLineNot = 7 };
+enum AuxLine {
+    kHiLimitTripped = 0,
+    kHiLimitClear = 1,
+    kNoFlow = 2,
+    kStageA = 3,
+    kStageB = 4,
+    kLamp = 5,
+    kHeatersLine = 6,
+    kHeatersLineNot = 7
+};
 
 // USB-DIO24 lines: port A bits 0..7, port B 8..15, port C 16..23.
 constexpr int kLockDriveBit = 0;
@@ -31,7 +39,7 @@ constexpr int kLockStrobeBit = 1;
 constexpr int kDoorLatchBit = 8;  // port B bit 0: 0 = not latched
 
 class Instrument {
-public:
+  public:
     Instrument();
 
     // Starts afresh: new settings, outputs off, regulator vented, plant at rest.
@@ -40,7 +48,7 @@ public:
     // Counts Configure calls, so the board layer knows to reset its registers.
     int Generation() const;
 
-    // ---- Settings that may change while running ----
+    // ---- Settings that may change while running (in force from the plant's last step) ----
     void SetSample(const SampleSpec& s);
     void SetFaults(const Faults& f);
     void SetRoomTemp(double celsius);
@@ -56,6 +64,9 @@ public:
     void Sync();
     // Moves the plant on directly (tests that use no clock).
     void Advance(double seconds);
+    // Lets go of the clock time is counted on (its owner is about to destroy it); the next
+    // look starts counting afresh.
+    void ForgetClock();
 
     // ---- Board side ----
     void SetAnalogOut(int channel, double volts);
@@ -71,26 +82,26 @@ public:
 
     // ---- What is physically going on (tests, the chiller simulator) ----
     struct State {
-        double tc1, tc2, tc3;      // °C
+        double tc1, tc2, tc3;  // °C
         double coolantTemp;
         bool coolantFlowing;
         double heaterVolts, heaterAmps, heaterWatts;
         double auxWatts;
-        double regulatorPsi;       // pressure the regulator delivers
-        double thickness;          // inch, sample under load
+        double regulatorPsi;  // pressure the regulator delivers
+        double thickness;     // inch, sample under load
         bool stageOn, hiLimitTripped;
         bool doorLocked;
-        double coolantWatts;       // heat into the coolant
+        double coolantWatts;  // heat into the coolant
         double analogOut[2];
     };
     State Now();
     // The temperatures the plant would settle at with the present outputs held.
     ThermalPlant::Temps SteadyState();
 
-private:
+  private:
     struct Model {
-        double ampsPerVolt;   // heater drive
-        double heaterOhms;    // 0: the first line's fixed supply sets the sensed voltage
+        double ampsPerVolt;  // heater drive
+        double heaterOhms;   // 0: the first line's fixed supply sets the sensed voltage
         double maxAmps;
         PlantParams plant;
     };

@@ -9,9 +9,12 @@ const BoardInfo& InfoOf(BoardKind kind) {
     static const BoardInfo k1608{BoardKind::Usb1608GX, "USB-1608GX-2AO", 0x012B, 8, 2, 1};
     static const BoardInfo kDio24{BoardKind::UsbDio24, "USB-DIO24/37", 0x0028, 0, 0, 4};
     switch (kind) {
-        case BoardKind::Usb1608GX: return k1608;
-        case BoardKind::UsbDio24: return kDio24;
-        default: return kNone;
+        case BoardKind::Usb1608GX:
+            return k1608;
+        case BoardKind::UsbDio24:
+            return kDio24;
+        default:
+            return kNone;
     }
 }
 

@@ -8,7 +8,7 @@ namespace Sim {
 namespace {
 
 class Reader {
-public:
+  public:
     Reader(const QString& file, QStringList* problems) : file_(file), problems_(problems) {}
 
     // The number under section/key when it is present, a number and within lo..hi.
@@ -41,7 +41,7 @@ public:
         return Profile::GetString(file_, section, key, def).trimmed();
     }
 
-private:
+  private:
     QString file_;
     QStringList* problems_;
 };

@@ -10,27 +10,27 @@
 namespace Sim {
 
 struct SampleSpec {
-    double resistance = 0.2;      // K/W between the two test surfaces (0 = no sample)
-    double thickness = 0.010;     // inch, unloaded
-    double area = 1.327;          // square inches
-    double compressibility = 0;   // fraction of the thickness lost per psi of regulator pressure
+    double resistance = 0.2;     // K/W between the two test surfaces (0 = no sample)
+    double thickness = 0.010;    // inch, unloaded
+    double area = 1.327;         // square inches
+    double compressibility = 0;  // fraction of the thickness lost per psi of regulator pressure
 };
 
 struct Environment {
-    double roomTemp = 22;      // °C, also what the ambient sensor reports
-    double roomRH = 40;        // %, ambient sensor
-    double coolantTemp = 18;   // °C until a chiller drives it
+    double roomTemp = 22;     // °C, also what the ambient sensor reports
+    double roomRH = 40;       // %, ambient sensor
+    double coolantTemp = 18;  // °C until a chiller drives it
     bool coolantFlowing = true;
-    double moistureRH = 30;    // % inside the instrument
+    double moistureRH = 30;  // % inside the instrument
 };
 
 struct Faults {
-    bool noChillerReply = false;   // the simulated chiller keeps silent
-    bool hiLimitTrip = false;      // hi-limit input reads tripped (and cuts the heater)
-    bool noFlow = false;           // flow switch reads no flow and the coolant stands still
-    bool doorOpen = false;         // enclosure door not latched
-    int deadTc = 0;                // 1..3: that thermocouple is open (reads upscale)
-    bool noAir = false;            // regulator has no supply air
+    bool noChillerReply = false;          // the simulated chiller keeps silent
+    bool hiLimitTrip = false;             // hi-limit input reads tripped (and cuts the heater)
+    bool noFlow = false;                  // flow switch reads no flow and the coolant stands still
+    bool doorOpen = false;                // enclosure door not latched
+    int deadTc = 0;                       // 1..3: that thermocouple is open (reads upscale)
+    bool noAir = false;                   // regulator has no supply air
     std::optional<double> moistureVolts;  // fixed volts on the moisture channel
     QString ambientFault = "none";        // PSYKRA_SIM_FAULT of the simulated ambient sensor
 };

@@ -25,15 +25,19 @@ QStringList Start() {
     return problems;
 }
 
-ScopedSimulation::ScopedSimulation(VirtualClock& clock, const Config& c) {
+ScopedSimulation::ScopedSimulation(const Config& c) {
     TheInstrument().Configure(c);
-    TheInstrument().FollowClock(clock);
     SetEnabled(true);
+}
+
+ScopedSimulation::ScopedSimulation(VirtualClock& clock, const Config& c) : ScopedSimulation(c) {
+    TheInstrument().FollowClock(clock);
 }
 
 ScopedSimulation::~ScopedSimulation() {
     SetEnabled(false);
     TheInstrument().Configure(Config());
+    TheInstrument().ForgetClock();
 }
 
 }  // namespace Sim

@@ -18,9 +18,11 @@ QStringList Start();
 void ApplyAmbient(const Config& c);
 
 // A test's simulation: on with the given settings for the guard's lifetime, stepping
-// with the virtual clock (which the test makes the program's clock).
+// with the virtual clock (which the test makes the program's clock), or else with
+// whatever clock the program uses at each look.
 class ScopedSimulation {
-public:
+  public:
+    explicit ScopedSimulation(const Config& c = Config());
     explicit ScopedSimulation(VirtualClock& clock, const Config& c = Config());
     ~ScopedSimulation();
     ScopedSimulation(const ScopedSimulation&) = delete;

@@ -8,25 +8,25 @@
 namespace Sim {
 
 struct PlantParams {
-    double r12 = 0.04;    // K/W heater block to upper surface
-    double r23Head = 0.025;  // K/W upper to lower surface without a sample
-    double r30 = 0.05;    // K/W lower surface to coolant
-    double rAmbient = 20;  // K/W heater block to room
+    double r12 = 0.04;                   // K/W heater block to upper surface
+    double r23Head = 0.025;              // K/W upper to lower surface without a sample
+    double r30 = 0.05;                   // K/W lower surface to coolant
+    double rAmbient = 20;                // K/W heater block to room
     double c1 = 300, c2 = 50, c3 = 300;  // J/K
-    double noFlowFactor = 40;  // standing coolant multiplies r30
+    double noFlowFactor = 40;            // standing coolant multiplies r30
 };
 
 struct PlantInputs {
-    double heaterWatts = 0;    // into the heater block
-    double auxWatts = 0;       // into the lower surface
-    double sampleR = 0;        // K/W of the sample
+    double heaterWatts = 0;  // into the heater block
+    double auxWatts = 0;     // into the lower surface
+    double sampleR = 0;      // K/W of the sample
     double roomTemp = 22;
     double coolantTemp = 18;
     bool coolantFlowing = true;
 };
 
 class ThermalPlant {
-public:
+  public:
     using Temps = std::array<double, 3>;  // Tc1, Tc2, Tc3
 
     explicit ThermalPlant(const PlantParams& p = PlantParams()) : p_(p) {}
@@ -42,7 +42,7 @@ public:
     // Heat flowing into the coolant at the present temperatures.
     double CoolantWatts(const PlantInputs& in) const;
 
-private:
+  private:
     // Conductance matrix and source vector of C dT/dt = b - A T.
     void System(const PlantInputs& in, double a[3][3], double b[3]) const;
 

@@ -25,37 +25,68 @@ using Sim::BoardKind;
 
 const char* ErrText(int code) {
     switch (code) {
-        case NOERRORS: return "No error has occurred.";
-        case BADBOARD: return "Invalid board number.";
-        case DEADDIGITALDEV: return "Digital I/O is not responding.";
-        case DEADDADEV: return "D/A is not responding.";
-        case DEADADDEV: return "A/D is not responding.";
-        case NOTDIGITALCONF: return "Board has no digital I/O.";
-        case NOTDACONF: return "Board has no D/A converter.";
-        case NOTADCONF: return "Board has no A/D converter.";
-        case BADPORTNUM: return "Invalid digital port.";
-        case BADADCHAN: return "Invalid A/D channel.";
-        case BADCOUNT: return "Invalid sample count.";
-        case BADDAVAL: return "Invalid D/A value.";
-        case BADDACHAN: return "Invalid D/A channel.";
-        case BADRANGE: return "Invalid range for this board.";
-        case BADRATE: return "Invalid sampling rate.";
-        case BADOPTION: return "Invalid option for this function.";
-        case ALREADYACTIVE: return "A background operation is already running.";
-        case BADMEMHANDLE: return "Invalid memory buffer handle.";
-        case BADBUFFERSIZE: return "Sample count exceeds the buffer.";
-        case BADBITNUMBER: return "Invalid digital bit number.";
-        case BADDIRECTION: return "Invalid digital direction.";
-        case BADCONFIGTYPE: return "Invalid configuration type.";
-        case BADCONFIGITEM: return "Invalid configuration item.";
-        case BADDEVNUM: return "Invalid device number.";
-        case BADCONFIGVAL: return "Invalid configuration value.";
-        case NOTOUTPUTPORT: return "Digital line is not set for output.";
-        case NOTINPUTPORT: return "Digital line is not set for input.";
-        case BOARDNOTFOUND: return "No board installed at this board number.";
-        case DEVNOTRESPONDING: return "USB device is not responding.";
-        case OVERRUN: return "A/D data lost: FIFO overrun.";
-        default: return "Unknown error code.";
+        case NOERRORS:
+            return "No error has occurred.";
+        case BADBOARD:
+            return "Invalid board number.";
+        case DEADDIGITALDEV:
+            return "Digital I/O is not responding.";
+        case DEADDADEV:
+            return "D/A is not responding.";
+        case DEADADDEV:
+            return "A/D is not responding.";
+        case NOTDIGITALCONF:
+            return "Board has no digital I/O.";
+        case NOTDACONF:
+            return "Board has no D/A converter.";
+        case NOTADCONF:
+            return "Board has no A/D converter.";
+        case BADPORTNUM:
+            return "Invalid digital port.";
+        case BADADCHAN:
+            return "Invalid A/D channel.";
+        case BADCOUNT:
+            return "Invalid sample count.";
+        case BADDAVAL:
+            return "Invalid D/A value.";
+        case BADDACHAN:
+            return "Invalid D/A channel.";
+        case BADRANGE:
+            return "Invalid range for this board.";
+        case BADRATE:
+            return "Invalid sampling rate.";
+        case BADOPTION:
+            return "Invalid option for this function.";
+        case ALREADYACTIVE:
+            return "A background operation is already running.";
+        case BADMEMHANDLE:
+            return "Invalid memory buffer handle.";
+        case BADBUFFERSIZE:
+            return "Sample count exceeds the buffer.";
+        case BADBITNUMBER:
+            return "Invalid digital bit number.";
+        case BADDIRECTION:
+            return "Invalid digital direction.";
+        case BADCONFIGTYPE:
+            return "Invalid configuration type.";
+        case BADCONFIGITEM:
+            return "Invalid configuration item.";
+        case BADDEVNUM:
+            return "Invalid device number.";
+        case BADCONFIGVAL:
+            return "Invalid configuration value.";
+        case NOTOUTPUTPORT:
+            return "Digital line is not set for output.";
+        case NOTINPUTPORT:
+            return "Digital line is not set for input.";
+        case BOARDNOTFOUND:
+            return "No board installed at this board number.";
+        case DEVNOTRESPONDING:
+            return "USB device is not responding.";
+        case OVERRUN:
+            return "A/D data lost: FIFO overrun.";
+        default:
+            return "Unknown error code.";
     }
 }
 
@@ -67,11 +98,16 @@ constexpr int kMaxAggregateRate = 500000;  // samples per second over all channe
 // Span of a bipolar range in volts; 0 for a range the boards do not have.
 double Span(int range) {
     switch (range) {
-        case BIP10VOLTS: return 20;
-        case BIP5VOLTS: return 10;
-        case BIP2PT5VOLTS: return 5;
-        case BIP1VOLTS: return 2;
-        default: return 0;
+        case BIP10VOLTS:
+            return 20;
+        case BIP5VOLTS:
+            return 10;
+        case BIP2PT5VOLTS:
+            return 5;
+        case BIP1VOLTS:
+            return 2;
+        default:
+            return 0;
     }
 }
 
@@ -103,12 +139,12 @@ struct Scan {
 struct DioPort {
     int type, first, bits;
 };
-constexpr std::array<DioPort, 4> kDioPorts = {{{FIRSTPORTA, 0, 8}, {FIRSTPORTB, 8, 8},
-                                                {FIRSTPORTCL, 16, 4}, {FIRSTPORTCH, 20, 4}}};
+constexpr std::array<DioPort, 4> kDioPorts = {
+    {{FIRSTPORTA, 0, 8}, {FIRSTPORTB, 8, 8}, {FIRSTPORTCL, 16, 4}, {FIRSTPORTCH, 20, 4}}};
 
 struct Board {
-    unsigned auxOut = 0;    // aux bits configured as outputs (all inputs at power-up)
-    unsigned auxLatch = 0;  // levels written to the aux outputs
+    unsigned auxOut = 0;           // aux bits configured as outputs (all inputs at power-up)
+    unsigned auxLatch = 0;         // levels written to the aux outputs
     std::array<bool, 4> dioOut{};  // DIO24 ports configured as outputs
     unsigned dioLatch = 0;
     int settleNs = 1000;
@@ -244,15 +280,24 @@ int cbGetConfig(int infoType, int boardNum, int devNum, int configItem, int* con
     const Sim::BoardInfo& info = Sim::InfoOf(kind);
     if (infoType == BOARDINFO) {
         switch (configItem) {
-            case BIBOARDTYPE: *configVal = info.typeId; return NOERRORS;
-            case BINUMADCHANS: *configVal = info.adChannels; return NOERRORS;
-            case BINUMDACHANS: *configVal = info.daChannels; return NOERRORS;
-            case BIDINUMDEVS: *configVal = info.digitalDevices; return NOERRORS;
+            case BIBOARDTYPE:
+                *configVal = info.typeId;
+                return NOERRORS;
+            case BINUMADCHANS:
+                *configVal = info.adChannels;
+                return NOERRORS;
+            case BINUMDACHANS:
+                *configVal = info.daChannels;
+                return NOERRORS;
+            case BIDINUMDEVS:
+                *configVal = info.digitalDevices;
+                return NOERRORS;
             case BIADCSETTLETIME:
                 if (kind != BoardKind::Usb1608GX) return BADCONFIGITEM;
                 *configVal = b->settleNs;
                 return NOERRORS;
-            default: return BADCONFIGITEM;
+            default:
+                return BADCONFIGITEM;
         }
     }
     if (infoType != DIGITALINFO) return BADCONFIGTYPE;
@@ -262,13 +307,24 @@ int cbGetConfig(int infoType, int boardNum, int devNum, int configItem, int* con
     const int bits = aux ? 8 : port.bits;
     const int portType = aux ? AUXPORT : port.type;
     switch (configItem) {
-        case DIDEVTYPE: *configVal = portType; return NOERRORS;
-        case DINUMBITS: *configVal = bits; return NOERRORS;
+        case DIDEVTYPE:
+            *configVal = portType;
+            return NOERRORS;
+        case DINUMBITS:
+            *configVal = bits;
+            return NOERRORS;
         case DIINMASK:
-        case DIOUTMASK: *configVal = (1 << bits) - 1; return NOERRORS;
-        case DICONFIG: *configVal = aux ? int(b->auxOut) : (b->dioOut[devNum] ? DIGITALOUT : DIGITALIN); return NOERRORS;
-        case DICURVAL: *configVal = int(PortValue(*b, kind, portType)); return NOERRORS;
-        default: return BADCONFIGITEM;
+        case DIOUTMASK:
+            *configVal = (1 << bits) - 1;
+            return NOERRORS;
+        case DICONFIG:
+            *configVal = aux ? int(b->auxOut) : (b->dioOut[devNum] ? DIGITALOUT : DIGITALIN);
+            return NOERRORS;
+        case DICURVAL:
+            *configVal = int(PortValue(*b, kind, portType));
+            return NOERRORS;
+        default:
+            return BADCONFIGITEM;
     }
 }
 
@@ -437,7 +493,8 @@ int cbDConfigPort(int boardNum, int portType, int direction) {
     if (kind == BoardKind::Usb1608GX) {
         if (portType != AUXPORT) return BADPORTNUM;
         b->auxOut = out ? 0xFF : 0;
-        for (int bit = 0; bit < 8; ++bit) Sim::TheInstrument().DriveAuxLine(bit, out && ((b->auxLatch >> bit) & 1));
+        for (int bit = 0; bit < 8; ++bit)
+            Sim::TheInstrument().DriveAuxLine(bit, out && ((b->auxLatch >> bit) & 1));
         return NOERRORS;
     }
     const DioPort* p = DioPortOf(portType);

@@ -5,9 +5,9 @@
 
 enum class CbwCall {
     AInScan,
-    GetStatus,  // cbGetIOStatus and cbGetStatus
+    GetStatus,       // cbGetIOStatus and cbGetStatus
     StopBackground,  // cbStopIOBackground and cbStopBackground
-    WinBufAlloc,  // fails by returning a 0 handle
+    WinBufAlloc,     // fails by returning a 0 handle
     WinBufFree,
     WinBufToArray,
     ToEngUnits,

@@ -1,0 +1,211 @@
+// The simulated instrument driven and read through the board layer on the virtual
+// clock, as the program does, and read back through the program's conversions.
+#include <gtest/gtest.h>
+
+#include "instrument/mcc/cbw.h"
+#include "platform/clock.h"
+#include "sim/instrument.h"
+#include "sim/simulation.h"
+#include "tests/sim/sim_test_support.h"
+
+namespace {
+
+using namespace SimTest;
+
+class ClosedLoop : public ::testing::Test {
+  protected:
+    // Runs the plant on for the given time in one-second clock steps.
+    void Run(int seconds) {
+        clock_.SetStepMs(1000);
+        for (int i = 0; i < seconds; ++i) clock_.DoEvents();
+        clock_.SetStepMs(10);
+    }
+
+    VirtualClock clock_;
+    ScopedClock useClock_{&clock_};
+    Sim::ScopedSimulation sim_{clock_};
+    const Sim::Calibration& k_ = Sim::StockCalibration();
+};
+
+// The worked example: sample 0.2 K/W, coolant 18 °C, room 22 °C, 48 V supply, a
+// fixed current of 4.358 A and 41 psi on the regulator.
+TEST_F(ClosedLoop, SteadyStateOfTheWorkedExampleReadsBackThroughTheProgramsConversions) {
+    const double amps = 4.35815;
+    const double pressCmd = 41;
+    SetUpLines();
+    StageOn();
+    WriteVolts(0, HeaterDriveVolts(amps));
+    WriteVolts(1, RegulatorCommandVolts(k_, pressCmd));
+    Run(3 * 3600);
+
+    const Sim::Instrument::State plant = Sim::TheInstrument().Now();
+    const auto v = ReadBlockMeans(1, 7, 600, 1143);
+
+    // What the program would compute equals the plant's state within the noise.
+    EXPECT_NEAR(TcCelsius(k_, 1, v[3]), plant.tc1, 0.02);
+    EXPECT_NEAR(TcCelsius(k_, 2, v[4]), plant.tc2, 0.02);
+    EXPECT_NEAR(TcCelsius(k_, 3, v[5]), plant.tc3, 0.02);
+    EXPECT_NEAR(HeaterVolts(k_, v[1]), plant.heaterVolts, 0.005);
+    EXPECT_NEAR(HeaterAmps(k_, v[2]), plant.heaterAmps, 0.002);
+    EXPECT_NEAR(RegulatorPsi(k_, v[6]), plant.regulatorPsi, 0.02);
+    EXPECT_NEAR(ThicknessInch(k_, v[7], pressCmd), plant.thickness, 0.00005);
+
+    // And the plant sits where the worked example says.
+    EXPECT_NEAR(plant.tc1, 83.0, 0.05);
+    EXPECT_NEAR(plant.tc2, 74.75, 0.05);
+    EXPECT_NEAR(plant.tc3, 28.3, 0.05);
+    EXPECT_NEAR(plant.heaterWatts, 209.2, 0.1);
+    EXPECT_NEAR(plant.coolantWatts, 206.3, 0.1);
+    EXPECT_NEAR(plant.regulatorPsi, pressCmd, 0.01);
+    EXPECT_NEAR(plant.thickness, 0.010, 1e-9);
+    const double expectedVolts[8] = {0, 8.83, 2.18, 2.075, 1.869, 0.708};
+    for (int ch = 1; ch <= 5; ++ch) EXPECT_NEAR(v[ch], expectedVolts[ch], 0.006) << "channel " << ch;
+
+    // The program's resistance without a baseline: (Tc2 - Tc3) / (P - heat loss).
+    const double tc1 = TcCelsius(k_, 1, v[3]), tc2 = TcCelsius(k_, 2, v[4]), tc3 = TcCelsius(k_, 3, v[5]);
+    const double heatLoss = ((tc1 + tc2) / 2 - 22) / 20;
+    const double power = HeaterVolts(k_, v[1]) * HeaterAmps(k_, v[2]);
+    EXPECT_NEAR((tc2 - tc3) / (power - heatLoss), 0.225, 0.001);
+}
+
+TEST_F(ClosedLoop, BlockTakesItsScanTimeOnTheClockAndStatusCountsUp) {
+    SetUpLines();
+    const int count = 600 * 7;
+    const HGLOBAL buf = cbWinBufAlloc(5200);
+    int rate = 1143;
+    const qint64 start = clock_.MonotonicMs();
+    ASSERT_EQ(cbAInScan(kMainBoard, 1, 7, count, &rate, BIP10VOLTS, buf, BACKGROUND), NOERRORS);
+    EXPECT_EQ(rate, 1143);
+
+    short status = IDLE;
+    int cur = -5, index = -5;
+    ASSERT_EQ(cbGetIOStatus(kMainBoard, &status, &cur, &index, AIFUNCTION), NOERRORS);
+    EXPECT_EQ(status, RUNNING);
+    EXPECT_EQ(cur, 0);
+    EXPECT_EQ(index, -1);
+    // A second scan is refused while one runs.
+    int r2 = 1143;
+    EXPECT_EQ(cbAInScan(kMainBoard, 1, 7, count, &r2, BIP10VOLTS, buf, BACKGROUND), ALREADYACTIVE);
+
+    clock_.Advance(262);  // half the block: 299 scans done
+    ASSERT_EQ(cbGetIOStatus(kMainBoard, &status, &cur, &index, AIFUNCTION), NOERRORS);
+    EXPECT_EQ(status, RUNNING);
+    EXPECT_EQ(cur, 299 * 7);
+    EXPECT_EQ(index, 298 * 7);
+
+    int polls = 0;
+    while (status == RUNNING && polls < 1000) {
+        AppClock().DoEvents();
+        ++polls;
+        ASSERT_EQ(cbGetIOStatus(kMainBoard, &status, &cur, &index, AIFUNCTION), NOERRORS);
+    }
+    EXPECT_EQ(status, IDLE);
+    EXPECT_EQ(cur, count);
+    // 600 scans at 1143 per second: 0.525 s, finished at the first 10 ms step after it.
+    EXPECT_GE(clock_.MonotonicMs() - start, 525);
+    EXPECT_LE(clock_.MonotonicMs() - start, 535);
+    EXPECT_EQ(cbWinBufFree(buf), NOERRORS);
+}
+
+TEST_F(ClosedLoop, StoppedScanGoesIdleKeepingWhatItTook) {
+    const HGLOBAL buf = cbWinBufAlloc(100);
+    int rate = 100;
+    ASSERT_EQ(cbAInScan(kMainBoard, 0, 0, 100, &rate, BIP10VOLTS, buf, BACKGROUND), NOERRORS);
+    clock_.Advance(305);
+    EXPECT_EQ(cbWinBufFree(buf), ALREADYACTIVE);  // still in use
+    ASSERT_EQ(cbStopBackground(kMainBoard), NOERRORS);
+    short status = RUNNING;
+    int cur = 0, index = 0;
+    ASSERT_EQ(cbGetStatus(kMainBoard, &status, &cur, &index), NOERRORS);
+    EXPECT_EQ(status, IDLE);
+    EXPECT_EQ(cur, 30);
+    clock_.Advance(2000);
+    ASSERT_EQ(cbGetStatus(kMainBoard, &status, &cur, &index), NOERRORS);
+    EXPECT_EQ(cur, 30);
+    EXPECT_EQ(cbWinBufFree(buf), NOERRORS);
+}
+
+TEST_F(ClosedLoop, MoistureChannelReadsTheHumidityInside) {
+    const auto v = ReadBlockMeans(0, 0, 100, 8000);
+    EXPECT_NEAR(MoistureRH(v[0]), 30, 0.1);  // the default inside humidity
+}
+
+TEST_F(ClosedLoop, HeaterFollowsTheDriveOnlyWhileThePowerStageIsOn) {
+    SetUpLines();
+    WriteVolts(0, HeaterDriveVolts(4));
+    Run(1);
+    EXPECT_EQ(Sim::TheInstrument().Now().heaterAmps, 0);  // stage off
+
+    // B alone does not close the stage: it needs A's pre-charge first.
+    ASSERT_EQ(cbDBitOut(kMainBoard, AUXPORT, 4, 1), NOERRORS);
+    Run(1);
+    EXPECT_FALSE(Sim::TheInstrument().Now().stageOn);
+    ASSERT_EQ(cbDBitOut(kMainBoard, AUXPORT, 4, 0), NOERRORS);
+
+    StageOn();
+    Run(1);
+    EXPECT_NEAR(Sim::TheInstrument().Now().heaterAmps, 4, 0.001);
+    EXPECT_NEAR(HeaterAmps(k_, ReadBlockMeans(1, 7, 600, 1143)[2]), 4, 0.002);
+
+    ASSERT_EQ(cbDBitOut(kMainBoard, AUXPORT, 4, 0), NOERRORS);
+    EXPECT_EQ(Sim::TheInstrument().Now().heaterAmps, 0);
+    // The first line's supply is sensed whether the stage is on or not.
+    EXPECT_NEAR(HeaterVolts(k_, ReadBlockMeans(1, 7, 600, 1143)[1]), 48, 0.005);
+}
+
+TEST_F(ClosedLoop, HeatersLineWarmsTheLowerSurface) {
+    SetUpLines();
+    const double before = Sim::TheInstrument().Now().tc3;
+    ASSERT_EQ(cbDBitOut(kMainBoard, AUXPORT, 6, 1), NOERRORS);
+    ASSERT_EQ(cbDBitOut(kMainBoard, AUXPORT, 7, 0), NOERRORS);
+    Run(3600);
+    const Sim::Instrument::State s = Sim::TheInstrument().Now();
+    EXPECT_EQ(s.auxWatts, 75);
+    EXPECT_GT(s.tc3 - before, 3.0);  // 75 W over 0.05 K/W, less what flows up
+}
+
+TEST_F(ClosedLoop, RegulatorFollowsItsCommandWithALag) {
+    WriteVolts(1, RegulatorCommandVolts(k_, 40));
+    clock_.Advance(800);  // one time constant
+    const double p = Sim::TheInstrument().Now().regulatorPsi;
+    EXPECT_NEAR(p, 40 * (1 - std::exp(-1.0)), 0.1);
+    Run(10);
+    EXPECT_NEAR(RegulatorPsi(k_, ReadBlockMeans(1, 7, 600, 1143)[6]), 40, 0.02);
+}
+
+TEST_F(ClosedLoop, GaugeShowsTheSampleSqueezedByThePressure) {
+    Sim::SampleSpec sample;
+    sample.thickness = 0.02;
+    sample.compressibility = 0.002;  // 0.2 % per psi
+    Sim::TheInstrument().SetSample(sample);
+    WriteVolts(1, RegulatorCommandVolts(k_, 50));
+    Run(20);
+    const double t = ThicknessInch(k_, ReadBlockMeans(1, 7, 600, 1143)[7], 50);
+    EXPECT_NEAR(t, 0.02 * (1 - 0.002 * 50), 0.00005);
+}
+
+// On real time the plant moves on by the monotonic time that passed at each call.
+class ManualClock : public Clock {
+  public:
+    double SecondsOfDay() const override { return ms / 1000.0; }
+    QDateTime Now() const override { return QDateTime(); }
+    qint64 MonotonicMs() const override { return ms; }
+    void DoEvents() override {}
+    qint64 ms = 1000000;
+};
+
+TEST(SimRealTime, PlantCatchesUpWithTheClockAtEachBoardCall) {
+    ManualClock clock;
+    ScopedClock use(&clock);
+    Sim::ScopedSimulation sim;
+    SetUpLines();
+    StageOn();
+    WriteVolts(0, HeaterDriveVolts(5));
+    const double start = Sim::TheInstrument().Now().tc1;
+    clock.ms += 60000;
+    unsigned short level = 0;
+    ASSERT_EQ(cbDBitIn(kMainBoard, AUXPORT, 0, &level), NOERRORS);
+    EXPECT_GT(Sim::TheInstrument().Now().tc1, start + 5);  // a minute of 240 W
+}
+
+}  // namespace

@@ -1,0 +1,264 @@
+// Setting the simulated instrument up: Simulator.ini, the stock calibration it
+// inverts, and the faults it shows on its channels and lines.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <cstdlib>
+#include <optional>
+
+#include "instrument/mcc/cbw.h"
+#include "platform/clock.h"
+#include "platform/profile.h"
+#include "sim/instrument.h"
+#include "sim/sim_switch.h"
+#include "sim/simulation.h"
+#include "sim/thermal_plant.h"
+#include "tests/sim/sim_test_support.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+using namespace SimTest;
+
+TEST(SimulatorIni, SampleEnvironmentFaultsAndBuildAreRead) {
+    TempDataRoot root;
+    WriteBytes(Sim::ConfigPath(),
+               "[Sample]\r\nResistance=0.5\r\nThickness=0.025\r\nArea=2\r\nCompressibility=0.001\r\n"
+               "[Environment]\r\nRoomTemp=24.5\r\nRoomRH=35\r\nCoolantTemp=20\r\nMoistureRH=45\r\n"
+               "[Faults]\r\nNoChillerReply=1\r\nHiLimitTrip=1\r\nNoFlow=1\r\nDoorOpen=1\r\nDeadTc=2\r\n"
+               "NoAir=1\r\nMoistureVolts=0.75\r\nAmbientFault=nodevice\r\n"
+               "[Instrument]\r\nMainBoard=2\r\nDio24Board=-1\r\nSeed=7\r\nNoiseVolts=0.001\r\n");
+    QStringList problems;
+    const Sim::Config c = Sim::LoadConfig(Sim::ConfigPath(), &problems);
+    EXPECT_TRUE(problems.isEmpty()) << problems.join("; ").toStdString();
+    EXPECT_EQ(c.sample.resistance, 0.5);
+    EXPECT_EQ(c.sample.thickness, 0.025);
+    EXPECT_EQ(c.sample.area, 2);
+    EXPECT_EQ(c.sample.compressibility, 0.001);
+    EXPECT_EQ(c.env.roomTemp, 24.5);
+    EXPECT_EQ(c.env.roomRH, 35);
+    EXPECT_EQ(c.env.coolantTemp, 20);
+    EXPECT_EQ(c.env.moistureRH, 45);
+    EXPECT_TRUE(c.faults.noChillerReply && c.faults.hiLimitTrip && c.faults.noFlow && c.faults.doorOpen &&
+                c.faults.noAir);
+    EXPECT_EQ(c.faults.deadTc, 2);
+    EXPECT_EQ(c.faults.moistureVolts, 0.75);
+    EXPECT_EQ(c.faults.ambientFault, "nodevice");
+    EXPECT_EQ(c.instrument.mainBoard, 2);
+    EXPECT_EQ(c.instrument.dio24Board, -1);
+    EXPECT_EQ(c.instrument.seed, 7u);
+    EXPECT_EQ(c.instrument.noiseVolts, 0.001);
+}
+
+TEST(SimulatorIni, MissingFileGivesTheWorkedExampleAndBadValuesKeepTheirDefaults) {
+    TempDataRoot root;
+    QStringList problems;
+    const Sim::Config defaults = Sim::LoadConfig(Sim::ConfigPath(), &problems);
+    EXPECT_TRUE(problems.isEmpty());
+    EXPECT_EQ(defaults.sample.resistance, 0.2);
+    EXPECT_EQ(defaults.env.roomTemp, 22);
+    EXPECT_EQ(defaults.env.coolantTemp, 18);
+    EXPECT_EQ(defaults.instrument.model, 9121);
+
+    WriteBytes(Sim::ConfigPath(),
+               "[Sample]\r\nResistance=abc\r\nRA=0.6\r\nArea=1.5\r\n"
+               "[Faults]\r\nDeadTc=4\r\n[Instrument]\r\nModel=9150\r\nDio24Board=0\r\n");
+    Profile::ClearCache();
+    const Sim::Config c = Sim::LoadConfig(Sim::ConfigPath(), &problems);
+    EXPECT_NEAR(c.sample.resistance, 0.4, 1e-12);  // RA over the area
+    EXPECT_EQ(c.faults.deadTc, 0);
+    EXPECT_EQ(c.instrument.model, 9121);
+    EXPECT_EQ(c.instrument.dio24Board, -1);
+    ASSERT_EQ(problems.size(), 4) << problems.join("; ").toStdString();
+    EXPECT_TRUE(problems[0].contains("Resistance=abc"));
+}
+
+TEST(SimulatorIni, StartSetsUpTheInstrumentAndTheAmbientSensor) {
+    TempDataRoot root;
+    WriteBytes(Sim::ConfigPath(),
+               "[Environment]\r\nRoomTemp=23\r\nRoomRH=55\r\n[Sample]\r\nResistance=1\r\n");
+    const QStringList problems = Sim::Start();
+    EXPECT_TRUE(problems.isEmpty());
+    EXPECT_TRUE(Sim::Enabled());
+    EXPECT_EQ(Sim::TheInstrument().config().sample.resistance, 1);
+    EXPECT_STREQ(std::getenv("PSYKRA_SIMULATE"), "1");
+    EXPECT_STREQ(std::getenv("PSYKRA_SIM_TEMP"), "23");
+    EXPECT_STREQ(std::getenv("PSYKRA_SIM_RH"), "55");
+    EXPECT_STREQ(std::getenv("PSYKRA_SIM_FAULT"), "none");
+    Sim::SetEnabled(false);
+    Sim::TheInstrument().Configure(Sim::Config());
+    for (const char* name : {"PSYKRA_SIMULATE", "PSYKRA_SIM_TEMP", "PSYKRA_SIM_RH", "PSYKRA_SIM_FAULT"})
+        unsetenv(name);
+}
+
+// The sensors invert the parameter file that an installation starts with.
+TEST(StockCalibration, MatchesTheStockParameterFile) {
+    const QString file = QStringLiteral(ORVALIS_SOURCE_RESOURCES) + "/stock/VEVUravized.dat";
+    ASSERT_TRUE(QFile::exists(file));
+    const Sim::Calibration& k = Sim::StockCalibration();
+    for (int i = 1; i <= 14; ++i) {
+        const QString text = Profile::GetString(file, "ScaleData", QString("Scale%1").arg(i));
+        EXPECT_NEAR(text.section(':', 0, 0).trimmed().toDouble(), k.scale[i], 1e-12) << "Scale" << i;
+    }
+    struct {
+        const char* key;
+        double value;
+    } const params[] = {{"CylinderArea", k.cylinderArea},
+                        {"PcomSlope", k.pcomSlope},
+                        {"PcomOffset", k.pcomOffset},
+                        {"PfbakSlope", k.pfbakSlope},
+                        {"PfbakOffset", k.pfbakOffset}};
+    for (const auto& p : params)
+        EXPECT_NEAR(Profile::GetString(file, "SysParams", p.key).toDouble(), p.value, 1e-12) << p.key;
+    // Every point of the gauge table corrects by 0, so the sim needs no table.
+    const int points = Profile::GetString(file, "LDTdata", "LDTpts").toInt();
+    for (int i = 0; i < points; ++i)
+        EXPECT_EQ(Profile::GetString(file, "LDTdata", QString("LDT2%1").arg(i)).toDouble(), 0) << i;
+}
+
+TEST(ThermalPlant, SteadyStateIsTheResistanceNetworkOfTheWorkedExample) {
+    Sim::ThermalPlant plant;
+    Sim::PlantInputs in;
+    in.heaterWatts = 209.19;
+    in.sampleR = 0.2;
+    const auto t = plant.SteadyState(in);
+    EXPECT_NEAR(t[0], 83.0, 0.01);
+    EXPECT_NEAR(t[1], 74.75, 0.01);
+    EXPECT_NEAR(t[2], 28.3, 0.02);
+    // Heat balance: what goes in leaves through the coolant and to the room.
+    plant.SetTemps(t);
+    const double loss = ((t[0] + t[1]) / 2 - in.roomTemp) / 20;
+    EXPECT_NEAR(plant.CoolantWatts(in) + loss, in.heaterWatts, 1e-9);
+}
+
+TEST(ThermalPlant, OneLongStepAndManyShortOnesReachTheSameState) {
+    Sim::PlantInputs in;
+    in.heaterWatts = 150;
+    in.auxWatts = 20;
+    Sim::ThermalPlant a, b;
+    a.Step(600, in);
+    for (int i = 0; i < 6000; ++i) b.Step(0.1, in);
+    for (int n = 0; n < 3; ++n) EXPECT_NEAR(a.temps()[n], b.temps()[n], 1e-9);
+    a.Step(36000, in);
+    const auto s = a.SteadyState(in);
+    for (int n = 0; n < 3; ++n) EXPECT_NEAR(a.temps()[n], s[n], 1e-6);
+}
+
+// Faults as the program sees them on the board.
+class SimFaults : public ::testing::Test {
+  protected:
+    void SetFaults(const Sim::Faults& f) { Sim::TheInstrument().SetFaults(f); }
+    VirtualClock clock_;
+    ScopedClock useClock_{&clock_};
+    Sim::ScopedSimulation sim_{clock_};
+    const Sim::Calibration& k_ = Sim::StockCalibration();
+};
+
+TEST_F(SimFaults, DeadThermocoupleReadsFarOutOfRange) {
+    Sim::Faults f;
+    f.deadTc = 2;
+    SetFaults(f);
+    const auto v = ReadBlockMeans(1, 7, 600, 1143);
+    EXPECT_GT(TcCelsius(k_, 2, v[4]), 230);
+    EXPECT_NEAR(TcCelsius(k_, 1, v[3]), Sim::TheInstrument().Now().tc1, 0.05);
+}
+
+TEST_F(SimFaults, MoistureChannelShowsTheFault) {
+    struct {
+        std::optional<double> volts;
+        double rh;
+        double expectedVolts;
+    } const cases[] = {
+        {std::nullopt, 30, 1.7131}, {std::nullopt, 90, 3.6238}, {0.75, 30, 0.75}, {0.0, 30, 0}};
+    for (const auto& k : cases) {
+        Sim::Faults f;
+        f.moistureVolts = k.volts;
+        SetFaults(f);
+        Sim::TheInstrument().SetMoistureRH(k.rh);
+        EXPECT_NEAR(ReadBlockMeans(0, 0, 100, 8000)[0], k.expectedVolts, 0.002) << k.rh;
+    }
+}
+
+TEST_F(SimFaults, HiLimitCutsTheHeaterAndShowsOnLineZero) {
+    SetUpLines();
+    StageOn();
+    WriteVolts(0, HeaterDriveVolts(4));
+    Sim::Faults f;
+    f.hiLimitTrip = true;
+    SetFaults(f);
+    unsigned short v = 0;
+    ASSERT_EQ(cbDBitIn(kMainBoard, AUXPORT, 0, &v), NOERRORS);
+    EXPECT_EQ(v, 1);
+    EXPECT_EQ(Sim::TheInstrument().Now().heaterAmps, 0);
+    SetFaults(Sim::Faults());
+    EXPECT_NEAR(Sim::TheInstrument().Now().heaterAmps, 4, 0.001);
+
+    // A real trip: the core passes the limit, the heater is cut until it has cooled.
+    Sim::Config c;
+    c.instrument.hiLimitTemp = 60;
+    Sim::TheInstrument().Configure(c);
+    SetUpLines();
+    StageOn();
+    WriteVolts(0, HeaterDriveVolts(6));
+    bool tripped = false;
+    for (int i = 0; i < 3600 && !tripped; ++i) {
+        clock_.Advance(1000);
+        tripped = Sim::TheInstrument().Now().hiLimitTripped;
+    }
+    ASSERT_TRUE(tripped);
+    EXPECT_EQ(Sim::TheInstrument().Now().heaterAmps, 0);
+    ASSERT_EQ(cbDBitIn(kMainBoard, AUXPORT, 1, &v), NOERRORS);
+    EXPECT_EQ(v, 0);  // not yet back below the limit
+    WriteVolts(0, 0);
+    clock_.Advance(3600 * 1000);
+    ASSERT_EQ(cbDBitIn(kMainBoard, AUXPORT, 0, &v), NOERRORS);
+    EXPECT_EQ(v, 0);
+    ASSERT_EQ(cbDBitIn(kMainBoard, AUXPORT, 1, &v), NOERRORS);
+    EXPECT_EQ(v, 1);
+}
+
+TEST_F(SimFaults, NoFlowReadsOnTheSwitchAndWarmsTheBase) {
+    SetUpLines();
+    StageOn();
+    WriteVolts(0, HeaterDriveVolts(3));
+    clock_.Advance(3 * 3600 * 1000);
+    const double flowing = Sim::TheInstrument().Now().tc3;
+    Sim::Faults f;
+    f.noFlow = true;
+    SetFaults(f);
+    unsigned short v = 0;
+    ASSERT_EQ(cbDBitIn(kMainBoard, AUXPORT, 2, &v), NOERRORS);
+    EXPECT_EQ(v, 1);
+    clock_.Advance(600 * 1000);
+    EXPECT_GT(Sim::TheInstrument().Now().tc3, flowing + 10);
+}
+
+TEST_F(SimFaults, RegulatorWithoutAirReadsZeroPressure) {
+    WriteVolts(1, RegulatorCommandVolts(k_, 40));
+    clock_.Advance(10000);
+    Sim::Faults f;
+    f.noAir = true;
+    SetFaults(f);
+    clock_.Advance(10000);
+    EXPECT_NEAR(RegulatorPsi(k_, ReadBlockMeans(1, 7, 600, 1143)[6]), 0, 0.05);
+}
+
+TEST_F(SimFaults, CoolantInputMovesTheBase) {
+    Sim::TheInstrument().SetCoolantTemp(30);
+    clock_.Advance(3 * 3600 * 1000);
+    EXPECT_NEAR(TcCelsius(k_, 3, ReadBlockMeans(1, 7, 600, 1143)[5]), Sim::TheInstrument().SteadyState()[2],
+                0.02);
+    EXPECT_GT(Sim::TheInstrument().Now().tc3, 29);
+}
+
+TEST_F(SimFaults, SameSeedGivesTheSameSamples) {
+    auto block = [] {
+        Sim::Config c;
+        c.instrument.seed = 42;
+        Sim::TheInstrument().Configure(c);
+        return ReadBlockMeans(1, 7, 60, 1143);
+    };
+    EXPECT_EQ(block(), block());
+}
+
+}  // namespace
