@@ -1,0 +1,123 @@
+#pragma once
+// Simulated thermocouple calibrators, one per serial model, as devices at the far
+// end of a serial link (PeerSerialPort, or a pseudo-terminal through PtyPeerServer).
+// Each keeps the temperature it was set to and answers as the model does:
+//   EuroTron Unical   echoes every byte of a frame 01 cmd d1 d2 d3 d4 sum; a frame
+//                     whose checksum is wrong gets "?" in place of the last echo;
+//                     command 27 sets tenths of a degree (d1 high byte, d2 low byte).
+//   Martel 8001       keystrokes: digits, "-" and "." typed, CR enters the set point;
+//                     "t", "S3" and "C" choose the thermocouple output (display 0.0);
+//                     "d" answers the display, as "-5.0" + CR LF.
+//   Martel 8010       command lines ending in CR: "OUT 50CEL" sets, "OUT?" answers
+//                     "5.000000E+01" + CR LF, "*IDN?" answers "MARTEL,8010,...";
+//                     the set-up lines are taken silently, anything else gets "?".
+//   Additel 221A      "255:W:STC:7:0:0:0" and "255:W:SVAL:50" answer "OK" + CR LF;
+//                     anything else gets "?".
+// Replies leave after the reply delay, measured on AppClock(), and are subject to
+// the fault chosen.
+#include <QByteArray>
+#include <QList>
+#include <memory>
+
+#include "platform/serial_peer.h"
+
+namespace Sim {
+
+enum class CalibratorFault {
+    None,
+    NoReply,        // keeps silent
+    GarbledReply,   // every reply byte but CR and LF moved up by one: same length, wrong text
+    WrongChecksum,  // Unical: the echo of the checksum byte is off by one (text models: no effect)
+    LateReply,      // replies leave after the late delay instead of the reply delay
+    Refusal,        // every reply is "?" ("?" + CR LF for the text models)
+};
+
+class SimCalibrator : public SerialPeer {
+public:
+    struct Write {
+        qint64 atMs;  // AppClock().MonotonicMs() when it came in
+        QByteArray bytes;
+    };
+
+    void SetFault(CalibratorFault fault) { fault_ = fault; }
+    CalibratorFault Fault() const { return fault_; }
+    void SetReplyDelayMs(qint64 ms) { replyDelayMs_ = ms; }
+    void SetLateDelayMs(qint64 ms) { lateDelayMs_ = ms; }
+
+    // The temperature the calibrator is set to (°C).
+    double Temperature() const { return temperature_; }
+    void SetTemperature(double t) { temperature_ = t; }
+
+    // Everything the program wrote, each write as it came, and all of it joined.
+    const QList<Write>& Writes() const { return writes_; }
+    QByteArray Received() const;
+    void ClearWrites() { writes_.clear(); }
+
+    void Receive(const QByteArray& bytes) override;
+    QByteArray Send() override;
+
+protected:
+    // The model's handling of one byte the program wrote.
+    virtual void Take(char byte) = 0;
+    // Queues a reply; the fault is applied here. checksumEcho marks the reply that
+    // carries a frame's checksum.
+    void Reply(const QByteArray& bytes, bool checksumEcho = false);
+    // The text models' refusal of a line they do not know.
+    void Refuse() { Reply("?\r\n"); }
+
+    double temperature_ = 0;
+
+private:
+    struct Pending {
+        qint64 dueMs;
+        QByteArray bytes;
+    };
+    CalibratorFault fault_ = CalibratorFault::None;
+    qint64 replyDelayMs_ = 20;
+    qint64 lateDelayMs_ = 12000;
+    QList<Write> writes_;
+    QList<Pending> pending_;
+};
+
+class SimUnical : public SimCalibrator {
+protected:
+    void Take(char byte) override;
+
+private:
+    QByteArray frame_;
+};
+
+class SimMartel8001 : public SimCalibrator {
+protected:
+    void Take(char byte) override;
+
+private:
+    QByteArray typed_;
+    char lastKey_ = 0;
+};
+
+// Line-based models: each CR-terminated line goes to Line().
+class SimLineCalibrator : public SimCalibrator {
+protected:
+    void Take(char byte) override;
+    virtual void Line(const QByteArray& line) = 0;
+
+private:
+    QByteArray line_;
+};
+
+class SimMartel8010 : public SimLineCalibrator {
+protected:
+    void Line(const QByteArray& line) override;
+};
+
+class SimAdditel221A : public SimLineCalibrator {
+protected:
+    void Line(const QByteArray& line) override;
+};
+
+// The simulated calibrator of a type as gTcCalType numbers them (0 to 3); nullptr
+// for the manual calibrator and unknown types.
+std::unique_ptr<SimCalibrator> MakeSimCalibrator(int tcCalType);
+
+}  // namespace Sim
