@@ -6,6 +6,7 @@
 #include <QFile>
 
 #include "pdf/pdf_printer.h"
+#include "pdf/pdf_viewer.h"
 #include "platform/errors.h"
 #include "tests/pdf/pdf_test_support.h"
 #include "tests/support/test_env.h"
@@ -268,6 +269,30 @@ TEST_F(PdfDocument, UnfinishedDocumentLeavesOlderFileAndNoTemporary) {
     }
     EXPECT_EQ(ReadBytes(path), "older report");
     EXPECT_EQ(QDir(env.root()).entryList(QDir::Files), QStringList{"kept.pdf"});
+}
+
+QStringList gOpened;
+
+TEST_F(PdfDocument, FinishedDocumentIsConfirmedAndOpened) {
+    PdfViewer::SetLauncher([](const QString& path) {
+        gOpened << path;
+        return true;
+    });
+    const QString path = Path("shown.pdf");
+    prompts.ExpectMsgBox(QString::fromUtf8("Fichier PDF généré."), Vb::vbOK, Vb::vbOKOnly,
+                         QString::fromUtf8("Génération du Fichier PDF - Vellumor 4.0"));
+    {
+        PDFPrinter pdf;
+        pdf.PDFfileName(path);
+        pdf.PDFConfirm(true);
+        pdf.PDFView(true);
+        pdf.PDFBeginDoc();
+        pdf.PDFEndPage();
+        pdf.PDFEndDoc();
+    }
+    PdfViewer::SetLauncher(nullptr);
+    EXPECT_EQ(gOpened, QStringList{path});
+    ExpectValidPdf(path);
 }
 
 }  // namespace
