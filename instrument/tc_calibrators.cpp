@@ -25,12 +25,12 @@ namespace modTcComm {
 
 namespace {
 
-constexpr float kKeyGapS = 0.75f;          // between keystrokes and set-up commands
-constexpr float kReplyS = 3.0f;            // for a text reply to come in
-constexpr qint64 kFirstReplyMs = 3000;     // Martel 8001's first display reply
-constexpr qint64 kUnicalReplyMs = 10000;   // for the echo of one Unical byte
-constexpr int kSetAttempts = 3;            // Martel 8010 and Additel 221A sets
-constexpr double kConfirmTolerance = 0.05; // half the tenth of a degree the calibrators show
+constexpr float kKeyGapS = 0.75f;           // between keystrokes and set-up commands
+constexpr float kReplyS = 3.0f;             // for a text reply to come in
+constexpr qint64 kFirstReplyMs = 3000;      // Martel 8001's first display reply
+constexpr qint64 kUnicalReplyMs = 10000;    // for the echo of one Unical byte
+constexpr int kSetAttempts = 3;             // Martel 8010 and Additel 221A sets
+constexpr double kConfirmTolerance = 0.05;  // half the tenth of a degree the calibrators show
 
 // Why the last Unical exchange failed, for the set procedure's error text.
 QString gLastExchangeProblem;
@@ -246,7 +246,8 @@ bool InitTCCalibrator(QString& text) {
             }
         }
         gTcCalComPort = 0;
-        text = "Tc Calibrator not found on COM Ports " + PortText(range.first()) + "-" + PortText(range.last());
+        text =
+            "Tc Calibrator not found on COM Ports " + PortText(range.first()) + "-" + PortText(range.last());
         return false;
     } catch (const OrvalisError& e) {
         gTcCommErrText = "Error in InitTCCalibrator: " + e.Description();
@@ -328,7 +329,8 @@ bool SetTCCalTemp(float t, QString& text) {
         default:
             break;
     }
-    text = QString(ok ? "TC Calibrator command sent successfully: " : "Problem sending Tc Calibrator command: ") +
+    text = QString(ok ? "TC Calibrator command sent successfully: "
+                      : "Problem sending Tc Calibrator command: ") +
            DegreesText(t) + QChar(0x00B0) + "C";
     modFileUtils::TestLog(modFileUtils::kTl_Timed, text);
     return ok;

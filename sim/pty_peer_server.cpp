@@ -22,7 +22,8 @@ constexpr int kPollMs = 2;
 PtyPeerServer::PtyPeerServer(SerialPeer& peer) : peer_(peer) {
     const int master = posix_openpt(O_RDWR | O_NOCTTY);
     char name[128] = {};
-    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0 || ptsname_r(master, name, sizeof name) != 0) {
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0 ||
+        ptsname_r(master, name, sizeof name) != 0) {
         error_ = QString("No pseudo-terminal: ") + std::strerror(errno);
         if (master >= 0) ::close(master);
         return;

@@ -14,7 +14,7 @@ class SerialPeer;
 namespace Sim {
 
 class PtyPeerServer {
-public:
+  public:
     // Opens a pseudo-terminal in raw mode and starts serving the peer (not owned;
     // it must outlive the server).
     explicit PtyPeerServer(SerialPeer& peer);
@@ -30,7 +30,7 @@ public:
     // Makes COM n stand for this pseudo-terminal in the port map.
     void ServeAs(int comPort);
 
-private:
+  private:
     void Run();
 
     SerialPeer& peer_;

@@ -19,17 +19,20 @@ QByteArray Garbled(QByteArray bytes) {
 }  // namespace
 
 QByteArray SimCalibrator::Received() const {
+    std::lock_guard lock(mutex_);
     QByteArray all;
     for (const Write& w : writes_) all += w.bytes;
     return all;
 }
 
 void SimCalibrator::Receive(const QByteArray& bytes) {
+    std::lock_guard lock(mutex_);
     writes_.append({NowMs(), bytes});
     for (const char byte : bytes) Take(byte);
 }
 
 QByteArray SimCalibrator::Send() {
+    std::lock_guard lock(mutex_);
     QByteArray out;
     const qint64 now = NowMs();
     while (!pending_.isEmpty() && pending_.first().dueMs <= now) out += pending_.takeFirst().bytes;

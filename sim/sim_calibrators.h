@@ -14,10 +14,12 @@
 //   Additel 221A      "255:W:STC:7:0:0:0" and "255:W:SVAL:50" answer "OK" + CR LF;
 //                     anything else gets "?".
 // Replies leave after the reply delay, measured on AppClock(), and are subject to
-// the fault chosen.
+// the fault chosen. A calibrator may be served from another thread (PtyPeerServer)
+// while the test or the simulator looks at it.
 #include <QByteArray>
 #include <QList>
 #include <memory>
+#include <mutex>
 
 #include "platform/serial_peer.h"
 
@@ -33,31 +35,52 @@ enum class CalibratorFault {
 };
 
 class SimCalibrator : public SerialPeer {
-public:
+  public:
     struct Write {
         qint64 atMs;  // AppClock().MonotonicMs() when it came in
         QByteArray bytes;
     };
 
-    void SetFault(CalibratorFault fault) { fault_ = fault; }
+    void SetFault(CalibratorFault fault) {
+        std::lock_guard lock(mutex_);
+        fault_ = fault;
+    }
     CalibratorFault Fault() const { return fault_; }
-    void SetReplyDelayMs(qint64 ms) { replyDelayMs_ = ms; }
-    void SetLateDelayMs(qint64 ms) { lateDelayMs_ = ms; }
+    void SetReplyDelayMs(qint64 ms) {
+        std::lock_guard lock(mutex_);
+        replyDelayMs_ = ms;
+    }
+    void SetLateDelayMs(qint64 ms) {
+        std::lock_guard lock(mutex_);
+        lateDelayMs_ = ms;
+    }
 
     // The temperature the calibrator is set to (°C).
-    double Temperature() const { return temperature_; }
-    void SetTemperature(double t) { temperature_ = t; }
+    double Temperature() const {
+        std::lock_guard lock(mutex_);
+        return temperature_;
+    }
+    void SetTemperature(double t) {
+        std::lock_guard lock(mutex_);
+        temperature_ = t;
+    }
 
     // Everything the program wrote, each write as it came, and all of it joined.
-    const QList<Write>& Writes() const { return writes_; }
+    QList<Write> Writes() const {
+        std::lock_guard lock(mutex_);
+        return writes_;
+    }
     QByteArray Received() const;
-    void ClearWrites() { writes_.clear(); }
+    void ClearWrites() {
+        std::lock_guard lock(mutex_);
+        writes_.clear();
+    }
 
     void Receive(const QByteArray& bytes) override;
     QByteArray Send() override;
 
-protected:
-    // The model's handling of one byte the program wrote.
+  protected:
+    // The model's handling of one byte the program wrote (called with the lock held).
     virtual void Take(char byte) = 0;
     // Queues a reply; the fault is applied here. checksumEcho marks the reply that
     // carries a frame's checksum.
@@ -67,7 +90,8 @@ protected:
 
     double temperature_ = 0;
 
-private:
+  private:
+    mutable std::mutex mutex_;
     struct Pending {
         qint64 dueMs;
         QByteArray bytes;
@@ -80,39 +104,39 @@ private:
 };
 
 class SimUnical : public SimCalibrator {
-protected:
+  protected:
     void Take(char byte) override;
 
-private:
+  private:
     QByteArray frame_;
 };
 
 class SimMartel8001 : public SimCalibrator {
-protected:
+  protected:
     void Take(char byte) override;
 
-private:
+  private:
     QByteArray typed_;
     char lastKey_ = 0;
 };
 
 // Line-based models: each CR-terminated line goes to Line().
 class SimLineCalibrator : public SimCalibrator {
-protected:
+  protected:
     void Take(char byte) override;
     virtual void Line(const QByteArray& line) = 0;
 
-private:
+  private:
     QByteArray line_;
 };
 
 class SimMartel8010 : public SimLineCalibrator {
-protected:
+  protected:
     void Line(const QByteArray& line) override;
 };
 
 class SimAdditel221A : public SimLineCalibrator {
-protected:
+  protected:
     void Line(const QByteArray& line) override;
 };
 
