@@ -329,8 +329,8 @@ int cbGetConfig(int infoType, int boardNum, int devNum, int configItem, int* con
 }
 
 int cbSetConfig(int infoType, int boardNum, int devNum, int configItem, int configVal) {
-    if (int e = CbwSeam::Enter(CbwCall::SetConfig, boardNum)) return e;
     Record("cbSetConfig", {infoType, boardNum, devNum, configItem, configVal});
+    if (int e = CbwSeam::Enter(CbwCall::SetConfig, boardNum)) return e;
     BoardKind kind;
     Board* b;
     if (int e = FindBoard(boardNum, kind, b)) return e;
@@ -372,8 +372,8 @@ int cbWinBufToArray(HGLOBAL memHandle, unsigned short* dataArray, int firstPoint
 
 int cbAInScan(int boardNum, int lowChan, int highChan, int count, int* rate, int range, HGLOBAL memHandle,
               int options) {
-    if (int e = CbwSeam::Enter(CbwCall::AInScan, boardNum)) return e;
     Record("cbAInScan", {boardNum, lowChan, highChan, count, rate ? *rate : 0, range, options});
+    if (int e = CbwSeam::Enter(CbwCall::AInScan, boardNum)) return e;
     BoardKind kind;
     Board* b;
     if (int e = FindBoard(boardNum, kind, b)) return e;
@@ -469,8 +469,8 @@ int cbFromEngUnits(int boardNum, int range, float engUnits, unsigned short* data
 }
 
 int cbAOut(int boardNum, int chan, int range, unsigned short dataValue) {
-    if (int e = CbwSeam::Enter(CbwCall::AOut, boardNum)) return e;
     Record("cbAOut", {boardNum, chan, range, dataValue});
+    if (int e = CbwSeam::Enter(CbwCall::AOut, boardNum)) return e;
     BoardKind kind;
     Board* b;
     if (int e = FindBoard(boardNum, kind, b)) return e;
@@ -483,8 +483,8 @@ int cbAOut(int boardNum, int chan, int range, unsigned short dataValue) {
 }
 
 int cbDConfigPort(int boardNum, int portType, int direction) {
-    if (int e = CbwSeam::Enter(CbwCall::DConfigPort, boardNum)) return e;
     Record("cbDConfigPort", {boardNum, portType, direction});
+    if (int e = CbwSeam::Enter(CbwCall::DConfigPort, boardNum)) return e;
     BoardKind kind;
     Board* b;
     if (int e = FindBoard(boardNum, kind, b)) return e;
@@ -509,8 +509,8 @@ int cbDConfigPort(int boardNum, int portType, int direction) {
 }
 
 int cbDConfigBit(int boardNum, int portType, int bitNum, int direction) {
-    if (int e = CbwSeam::Enter(CbwCall::DConfigBit, boardNum)) return e;
     Record("cbDConfigBit", {boardNum, portType, bitNum, direction});
+    if (int e = CbwSeam::Enter(CbwCall::DConfigBit, boardNum)) return e;
     BoardKind kind;
     Board* b;
     if (int e = FindBoard(boardNum, kind, b)) return e;
@@ -524,8 +524,8 @@ int cbDConfigBit(int boardNum, int portType, int bitNum, int direction) {
 }
 
 int cbDBitOut(int boardNum, int portType, int bitNum, unsigned short bitValue) {
-    if (int e = CbwSeam::Enter(CbwCall::DBitOut, boardNum)) return e;
     Record("cbDBitOut", {boardNum, portType, bitNum, bitValue});
+    if (int e = CbwSeam::Enter(CbwCall::DBitOut, boardNum)) return e;
     BoardKind kind;
     Board* b;
     if (int e = FindBoard(boardNum, kind, b)) return e;

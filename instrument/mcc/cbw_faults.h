@@ -38,7 +38,8 @@ void Clear();
 
 // Number of calls of `call` since the last Clear (failed ones included).
 int Calls(CbwCall call);
-// Every output-changing call since the last Clear, one line each, arguments separated by
+// Every output-changing call since the last Clear, failed ones included (injected or
+// refused by the board), one line each, arguments separated by
 // blanks, e.g. "cbDBitOut 0 1 4 1", "cbAOut 0 1 1 34406", "cbSetConfig 2 0 0 283 100000",
 // "cbDConfigBit 0 1 2 2", "cbDConfigPort 1 10 1", "cbAInScan 0 1 7 4200 1143 1 1"
 // (board, low, high, count, rate, range, options).

@@ -284,6 +284,8 @@ TEST_F(BoardLayer, InjectedFailuresReturnTheirCodeAndCountTheCalls) {
     EXPECT_EQ(status, IDLE);  // outputs are cleared, not left over
     EXPECT_EQ(cur, 0);
 
+    // The log holds every attempt, the refused ones too.
+    EXPECT_EQ(CbwFaults::Log().filter("cbDBitOut 0 1 6 1").size(), 3);
     CbwFaults::Clear();
     EXPECT_EQ(cbDBitOut(kMainBoard, AUXPORT, 6, 1), NOERRORS);
     EXPECT_EQ(CbwFaults::Log(), QStringList{"cbDBitOut 0 1 6 1"});
