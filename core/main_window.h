@@ -44,37 +44,37 @@ class MainWindowServices {
     // ---- Public members -------------------------------------------------------------
     // Test-status caption for a state (11 "Gauge Zeroing"; ready with a loop countdown
     // shows the time to the next loop).
-    virtual void UpdateTestStatus(short testState) = 0;
-    virtual void UpdateTestStateUI() = 0;                                 // stage lights from gTestState
-    virtual void ClearTestStateUI(bool red) = 0;                          // all three lights red or green
+    virtual void UpdateTestStatus(short /*testState*/) {}
+    virtual void UpdateTestStateUI() {}                                   // stage lights from gTestState
+    virtual void ClearTestStateUI(bool /*red*/) {}                        // all three lights red or green
     virtual void SetTsampPegged(short pegged) { gTsampPegged = pegged; }  // nothing else
-    virtual void TestTempCommandDisplay(
-        short tempCommand) = 0;                    // "#" into TempCommTxt; empty in a baseline test
-    virtual void DataToForm1(bool clear) = 0;      // live display, once a tick
-    virtual void FormFileEnable(bool enable) = 0;  // file and test-parameter entries
+    virtual void TestTempCommandDisplay(short /*tempCommand*/) {
+    }                                                // "#" into TempCommTxt; empty in a baseline test
+    virtual void DataToForm1(bool /*clear*/) {}      // live display, once a tick
+    virtual void FormFileEnable(bool /*enable*/) {}  // file and test-parameter entries
     // flg 1 forces Start enabled, -1 disabled, 0 enabled when folder and file are entered;
     // reset applies a disabled state even when unchanged.
-    virtual void StartButtonEnable(short flg, bool reset) = 0;
-    virtual void StopButtonEnable(bool enable) = 0;  // Start, Browse Data, help, About get the opposite
-    virtual void StopButtSetup() = 0;                // controls after a test has ended
-    virtual void BatchTestSetup(bool setPressEntry) = 0;
-    virtual void SetMacroEnable(bool enable) = 0;
-    virtual void SetMacroSelect() = 0;
-    virtual void SurfaceTestHit() = 0;
-    virtual void BaseLineTestHit() = 0;
-    virtual void UpdateThicknessEntryAndUnits() = 0;
-    virtual void EnterTest() = 0;  // enter the test tab (restarts acquisition)
-    virtual void EnableTabs(bool enable) = 0;
-    virtual void EnableTestDataUI(const QString& enable) = 0;  // "True" or "False"
-    virtual void RefreshCalUI(bool reset) = 0;
-    virtual void EnableCalUI(bool enable) = 0;
-    virtual void WriteCalTextMsg(const QString& msg) = 0;
+    virtual void StartButtonEnable(short /*flg*/, bool /*reset*/) {}
+    virtual void StopButtonEnable(bool /*enable*/) {}  // Start, Browse Data, help, About get the opposite
+    virtual void StopButtSetup() {}                    // controls after a test has ended
+    virtual void BatchTestSetup(bool /*setPressEntry*/) {}
+    virtual void SetMacroEnable(bool /*enable*/) {}
+    virtual void SetMacroSelect() {}
+    virtual void SurfaceTestHit() {}
+    virtual void BaseLineTestHit() {}
+    virtual void UpdateThicknessEntryAndUnits() {}
+    virtual void EnterTest() {}  // enter the test tab (restarts acquisition)
+    virtual void EnableTabs(bool /*enable*/) {}
+    virtual void EnableTestDataUI(const QString& /*enable*/) {}  // "True" or "False"
+    virtual void RefreshCalUI(bool /*reset*/) {}
+    virtual void EnableCalUI(bool /*enable*/) {}
+    virtual void WriteCalTextMsg(const QString& /*msg*/) {}
     // Writes the calibration status texts, sets gCalDueState and returns the status-bar text.
-    virtual QString CalibrationStatusText() = 0;
-    virtual void RefreshPressureRange() = 0;
+    virtual QString CalibrationStatusText() { return QString(); }
+    virtual void RefreshPressureRange() {}
     // Leaves the setup tab, stops acquisition and ends the program.
     [[noreturn]] virtual void EndOrvalis() = 0;
-    virtual void Refresh() = 0;
+    virtual void Refresh() {}
 
     // ---- The window itself ----------------------------------------------------------
     virtual void ShowWindow() = 0;

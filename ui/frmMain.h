@@ -20,29 +20,6 @@ class frmMain : public QMainWindow, public MainWindowServices {
     QTimer* Timer1Sec = nullptr;  // 1000 ms, disabled at creation
     QTabWidget* SSTab1 = nullptr;
 
-    void UpdateTestStatus(short) override {}
-    void UpdateTestStateUI() override {}
-    void ClearTestStateUI(bool) override {}
-    void TestTempCommandDisplay(short) override {}
-    void DataToForm1(bool) override {}
-    void FormFileEnable(bool) override {}
-    void StartButtonEnable(short, bool) override {}
-    void StopButtonEnable(bool) override {}
-    void StopButtSetup() override {}
-    void BatchTestSetup(bool) override {}
-    void SetMacroEnable(bool) override {}
-    void SetMacroSelect() override {}
-    void SurfaceTestHit() override {}
-    void BaseLineTestHit() override {}
-    void UpdateThicknessEntryAndUnits() override {}
-    void EnterTest() override {}
-    void EnableTabs(bool) override {}
-    void EnableTestDataUI(const QString&) override {}
-    void RefreshCalUI(bool) override {}
-    void EnableCalUI(bool) override {}
-    void WriteCalTextMsg(const QString&) override {}
-    QString CalibrationStatusText() override { return QString(); }
-    void RefreshPressureRange() override {}
     [[noreturn]] void EndOrvalis() override;
     void Refresh() override;
 
