@@ -148,7 +148,7 @@ void Instrument::StepLocked(double seconds) {
         plant_.Step(dt, InputsLocked());
 
         const double psiTarget = config_.faults.noAir ? 0.0 : [&] {
-            const Calibration& k = StockCalibration();
+            const Calibration& k = StockCalibration(config_.instrument.model);
             const double commanded =
                 (std::clamp(analogOut_[1], 0.0, 5.0) * kRegulatorFullScalePsi / 5 - k.pcomOffset) /
                 k.pcomSlope;
@@ -194,7 +194,7 @@ double Instrument::ThicknessLocked() const {
 }
 
 double Instrument::ChannelVoltsLocked(int channel) const {
-    const Calibration& k = StockCalibration();
+    const Calibration& k = StockCalibration(config_.instrument.model);
     const auto& t = plant_.temps();
     switch (channel) {
         case 0:

@@ -2,8 +2,8 @@
 
 namespace Sim {
 
-const Calibration& StockCalibration() {
-    static const Calibration c = [] {
+const Calibration& StockCalibration(int model) {
+    static const Calibration first = [] {
         Calibration k;
         k.scale[1] = 5.433;                            // heater voltage sense, V per V
         k.scale[2] = 2.0;                              // heater current sense, A per V
@@ -14,7 +14,12 @@ const Calibration& StockCalibration() {
         k.scale[14] = 0.0;                             // head compliance, inch per lbf
         return k;
     }();
-    return c;
+    static const Calibration second = [] {
+        Calibration k = first;
+        k.scale[2] = 1 / (0.0075 * 50);
+        return k;
+    }();
+    return model >= 9200 ? second : first;
 }
 
 }  // namespace Sim

@@ -13,7 +13,9 @@ struct Calibration {
     double pfbakSlope = 1, pfbakOffset = 0;
 };
 
-const Calibration& StockCalibration();
+// The stock file is for the first model line; on the second (model 92xx) the program
+// puts the current-sense scale to that line's nominal 1 / (0.0075 x 50) when it reads it.
+const Calibration& StockCalibration(int model = 9121);
 
 // The regulator's full scale in psi (500 kPa).
 constexpr double kRegulatorFullScalePsi = 500 / 6.8947;

@@ -153,6 +153,21 @@ TEST_F(ClosedLoop, HeaterFollowsTheDriveOnlyWhileThePowerStageIsOn) {
     EXPECT_NEAR(HeaterVolts(k_, ReadBlockMeans(1, 7, 600, 1143)[1]), 48, 0.005);
 }
 
+// Second model line: 0.75 V per A on the drive, the heater's own voltage sensed.
+TEST_F(ClosedLoop, SecondLineHeaterReadsBackAtItsScales) {
+    Sim::Config c;
+    c.instrument.model = 9221;
+    Sim::TheInstrument().Configure(c);
+    const Sim::Calibration& k = Sim::StockCalibration(9221);
+    SetUpLines();
+    StageOn();
+    WriteVolts(0, HeaterDriveVolts(9, 0.0075));
+    Run(1);
+    const auto v = ReadBlockMeans(1, 7, 600, 1143);
+    EXPECT_NEAR(HeaterAmps(k, v[2]), 9, 0.003);
+    EXPECT_NEAR(HeaterVolts(k, v[1]), 9 * 3.84, 0.01);
+}
+
 TEST_F(ClosedLoop, HeatersLineWarmsTheLowerSurface) {
     SetUpLines();
     const double before = Sim::TheInstrument().Now().tc3;
