@@ -13,6 +13,8 @@ mkdir -p "$data"
 if [ -f "$here/resources/stock/VEVUravized.dat" ] && [ ! -f "$data/VEVUravized.dat" ]; then
   cp "$here/resources/stock/VEVUravized.dat" "$data/"
 fi
+# The fallback logo of the test report.
+[ -f "$data/Logosml.jpg" ] || cp "$here/resources/Logosml.jpg" "$data/"
 export ORVALIS_DATA_ROOT="$data"
 export ORVALIS_APP_DIR="${ORVALIS_APP_DIR:-$here/resources}"
 export PSYKRA_LIBRARY="${PSYKRA_LIBRARY:-$build/bin/libPsykra.so}"

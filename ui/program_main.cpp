@@ -8,6 +8,7 @@
 #include "core/forms/frmSysparamBackup.h"
 #include "core/globals.h"
 #include "core/program_identity.h"
+#include "pdf/pdf_viewer.h"
 #include "platform/paths.h"
 #include "platform/program_end.h"
 #include "sim/sim_switch.h"
@@ -66,6 +67,7 @@ int RunProgram(int argc, char** argv) {
 
     QtPrompt prompt;
     prompt.RegisterForm(QStringLiteral("frmSysparamBackup"), &frmSysparamBackup::Run);
+    InstallDesktopPdfViewer();
     SetPromptPort(&prompt);
     SetEndHandler([](int code, const QString&) {
         QApplication::exit(code);
