@@ -7,7 +7,8 @@
 //
 // Time: the plant moves on to the clock's monotonic time whenever it is looked at
 // (Sync, called by every board call) and, when a virtual clock is followed, at each
-// step of that clock. Safe to call from a simulated peer's thread.
+// step of that clock. The setters and Now may be called from a simulated peer's
+// thread (the chiller's) while the program's clock is the real one.
 #include <QtGlobal>
 #include <cstdint>
 #include <mutex>
