@@ -1,0 +1,131 @@
+#include "instrument/ambient_sensor.h"
+
+#include <cmath>
+
+#include "core/data_services.h"
+#include "core/globals.h"
+#include "core/main_window.h"
+#include "core/system_file.h"
+#include "core/test_log.h"
+#include "instrument/psykra_client.h"
+#include "platform/prompt.h"
+#include "platform/vb_format.h"
+
+namespace modUtils {
+
+namespace {
+
+constexpr double kCelsius = 1.0;
+constexpr int kTries = 3;
+constexpr int kMacroCoreTargetTemp = 7;
+constexpr int kMacroChillerSetPt = 8;
+const QString kDegC = QStringLiteral("\u00B0C");
+
+class LibrarySensor final : public AmbientSensorPort {
+  public:
+    int SetTempUnit(double unit) override { return PsykraClient::SetTempUnit(unit); }
+    int Read() override { return PsykraClient::Read(); }
+    double GetTemp() override { return PsykraClient::GetTemp(); }
+    double GetDewPt() override { return PsykraClient::GetDewPt(); }
+    double GetRH() override { return PsykraClient::GetRH(); }
+};
+
+LibrarySensor gLibrarySensor;
+AmbientSensorPort* gSensor = &gLibrarySensor;
+
+}  // namespace
+
+void SetAmbientSensorPort(AmbientSensorPort* port) { gSensor = port ? port : &gLibrarySensor; }
+
+void ReadAmbientSensor() {
+    bool valid = false;
+    double temp = 0, dewPoint = 0, rh = 0;
+    for (int attempt = 0; attempt < kTries && !valid; ++attempt) {
+        gSensor->SetTempUnit(kCelsius);
+        if (gSensor->Read() != 0) continue;
+        temp = gSensor->GetTemp();
+        dewPoint = gSensor->GetDewPt();
+        rh = gSensor->GetRH();
+        // A reading that is no number is no reading.
+        valid = std::isfinite(temp) && std::isfinite(dewPoint) && std::isfinite(rh);
+    }
+    if (valid) {
+        gAmbientTemp = static_cast<float>(temp);
+        gAmbientDewPt = static_cast<float>(Vb::RoundHalfEven(dewPoint));
+        gAmbientRH = static_cast<float>(Vb::RoundHalfEven(rh));
+    } else {
+        gAmbientTemp = 0;
+        gAmbientDewPt = 0;
+        gAmbientRH = 0;
+    }
+    gbAmbientValid = valid;
+    SetMinTestTemp();
+}
+
+void SetMinTestTemp() { gMinTestTemp = gbAmbientValid ? 15 : 25; }
+
+short MinChillerSetPt() {
+    const int chillerMin = Vb::CInt(SysParamNum(kSp_ChillerMin));
+    // The floor stays above the dew point: a dew point at the installation's minimum
+    // raises it as well.
+    if (gbAmbientValid && chillerMin <= gAmbientDewPt) return static_cast<short>(Vb::CInt(gAmbientDewPt + 2));
+    return static_cast<short>(chillerMin);
+}
+
+bool DewPointLimitOk(double requested, short& minimum) {
+    minimum = MinChillerSetPt();
+    if (requested >= minimum) return true;
+    if (gbMacroTest) {
+        AdjustMacroTc1Target(minimum, requested);
+        return true;
+    }
+    if (gTestState <= 1) {
+        const QString text = "The lab-ambient humidity is limiting the minimum chiller setpoint to " +
+                             Vb::Format(minimum, QStringLiteral("#")) + kDegC + "\r\n" +
+                             "Do you want change the chiller setpoint to this minimum setpoint?";
+        return MsgBox(text, Vb::vbYesNo, QStringLiteral("Environment-Humidity Limiting Chiller Setpoint")) ==
+               Vb::vbYes;
+    }
+    return true;
+}
+
+void AdjustMacroTc1Target(short minimum, double requested) {
+    const int delta = Vb::CInt(minimum - requested);
+    gMacroParams[kMacroCoreTargetTemp] = gMacroParams[kMacroCoreTargetTemp].toDouble() - delta;
+    gMacroParams[kMacroChillerSetPt] = static_cast<double>(minimum);
+    modFileUtils::TestLog(modFileUtils::kTl_Timed,
+                          "Macro test adjusting Tc1Target temp for chiller set point Delta of " +
+                              Vb::Format(delta, QStringLiteral("#")) + kDegC);
+}
+
+SensorReadingTexts SensorReadingTextsForLastReading() {
+    SensorReadingTexts t;
+    t.temperature = QStringLiteral("Temperature: ");
+    t.humidity = QStringLiteral("Rel-Humidity:  ");
+    t.dewPoint = QStringLiteral("Dew Point: ");
+    if (gbAmbientValid) {
+        t.temperature += Vb::Format(gAmbientTemp, QStringLiteral("###.0")) + kDegC;
+        t.humidity += Vb::Format(gAmbientRH, QStringLiteral("#")) + " %";
+        // Fixed-pitch labels: the dew point ends in the temperature's column.
+        const QString value = " " + Vb::Format(gAmbientDewPt, QStringLiteral("0")) + kDegC;
+        const qsizetype blanks =
+            std::max<qsizetype>(0, t.temperature.size() - t.dewPoint.size() - value.size());
+        t.dewPoint += QString(blanks, ' ') + value;
+        t.foundOrNot = QStringLiteral("Psykra Environmental Sensor Found");
+        t.frameTopTwips = 1750;
+        t.closeCaption = QStringLiteral("Continue");
+    } else {
+        const QString six(6, ' ');
+        t.temperature += six;
+        t.humidity += six;
+        t.dewPoint += six;
+        t.foundOrNot = QStringLiteral("Psykra Environmental Sensor is Not Found");
+        t.frameTopTwips = 2400;
+        t.closeCaption = QStringLiteral("Skip && Continue");
+    }
+    t.hintVisible = !gbAmbientValid;
+    t.readingsEnabled = gbAmbientValid;
+    return t;
+}
+
+}  // namespace modUtils

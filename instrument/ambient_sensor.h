@@ -1,0 +1,47 @@
+#pragma once
+// The ambient temperature and humidity sensor (through the sensor library) and the
+// floors derived from its last reading: the lowest sample temperature and the
+// lowest chiller set point that keeps the lower test surface above the dew point.
+#include <QString>
+
+namespace modUtils {
+
+// Up to three tries of the sensor; sets gAmbientTemp, gAmbientDewPt, gAmbientRH,
+// gbAmbientValid (all 0 and False when no try succeeds) and gMinTestTemp.
+void ReadAmbientSensor();
+// gMinTestTemp: 15 °C with a valid reading, 25 °C without.
+void SetMinTestTemp();
+// The dew-point floor of the chiller set point, °C, from the last reading.
+short MinChillerSetPt();
+// A requested chiller set point against the floor (handed back in minimum). Below
+// it: a macro test is adjusted, before the heating stage the operator is asked,
+// later it passes.
+bool DewPointLimitOk(double requested, short& minimum);
+// Raises the macro's chiller set point to the minimum and lowers its Tc1 target by
+// as much, and logs the change.
+void AdjustMacroTc1Target(short minimum, double requested);
+
+// What the sensor test form shows for the last reading.
+struct SensorReadingTexts {
+    QString temperature, humidity, dewPoint;  // the three reading labels
+    QString foundOrNot;                       // headline
+    int frameTopTwips = 0;                    // top of the readings frame
+    QString closeCaption;                     // "Continue" or "Skip && Continue"
+    bool hintVisible = false;                 // "HowToFind"
+    bool readingsEnabled = false;
+};
+SensorReadingTexts SensorReadingTextsForLastReading();
+
+// The sensor library's calls that the reading uses; tests put a scripted sensor in.
+class AmbientSensorPort {
+  public:
+    virtual ~AmbientSensorPort() = default;
+    virtual int SetTempUnit(double unit) = 0;
+    virtual int Read() = 0;
+    virtual double GetTemp() = 0;
+    virtual double GetDewPt() = 0;
+    virtual double GetRH() = 0;
+};
+void SetAmbientSensorPort(AmbientSensorPort* port);  // nullptr: the sensor library
+
+}  // namespace modUtils

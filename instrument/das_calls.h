@@ -1,0 +1,77 @@
+#pragma once
+// The data-acquisition interface that the rest of the program calls. Each program
+// links its own definitions (Orvalis_MC: the Measurement Computing board layer in
+// orvalis_mc); the read set and its processing hook are shared.
+#include <functional>
+#include <vector>
+
+// Volts of one block: channel 0..7 by scan 0..n. Cells (1..7, 1..n) hold the
+// samples; channel 0 and scan 0 stay 0.
+class ReadSet {
+  public:
+    static constexpr int kChannels = 7;  // highest channel index
+
+    // Re-creates the set with channels 0..channels by scans 0..n, all zero (the
+    // storage is kept).
+    void Reset(int n, int channels = kChannels);
+    int Scans() const { return scans_; }        // n
+    int Channels() const { return channels_; }  // highest channel index
+    float& operator()(int channel, int scan) { return cells_[Index(channel, scan)]; }
+    float operator()(int channel, int scan) const { return cells_[Index(channel, scan)]; }
+    // Mean of one channel over scans 1..n (0 for an empty set).
+    float ChannelMean(int channel) const;
+
+  private:
+    size_t Index(int channel, int scan) const;
+    int scans_ = 0;
+    int channels_ = kChannels;
+    std::vector<float> cells_;  // channel-major: (channel, scan) at channel * (n + 1) + scan
+};
+
+// The read set of the current tick: written by the acquisition, read by the
+// read-set processing within the same tick.
+extern ReadSet gReadSet;
+
+// Copy of the last state written to the heater-enable line.
+extern bool gbHeatersOn;
+
+namespace modDasCalls {
+
+// Start-up: finds the board, sets up the digital lines and analog channels, the
+// optional 24-line board and the door lock. Failures end the program.
+void InitializeDAS();
+// Restarts the one-second tick and acquires one block into gReadSet at once.
+void StartADReads();
+// Stops the one-second tick; no scan runs afterwards.
+void StopADReads();
+// One tick: a fresh block, then the read-set processing.
+void ReadCycle();
+// Nothing in Orvalis_MC (the older module's buffer-done event).
+void BufferDone();
+// Program end: acquisition stopped and the sample buffer released.
+void FreeADBuffer();
+// True once InitializeDAS has completed.
+bool DasReady();
+// Mean volts of 100 samples of the moisture channel; acquisition resumes afterwards.
+float ReadMoistureSensor();
+
+// Digital input line 0..2 read fresh: True when it reads 1.
+bool DinLineState(int line);
+// Output line 3..6 (line 7 follows line 6 inverted); written only when it differs
+// from the last state that reached the board.
+void SetDoutLine(int line, bool state);
+// Analog output 0 (heater drive) or 1 (regulator), volts within the board's range;
+// written only when it differs from the last value that reached the board.
+void WriteAnalogLine(int channel, float volts);
+
+// The enclosure door is latched.
+bool EnclosureLatched();
+// Locks or unlocks the enclosure door (a 150 ms pulse); always True.
+bool SetEnclosureLock(bool lock);
+
+// The read-set processing that ReadCycle runs after each block. The sequencer
+// installs itself here; empty: nothing runs.
+void SetReadSetProcessor(std::function<void()> processor);
+void ProcessReadSet();
+
+}  // namespace modDasCalls

@@ -1,0 +1,223 @@
+// Orvalis_MC: digital lines, analog outputs, the USB-DIO24 and the enclosure door lock.
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "core/globals.h"
+#include "core/utils.h"
+#include "instrument/contact_pressure.h"
+#include "instrument/das_calls_mc.h"
+#include "platform/clock.h"
+#include "platform/errors.h"
+#include "platform/program_end.h"
+#include "platform/prompt.h"
+
+std::array<std::optional<bool>, 8> gDoutCache;
+DasState gDasState;
+bool gbPulseTimerOn = false;
+bool gbHeatersOn = false;
+
+namespace {
+
+constexpr int kHeaterEnableLine = 6;
+constexpr int kHeaterEnableNotLine = 7;
+constexpr float kOutputRangeVolts = 10.0f;  // BIP10VOLTS
+constexpr unsigned short kDoorNotLatched = 254;
+
+std::unique_ptr<clsTimer> gPulseTimer;
+
+QString Describe(const std::exception& e) {
+    if (const auto* o = dynamic_cast<const OrvalisError*>(&e)) return o->Description();
+    return QString::fromLocal8Bit(e.what());
+}
+
+[[noreturn]] void Fail(const QString& message, const QString& title = QString()) {
+    MsgBox(message, Vb::vbOKOnly, title);
+    EndProgram(1, message);
+}
+
+// The vendor's port probe: the number of the board's digital ports usable for output.
+int LocateDigitalPort(int board) {
+    int devices = 0;
+    if (cbGetConfig(BOARDINFO, board, 0, BIDINUMDEVS, &devices) != NOERRORS) return 0;
+    int ports = 0;
+    for (int device = 0; device < devices; ++device) {
+        int outMask = 0;
+        if (cbGetConfig(DIGITALINFO, board, device, DIOUTMASK, &outMask) == NOERRORS && outMask != 0) ++ports;
+    }
+    return ports;
+}
+
+}  // namespace
+
+void clsTimer::StartTimer() {
+    enabled_ = true;
+    dueMs_ = AppClock().MonotonicMs() + kIntervalMs;
+    gbPulseTimerOn = true;
+}
+
+void clsTimer::PollTick() {
+    if (enabled_ && AppClock().MonotonicMs() >= dueMs_) mwXTimer_Tick();
+}
+
+void clsTimer::mwXTimer_Tick() {
+    enabled_ = false;
+    gbPulseTimerOn = false;
+}
+
+namespace modDasCalls {
+
+void DoutInitSetup() {
+    try {
+        float revision = CURRENTREVNUM;
+        gDasErrCode = cbDeclareRevision(&revision);
+        if (cbErrHandling(DONTPRINT, DONTSTOP) != NOERRORS)
+            EndProgram(1, QStringLiteral("cbErrHandling failed"));
+        if (LocateDigitalPort(gDasBoard) < 1) {
+            prompt().ShowForm(QStringLiteral("frmSystemDemoModeWarning"), {});
+            EndProgram(1, QStringLiteral("No digital port on the data-acquisition board"));
+        }
+        for (int bit = 0; bit <= 2; ++bit) {
+            if (cbDConfigBit(gDasBoard, AUXPORT, bit, DIGITALIN) != NOERRORS)
+                Fail(QStringLiteral("USB Link to DAS-Din Registers Failed"),
+                     QStringLiteral("Din Register Error"));
+        }
+        for (int bit = 3; bit <= 7; ++bit) {
+            if (cbDConfigBit(gDasBoard, AUXPORT, bit, DIGITALOUT) != NOERRORS)
+                Fail(QStringLiteral("USB Link to DAS-Dout Registers Failed"),
+                     QStringLiteral("Dout Register Error"));
+        }
+        // Whatever a previous run left on the lines, every output is really written 0.
+        for (int line = 3; line <= kHeaterEnableLine; ++line) {
+            gDoutCache[static_cast<size_t>(line)].reset();
+            SetDoutLine(line, false);
+        }
+    } catch (const std::exception& e) {
+        modUtils::ReportError(modUtils::kReportShow, QStringLiteral("DoutInitSetup "), Describe(e));
+        EndProgram(1, Describe(e));
+    }
+}
+
+void SetDoutLine(int line, bool state) {
+    if (gbDemoMode) return;
+    if (line < 0 || line > kHeaterEnableNotLine)
+        throw OrvalisError(9, QStringLiteral("Subscript out of range"));
+    auto& cached = gDoutCache[static_cast<size_t>(line)];
+    if (cached == state) return;
+    // The cache follows the board only: a write that failed is tried again at the
+    // next request, so a heater-off that did not reach the board is not forgotten.
+    const bool written = cbDBitOut(gDasBoard, AUXPORT, line, state ? 1 : 0) == NOERRORS;
+    if (written)
+        cached = state;
+    else
+        MsgBox(QStringLiteral("Error from cbDBitOut, SetDoutLine"));
+    if (line != kHeaterEnableLine) return;
+    if (cbDBitOut(gDasBoard, AUXPORT, kHeaterEnableNotLine, state ? 0 : 1) != NOERRORS)
+        Fail(QStringLiteral("Error from cbDBitOut-2, SetDoutLine"));
+    gDoutCache[kHeaterEnableNotLine] = !state;
+    if (written) gbHeatersOn = state;
+}
+
+bool DinLineState(int line) {
+    unsigned short level = 0;
+    if (cbDBitIn(gDasBoard, AUXPORT, line, &level) != NOERRORS)
+        Fail(QStringLiteral("Error from cbDBitIn, DinLineState"));
+    return level == 1;
+}
+
+void WriteAnalogLine(int channel, float volts) {
+    try {
+        if (channel != 0 && channel != 1) throw OrvalisError(9, QStringLiteral("Subscript out of range"));
+        // The board's range is all that limits an output; a value that is no number
+        // drives nothing.
+        volts = std::isnan(volts) ? 0.0f : std::clamp(volts, -kOutputRangeVolts, kOutputRangeVolts);
+        auto& last = gDasState.aout[static_cast<size_t>(channel)];
+        if (last == volts) return;
+        unsigned short counts = 0;
+        if (cbFromEngUnits(gDasBoard, BIP10VOLTS, volts, &counts) != NOERRORS)
+            EndProgram(1, QStringLiteral("cbFromEngUnits failed"));
+        const int rc = cbAOut(gDasBoard, channel, BIP10VOLTS, counts);
+        if (rc != NOERRORS) {
+            gDasErrText = LibraryErrorText(rc);
+            if (gDasErrText.isEmpty()) gDasErrText = QStringLiteral("Analog output failed");
+            MsgBox("Error in WriteAnalogLine:" + gDasErrText);
+            return;
+        }
+        last = volts;
+    } catch (const std::exception& e) {
+        gDasErrText = Describe(e);
+        MsgBox("Error in WriteAnalogLine:" + gDasErrText);
+    }
+}
+
+void HeaterSafeState() {
+    if (gDasBoard < 0) return;
+    try {
+        unsigned short zero = 0;
+        if (cbFromEngUnits(gDasBoard, BIP10VOLTS, 0.0f, &zero) == NOERRORS &&
+            cbAOut(gDasBoard, 0, BIP10VOLTS, zero) == NOERRORS) {
+            gDasState.aout[0] = 0.0f;
+            gCurrentCmd = 0;
+        }
+        for (int line : {4, 3, kHeaterEnableLine}) {
+            if (cbDBitOut(gDasBoard, AUXPORT, line, 0) == NOERRORS)
+                gDoutCache[static_cast<size_t>(line)] = false;
+        }
+        if (gDoutCache[kHeaterEnableLine] == false) gbHeatersOn = false;
+        if (cbDBitOut(gDasBoard, AUXPORT, kHeaterEnableNotLine, 1) == NOERRORS)
+            gDoutCache[kHeaterEnableNotLine] = true;
+    } catch (...) {
+    }
+}
+
+bool InitializeDIO24() {
+    int rc = cbDConfigPort(gDio24Board, FIRSTPORTA, DIGITALOUT);
+    if (rc != NOERRORS) Fail("Error in InitializeDIO24, DOUT Line Initialization: " + LibraryErrorText(rc));
+    rc = cbDConfigPort(gDio24Board, FIRSTPORTB, DIGITALIN);
+    if (rc != NOERRORS) Fail("Error in InitializeDIO24, DIN Line Initialization: " + LibraryErrorText(rc));
+    return true;
+}
+
+bool DIOOuputBit(int portType, int bit, unsigned short value) {
+    if (!gbDio24Present) return false;
+    const int rc = cbDBitOut(gDio24Board, portType, bit, value);
+    if (rc != NOERRORS) Fail("Error in DIOOuputBit, DIO Digital Bit Write: " + LibraryErrorText(rc));
+    return true;
+}
+
+bool DIOInputBit(int portType, unsigned short& value) {
+    if (!gbDio24Present) return false;
+    const int rc = cbDIn(gDio24Board, portType, &value);
+    if (rc != NOERRORS) Fail("Error in DIOInputBit, DIO Digital Bit Read: " + LibraryErrorText(rc));
+    return true;
+}
+
+bool EnclosureLatched() {
+    if (gbDio24Present) {
+        unsigned short port = 0;
+        if (!DIOInputBit(FIRSTPORTB, port)) return false;
+        return port != kDoorNotLatched;
+    }
+    return !DinLineState(2);
+}
+
+bool SetEnclosureLock(bool lock) {
+    if (gDasState.lock == lock) return true;
+    // A request made from inside a running pulse's wait would drive the lines in the
+    // middle of that pulse; it is left for the caller's next check, since nothing is
+    // recorded for it.
+    if (gbPulseTimerOn) return true;
+    if (lock && !DIOOuputBit(FIRSTPORTA, 0, 1)) return true;
+    if (!DIOOuputBit(FIRSTPORTA, 1, 0)) return true;
+    DIOOuputBit(FIRSTPORTA, 1, 1);
+    if (!gPulseTimer) gPulseTimer = std::make_unique<clsTimer>();
+    gPulseTimer->StartTimer();
+    while (gbPulseTimerOn) {
+        modUtils::Delay(0.005f);
+        gPulseTimer->PollTick();
+    }
+    if (DIOOuputBit(FIRSTPORTA, 0, 0)) gDasState.lock = lock;
+    return true;
+}
+
+}  // namespace modDasCalls

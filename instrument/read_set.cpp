@@ -1,0 +1,41 @@
+// The read set and the read-set processing hook, shared by both programs.
+#include <QString>
+
+#include "instrument/das_calls.h"
+#include "platform/errors.h"
+
+ReadSet gReadSet;
+
+void ReadSet::Reset(int n, int channels) {
+    scans_ = n < 0 ? 0 : n;
+    channels_ = channels < 0 ? 0 : channels;
+    cells_.assign(static_cast<size_t>(channels_ + 1) * static_cast<size_t>(scans_ + 1), 0.0f);
+}
+
+size_t ReadSet::Index(int channel, int scan) const {
+    if (channel < 0 || channel > channels_ || scan < 0 || scan > scans_)
+        throw OrvalisError(9, QStringLiteral("Subscript out of range"));
+    return static_cast<size_t>(channel) * static_cast<size_t>(scans_ + 1) + static_cast<size_t>(scan);
+}
+
+float ReadSet::ChannelMean(int channel) const {
+    if (scans_ <= 0) return 0.0f;
+    const size_t first = Index(channel, 1);
+    double sum = 0;
+    for (int i = 0; i < scans_; ++i) sum += cells_[first + static_cast<size_t>(i)];
+    return static_cast<float>(sum / scans_);
+}
+
+namespace modDasCalls {
+
+namespace {
+std::function<void()> gProcessor;
+}  // namespace
+
+void SetReadSetProcessor(std::function<void()> processor) { gProcessor = std::move(processor); }
+
+void ProcessReadSet() {
+    if (gProcessor) gProcessor();
+}
+
+}  // namespace modDasCalls

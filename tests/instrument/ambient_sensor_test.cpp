@@ -1,0 +1,236 @@
+// The ambient sensor's reading, the dew-point floor of the chiller set point and the
+// set-point check.
+#include "instrument/ambient_sensor.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <deque>
+#include <limits>
+
+#include "core/data_services.h"
+#include "core/globals.h"
+#include "core/main_window.h"
+#include "core/system_file.h"
+#include "core/test_log.h"
+#include "tests/sensorlib/in_fresh_process.h"
+#include "tests/support/test_env.h"
+
+using namespace modUtils;
+
+namespace {
+
+// A sensor that answers Read with the given statuses in turn (then 0).
+class ScriptedSensor final : public AmbientSensorPort {
+  public:
+    ScriptedSensor(std::deque<int> statuses, double temp, double dewPoint, double rh)
+        : statuses_(std::move(statuses)), temp_(temp), dewPoint_(dewPoint), rh_(rh) {
+        SetAmbientSensorPort(this);
+    }
+    ~ScriptedSensor() override { SetAmbientSensorPort(nullptr); }
+    int SetTempUnit(double unit) override {
+        units.push_back(unit);
+        return 0;
+    }
+    int Read() override {
+        ++reads;
+        if (statuses_.empty()) return 0;
+        const int s = statuses_.front();
+        statuses_.pop_front();
+        return s;
+    }
+    double GetTemp() override { return temp_; }
+    double GetDewPt() override { return dewPoint_; }
+    double GetRH() override { return rh_; }
+    std::vector<double> units;
+    int reads = 0;
+
+  private:
+    std::deque<int> statuses_;
+    double temp_, dewPoint_, rh_;
+};
+
+class AmbientTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ResetCoreGlobals();
+        ResetMainWindowGlobals();
+        ResetTestDataGlobals();
+        modFileUtils::ResetTestLogState();
+        SysParams[kSp_ChillerMin] = 10.0;
+    }
+    void TearDown() override { ResetCoreGlobals(); }
+    TempDataRoot root_;
+    ScriptedPrompt prompt_;
+};
+
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+}  // namespace
+
+TEST_F(AmbientTest, ReadingTakesUpToThreeTriesAndRoundsHalfToEven) {
+    struct Case {
+        const char* name;
+        std::deque<int> statuses;
+        double temp, dewPoint, rh;
+        bool valid;
+        float expectTemp, expectDewPt, expectRH, minTestTemp;
+        int reads;
+    };
+    const Case cases[] = {
+        {"FirstTry", {}, 23.46, 9.5, 41.5, true, 23.46f, 10, 42, 15, 1},
+        {"ThirdTry", {3, 2}, 22.0, 10.5, 40.5, true, 22.0f, 10, 40, 15, 3},
+        {"NoSensor", {2, 2, 2}, 22.0, 10.5, 40.5, false, 0, 0, 0, 25, 3},
+        // A reading that is no number counts as a failed try.
+        {"NotANumber", {0, 0, 0}, 22.0, kNaN, 0, false, 0, 0, 0, 25, 3},
+        {"NegativeDewPoint", {}, 5.0, -2.5, 20, true, 5.0f, -2, 20, 15, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gAmbientTemp = gAmbientDewPt = gAmbientRH = 99;
+        gbAmbientValid = !c.valid;
+        ScriptedSensor sensor(c.statuses, c.temp, c.dewPoint, c.rh);
+        ReadAmbientSensor();
+        EXPECT_EQ(gbAmbientValid, c.valid);
+        EXPECT_FLOAT_EQ(gAmbientTemp, c.expectTemp);
+        EXPECT_EQ(gAmbientDewPt, c.expectDewPt);
+        EXPECT_EQ(gAmbientRH, c.expectRH);
+        EXPECT_EQ(gMinTestTemp, c.minTestTemp);
+        EXPECT_EQ(sensor.reads, c.reads);
+        EXPECT_EQ(sensor.units, std::vector<double>(size_t(c.reads), 1.0));  // Celsius before every try
+    }
+}
+
+// The floor keeps the chiller above the dew point: raised to the dew point + 2 once the
+// dew point reaches ChillerMin (a dew point equal to ChillerMin raises it too).
+TEST_F(AmbientTest, DewPointFloorAroundChillerMin) {
+    struct Case {
+        bool valid;
+        float dewPoint;
+        double chillerMin;
+        short floor;
+    };
+    const Case cases[] = {
+        {true, 14, 10, 16}, {true, 12, 10, 14},   {true, 11, 10, 13}, {true, 10, 10, 12},
+        {true, 9, 10, 10},  {true, 8, 10, 10},    {true, -3, 10, 10}, {false, 14, 10, 10},
+        {false, 0, 10, 10}, {true, 10, 10.4, 12}, {true, 9, 9.6, 10}, {true, 10, 12, 12},
+    };
+    for (const Case& c : cases) {
+        gbAmbientValid = c.valid;
+        gAmbientDewPt = c.dewPoint;
+        SysParams[kSp_ChillerMin] = c.chillerMin;
+        const short floor = MinChillerSetPt();
+        EXPECT_EQ(floor, c.floor) << "valid " << c.valid << " dew point " << c.dewPoint << " ChillerMin "
+                                  << c.chillerMin;
+        if (c.valid) {
+            EXPECT_GT(floor, c.dewPoint);
+        }
+        EXPECT_GE(floor, std::lround(c.chillerMin));
+    }
+}
+
+TEST_F(AmbientTest, SetPointBelowTheFloorAsksOnlyBeforeHeating) {
+    gbAmbientValid = true;
+    gAmbientDewPt = 14;  // floor 16
+    struct Case {
+        short testState;
+        bool asked;
+        int answer;
+        bool ok;
+    };
+    const Case cases[] = {{-2, true, Vb::vbYes, true}, {-2, true, Vb::vbNo, false},
+                          {1, true, Vb::vbNo, false},  {-5, true, Vb::vbYes, true},
+                          {3, false, 0, true},         {20, false, 0, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.testState);
+        gTestState = c.testState;
+        if (c.asked)
+            prompt_.ExpectMsgBox(
+                "The lab-ambient humidity is limiting the minimum chiller setpoint to 16\u00B0C\r\n"
+                "Do you want change the chiller setpoint to this minimum setpoint?",
+                c.answer, Vb::vbYesNo, "Environment-Humidity Limiting Chiller Setpoint");
+        short minimum = 0;
+        EXPECT_EQ(DewPointLimitOk(12, minimum), c.ok);
+        EXPECT_EQ(minimum, 16);
+    }
+    short minimum = 0;
+    EXPECT_TRUE(DewPointLimitOk(16, minimum));  // at the floor: allowed
+}
+
+TEST_F(AmbientTest, MacroTestBelowTheFloorMovesItsTargetsInstead) {
+    gbAmbientValid = true;
+    gAmbientDewPt = 14;
+    gbMacroTest = true;
+    gTestState = -2;
+    gMacroParams[7] = 85.0;
+    gMacroParams[8] = 12.0;
+    short minimum = 0;
+    EXPECT_TRUE(DewPointLimitOk(12, minimum));
+    EXPECT_EQ(minimum, 16);
+    EXPECT_DOUBLE_EQ(gMacroParams[7].toDouble(), 81);
+    EXPECT_DOUBLE_EQ(gMacroParams[8].toDouble(), 16);
+    const QByteArray log = ReadBytes(gsLogPath + "TestLog.txt");
+    EXPECT_TRUE(
+        log.contains("Macro test adjusting Tc1Target temp for chiller set point Delta of 4\xB0"
+                     "C"))
+        << log.toStdString();
+}
+
+TEST_F(AmbientTest, SensorTestFormTexts) {
+    gbAmbientValid = true;
+    gAmbientTemp = 23.46f;
+    gAmbientRH = 42;
+    gAmbientDewPt = 10;
+    SensorReadingTexts t = SensorReadingTextsForLastReading();
+    EXPECT_EQ(t.temperature, "Temperature: 23.5\u00B0C");
+    EXPECT_EQ(t.humidity, "Rel-Humidity:  42 %");
+    EXPECT_EQ(t.dewPoint, "Dew Point:     10\u00B0C");
+    EXPECT_EQ(t.dewPoint.size(), t.temperature.size());
+    EXPECT_EQ(t.foundOrNot, "Psykra Environmental Sensor Found");
+    EXPECT_EQ(t.frameTopTwips, 1750);
+    EXPECT_EQ(t.closeCaption, "Continue");
+    EXPECT_FALSE(t.hintVisible);
+    EXPECT_TRUE(t.readingsEnabled);
+
+    gAmbientTemp = 0.5f;  // a short temperature line and a long dew point: no negative padding
+    gAmbientDewPt = -12;
+    t = SensorReadingTextsForLastReading();
+    EXPECT_EQ(t.temperature, "Temperature: .5\u00B0C");
+    EXPECT_EQ(t.dewPoint, "Dew Point:  -12\u00B0C");
+
+    gbAmbientValid = false;
+    t = SensorReadingTextsForLastReading();
+    const QString six(6, ' ');
+    EXPECT_EQ(t.temperature, "Temperature: " + six);
+    EXPECT_EQ(t.humidity, "Rel-Humidity:  " + six);
+    EXPECT_EQ(t.dewPoint, "Dew Point: " + six);
+    EXPECT_EQ(t.foundOrNot, "Psykra Environmental Sensor is Not Found");
+    EXPECT_EQ(t.frameTopTwips, 2400);
+    EXPECT_EQ(t.closeCaption, "Skip && Continue");
+    EXPECT_TRUE(t.hintVisible);
+    EXPECT_FALSE(t.readingsEnabled);
+}
+
+// Through the sensor library and its simulated sensor, as the program reads it.
+TEST_F(AmbientTest, ReadsTheSimulatedSensorThroughTheLibrary) {
+    InFreshProcess([] {
+        unsetenv("PSYKRA_LIBRARY");
+        setenv("PSYKRA_SIMULATE", "1", 1);
+        setenv("PSYKRA_SIM_FAULT", "none", 1);
+        setenv("PSYKRA_SIM_TEMP_WORD", "6611", 1);  // 24.9989 °C
+        setenv("PSYKRA_SIM_RH_WORD", "1486", 1);    // 50.0 %, dew point 13.84 °C
+        ReadAmbientSensor();
+        EXPECT_TRUE(gbAmbientValid);
+        EXPECT_NEAR(gAmbientTemp, 24.9989, 1e-3);
+        EXPECT_EQ(gAmbientDewPt, 14);
+        EXPECT_EQ(gAmbientRH, 50);
+        EXPECT_EQ(MinChillerSetPt(), 16);
+
+        setenv("PSYKRA_SIM_FAULT", "nodevice", 1);
+        ReadAmbientSensor();
+        EXPECT_FALSE(gbAmbientValid);
+        EXPECT_EQ(gMinTestTemp, 25);
+        EXPECT_EQ(MinChillerSetPt(), 10);
+    });
+}

@@ -1,0 +1,300 @@
+// Every board failure that the layer handles: the operator's message and whether the
+// program ends; an ending always leaves the heater off with its drive at 0 V.
+#include <QFile>
+#include <functional>
+#include <vector>
+
+#include "tests/instrument/das_test_env.h"
+
+using namespace modDasCalls;
+
+namespace {
+
+constexpr int kDead = DEVNOTRESPONDING;
+const char* kDeadText = "USB device is not responding.";
+constexpr CbwCall kNoFault = CbwCall::Count_;
+
+struct Expected {
+    ExpectedPrompt::Kind kind;
+    QString text;
+    QString title;  // the title and style are checked when the title is not empty
+    int style = Vb::vbOKOnly;
+};
+
+struct FaultCase {
+    const char* name;
+    CbwCall call;  // kNoFault: the action sets up its own
+    int times;
+    bool initialised;  // the layer is initialised (and the heater on) before the action
+    bool doorBoard;    // EnclosureSensor set, USB-DIO24 fitted
+    std::function<void()> action;
+    std::vector<Expected> prompts;
+    bool ends;
+    int faultBoard = -1;
+};
+
+Expected Msg(const QString& text, const QString& title = QString(), int style = Vb::vbOKOnly) {
+    return {ExpectedPrompt::Message, text, title, style};
+}
+
+const std::vector<FaultCase>& Cases() {
+    static const std::vector<FaultCase> cases = {
+        // ---- start-up ----
+        {"DigitalPortProbe",
+         CbwCall::GetConfig,
+         1,
+         false,
+         false,
+         [] { InitializeDAS(); },
+         {{ExpectedPrompt::Form, "frmSystemDemoModeWarning", ""}},
+         true},
+        {"ErrorHandlingRefused", CbwCall::ErrHandling, 1, false, false, [] { InitializeDAS(); }, {}, true},
+        {"DigitalInputConfig",
+         CbwCall::DConfigBit,
+         1,
+         false,
+         false,
+         [] { InitializeDAS(); },
+         {Msg("USB Link to DAS-Din Registers Failed", "Din Register Error")},
+         true},
+        {"AnalogChannelProbe",
+         CbwCall::GetConfig,
+         1,
+         false,
+         false,
+         [] {
+             FindDasBoard(kMainBoard);
+             AinOutInitSetup();
+         },
+         {Msg(QString("Cannot run example program - error 1002 occurred. (") + kDeadText + ")",
+              "Unexpected Library Error", Vb::vbCritical),
+          Msg("DAS module does not have analog input channels.")},
+         true},
+        {"SampleBufferAlloc", CbwCall::WinBufAlloc, 1, false, false, [] { InitializeDAS(); }, {}, true},
+        {"SettlingTime",
+         CbwCall::SetConfig,
+         1,
+         false,
+         false,
+         [] { InitializeDAS(); },
+         {Msg("Error in cbSetConfig, SetADCSettlingTime")},
+         true},
+        {"DoorBoardPorts",
+         CbwCall::DConfigPort,
+         1,
+         false,
+         true,
+         [] { InitializeDAS(); },
+         {Msg(QString("Error in InitializeDIO24, DOUT Line Initialization: ") + kDeadText)},
+         true},
+        // ---- the read cycle ----
+        {"ScanStart",
+         CbwCall::AInScan,
+         1,
+         true,
+         false,
+         [] { StartADReads(); },
+         {Msg(QString("Error in SetupSeqReads, cbAinScan:") + kDeadText)},
+         true},
+        {"BufferCopy",
+         CbwCall::WinBufToArray,
+         1,
+         true,
+         false,
+         [] { StartADReads(); },
+         {Msg(QString("Error in cbWinBufToArray, GetExecSeqData:") + kDeadText),
+          Msg(QString("Error in GetExecSeqData(A)  ") + kDeadText),
+          Msg("Error: ExecSeqReads   Error in GetExecSeqData"),
+          Msg("Failure in ExecSeqReads in StartADReads")},
+         true},
+        {"HungScan",
+         kNoFault,
+         0,
+         true,
+         false,
+         [] {
+             CbwFaults::SetScanStalls(true);
+             StartADReads();
+         },
+         {Msg("Sampling not done after 1.425 seconds", "Error: WaitSampling")},
+         true},
+        // A status query that fails once is not taken for an idle board: the check waits,
+        // stops the scan and goes on.
+        {"StatusQueryOnce",
+         CbwCall::GetStatus,
+         1,
+         true,
+         false,
+         [] {
+             StartADReads();
+             EXPECT_EQ(gReadSet.Scans(), 600);
+         },
+         {Msg("Error in BackgroundOpClear, cbGetStatus: See ErrorLog for Details")},
+         false},
+        {"StatusQueryDead",
+         CbwCall::GetStatus,
+         -1,
+         true,
+         false,
+         [] { StartADReads(); },
+         {Msg("Error in BackgroundOpClear, cbGetStatus: See ErrorLog for Details"),
+          Msg("Background Operation: not cleared")},
+         true},
+        {"StatusQueryDuringBlock",
+         kNoFault,
+         0,
+         true,
+         false,
+         [] {
+             ASSERT_TRUE(SetupSeqReads(600));
+             CbwFaults::FailNext(CbwCall::GetStatus, kDead, 3);
+             EXPECT_TRUE(WaitSampling(1.425f));  // shown once; the block still completes
+         },
+         {Msg(QString("Error in cbGetStatus, GetSampleData:") + kDeadText)},
+         false},
+        {"ScanWillNotStop",
+         CbwCall::StopBackground,
+         1,
+         true,
+         false,
+         [] {
+             ASSERT_TRUE(SetupSeqReads(600));
+             CbwFaults::SetScanStalls(true);
+             StopADReads();
+         },
+         {Msg("Error in BackgroundOpClear, cbStopBackground: See ErrorLog for Details")},
+         true},
+        {"MoistureScanStart",
+         kNoFault,
+         0,
+         true,
+         false,
+         [] {
+             ReadSet samples;
+             CbwFaults::FailNext(CbwCall::AInScan, kDead);
+             ExecChanZeroReads(samples);
+         },
+         {Msg(QString("Error in Setup ExecChanZeroReads, cbAinScan:") + kDeadText)},
+         true},
+        // ---- digital lines, analog outputs, the door board ----
+        {"InputLineRead",
+         CbwCall::DBitIn,
+         1,
+         true,
+         false,
+         [] { DinLineState(0); },
+         {Msg("Error from cbDBitIn, DinLineState")},
+         true},
+        {"HeaterEnableComplement",
+         CbwCall::DBitOut,
+         2,
+         true,
+         false,
+         [] { SetDoutLine(6, false); },
+         {Msg("Error from cbDBitOut, SetDoutLine"), Msg("Error from cbDBitOut-2, SetDoutLine")},
+         true},
+        {"HeaterOffWrite",
+         CbwCall::DBitOut,
+         1,
+         true,
+         false,
+         [] { SetDoutLine(6, false); },
+         {Msg("Error from cbDBitOut, SetDoutLine")},
+         false},
+        {"OutputConversion",
+         CbwCall::FromEngUnits,
+         1,
+         true,
+         false,
+         [] { WriteAnalogLine(1, 2.5f); },
+         {},
+         true},
+        {"AnalogOutput",
+         CbwCall::AOut,
+         1,
+         true,
+         false,
+         [] { WriteAnalogLine(1, 2.5f); },
+         {Msg(QString("Error in WriteAnalogLine:") + kDeadText)},
+         false},
+        {"DoorLatchRead",
+         CbwCall::DIn,
+         1,
+         true,
+         true,
+         [] { EnclosureLatched(); },
+         {Msg(QString("Error in DIOInputBit, DIO Digital Bit Read: ") + kDeadText)},
+         true},
+        {"DoorLockWrite",
+         CbwCall::DBitOut,
+         1,
+         true,
+         true,
+         [] { SetEnclosureLock(true); },
+         {Msg(QString("Error in DIOOuputBit, DIO Digital Bit Write: ") + kDeadText)},
+         true,
+         1},
+    };
+    return cases;
+}
+
+class BoardFault : public DasTest, public testing::WithParamInterface<FaultCase> {};
+
+}  // namespace
+
+TEST_P(BoardFault, ReachesItsMessageAndOutcome) {
+    const FaultCase& c = GetParam();
+    if (c.doorBoard) SysParams[kSp_EnclosureSensor] = 1.0;
+    StartBoards(Sim::Config(), c.initialised);
+    if (c.initialised) {
+        // The heater is on when the failure comes.
+        SetDoutLine(4, true);
+        SetDoutLine(6, true);
+        WriteAnalogLine(0, 4.0f);
+        ASSERT_TRUE(gbHeatersOn);
+    }
+    for (const Expected& e : c.prompts) {
+        if (e.kind == ExpectedPrompt::Form)
+            prompt_.ExpectForm(e.text);
+        else if (e.title.isEmpty())
+            prompt_.ExpectMsgBox(e.text);
+        else
+            prompt_.ExpectMsgBox(e.text, Vb::vbOK, e.style, e.title);
+    }
+    CbwFaults::Clear();
+    if (c.call != kNoFault) CbwFaults::FailNext(c.call, kDead, c.times, c.faultBoard);
+
+    bool ended = false;
+    try {
+        c.action();
+    } catch (const ProgramEnded&) {
+        ended = true;
+    }
+    EXPECT_EQ(ended, c.ends);
+    EXPECT_EQ(end_.calls, c.ends ? 1 : 0);
+    if (ended) {
+        CbwFaults::Clear();  // what the board really shows
+        for (int line : {3, 4, 6}) EXPECT_FALSE(Sim::TheInstrument().AuxLineLevel(line)) << "line " << line;
+        EXPECT_NEAR(Sim::TheInstrument().Now().analogOut[0], 0.0, 0.001);
+        if (c.initialised) {
+            EXPECT_FALSE(gbHeatersOn);
+            EXPECT_TRUE(Sim::TheInstrument().AuxLineLevel(7));
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BoardFault, testing::ValuesIn(Cases()),
+                         [](const testing::TestParamInfo<FaultCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(DasTest, AFailedStatusQueryIsWrittenToTheErrorLog) {
+    StartBoards();
+    prompt_.ExpectMsgBox("Error in BackgroundOpClear, cbGetStatus: See ErrorLog for Details");
+    CbwFaults::FailNext(CbwCall::GetStatus, DEVNOTRESPONDING);
+    EXPECT_TRUE(BackgroundOpClear());
+    const QString log = QString::fromLatin1(ReadBytes(gsLogPath + "ErrorLog.txt"));
+    EXPECT_TRUE(log.contains("Error in BackgroundOpClear, cbGetStatus: USB device is not responding."))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains("Parameters:  0, 0, 0, -1, 1")) << log.toStdString();
+}

@@ -1,0 +1,248 @@
+// Digital lines, analog outputs and the enclosure door lock on the simulated boards.
+#include <cmath>
+#include <limits>
+
+#include "tests/instrument/das_test_env.h"
+
+using namespace modDasCalls;
+
+namespace {
+
+struct LineRequest {
+    int line;
+    bool state;
+    bool fails = false;  // the board refuses this write
+};
+
+struct LineCase {
+    const char* name;
+    std::vector<LineRequest> requests;
+    QStringList writes;  // the writes sent to the board's lines (refused ones too), in order
+    bool heatersOn;
+};
+
+struct AnalogRequest {
+    int channel;
+    float volts;
+    bool fails = false;
+};
+
+struct AnalogCase {
+    const char* name;
+    bool initialised;  // both outputs written once before; false: the first writes after start
+    std::vector<AnalogRequest> requests;
+    std::vector<double> writtenVolts;  // per write sent to the board (refused ones too), any channel
+};
+
+std::vector<double> AnalogWrites() {
+    std::vector<double> volts;
+    for (const QString& line : CbwFaults::Log().filter(QRegularExpression("^cbAOut ")))
+        volts.push_back(CountsToVolts(line.section(' ', 4, 4).toInt()));
+    return volts;
+}
+
+}  // namespace
+
+TEST_F(DasTest, DigitalLineCacheWritesOnlyChangesThatReachedTheBoard) {
+    const LineCase cases[] = {
+        {"RepeatIsNotWritten", {{4, true}, {4, true}}, {"cbDBitOut 0 1 4 1"}, false},
+        // Every output was written 0 at start-up: asking for 0 again writes nothing.
+        {"StartUpStateKnown", {{3, false}, {5, false}, {6, false}}, {}, false},
+        {"HeaterEnableWritesItsComplement", {{6, true}}, {"cbDBitOut 0 1 6 1", "cbDBitOut 0 1 7 0"}, true},
+        {"HeaterEnableOffAgain",
+         {{6, true}, {6, false}},
+         {"cbDBitOut 0 1 6 1", "cbDBitOut 0 1 7 0", "cbDBitOut 0 1 6 0", "cbDBitOut 0 1 7 1"},
+         false},
+        // A heater-off that did not reach the board is tried again at the next call.
+        {"FailedHeaterOffIsRetried",
+         {{6, true}, {6, false, true}, {6, false}},
+         {"cbDBitOut 0 1 6 1", "cbDBitOut 0 1 7 0", "cbDBitOut 0 1 6 0", "cbDBitOut 0 1 7 1",
+          "cbDBitOut 0 1 6 0", "cbDBitOut 0 1 7 1"},
+         false},
+        {"FailedStageWriteIsRetried",
+         {{4, true, true}, {4, true}, {4, true}},
+         {"cbDBitOut 0 1 4 1", "cbDBitOut 0 1 4 1"},
+         false},
+    };
+    for (const LineCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUpInstrumentParams();
+        StartBoards();
+        bool heaterWasOnWhenRefused = false;
+        for (const LineRequest& r : c.requests) {
+            if (r.fails) {
+                prompt_.ExpectMsgBox("Error from cbDBitOut, SetDoutLine");
+                CbwFaults::FailNext(CbwCall::DBitOut, DEVNOTRESPONDING);
+            }
+            SetDoutLine(r.line, r.state);
+            if (r.fails && r.line == 6) heaterWasOnWhenRefused = gbHeatersOn;
+        }
+        EXPECT_EQ(Writes("cbDBitOut 0 1"), c.writes);
+        EXPECT_EQ(gbHeatersOn, c.heatersOn);
+        if (c.name == std::string("FailedHeaterOffIsRetried")) {
+            EXPECT_TRUE(heaterWasOnWhenRefused);
+        }
+        for (int line = 3; line <= 7; ++line) {
+            const auto cached = gDoutCache[static_cast<size_t>(line)];
+            ASSERT_TRUE(cached.has_value()) << line;
+            EXPECT_EQ(*cached, Sim::TheInstrument().AuxLineLevel(line)) << "line " << line;
+        }
+        boards_.reset();
+    }
+}
+
+TEST_F(DasTest, AnalogOutputCacheWritesOnlyChangesThatReachedTheBoard) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const AnalogCase cases[] = {
+        // The first write of each output after start reaches the board, 0 V included.
+        {"FirstWriteOfEachOutput", false, {{0, 0.0f}, {1, 0.0f}, {0, 0.0f}}, {0.0, 0.0}},
+        {"ChangesOnly", true, {{1, 0.5f}, {1, 0.5f}, {1, 0.75f}}, {0.5, 0.75}},
+        // The refused write, its retry, and then nothing.
+        {"FailedWriteIsRetried", true, {{1, 0.5f, true}, {1, 0.5f}, {1, 0.5f}}, {0.5, 0.5}},
+        // Only the board's range limits an output; a value that is no number drives 0 V.
+        {"LimitedToTheBoardRange", true, {{0, 12.0f}, {0, -11.0f}, {0, float(nan)}}, {10.0, -10.0, 0.0}},
+    };
+    for (const AnalogCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUpInstrumentParams();
+        StartBoards();  // start-up writes no analog output
+        if (c.initialised) {
+            WriteAnalogLine(0, 0.25f);
+            WriteAnalogLine(1, 0.25f);
+        }
+        CbwFaults::Clear();
+        for (const AnalogRequest& r : c.requests) {
+            if (r.fails) {
+                prompt_.ExpectMsgBox("Error in WriteAnalogLine:USB device is not responding.");
+                CbwFaults::FailNext(CbwCall::AOut, DEVNOTRESPONDING);
+            }
+            WriteAnalogLine(r.channel, r.volts);
+        }
+        const std::vector<double> written = AnalogWrites();
+        ASSERT_EQ(written.size(), c.writtenVolts.size());
+        for (size_t i = 0; i < written.size(); ++i) EXPECT_NEAR(written[i], c.writtenVolts[i], 0.001) << i;
+        boards_.reset();
+    }
+}
+
+TEST_F(DasTest, HeaterDriveCarriesTheCommandWhileTheRecordedCommandIsLimited) {
+    struct Case {
+        int model;
+        float command;
+        float recorded;
+        double volts;
+    };
+    const Case cases[] = {
+        {9121, 4.0f, 4.0f, 4.0},    // 1 V per A
+        {9121, 9.0f, 6.8f, 9.0},    // the voltage calibration's fixed 9
+        {9121, 15.0f, 6.8f, 10.0},  // the board's range
+        {9221, 9.0f, 9.0f, 6.75},   // 0.75 V per A, below the 12.8 A maximum
+        {9221, 14.0f, 12.8f, 10.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.model << " " << c.command);
+        SetUpInstrumentParams(c.model);
+        StartBoards();
+        float command = c.command;
+        modUtils::WriteAnalogCommand(command, 0);
+        EXPECT_FLOAT_EQ(command, c.recorded);
+        EXPECT_FLOAT_EQ(gCurrentCmd, c.recorded);
+        EXPECT_NEAR(Sim::TheInstrument().Now().analogOut[0], c.volts, 0.001);
+        boards_.reset();
+    }
+}
+
+TEST_F(DasTest, DoorLatchReadsPortBOrLineTwo) {
+    struct Case {
+        bool doorBoard;
+        bool doorOpen;  // USB-DIO24: port B reads 254 instead of 255
+        bool noFlow;    // line 2 reads 1
+        bool latched;
+    };
+    const Case cases[] = {{true, false, false, true},  {true, true, false, false},
+                          {true, false, true, true},   {false, false, false, true},
+                          {false, false, true, false}, {false, true, false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.doorBoard << c.doorOpen << c.noFlow);
+        SetUpInstrumentParams();
+        SysParams[kSp_EnclosureSensor] = c.doorBoard ? 1.0 : 0.0;
+        Sim::Config config;
+        config.faults.doorOpen = c.doorOpen;
+        config.faults.noFlow = c.noFlow;
+        StartBoards(config);
+        EXPECT_EQ(EnclosureLatched(), c.latched);
+        boards_.reset();
+    }
+}
+
+TEST_F(DasTest, DoorLockPulsesOnlyWhenTheRequestChanges) {
+    SysParams[kSp_EnclosureSensor] = 1.0;
+    StartBoards();  // start-up unlocked the door
+    const QStringList lockPulse = {"cbDBitOut 1 10 0 1", "cbDBitOut 1 10 1 0", "cbDBitOut 1 10 1 1",
+                                   "cbDBitOut 1 10 0 0"};
+    const QStringList unlockPulse = {"cbDBitOut 1 10 1 0", "cbDBitOut 1 10 1 1", "cbDBitOut 1 10 0 0"};
+
+    const qint64 before = clock().MonotonicMs();
+    EXPECT_TRUE(SetEnclosureLock(true));
+    EXPECT_GE(clock().MonotonicMs() - before, 150);  // the drive is held for the pulse
+    EXPECT_TRUE(SetEnclosureLock(true));
+    EXPECT_EQ(Writes("cbDBitOut 1"), lockPulse);
+    EXPECT_TRUE(Sim::TheInstrument().Now().doorLocked);
+
+    CbwFaults::Clear();
+    EXPECT_TRUE(SetEnclosureLock(false));
+    EXPECT_EQ(Writes("cbDBitOut 1"), unlockPulse);
+    EXPECT_FALSE(Sim::TheInstrument().Now().doorLocked);
+}
+
+// A tick that runs inside the pulse's wait and asks for the other state must not
+// drive the lines in the middle of the pulse; it is carried out at its next check.
+TEST_F(DasTest, ALockRequestDuringThePulseWaitsForTheNextCheck) {
+    SysParams[kSp_EnclosureSensor] = 1.0;
+    StartBoards();
+    bool asked = false;
+    clock().AddListener([&](qint64) {
+        if (gbPulseTimerOn && !asked) {
+            asked = true;
+            EXPECT_TRUE(SetEnclosureLock(false));
+        }
+    });
+    EXPECT_TRUE(SetEnclosureLock(true));
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(Writes("cbDBitOut 1").size(), 4);  // one lock pulse, untouched
+    EXPECT_TRUE(Sim::TheInstrument().Now().doorLocked);
+    ASSERT_TRUE(gDasState.lock.has_value());
+    EXPECT_TRUE(*gDasState.lock);
+
+    EXPECT_TRUE(SetEnclosureLock(false));  // the next check
+    EXPECT_FALSE(Sim::TheInstrument().Now().doorLocked);
+}
+
+TEST_F(DasTest, WithoutTheDoorBoardTheLockDoesNothing) {
+    StartBoards();
+    EXPECT_FALSE(DIOOuputBit(FIRSTPORTA, 0, 1));
+    EXPECT_TRUE(SetEnclosureLock(true));
+    EXPECT_TRUE(SetEnclosureLock(false));
+    EXPECT_TRUE(CbwFaults::Log().isEmpty());
+}
+
+TEST_F(DasTest, EveryEndingLeavesTheHeaterOff) {
+    StartBoards();
+    SetDoutLine(3, true);
+    SetDoutLine(4, true);
+    SetDoutLine(6, true);
+    float amps = 5;
+    modUtils::WriteAnalogCommand(amps, 0);
+    ASSERT_NEAR(Sim::TheInstrument().Now().analogOut[0], 5.0, 0.001);
+
+    EXPECT_THROW(EndProgram(0, "test"), ProgramEnded);
+    for (int line : {3, 4, 6}) EXPECT_FALSE(Sim::TheInstrument().AuxLineLevel(line)) << line;
+    EXPECT_TRUE(Sim::TheInstrument().AuxLineLevel(7));
+    EXPECT_NEAR(Sim::TheInstrument().Now().analogOut[0], 0.0, 0.001);
+    EXPECT_FALSE(gbHeatersOn);
+    EXPECT_EQ(gCurrentCmd, 0.0f);
+    // The layer knows the lines are off: a later off request writes nothing.
+    CbwFaults::Clear();
+    SetDoutLine(6, false);
+    EXPECT_TRUE(Writes("cbDBitOut 0 1").isEmpty());
+}

@@ -1,0 +1,190 @@
+// The data-acquisition layer's start-up and read cycle on the simulated boards.
+#include <cmath>
+
+#include "tests/instrument/das_test_env.h"
+
+using namespace modDasCalls;
+
+namespace {
+
+// The volts on each channel of the simulated instrument at rest.
+double RestVolts(int channel) { return Sim::TheInstrument().ChannelVolts(channel); }
+
+}  // namespace
+
+TEST_F(DasTest, StartUpSetsUpTheLinesTheInputsAndTheDoorLock) {
+    SysParams[kSp_EnclosureSensor] = 1.0;
+    StartBoards(Sim::Config(), false);
+    InitializeDAS();
+
+    EXPECT_TRUE(DasReady());
+    EXPECT_EQ(gDasBoard, 0);
+    EXPECT_EQ(gDio24Board, 1);
+    EXPECT_TRUE(gbDio24Present);
+    EXPECT_EQ(gWinBuf.size, 4210);
+    EXPECT_EQ(CbwFaults::Log(),
+              (QStringList{"cbDConfigBit 0 1 0 2", "cbDConfigBit 0 1 1 2", "cbDConfigBit 0 1 2 2",
+                           "cbDConfigBit 0 1 3 1", "cbDConfigBit 0 1 4 1", "cbDConfigBit 0 1 5 1",
+                           "cbDConfigBit 0 1 6 1", "cbDConfigBit 0 1 7 1",
+                           // every output really written: lines 3 to 6 at 0, line 7 at 1
+                           "cbDBitOut 0 1 3 0", "cbDBitOut 0 1 4 0", "cbDBitOut 0 1 5 0", "cbDBitOut 0 1 6 0",
+                           "cbDBitOut 0 1 7 1",
+                           "cbSetConfig 2 0 0 283 1000",  // settling time 1 µs
+                           "cbDConfigPort 1 10 1", "cbDConfigPort 1 11 2",
+                           // the door unlocked: strobe edge with the drive low, then the drive dropped
+                           "cbDBitOut 1 10 1 0", "cbDBitOut 1 10 1 1", "cbDBitOut 1 10 0 0"}));
+    for (int line = 3; line <= 6; ++line) EXPECT_FALSE(Sim::TheInstrument().AuxLineLevel(line)) << line;
+    EXPECT_TRUE(Sim::TheInstrument().AuxLineLevel(7));
+    EXPECT_FALSE(gbHeatersOn);
+}
+
+TEST_F(DasTest, BoardSearchTakesTheFirstMainBoardAndGoesOnWithoutTheDoorBoard) {
+    Sim::Config config;
+    config.instrument.mainBoard = 3;  // a USB-DIO24 under 1 is asked first and passed over
+    config.instrument.dio24Board = -1;
+    SysParams[kSp_EnclosureSensor] = 1.0;
+    StartBoards(config, false);
+    InitializeDAS();
+
+    EXPECT_EQ(gDasBoard, 3);
+    EXPECT_FALSE(gbDio24Present);  // no 24-line board: silent
+    EXPECT_TRUE(DasReady());
+    EXPECT_TRUE(SetEnclosureLock(true));  // does nothing without the board
+    EXPECT_TRUE(Writes("cbDBitOut 1").isEmpty());
+}
+
+TEST_F(DasTest, WithoutABoardTheProgramEndsAfterTheUsbLinkMessage) {
+    // The simulated instrument is off: no board answers under any number.
+    prompt_.ExpectMsgBox(
+        "Conduvant USB connection is not initialized.\r\nCheck USB connection to Conduvant and run InstaCal.",
+        Vb::vbOK, Vb::vbOKOnly, "USB Link Error");
+    EXPECT_THROW(InitializeDAS(), ProgramEnded);
+    EXPECT_EQ(end_.calls, 1);
+    EXPECT_EQ(CbwFaults::Calls(CbwCall::GetBoardName), 11);
+    EXPECT_FALSE(DasReady());
+}
+
+// Block length by calibration state: 2400 scans only while the thermocouple
+// calibration reads its points.
+TEST_F(DasTest, BlockLengthFollowsTheThermocoupleCalibrationStep) {
+    struct Case {
+        bool calib;
+        short tcCalStep;
+        int scans;
+    };
+    const Case cases[] = {{false, 0, 600}, {false, 1, 600}, {true, 0, 600},
+                          {true, 1, 2400}, {true, 2, 2400}, {true, 3, 600}};
+    StartBoards();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "calib " << c.calib << " step " << c.tcCalStep);
+        gbCalib = c.calib;
+        gTcCalStep = c.tcCalStep;
+        CbwFaults::Clear();
+        const qint64 before = clock().MonotonicMs();
+        StartADReads();
+        EXPECT_EQ(Writes("cbAInScan"), QStringList{QString("cbAInScan 0 1 7 %1 1143 1 1").arg(c.scans * 7)});
+        EXPECT_EQ(gReadSet.Scans(), c.scans);
+        // The block takes its scans at 1143 scans per second, and the tick waits for it.
+        EXPECT_NEAR(clock().MonotonicMs() - before, c.scans / 1143.0 * 1000, 15);
+    }
+}
+
+TEST_F(DasTest, BufferGrowsWithAMarginAndTheSettlingTimeIsSentOnce) {
+    StartBoards();
+    StartADReads();
+    EXPECT_EQ(gWinBuf.size, 5200);
+    StartADReads();
+    EXPECT_EQ(gWinBuf.size, 5200);
+    gbCalib = true;
+    gTcCalStep = 1;
+    StartADReads();
+    EXPECT_EQ(gWinBuf.size, 2400 * 7 + 1000);
+    gbCalib = false;
+    StartADReads();
+    EXPECT_EQ(gWinBuf.size, 2400 * 7 + 1000);  // never shrinks
+    EXPECT_EQ(CbwFaults::Calls(CbwCall::WinBufAlloc), 2);
+    EXPECT_EQ(Writes("cbSetConfig"),
+              QStringList{"cbSetConfig 2 0 0 283 100000"});  // 100 µs, before the first block
+    EXPECT_EQ(SettlingTimeSent(), 100);
+}
+
+TEST_F(DasTest, ReadSetHoldsEachChannelInItsRowAndZerosInRowAndColumnZero) {
+    StartBoards();
+    int processed = 0;
+    SetReadSetProcessor([&] {
+        ++processed;
+        EXPECT_EQ(gReadSet.Scans(), 600);
+    });
+    ReadCycle();
+    SetReadSetProcessor(nullptr);
+    EXPECT_EQ(processed, 1);
+    EXPECT_TRUE(window_.controls.Enabled(MainCtl::Timer1Sec));
+
+    for (int scan = 0; scan <= 600; ++scan) ASSERT_EQ(gReadSet(0, scan), 0.0f) << scan;
+    for (int channel = 0; channel <= 7; ++channel) ASSERT_EQ(gReadSet(channel, 0), 0.0f) << channel;
+    // The channels carry clearly different volts at rest (supply, no current,
+    // thermocouples, regulator feedback, gauge); a shift in the sample order would
+    // put them in the wrong rows.
+    for (int channel = 1; channel <= 7; ++channel) {
+        EXPECT_NEAR(gReadSet.ChannelMean(channel), RestVolts(channel), 0.01) << "channel " << channel;
+        EXPECT_NEAR(gReadSet(channel, 1), RestVolts(channel), 0.02) << "channel " << channel;
+        EXPECT_NEAR(gReadSet(channel, 600), RestVolts(channel), 0.02) << "channel " << channel;
+    }
+}
+
+TEST_F(DasTest, MoistureReadIsTheMeanOfOneHundredSamplesAndAcquisitionResumes) {
+    Sim::Config config;
+    config.faults.moistureVolts = 1.713;
+    StartBoards(config);
+    const float volts = ReadMoistureSensor();
+    EXPECT_NEAR(volts, 1.713, 0.002);
+    EXPECT_EQ(Writes("cbAInScan"),
+              (QStringList{"cbAInScan 0 0 0 100 8000 1 1", "cbAInScan 0 1 7 4200 1143 1 1"}));
+    EXPECT_EQ(gReadSet.Scans(), 600);
+    EXPECT_TRUE(window_.controls.Enabled(MainCtl::Timer1Sec));
+}
+
+TEST_F(DasTest, AScanLeftRunningIsWaitedForHalfASecondThenStopped) {
+    StartBoards();
+    ASSERT_TRUE(SetupSeqReads(600));
+    CbwFaults::SetScanStalls(true);
+    const qint64 before = clock().MonotonicMs();
+    EXPECT_TRUE(BackgroundOpClear());
+    EXPECT_GE(clock().MonotonicMs() - before, 500);
+    EXPECT_EQ(CbwFaults::Calls(CbwCall::StopBackground), 1);
+}
+
+TEST_F(DasTest, StoppingAcquisitionSwitchesTheTickOffAndLeavesNoScan) {
+    StartBoards();
+    StartADReads();
+    StopADReads();
+    EXPECT_FALSE(window_.controls.Enabled(MainCtl::Timer1Sec));
+    short status = RUNNING;
+    int count = 0, index = 0;
+    cbGetIOStatus(gDasBoard, &status, &count, &index, AIFUNCTION);
+    EXPECT_EQ(status, IDLE);
+}
+
+TEST_F(DasTest, DemoModeLeavesTheBoardAloneAndOnlyProcesses) {
+    StartBoards();
+    gbDemoMode = true;
+    int processed = 0;
+    SetReadSetProcessor([&] { ++processed; });
+    ReadCycle();
+    StopADReads();
+    SetReadSetProcessor(nullptr);
+    EXPECT_EQ(processed, 1);
+    EXPECT_EQ(CbwFaults::Calls(CbwCall::AInScan), 0);
+    EXPECT_EQ(CbwFaults::Calls(CbwCall::GetStatus), 0);
+}
+
+TEST_F(DasTest, ProgramEndReleasesTheBuffer) {
+    StartBoards();
+    StartADReads();
+    CbwFaults::Clear();
+    FreeADBuffer();
+    EXPECT_EQ(gWinBuf.handle, 0);
+    EXPECT_EQ(gWinBuf.size, 0);
+    EXPECT_EQ(CbwFaults::Calls(CbwCall::WinBufFree), 1);
+    EXPECT_FALSE(window_.controls.Enabled(MainCtl::Timer1Sec));
+}
