@@ -1,0 +1,269 @@
+#include "instrument/chiller_control.h"
+
+#include <algorithm>
+
+#include "core/data_services.h"
+#include "core/globals.h"
+#include "core/main_window.h"
+#include "core/system_file.h"
+#include "core/test_log.h"
+#include "core/utils.h"
+#include "instrument/ambient_sensor.h"
+#include "instrument/chiller_protocols.h"
+#include "platform/errors.h"
+#include "platform/prompt.h"
+#include "platform/vb_format.h"
+
+short gChillerSetPt = 0;
+short gChillerOnState = 0;
+bool gbWaitingForChiller = false;
+int gChillerOffTime = 0;
+bool gbPCMTest = false;
+
+namespace {
+
+constexpr int kMacroChillerSetPt = 8;  // index of ChillerSetPt in gMacroParams
+
+ChillerControlHooks gHooks;
+
+// How deep ChillerSetOk calls are nested: switching the chiller on applies the set
+// point again from inside the outer call.
+int gSetOkDepth = 0;
+// The operator refused the dew-point floor (and the test was ended) during the switch.
+bool gbFloorRefused = false;
+
+struct DepthGuard {
+    DepthGuard() { ++gSetOkDepth; }
+    ~DepthGuard() { --gSetOkDepth; }
+};
+
+bool SerialControl() { return SysParamNum(kSp_ChillerControl) == 1; }
+
+short MacroChillerSetPt() {
+    const QVariant& v = gMacroParams[kMacroChillerSetPt];
+    return short(Vb::CInt(v.typeId() == QMetaType::QString ? Vb::Val(v.toString()) : v.toDouble()));
+}
+
+void EndTestForFloor(const QString& logText) {
+    modFileUtils::TestLog(modFileUtils::kTl_ChillerTemp, logText);
+    if (gHooks.terminateTest) gHooks.terminateTest(false);
+    gbFloorRefused = true;
+}
+
+}  // namespace
+
+void SetChillerControlHooks(ChillerControlHooks hooks) { gHooks = std::move(hooks); }
+
+void ResetChillerControl() {
+    gChillerSetPt = 0;
+    gChillerOnState = 0;
+    gbWaitingForChiller = false;
+    gChillerOffTime = 0;
+    gbPCMTest = false;
+    gHooks = ChillerControlHooks();
+    gSetOkDepth = 0;
+    gbFloorRefused = false;
+}
+
+namespace modChiller {
+
+bool SwitchChiller(bool on) {
+    const short wanted = on ? 1 : -1;
+    short observed = 0;  // no flow switch
+    if (SysParamNum(kSp_NoFlowSensorSwitch) == 0 && gHooks.coolantFlows)
+        observed = gHooks.coolantFlows() ? 1 : -1;
+    const bool agrees = observed != 0 && observed == wanted;
+
+    bool result = true;
+    if (SerialControl()) {
+        if (!agrees) {
+            switch (gChillerType) {
+                case 0:
+                case 1:
+                    result = ChillerOnThermoOk(on);
+                    break;
+                case 2:
+                    result = ChillerOnLytronOk(on);
+                    break;
+                case 3:
+                    result = ChillerOnPolyScienceOk(on);
+                    break;
+                default:
+                    result = false;
+                    break;
+            }
+        }
+        frmMainSvc().SetVisible(MainCtl::SonicClickChillerOnBtn, !on);
+        gChillerOffTime = -1;
+        if (on) result = result && modUtils::ChillerSetOk(gChillerSetPt);
+    } else {
+        frmMainSvc().SetVisible(MainCtl::SonicClickChillerOnBtn, false);
+        // The operator is asked only when the chiller may not be in that state already.
+        if (!agrees && gChillerOnState != wanted)
+            prompt().ShowForm(QStringLiteral("frmChillerOnOff"), {{QStringLiteral("OnOffStatus"), on}});
+    }
+    gChillerOnState = result ? wanted : 0;
+    return result;
+}
+
+void SetChillerSetPt(short setPoint) {
+    switch (gChillerType) {
+        case 0:
+        case 1:
+            SetSetPointThermo(setPoint);
+            break;
+        case 2:
+            SetSetPointLytron(setPoint);
+            break;
+        case 3:
+            SetSetPointPolyScience(setPoint);
+            break;
+        default:
+            break;
+    }
+}
+
+QString ReadChillerTemp() {
+    switch (gChillerType) {
+        case 0:
+        case 1:
+            return ReadChillerThermo();
+        case 2:
+            return ReadChillerLytron();
+        case 3:
+            return ReadChillerPolyScience();
+        default:
+            return QString();
+    }
+}
+
+short ChillerSetPtLimit(bool maximum) {
+    switch (gChillerType) {
+        case 0:
+        case 2:
+            return maximum ? 35 : 10;
+        case 1:
+        case 3:
+            return maximum ? 40 : 10;
+        default:
+            return 0;
+    }
+}
+
+}  // namespace modChiller
+
+namespace modUtils {
+
+bool ChillerSetOk(short setPoint) {
+    DepthGuard depth;
+    const short previousSetPt = gChillerSetPt;
+    try {
+        if (gbDemoMode) return true;
+        if (gChillerDefaultSetPt == 0)
+            gChillerDefaultSetPt = short(Vb::CInt(SysParamNum(kSp_ChillerDefaultTemp)));
+        ReadAmbientSensor();
+
+        short sp = setPoint;
+        short floor = 0;
+        if (gbMacroTest) {
+            if (MacroChillerSetPt() == 0) gMacroParams[kMacroChillerSetPt] = double(gChillerDefaultSetPt);
+            // A set point below the floor raises the macro's own (and lowers its Tc1 target).
+            DewPointLimitOk(MacroChillerSetPt(), floor);
+            sp = MacroChillerSetPt();
+            if (sp == gChillerSetPt) return true;
+        } else if (SysParamNum(kSp_ChillerFixedTemp) == 1) {
+            if (gHooks.laterBatchStep && gHooks.laterBatchStep()) return true;
+            if (!DewPointLimitOk(gChillerDefaultSetPt, floor)) {
+                EndTestForFloor("ChillerSetOk: aborting fixed set pt. test: dewpoint violation");
+                return false;
+            }
+            sp = std::max(gChillerDefaultSetPt, floor);
+        } else {
+            if (gChillerSetPt == 0) sp = gChillerDefaultSetPt;
+            if (!DewPointLimitOk(sp, floor)) {
+                EndTestForFloor("ChillerSetOk: user-abort: dew point violation");
+                return false;
+            }
+            if (sp < floor) {
+                modFileUtils::TestLog(modFileUtils::kTl_ChillerTemp,
+                                      "ChillerSetOk: user continuing with set point limited by dewpoint");
+                sp = floor;
+            }
+        }
+
+        if (sp == gChillerSetPt) {
+            gbWaitingForChiller = false;
+            return true;
+        }
+        // Inside the outer call's switch-on that call is applying gChillerSetPt already;
+        // starting another apply here could nest without end on a wavering dew point.
+        if (gSetOkDepth > 1) return true;
+
+        gbWaitingForChiller = true;
+        for (;;) {
+            gChillerSetPt = sp;
+            if (SysParamNum(kSp_ChillerControl) == 0) {
+                if (gbFullOperation || gTestState > -2)
+                    prompt().ShowForm(QStringLiteral("frmChillerSetPt"),
+                                      {{QStringLiteral("SetPt"), gChillerSetPt}});
+                else
+                    gChillerSetPt = 0;
+                break;
+            }
+            gbFloorRefused = false;
+            if (modChiller::SwitchChiller(true)) {
+                Delay(0.2f);
+                modChiller::SetChillerSetPt(gChillerSetPt);
+                break;
+            }
+            if (gbFloorRefused) {
+                // The operator said No to the floor in the check the switch-on made: the
+                // test has been ended and the link is fine. Nothing new was sent.
+                gChillerSetPt = previousSetPt;
+                gbWaitingForChiller = false;
+                return false;
+            }
+            ResetChillerToManual();
+        }
+        // The check made while switching on found the set point in place and cleared
+        // the flag; the coolant still has to come to the new set point.
+        gbWaitingForChiller = true;
+
+        modFileUtils::TestLog(modFileUtils::kTl_Plain, "Chiller: " + ChillerDescription());
+        modFileUtils::TestLog(modFileUtils::kTl_ChillerTemp,
+                              "Set Pt.: " + Vb::Format(gChillerSetPt, "#") + QString::fromUtf8("°C"));
+        return true;
+    } catch (const OrvalisError&) {
+        ReportError(kReportShow, "modUtils.ChillerSetOk", "Chiller Control Error");
+        return false;
+    }
+}
+
+void ResetChillerToManual() {
+    MsgBox("No response from the Chiller!\r\nChiller control reset to 'Manual'\r\n     (see Setup Options)",
+           Vb::vbExclamation, "Chiller Serial-Link Check");
+    SysParams[kSp_ChillerControl] = 0.0;
+    gbPCMTest = false;
+    modFileUtils::ReadWriteSysFile(false);
+}
+
+QString ChillerDescription() {
+    QString name;
+    switch (gChillerType) {
+        case 0:
+        case 1:
+            name = "Thermofisher";
+            break;
+        case 2:
+            name = "Lytron";
+            break;
+        case 3:
+            name = "Polyscience";
+            break;
+        default:
+            return "unspecified manual chiller";
+    }
+    return name + (SysParamNum(kSp_ChillerControl) == 0 ? " - Manual" : " - Serial Connected");
+}
+
+}  // namespace modUtils

@@ -1,0 +1,157 @@
+#include "instrument/chiller_test_utility.h"
+
+#include "core/globals.h"
+#include "core/settings_file.h"
+#include "core/system_file.h"
+#include "instrument/chiller_control.h"
+#include "instrument/serial_ports.h"
+#include "platform/vb_format.h"
+
+namespace {
+ChillerTestUtility* gOpenUtility = nullptr;
+}  // namespace
+
+ChillerTestUtility::~ChillerTestUtility() {
+    if (gOpenUtility == this) {
+        gOpenUtility = nullptr;
+        gbChillerTestOpen = false;
+    }
+}
+
+ChillerTestUtility* ChillerTestUtility::Open() { return gOpenUtility; }
+
+void ChillerTestUtility::ShowStatus(const QString& text) {
+    if (gOpenUtility) gOpenUtility->SetStatus(text);
+}
+
+void ChillerTestUtility::Changed() {
+    if (onChanged) onChanged();
+}
+
+void ChillerTestUtility::SetStatus(const QString& text) {
+    c_.status = text;
+    Changed();
+}
+
+void ChillerTestUtility::Form_Activate() {
+    gOpenUtility = this;
+    gbChillerTestOpen = true;
+    EnableDisableItems(0);
+}
+
+void ChillerTestUtility::EnableDisableItems(short state) {
+    switch (state) {
+        case 0:
+            EnableSetPointControls(false);
+            break;
+        case 1:
+            EnableActionButtons(false);
+            break;
+        case 2:
+            EnableActionButtons(true);
+            break;
+        case 3:
+            EnableSetPointControls(true);
+            break;
+        default:
+            break;
+    }
+}
+
+void ChillerTestUtility::EnableActionButtons(bool enabled) {
+    c_.actionEnabled = c_.exitEnabled = enabled;
+    Changed();
+}
+
+void ChillerTestUtility::EnableSetPointControls(bool enabled) {
+    c_.setPointControlsEnabled = enabled;
+    c_.readEnabled = c_.sendEnabled = enabled;
+    if (!enabled) {
+        c_.setPointText = QStringLiteral("18");
+        c_.chillerTempText = QStringLiteral("--");
+        c_.status.clear();
+    }
+    Changed();
+}
+
+void ChillerTestUtility::EnableReadSendButton(bool which, bool enabled) {
+    (which ? c_.readEnabled : c_.sendEnabled) = enabled;
+    Changed();
+}
+
+void ChillerTestUtility::StoreControlMode() {
+    // In memory only; the main window decides whether to write the parameter file.
+    SysParams[kSp_ChillerControl] = gChillerType != -1 ? 1.0 : 0.0;
+}
+
+void ChillerTestUtility::FindChiller() {
+    SetStatus(QStringLiteral("Searching for Chiller. Please wait..."));
+    gChillerType = -1;
+    modChiller::InitialSerialPortTests();
+    EnableDisableItems(2);
+    SetStatus(modChiller::ChillerFoundText(gChillerComPort));
+    StoreControlMode();
+    if (gChillerType == -1) return;
+
+    // The up-down offers the set points the found model takes.
+    c_.setPointMin = modChiller::ChillerSetPtLimit(false);
+    c_.setPointMax = modChiller::ChillerSetPtLimit(true);
+    if (modChiller::SwitchChiller(false)) {
+        c_.actionCaption = QStringLiteral("Chiller ON");
+        EnableDisableItems(3);
+    } else {
+        EnableDisableItems(0);
+        SetStatus(QStringLiteral("COMM Error: Chiller found but cannot be turned OFF"));
+    }
+}
+
+void ChillerTestUtility::SwitchFromCaption(bool on) {
+    if (modChiller::SwitchChiller(on)) {
+        EnableActionButtons(true);
+        c_.actionCaption = on ? QStringLiteral("Chiller OFF") : QStringLiteral("Chiller ON");
+        Changed();
+        return;
+    }
+    // Back to searching, with the way out open.
+    c_.actionCaption = QStringLiteral("Find Chiller");
+    EnableDisableItems(0);
+    SetStatus(QStringLiteral("COMM Error: Trying to turn chiller ") + (on ? "ON" : "OFF"));
+    EnableActionButtons(true);
+}
+
+void ChillerTestUtility::SonicClickChillerActionBtn_Click() {
+    EnableDisableItems(1);
+    const QString caption = c_.actionCaption;
+    if (caption == QStringLiteral("Find Chiller"))
+        FindChiller();
+    else if (caption == QStringLiteral("Chiller ON"))
+        SwitchFromCaption(true);
+    else if (caption == QStringLiteral("Chiller OFF"))
+        SwitchFromCaption(false);
+}
+
+void ChillerTestUtility::SonicClickReadBtn_Click() {
+    EnableReadSendButton(true, false);
+    c_.chillerTempText = modChiller::ReadChillerTemp();
+    EnableReadSendButton(true, true);
+}
+
+void ChillerTestUtility::SonicClickSendBtn_Click() {
+    EnableReadSendButton(false, false);
+    modChiller::SetChillerSetPt(short(Vb::CInt(Vb::Val(c_.setPointText))));
+    EnableReadSendButton(false, true);
+}
+
+void ChillerTestUtility::SonicClickExitBtn_Click() {
+    modChiller::SwitchChiller(false);
+    gbChillerTestOpen = false;
+    gOpenUtility = nullptr;
+    StoreControlMode();
+    c_.closed = true;
+    Changed();
+}
+
+void ChillerTestUtility::UpDownSetpoint_Change(int value) {
+    c_.setPointText = QString::number(value);
+    Changed();
+}

@@ -1,0 +1,65 @@
+#pragma once
+// What the chiller test utility (frmChillerTest) does: the operator finds a serial
+// chiller, switches it on and off, sends it a set point and reads its temperature.
+// The window shows Controls() and forwards its events here; every change is
+// announced through onChanged so the window can repaint, also during the waits of a
+// search or an exchange.
+#include <QString>
+#include <functional>
+
+class ChillerTestUtility {
+  public:
+    // The state of the window's controls.
+    struct Controls {
+        QString actionCaption =
+            QStringLiteral("Find Chiller");  // "Find Chiller", "Chiller ON", "Chiller OFF"
+        bool actionEnabled = true;
+        bool exitEnabled = true;
+        bool setPointControlsEnabled = false;  // row labels, the two fields, unit label, up-down
+        bool readEnabled = false;
+        bool sendEnabled = false;
+        QString setPointText = QStringLiteral("18");     // TextSetpointFld
+        QString chillerTempText = QStringLiteral("--");  // TextChillerTempFld
+        QString status;                                  // TextStatus
+        int setPointMin = 10;                            // range of the up-down: the found model's limits
+        int setPointMax = 40;
+        bool closed = false;  // Exit has run; the window unloads
+    };
+
+    ChillerTestUtility() = default;
+    ~ChillerTestUtility();
+    ChillerTestUtility(const ChillerTestUtility&) = delete;
+    ChillerTestUtility& operator=(const ChillerTestUtility&) = delete;
+
+    // The utility that is open, or nullptr.
+    static ChillerTestUtility* Open();
+    // Progress of the port search, shown in the open utility's status line.
+    static void ShowStatus(const QString& text);
+
+    const Controls& controls() const { return c_; }
+    std::function<void()> onChanged;
+
+    void Form_Activate();
+    // 0 set-point and temperature controls off; 1 action and Exit off; 2 action and Exit
+    // on; 3 set-point and temperature controls on; anything else nothing.
+    void EnableDisableItems(short state);
+    void EnableActionButtons(bool enabled);
+    void EnableSetPointControls(bool enabled);
+    // which True: the Read button; False: the Send button.
+    void EnableReadSendButton(bool which, bool enabled);
+
+    void SonicClickChillerActionBtn_Click();
+    void SonicClickReadBtn_Click();
+    void SonicClickSendBtn_Click();
+    void SonicClickExitBtn_Click();
+    void UpDownSetpoint_Change(int value);
+
+  private:
+    void Changed();
+    void SetStatus(const QString& text);
+    void FindChiller();
+    void SwitchFromCaption(bool on);
+    void StoreControlMode();
+
+    Controls c_;
+};
