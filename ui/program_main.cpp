@@ -8,10 +8,12 @@
 #include "core/forms/frmSysparamBackup.h"
 #include "core/globals.h"
 #include "core/program_identity.h"
+#include "instrument/das_calls.h"
 #include "pdf/pdf_viewer.h"
 #include "platform/paths.h"
 #include "platform/program_end.h"
 #include "sim/sim_switch.h"
+#include "sim/simulation.h"
 #include "ui/frmMain.h"
 #include "ui/qt_prompt.h"
 
@@ -64,6 +66,13 @@ int RunProgram(int argc, char** argv) {
     gsVersion = VersionText();
     gsAppPath = Paths::WithSlash(Paths::AppDir());
     gsCommonDataPath = Paths::WithSlash(Paths::DataRoot());
+    if (Sim::Enabled()) {
+        // The simulated instrument from Simulator.ini, with its simulated ambient sensor
+        // (PSYKRA_SIMULATE=1) in place before the sensor library is first called.
+        for (const QString& problem : Sim::Start())
+            std::fprintf(stderr, "Simulator.ini: %s\n", qPrintable(problem));
+        qputenv("PSYKRA_SIMULATE", "1");
+    }
 
     QtPrompt prompt;
     prompt.RegisterForm(QStringLiteral("frmSysparamBackup"), &frmSysparamBackup::Run);
@@ -79,6 +88,9 @@ int RunProgram(int argc, char** argv) {
     prompt.SetParent(&window);
     if (Sim::Enabled()) window.SetStatusText(1, QStringLiteral("Simulated instrument"));
     window.show();
+    // The data-acquisition layer starts 2 s after the window shows; without a board the
+    // program ends after telling the operator.
+    QTimer::singleShot(2000, &window, [] { modDasCalls::InitializeDAS(); });
 
     if (parser.isSet(quitAfter)) {
         const int ms = static_cast<int>(parser.value(quitAfter).toDouble() * 1000);
