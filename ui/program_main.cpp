@@ -9,6 +9,7 @@
 #include "core/globals.h"
 #include "core/program_identity.h"
 #include "instrument/das_calls.h"
+#include "instrument/forms/frmPsykraTest.h"
 #include "pdf/pdf_viewer.h"
 #include "platform/paths.h"
 #include "platform/program_end.h"
@@ -76,6 +77,7 @@ int RunProgram(int argc, char** argv) {
 
     QtPrompt prompt;
     prompt.RegisterForm(QStringLiteral("frmSysparamBackup"), &frmSysparamBackup::Run);
+    RegisterPsykraTestForm(prompt);
     InstallDesktopPdfViewer();
     SetPromptPort(&prompt);
     SetEndHandler([](int code, const QString&) {

@@ -1,0 +1,72 @@
+// The ambient sensor test window: what it shows with and without a sensor.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+
+#include "core/globals.h"
+#include "instrument/ambient_sensor.h"
+#include "instrument/forms/frmPsykraTest.h"
+
+namespace {
+
+void App() {
+    if (QApplication::instance()) return;
+    static int argc = 1;
+    static char name[] = "test";
+    static char* argv[] = {name, nullptr};
+    static QApplication app(argc, argv);
+}
+
+// A sensor that is plugged in or not.
+class Sensor final : public modUtils::AmbientSensorPort {
+  public:
+    Sensor() { modUtils::SetAmbientSensorPort(this); }
+    ~Sensor() override { modUtils::SetAmbientSensorPort(nullptr); }
+    int SetTempUnit(double) override { return 0; }
+    int Read() override { return present ? 0 : 2; }
+    double GetTemp() override { return 23.46; }
+    double GetDewPt() override { return 9.5; }
+    double GetRH() override { return 41.5; }
+    bool present = false;
+};
+
+}  // namespace
+
+TEST(PsykraTestForm, ShowsTheSensorOnceItIsPluggedIn) {
+    App();
+    ResetCoreGlobals();
+    Sensor sensor;
+    frmPsykraTest form;
+    int closes = 0;
+    QObject::connect(&form, &QDialog::finished, [&](int) { ++closes; });
+
+    form.ShowSensorReading();  // as the window's activation does
+    EXPECT_EQ(form.FoundOrNot->text(), "Psykra Environmental Sensor is Not Found");
+    EXPECT_EQ(form.SonicClickSkipAndContinueBtn->text(), "Skip && Continue");
+    EXPECT_TRUE(form.HowToFind->isVisibleTo(&form));
+    EXPECT_FALSE(form.LabTemp->isEnabled());
+    EXPECT_EQ(form.ReadingsFrame->y(), 160);  // 2400 twips
+    EXPECT_FALSE(gbAmbientValid);
+
+    sensor.present = true;
+    form.SonicClickReadSensorBtn->click();
+    EXPECT_EQ(form.FoundOrNot->text(), "Psykra Environmental Sensor Found");
+    EXPECT_EQ(form.LabTemp->text(), QString::fromUtf8("Temperature: 23.5°C"));
+    EXPECT_EQ(form.LabRH->text(), "Rel-Humidity:  42 %");
+    EXPECT_EQ(form.LabDewPt->text(), QString::fromUtf8("Dew Point:     10°C"));
+    EXPECT_EQ(form.SonicClickSkipAndContinueBtn->text(), "Continue");
+    EXPECT_FALSE(form.HowToFind->isVisibleTo(&form));
+    EXPECT_TRUE(form.LabTemp->isEnabled());
+    EXPECT_TRUE(form.SonicClickReadSensorBtn->isEnabled());
+    EXPECT_EQ(form.ReadingsFrame->y(), 116);  // 1750 twips
+    EXPECT_TRUE(gbAmbientValid);
+    EXPECT_EQ(closes, 0);
+
+    form.reject();  // closing the window is Skip & Continue
+    EXPECT_EQ(closes, 1);
+    EXPECT_TRUE(gbAmbientValid);  // the reading stays
+    ResetCoreGlobals();
+}
