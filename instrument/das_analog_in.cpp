@@ -194,7 +194,7 @@ void SetADCSettlingTime(float seconds) {
 
 void ReadCycle() {
     if (!gbDemoMode) StartADReads();
-    ProcessReadSet();
+    RunReadSetProcessor();
 }
 
 void StartADReads() {

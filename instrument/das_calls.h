@@ -69,9 +69,10 @@ bool EnclosureLatched();
 // Locks or unlocks the enclosure door (a 150 ms pulse); always True.
 bool SetEnclosureLock(bool lock);
 
-// The read-set processing that ReadCycle runs after each block. The sequencer
-// installs itself here; empty: nothing runs.
+// The read-set processing (modUtils::ProcessReadSet) that ReadCycle runs after each
+// block: the sequencer installs it here, so this layer does not depend on it. Empty:
+// nothing runs.
 void SetReadSetProcessor(std::function<void()> processor);
-void ProcessReadSet();
+void RunReadSetProcessor();
 
 }  // namespace modDasCalls

@@ -34,7 +34,7 @@ std::function<void()> gProcessor;
 
 void SetReadSetProcessor(std::function<void()> processor) { gProcessor = std::move(processor); }
 
-void ProcessReadSet() {
+void RunReadSetProcessor() {
     if (gProcessor) gProcessor();
 }
 
