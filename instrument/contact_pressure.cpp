@@ -32,11 +32,6 @@ constexpr int kBatchSteps = 6;
 // the time of day (midnight).
 qint64 gPressCmdMs = 0;
 
-QString Describe(const std::exception& e) {
-    if (const auto* o = dynamic_cast<const OrvalisError*>(&e)) return o->Description();
-    return QString::fromLocal8Bit(e.what());
-}
-
 int KitIndex() { return gPressKit >= 0 && gPressKit <= 3 ? gPressKit : 3; }
 
 float BatchValue(int index) { return static_cast<float>(Vb::Val(SysParamText(kSp_Batch + index))); }
@@ -101,8 +96,8 @@ void RefreshCommandToPressRegulator(short& pressure) {
         gPressCmdTime = Vb::CLng(AppClock().SecondsOfDay());
         gPressCmdMs = AppClock().MonotonicMs();
         pressure = static_cast<short>(Vb::CInt(gPressCmd));
-    } catch (const std::exception& e) {
-        ReportError(kReportShow, QStringLiteral("modutils.RefreshCommandToPressRegulator"), Describe(e));
+    } catch (const OrvalisError& e) {
+        ReportError(kReportShow, QStringLiteral("modutils.RefreshCommandToPressRegulator"), e.Description());
     }
 }
 

@@ -39,16 +39,6 @@ bool gbDasReady = false;
 int gSettleMicroseconds = 0;             // settling time last sent, 0 at start
 std::vector<unsigned short> gRawCounts;  // kept between blocks: no allocation per tick
 
-QString Describe(const std::exception& e) {
-    if (const auto* o = dynamic_cast<const OrvalisError*>(&e)) return o->Description();
-    return QString::fromLocal8Bit(e.what());
-}
-
-[[noreturn]] void Fail(const QString& message, const QString& title = QString()) {
-    MsgBox(message, Vb::vbOKOnly, title);
-    EndProgram(1, message);
-}
-
 // Lets a little time pass without letting window events in. The board runs on the
 // program's clock: the real one moves by itself, a virtual one is moved on here.
 void PassTimeWithoutEvents() {
@@ -75,6 +65,16 @@ int LocateAnalogChannel(int board, int kind) {
 }
 
 }  // namespace
+
+QString Describe(const std::exception& e) {
+    if (const auto* o = dynamic_cast<const OrvalisError*>(&e)) return o->Description();
+    return QString::fromLocal8Bit(e.what());
+}
+
+void Fail(const QString& message, const QString& title) {
+    MsgBox(message, Vb::vbOKOnly, title);
+    EndProgram(1, message);
+}
 
 QString LibraryErrorText(int code) {
     char text[ERRSTRLEN] = {};
@@ -210,6 +210,7 @@ void StopADReads() {
         frmMainSvc().SetEnabled(MainCtl::Timer1Sec, false);
     } catch (const std::exception&) {
     }
+    if (gDasBoard < 0) return;  // no board found yet: no scan can be running
     if (!BackgroundOpClear()) Fail(QStringLiteral("Failed to clear Background operation in StopADReads"));
 }
 

@@ -4,6 +4,7 @@
 #include <QString>
 #include <array>
 #include <optional>
+#include <stdexcept>
 
 #include "instrument/das_calls.h"
 #include "instrument/mcc/cbw.h"
@@ -67,6 +68,11 @@ void HeaterSafeState();
 
 // The library's text for an error code (gDasErrCode takes cbGetErrMsg's own code).
 QString LibraryErrorText(int code);
+// The description of a run-time failure, as the handlers show it.
+QString Describe(const std::exception& e);
+// Shows the message (OK button, title) and ends the program: the board cannot be
+// run past this failure.
+[[noreturn]] void Fail(const QString& message, const QString& title = QString());
 
 }  // namespace modDasCalls
 

@@ -26,16 +26,6 @@ constexpr unsigned short kDoorNotLatched = 254;
 
 std::unique_ptr<clsTimer> gPulseTimer;
 
-QString Describe(const std::exception& e) {
-    if (const auto* o = dynamic_cast<const OrvalisError*>(&e)) return o->Description();
-    return QString::fromLocal8Bit(e.what());
-}
-
-[[noreturn]] void Fail(const QString& message, const QString& title = QString()) {
-    MsgBox(message, Vb::vbOKOnly, title);
-    EndProgram(1, message);
-}
-
 // The vendor's port probe: the number of the board's digital ports usable for output.
 int LocateDigitalPort(int board) {
     int devices = 0;

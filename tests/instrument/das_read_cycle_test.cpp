@@ -188,3 +188,10 @@ TEST_F(DasTest, ProgramEndReleasesTheBuffer) {
     EXPECT_EQ(CbwFaults::Calls(CbwCall::WinBufFree), 1);
     EXPECT_FALSE(window_.controls.Enabled(MainCtl::Timer1Sec));
 }
+
+TEST_F(DasTest, StoppingBeforeTheBoardIsFoundOnlySwitchesTheTickOff) {
+    window_.controls.SetEnabled(MainCtl::Timer1Sec, true);
+    StopADReads();
+    EXPECT_FALSE(window_.controls.Enabled(MainCtl::Timer1Sec));
+    EXPECT_EQ(CbwFaults::Calls(CbwCall::GetStatus), 0);
+}
