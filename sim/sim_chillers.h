@@ -45,7 +45,7 @@ class SimChiller : public SerialPeer {
         double onTauS = 90;         // time constant towards the set point while on
         double offTauS = 1800;      // towards the room while off
         qint64 replyDelayMs = 20;   // a chiller's own answer time
-        qint64 lateReplyMs = 4500;  // LateReply: longer than any wait of the program
+        qint64 lateReplyMs = 8000;  // LateReply: past the wait, and the next exchange
     };
 
     explicit SimChiller(ChillerModel model);
