@@ -4,4 +4,7 @@
 
 namespace modDasCalls {
 void InitializeDAS() {}
+// The older models' cycle is driven by the module's buffer-done event; their one-second
+// timer stays off, so a tick has nothing to read.
+void ReadCycle() {}
 }  // namespace modDasCalls

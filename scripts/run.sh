@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds and starts Orvalis_MC on the simulated instrument.
-# Extra arguments go to the program (e.g. --speed 10).
+# Extra arguments go to the program (e.g. --quit-after 60).
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$here/scripts/install-deps.sh"

@@ -36,7 +36,17 @@ frmMain::~frmMain() {
 }
 
 void frmMain::Timer1Sec_Timer() {
-    // The acquisition tick is wired in with the main window's own work.
+    // Waits inside a tick let events in, the timer among them: a tick never starts
+    // inside another.
+    if (inTick_ || gbDemoMode || !tickHandler_) return;
+    inTick_ = true;
+    try {
+        tickHandler_();
+    } catch (...) {
+        inTick_ = false;
+        throw;
+    }
+    inTick_ = false;
 }
 
 void frmMain::EndOrvalis() {

@@ -1,5 +1,6 @@
 #pragma once
 #include <QMainWindow>
+#include <functional>
 #include <array>
 
 #include "core/main_window.h"
@@ -22,6 +23,9 @@ class frmMain : public QMainWindow, public MainWindowServices {
 
     [[noreturn]] void EndOrvalis() override;
     void Refresh() override;
+    // What each tick runs (the program installs the read cycle; the window lives in the
+    // forms library, which does not know which program it belongs to).
+    void SetTickHandler(std::function<void()> handler) { tickHandler_ = std::move(handler); }
 
     void ShowWindow() override { show(); }
     void SetWindowEnabled(bool on) override { setEnabled(on); }
@@ -64,4 +68,6 @@ class frmMain : public QMainWindow, public MainWindowServices {
 
     ControlValues controls_;
     std::array<QLabel*, 4> statusPanels_{};
+    std::function<void()> tickHandler_;
+    bool inTick_ = false;
 };

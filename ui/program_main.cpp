@@ -4,15 +4,18 @@
 #include <QCommandLineParser>
 #include <QTimer>
 #include <cstdio>
+#include <memory>
 
 #include "core/forms/frmSysparamBackup.h"
 #include "core/globals.h"
 #include "core/program_identity.h"
 #include "instrument/das_calls.h"
+#include "instrument/forms/frmChillerTest.h"
 #include "instrument/forms/frmPsykraTest.h"
 #include "pdf/pdf_viewer.h"
 #include "platform/paths.h"
 #include "platform/program_end.h"
+#include "sim/sim_chillers.h"
 #include "sim/sim_switch.h"
 #include "sim/simulation.h"
 #include "ui/frmMain.h"
@@ -28,7 +31,6 @@ const char* kHelp =
     "Operator software of the Conduvant thermal impedance tester.\n\n"
     "Options:\n"
     "  --simulate      run on the simulated instrument instead of the real boards\n"
-    "  --speed N       with --simulate: run the clock and the one-second tick N times faster\n"
     "  --quit-after S  end the program after S seconds (demonstrations and checks)\n"
     "  --help          show this text and exit\n"
     "  --version       show the version and exit\n\n"
@@ -56,9 +58,8 @@ int RunProgram(int argc, char** argv) {
 
     QCommandLineParser parser;
     QCommandLineOption simulate("simulate");
-    QCommandLineOption speed("speed", "", "N", "1");
     QCommandLineOption quitAfter("quit-after", "", "S");
-    parser.addOptions({simulate, speed, quitAfter});
+    parser.addOptions({simulate, quitAfter});
     if (!parser.parse(QApplication::arguments())) {
         std::fprintf(stderr, "%s: %s\n(try --help)\n", name, qPrintable(parser.errorText()));
         return 2;
@@ -74,9 +75,13 @@ int RunProgram(int argc, char** argv) {
             std::fprintf(stderr, "Simulator.ini: %s\n", qPrintable(problem));
         qputenv("PSYKRA_SIMULATE", "1");
     }
+    // A simulated chiller on a COM port of its own, for the port search to find.
+    std::unique_ptr<Sim::ChillerOnPty> simulatedChiller;
+    if (Sim::Enabled()) simulatedChiller = Sim::StartSimulatedChiller();
 
     QtPrompt prompt;
     prompt.RegisterForm(QStringLiteral("frmSysparamBackup"), &frmSysparamBackup::Run);
+    RegisterChillerForms(prompt);
     RegisterPsykraTestForm(prompt);
     InstallDesktopPdfViewer();
     SetPromptPort(&prompt);
@@ -88,6 +93,7 @@ int RunProgram(int argc, char** argv) {
     frmMain window;
     SetMainWindowServices(&window);
     prompt.SetParent(&window);
+    window.SetTickHandler([] { modDasCalls::ReadCycle(); });
     if (Sim::Enabled()) window.SetStatusText(1, QStringLiteral("Simulated instrument"));
     window.show();
     // The data-acquisition layer starts 2 s after the window shows; without a board the
