@@ -5,19 +5,16 @@
 #include <QTimer>
 #include <cstdio>
 #include <memory>
-#include <memory>
 
 #include "core/forms/frmSysparamBackup.h"
 #include "core/globals.h"
 #include "core/program_identity.h"
 #include "instrument/das_calls.h"
 #include "instrument/forms/frmChillerTest.h"
-#include "instrument/forms/frmChillerTest.h"
 #include "instrument/forms/frmPsykraTest.h"
 #include "pdf/pdf_viewer.h"
 #include "platform/paths.h"
 #include "platform/program_end.h"
-#include "sim/sim_chillers.h"
 #include "sim/sim_chillers.h"
 #include "sim/sim_switch.h"
 #include "sim/simulation.h"
@@ -81,13 +78,9 @@ int RunProgram(int argc, char** argv) {
     // A simulated chiller on a COM port of its own, for the port search to find.
     std::unique_ptr<Sim::ChillerOnPty> simulatedChiller;
     if (Sim::Enabled()) simulatedChiller = Sim::StartSimulatedChiller();
-    // A simulated chiller on a COM port of its own, for the port search to find.
-    std::unique_ptr<Sim::ChillerOnPty> simulatedChiller;
-    if (Sim::Enabled()) simulatedChiller = Sim::StartSimulatedChiller();
 
     QtPrompt prompt;
     prompt.RegisterForm(QStringLiteral("frmSysparamBackup"), &frmSysparamBackup::Run);
-    RegisterChillerForms(prompt);
     RegisterChillerForms(prompt);
     RegisterPsykraTestForm(prompt);
     InstallDesktopPdfViewer();
