@@ -31,14 +31,6 @@ class FastClock : public Clock {
 
 class ChillerOnPseudoTerminal : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() {
-        if (QCoreApplication::instance()) return;
-        static int argc = 1;
-        static char name[] = "test_instrument";
-        static char* argv[] = {name, nullptr};
-        static QCoreApplication* app = new QCoreApplication(argc, argv);
-        (void)app;
-    }
     ChillerOnPseudoTerminal() : clock_(3), clockGuard_(&clock_) {
         SerialPortMap::SetSystemPortLister([] { return QStringList(); });  // the machine's own ports stay out
         ResetCoreGlobals();

@@ -12,14 +12,6 @@ namespace {
 
 class SimulatedChillerStart : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() {
-        if (QCoreApplication::instance()) return;
-        static int argc = 1;
-        static char name[] = "test_instrument";
-        static char* argv[] = {name, nullptr};
-        static QCoreApplication* app = new QCoreApplication(argc, argv);
-        (void)app;
-    }
     SimulatedChillerStart() {
         SerialPortMap::SetSystemPortLister([] { return QStringList{"/dev/null"}; });  // one listed port: COM1
         ResetCoreGlobals();

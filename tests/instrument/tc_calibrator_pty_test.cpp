@@ -11,14 +11,6 @@ namespace {
 
 class TcCalibratorOnPty : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() {
-        if (QCoreApplication::instance()) return;
-        static int argc = 1;
-        static char name[] = "test_instrument";
-        static char* argv[] = {name, nullptr};
-        static QCoreApplication* app = new QCoreApplication(argc, argv);
-        (void)app;
-    }
     TcCalibratorOnPty() {
         // Only the simulated device shows up, whatever ports the machine has.
         SerialPortMap::SetSystemPortLister([] { return QStringList(); });

@@ -99,16 +99,8 @@ public:
 
 class SerialPortOnPty : public ::testing::Test {
 protected:
-    // The program runs with an application object; nothing here runs its event
-    // loop, so everything that arrives comes in by polling.
-    static void SetUpTestSuite() {
-        if (QCoreApplication::instance()) return;
-        static int argc = 1;
-        static char name[] = "test_platform";
-        static char* argv[] = {name, nullptr};
-        static QCoreApplication* app = new QCoreApplication(argc, argv);
-        (void)app;
-    }
+    // The test program has an application object, as the program does; nothing here
+    // runs its event loop, so everything that arrives comes in by polling.
     void SetUp() override {
         ASSERT_TRUE(pty.ok());
         SerialPortMap::SetOverride(3, pty.SlavePath());

@@ -21,14 +21,6 @@
 
 namespace {
 
-void App() {
-    if (QApplication::instance()) return;
-    static int argc = 1;
-    static char name[] = "test";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-}
-
 // A PolyScience chiller as far as the window needs one.
 class PolyScience : public SerialPeer {
   public:
@@ -64,7 +56,6 @@ bool LooksDisabled(const QPushButton* b) {
 }  // namespace
 
 TEST(ChillerTestForm, FindsSendsAndCloses) {
-    App();
     TempDataRoot data;
     VirtualClock clock;
     ScopedClock clockGuard(&clock);

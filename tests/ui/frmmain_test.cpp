@@ -11,17 +11,7 @@
 
 namespace {
 
-class FrmMainTest : public ::testing::Test {
-  protected:
-    static void SetUpTestSuite() {
-        if (!QApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "test_ui";
-            static char* argv[] = {name, nullptr};
-            static QApplication app(argc, argv);
-        }
-    }
-};
+class FrmMainTest : public ::testing::Test {};
 
 TEST_F(FrmMainTest, CreatedWithItsTabsAndTheTimerOff) {
     frmMain w;

@@ -12,14 +12,6 @@
 
 namespace {
 
-void App() {
-    if (QApplication::instance()) return;
-    static int argc = 1;
-    static char name[] = "test";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-}
-
 // A sensor that is plugged in or not.
 class Sensor final : public modUtils::AmbientSensorPort {
   public:
@@ -36,7 +28,6 @@ class Sensor final : public modUtils::AmbientSensorPort {
 }  // namespace
 
 TEST(PsykraTestForm, ShowsTheSensorOnceItIsPluggedIn) {
-    App();
     ResetCoreGlobals();
     Sensor sensor;
     frmPsykraTest form;

@@ -12,18 +12,9 @@
 
 namespace {
 
-void App() {
-    if (QApplication::instance()) return;
-    static int argc = 1;
-    static char name[] = "test";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-}
-
 class BackupFormTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        App();
         ResetCoreGlobals();
         SysParams[kSp_SerialNumber] = 1002.0;
         form = std::make_unique<frmSysparamBackup>(QVariantMap{{"label", "Present Serial #: 1002"},
