@@ -41,17 +41,11 @@ void WaitMs(double wanted, bool events) {
     const qint64 ms = std::llround(std::min(wanted, 1e15));
     Clock& clock = AppClock();
     const qint64 start = clock.MonotonicMs();
-    // Without events a clock that only moves when told (the virtual one) would never
-    // reach the end; the real time bounds that wait instead.
-    QElapsedTimer real;
-    real.start();
     while (clock.MonotonicMs() - start < ms) {
-        if (events) {
+        if (events)
             EventsPass(clock);
-        } else {
-            if (real.elapsed() >= ms) break;
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
+        else
+            clock.PassTime();
     }
 }
 

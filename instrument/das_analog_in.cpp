@@ -39,14 +39,9 @@ bool gbDasReady = false;
 int gSettleMicroseconds = 0;             // settling time last sent, 0 at start
 std::vector<unsigned short> gRawCounts;  // kept between blocks: no allocation per tick
 
-// Lets a little time pass without letting window events in. The board runs on the
-// program's clock: the real one moves by itself, a virtual one is moved on here.
-void PassTimeWithoutEvents() {
-    if (auto* virtualClock = dynamic_cast<VirtualClock*>(&AppClock()))
-        virtualClock->Advance(5);
-    else
-        std::this_thread::sleep_for(std::chrono::microseconds(50));
-}
+// Lets a little time pass without letting window events in; the board runs on the
+// program's clock.
+void PassTimeWithoutEvents() { AppClock().PassTime(); }
 
 qint64 NowMs() { return AppClock().MonotonicMs(); }
 

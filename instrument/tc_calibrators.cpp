@@ -52,14 +52,8 @@ void PassWithEvents() {
     if (clock.MonotonicMs() == before) std::this_thread::sleep_for(std::chrono::microseconds(500));
 }
 
-// One pass of a wait that lets no window events in. The virtual clock moves only
-// when told and its DoEvents runs no window events; real time passes by sleeping.
-void PassWithoutEvents() {
-    if (auto* virtualClock = dynamic_cast<VirtualClock*>(&AppClock()))
-        virtualClock->DoEvents();
-    else
-        std::this_thread::sleep_for(std::chrono::microseconds(500));
-}
+// One pass of a wait that lets no window events in.
+void PassWithoutEvents() { AppClock().PassTime(); }
 
 // Reads the whole input until some text has come or the full time has passed.
 QString ReadFirstReply(qint64 ms, bool events) {

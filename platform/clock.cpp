@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <chrono>
+#include <thread>
 
 namespace {
 RealClock gRealClock;
@@ -28,6 +30,8 @@ qint64 RealClock::MonotonicMs() const {
 void RealClock::DoEvents() {
     if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
+
+void RealClock::PassTime() { std::this_thread::sleep_for(std::chrono::microseconds(200)); }
 
 VirtualClock::VirtualClock(const QDateTime& start) : start_(start) {}
 

@@ -15,6 +15,9 @@ public:
     virtual qint64 MonotonicMs() const = 0;
     // Lets pending events run; on the virtual clock it also moves time on.
     virtual void DoEvents() = 0;
+    // Lets a little time pass without letting any event in, for the waits that must
+    // not run other handlers: the real clock sleeps, the virtual one moves on a step.
+    virtual void PassTime() = 0;
 };
 
 // The clock the program uses; the real one unless a test or the simulator set another.
@@ -27,6 +30,7 @@ public:
     QDateTime Now() const override;
     qint64 MonotonicMs() const override;
     void DoEvents() override;
+    void PassTime() override;
 };
 
 // Time moves only when told to. Each DoEvents advances it by the step (10 ms by
@@ -39,6 +43,7 @@ public:
     QDateTime Now() const override;
     qint64 MonotonicMs() const override { return elapsedMs_; }
     void DoEvents() override;
+    void PassTime() override { Advance(stepMs_); }
 
     void Advance(qint64 ms);
     void SetStepMs(qint64 ms) { stepMs_ = ms; }

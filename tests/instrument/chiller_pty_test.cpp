@@ -23,6 +23,7 @@ class FastClock : public Clock {
         QCoreApplication::processEvents();
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
+    void PassTime() override { std::this_thread::sleep_for(std::chrono::microseconds(200)); }
 
   private:
     QElapsedTimer timer_;

@@ -206,6 +206,7 @@ class ManualClock : public Clock {
     QDateTime Now() const override { return QDateTime(); }
     qint64 MonotonicMs() const override { return ms; }
     void DoEvents() override {}
+    void PassTime() override {}
     qint64 ms = 1000000;
 };
 
