@@ -7,4 +7,7 @@ void InitializeDAS() {}
 // The older models' cycle is driven by the module's buffer-done event; their one-second
 // timer stays off, so a tick has nothing to read.
 void ReadCycle() {}
+// No module, no flow switch to read: report the line high (coolant not flowing), the
+// reading that stops a test rather than lets it run.
+bool DinLineState(int) { return true; }
 }  // namespace modDasCalls

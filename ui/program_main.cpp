@@ -10,6 +10,7 @@
 #include "core/globals.h"
 #include "core/program_identity.h"
 #include "instrument/das_calls.h"
+#include "instrument/chiller_control.h"
 #include "instrument/forms/frmChillerTest.h"
 #include "instrument/forms/frmPsykraTest.h"
 #include "pdf/pdf_viewer.h"
@@ -94,6 +95,9 @@ int RunProgram(int argc, char** argv) {
     SetMainWindowServices(&window);
     prompt.SetParent(&window);
     window.SetTickHandler([] { modDasCalls::ReadCycle(); });
+    // The chiller control reads the coolant-flow switch through this program's board
+    // layer (the sequencer adds its own hooks when it takes over the test).
+    SetChillerControlHooks({{}, {}, [] { return !modDasCalls::DinLineState(2); }});
     if (Sim::Enabled()) window.SetStatusText(1, QStringLiteral("Simulated instrument"));
     window.show();
     // The data-acquisition layer starts 2 s after the window shows; without a board the
