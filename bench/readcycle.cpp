@@ -4,7 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "core/globals.h"
-#include "instrument/das_calls_mc.h"
+#include "instrument/daq/das_calls_mc.h"
 #include "platform/clock.h"
 #include "sim/simulation.h"
 

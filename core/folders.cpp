@@ -21,8 +21,6 @@ namespace modFileUtils {
 namespace {
 
 constexpr int kCommonAppData = 35;
-constexpr int kErrFolderNotFound = 513;
-constexpr int kErrPermissionDenied = 70;
 
 const QString kIllegalChars = QStringLiteral("!@#$%^&*()+|~;:<>,.{}[]?/='\"\\");
 

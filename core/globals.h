@@ -13,10 +13,10 @@ extern std::array<QVariant, kSysParamCount> SysParams;
 double SysParamNum(int index);
 QString SysParamText(int index);
 
-extern std::array<float, 16> gscale;                // calibration scale factors 1..15 ([ScaleData])
+extern std::array<float, 16> gscale;                    // calibration scale factors 1..15 ([ScaleData])
 extern std::array<std::array<float, 21>, 3> gLdtTable;  // [column 0..2][point 0..20] ([LDTdata])
-extern int gSerialNumber;                           // rounded copy of SerialNumber
-extern short gPressKit;                             // installed pressure-range kit 0..3
+extern int gSerialNumber;                               // rounded copy of SerialNumber
+extern short gPressKit;                                 // installed pressure-range kit 0..3
 
 // ---- Model constants (set from TesterModel) --------------------------------------
 extern std::array<float, 25> gConst;
@@ -26,8 +26,8 @@ extern bool gbSecondModel;
 extern bool gbNewSeries;
 
 // ---- Program and operation mode ---------------------------------------------------
-extern QString gsVersion;      // "v" + major + "." + minor + "." + revision
-extern bool gbFullOperation;   // False in limited operation: the parameter file is not written
+extern QString gsVersion;     // "v" + major + "." + minor + "." + revision
+extern bool gbFullOperation;  // False in limited operation: the parameter file is not written
 extern bool gbDemoMode;
 extern bool gbStartingUp;
 extern float gFixedPower;

@@ -23,9 +23,6 @@ namespace modFileUtils {
 namespace {
 
 constexpr qint64 kErrorLogLimit = 50000;
-constexpr int kErrPermissionDenied = 70;
-constexpr int kErrTypeMismatch = 13;
-constexpr int kErrPastEnd = 62;
 constexpr short kMaxPowerLogAttempts = 32767;
 
 // The operating-hours file keeps its start date in this form.

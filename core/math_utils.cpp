@@ -13,10 +13,6 @@ Matrix gFitCoef;
 
 namespace {
 
-constexpr int kErrOverflow = 6;
-constexpr int kErrSubscript = 9;
-constexpr int kErrMatrix = 5;
-
 [[noreturn]] void SubscriptOutOfRange() { throw OrvalisError(kErrSubscript, "Subscript out of range"); }
 
 // ---- The small dense matrix library: product, determinant, inverse ----------------

@@ -24,7 +24,6 @@ namespace modIO {
 namespace {
 
 const QString kSection = QStringLiteral("General");
-constexpr int kErrTypeMismatch = 13;
 
 QString TrueFalse(bool b) { return b ? QStringLiteral("True") : QStringLiteral("False"); }
 

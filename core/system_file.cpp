@@ -26,10 +26,6 @@ const QString kScaleSection = QStringLiteral("ScaleData");
 const QString kLdtSection = QStringLiteral("LDTdata");
 const QString kProcName = QStringLiteral("modFileUtils.ReadWriteSysFile");
 
-constexpr int kErrOverflow = 6;
-constexpr int kErrSubscript = 9;
-constexpr int kErrAccess = 75;
-
 struct SysKey {
     const char* name;
     int index;
@@ -210,7 +206,7 @@ QString ScaleText(int index) {
 
 void ReadFile(const QString& file) {
     if (!QFileInfo(file).isReadable())
-        throw OrvalisError(kErrAccess, "Path/File access error (" + file + ")");
+        throw OrvalisError(kErrPathFileAccess, "Path/File access error (" + file + ")");
     SysParams.fill(QVariant());
     for (const SysKey& key : kSysKeys) {
         const QString text = ReadIniValue(file, kSysSection, key.name);
@@ -248,7 +244,7 @@ void HashPlainPassword() {
     if (password.isEmpty() || PasswordHash::IsHash(password)) return;
     const QString hash = PasswordHash::Hash(password);
     if (hash.isEmpty())
-        throw OrvalisError(kErrAccess, "The password could not be protected; nothing was saved");
+        throw OrvalisError(kErrPathFileAccess, "The password could not be protected; nothing was saved");
     SysParams[kSp_Password] = hash;
 }
 
@@ -279,7 +275,7 @@ void WriteFile(const QString& file) {
 
     // One rename replaces the old file, so a failure leaves it as it was.
     if (!TextFile::RewriteBytes(file, TextFile::EncodeCp1252(lines.join("\r\n") + "\r\n")))
-        throw OrvalisError(kErrAccess, "Could not save " + file + " (no space or no permission)");
+        throw OrvalisError(kErrPathFileAccess, "Could not save " + file + " (no space or no permission)");
 }
 
 // Numbers are written without the regional settings, but a CylinderArea that

@@ -20,8 +20,6 @@ namespace modFileUtils {
 namespace {
 
 constexpr int kLogCopies = 20;
-constexpr int kErrPermissionDenied = 70;
-constexpr int kErrPathFileAccess = 75;
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kDegC = QStringLiteral("\u00B0C");
 

@@ -1,6 +1,6 @@
 // Orvalis's data-acquisition layer over the Data Translation module is not built yet:
 // until it is, the program starts without instrument input and output.
-#include "instrument/das_calls.h"
+#include "instrument/daq/das_calls.h"
 
 namespace modDasCalls {
 void InitializeDAS() {}

@@ -9,7 +9,6 @@
 #include "platform/vb_format.h"
 
 namespace {
-constexpr int kErrSubscript = 9;
 const QString kCrLf = QStringLiteral("\r\n");
 }  // namespace
 

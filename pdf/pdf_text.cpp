@@ -7,8 +7,6 @@
 #include "platform/vb_format.h"
 
 namespace {
-constexpr int kErrOverflow = 6;
-constexpr int kErrTypeMismatch = 13;
 const QString kCrLf = QStringLiteral("\r\n");
 }  // namespace
 

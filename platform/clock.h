@@ -6,7 +6,7 @@
 // for what is shown and written, a monotonic count for every wait and deadline,
 // and DoEvents for letting window events in during a wait.
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     // Seconds since midnight with fractions; falls back to 0 at midnight.
     virtual double SecondsOfDay() const = 0;
@@ -25,7 +25,7 @@ Clock& AppClock();
 void SetClock(Clock* c);  // nullptr restores the real clock
 
 class RealClock : public Clock {
-public:
+  public:
     double SecondsOfDay() const override;
     QDateTime Now() const override;
     qint64 MonotonicMs() const override;
@@ -37,7 +37,7 @@ public:
 // default) and runs the listeners, so a simulated plant steps along with it and a
 // fifteen-minute wait runs in well under a second.
 class VirtualClock : public Clock {
-public:
+  public:
     explicit VirtualClock(const QDateTime& start = QDateTime(QDate(2026, 1, 5), QTime(9, 0, 0)));
     double SecondsOfDay() const override;
     QDateTime Now() const override;
@@ -52,7 +52,7 @@ public:
     void AddListener(std::function<void(qint64)> onAdvance) { listeners_.push_back(std::move(onAdvance)); }
     int DoEventsCalls() const { return doEventsCalls_; }
 
-private:
+  private:
     QDateTime start_;
     qint64 elapsedMs_ = 0;
     qint64 stepMs_ = 10;
@@ -62,7 +62,7 @@ private:
 
 // Sets a clock for the lifetime of the guard (tests).
 class ScopedClock {
-public:
+  public:
     explicit ScopedClock(Clock* c) { SetClock(c); }
     ~ScopedClock() { SetClock(nullptr); }
     ScopedClock(const ScopedClock&) = delete;

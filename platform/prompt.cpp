@@ -5,15 +5,19 @@
 namespace {
 // Without a display nobody can answer: take the first button and say so on stderr.
 class HeadlessPrompt : public PromptPort {
-public:
+  public:
     int MsgBox(const QString& text, int style, const QString& title) override {
         std::fprintf(stderr, "[%s] %s\n", qPrintable(title), qPrintable(text));
         switch (style & Vb::kButtonMask) {
             case Vb::vbYesNo:
-            case Vb::vbYesNoCancel: return Vb::vbYes;
-            case Vb::vbAbortRetryIgnore: return Vb::vbAbort;
-            case Vb::vbRetryCancel: return Vb::vbCancel;
-            default: return Vb::vbOK;
+            case Vb::vbYesNoCancel:
+                return Vb::vbYes;
+            case Vb::vbAbortRetryIgnore:
+                return Vb::vbAbort;
+            case Vb::vbRetryCancel:
+                return Vb::vbCancel;
+            default:
+                return Vb::vbOK;
         }
     }
     QString InputBox(const QString&, const QString&, const QString&) override { return QString(); }

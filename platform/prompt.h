@@ -24,7 +24,15 @@ enum MsgBoxStyle : int {
     vbSystemModal = 4096,
     vbMsgBoxSetForeground = 65536,
 };
-enum MsgBoxResult : int { vbOK = 1, vbCancel = 2, vbAbort = 3, vbRetry = 4, vbIgnore = 5, vbYes = 6, vbNo = 7 };
+enum MsgBoxResult : int {
+    vbOK = 1,
+    vbCancel = 2,
+    vbAbort = 3,
+    vbRetry = 4,
+    vbIgnore = 5,
+    vbYes = 6,
+    vbNo = 7
+};
 constexpr int kButtonMask = 7;
 constexpr int kIconMask = 112;
 }  // namespace Vb
@@ -33,7 +41,7 @@ constexpr int kIconMask = 112;
 // never opens a window itself. The program installs the Qt implementation, tests
 // a scripted responder.
 class PromptPort {
-public:
+  public:
     virtual ~PromptPort() = default;
     // A modal message box; style is buttons + icon + default button. Returns a vb answer.
     virtual int MsgBox(const QString& text, int style, const QString& title) = 0;

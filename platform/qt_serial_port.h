@@ -7,11 +7,11 @@
 #include "platform/serial_port.h"
 
 class QtSerialPort : public SerialPort {
-public:
+  public:
     QtSerialPort() = default;
     ~QtSerialPort() override;
 
-protected:
+  protected:
     void DeviceOpen(int comPort, const SerialSettings& settings) override;
     void DeviceApply(const SerialSettings& settings) override;
     void DeviceClose() override;
@@ -19,6 +19,6 @@ protected:
     QByteArray DeviceRead() override;
     void DeviceClearInput() override;
 
-private:
+  private:
     QSerialPort port_;
 };

@@ -9,7 +9,7 @@
 
 // The simulated device at the other end of a link.
 class SerialPeer {
-public:
+  public:
     virtual ~SerialPeer() = default;
     // Bytes the program wrote.
     virtual void Receive(const QByteArray& bytes) = 0;
@@ -19,12 +19,12 @@ public:
 };
 
 class PeerSerialPort : public SerialPort {
-public:
+  public:
     // peerAt gives the device on COM n, or nullptr when that port does not exist.
     // The peers are not owned and must outlive the open port.
     explicit PeerSerialPort(std::function<SerialPeer*(int comPort)> peerAt) : peerAt_(std::move(peerAt)) {}
 
-protected:
+  protected:
     void DeviceOpen(int comPort, const SerialSettings& settings) override;
     void DeviceApply(const SerialSettings&) override {}
     void DeviceClose() override { peer_ = nullptr; }
@@ -32,7 +32,7 @@ protected:
     QByteArray DeviceRead() override { return peer_->Send(); }
     void DeviceClearInput() override { peer_->Send(); }
 
-private:
+  private:
     std::function<SerialPeer*(int)> peerAt_;
     SerialPeer* peer_ = nullptr;
 };

@@ -16,15 +16,6 @@
 
 #include "platform/errors.h"
 
-constexpr int kErrInvalidPropertyValue = 380;    // "Invalid property value"
-constexpr int kErrComPortOpen = 8000;            // "Operation not valid while the port is opened"
-constexpr int kErrComPortInvalid = 8002;         // "Invalid port number"
-constexpr int kErrComPortAlreadyOpen = 8005;     // "Port already open"
-constexpr int kErrComNoOpen = 8012;              // "The device is not open"
-constexpr int kErrComSetCommStateFailed = 8015;  // "Could not set comm state"
-constexpr int kErrComPortNotOpen = 8018;         // "Operation valid only when the port is open"
-constexpr int kErrComReadError = 8020;           // "Error reading comm device"
-
 // The error with its number and the control's text for it (kErrDeviceIO for a failed write).
 OrvalisError SerialError(int number);
 
@@ -48,7 +39,7 @@ enum class SerialInputMode { Text = 0, Binary = 1 };
 // The control's behaviour is implemented once here; a subclass supplies only the
 // device below it (a real port, or a simulated peer in tests and the simulator).
 class SerialPort {
-public:
+  public:
     virtual ~SerialPort() = default;
     SerialPort(const SerialPort&) = delete;
     SerialPort& operator=(const SerialPort&) = delete;
@@ -84,7 +75,7 @@ public:
     void Output(const QString& text);  // written in Windows-1252
     void Output(const char* bytes) { Output(QByteArray(bytes)); }
 
-protected:
+  protected:
     SerialPort() = default;
     // Each throws OrvalisError on failure.
     virtual void DeviceOpen(int comPort, const SerialSettings& settings) = 0;
@@ -94,7 +85,7 @@ protected:
     virtual QByteArray DeviceRead() = 0;  // what has arrived; never waits
     virtual void DeviceClearInput() = 0;
 
-private:
+  private:
     void RequireOpen() const;
     void TakeIn();
 
@@ -113,7 +104,7 @@ std::unique_ptr<SerialPort> CreateSerialPort();
 void SetSerialPortFactory(SerialPortFactory factory);  // empty restores the default
 
 class ScopedSerialPortFactory {
-public:
+  public:
     explicit ScopedSerialPortFactory(SerialPortFactory factory) { SetSerialPortFactory(std::move(factory)); }
     ~ScopedSerialPortFactory() { SetSerialPortFactory(nullptr); }
     ScopedSerialPortFactory(const ScopedSerialPortFactory&) = delete;

@@ -12,8 +12,6 @@ namespace Vb {
 
 namespace {
 
-constexpr int kErrOverflow = 6;
-
 [[noreturn]] void Overflow() { throw OrvalisError(kErrOverflow, "Overflow"); }
 
 // A non-negative number as decimal digits: value = 0.digits x 10^point. The digits

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "instrument/chiller_protocols.h"
+#include "instrument/chiller/chiller_protocols.h"
 #include "platform/clock.h"
 #include "platform/profile.h"
 #include "platform/serial_port_map.h"

@@ -1,7 +1,7 @@
 #pragma once
 #include <QMainWindow>
-#include <functional>
 #include <array>
+#include <functional>
 
 #include "core/main_window.h"
 

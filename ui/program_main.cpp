@@ -9,10 +9,10 @@
 #include "core/forms/frmSysparamBackup.h"
 #include "core/globals.h"
 #include "core/program_identity.h"
-#include "instrument/das_calls.h"
-#include "instrument/chiller_control.h"
-#include "instrument/forms/frmChillerTest.h"
-#include "instrument/forms/frmPsykraTest.h"
+#include "instrument/ambient/forms/frmPsykraTest.h"
+#include "instrument/chiller/chiller_control.h"
+#include "instrument/chiller/forms/frmChillerTest.h"
+#include "instrument/daq/das_calls.h"
 #include "pdf/pdf_viewer.h"
 #include "platform/paths.h"
 #include "platform/program_end.h"
@@ -24,7 +24,10 @@
 
 namespace {
 QString VersionText() {
-    return QStringLiteral("v%1.%2.%3").arg(ORVALIS_VERSION_MAJOR).arg(ORVALIS_VERSION_MINOR).arg(ORVALIS_VERSION_REVISION);
+    return QStringLiteral("v%1.%2.%3")
+        .arg(ORVALIS_VERSION_MAJOR)
+        .arg(ORVALIS_VERSION_MINOR)
+        .arg(ORVALIS_VERSION_REVISION);
 }
 
 const char* kHelp =

@@ -7,35 +7,54 @@
 namespace {
 QMessageBox::StandardButtons ButtonsOf(int style) {
     switch (style & Vb::kButtonMask) {
-        case Vb::vbOKCancel: return QMessageBox::Ok | QMessageBox::Cancel;
-        case Vb::vbAbortRetryIgnore: return QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore;
-        case Vb::vbYesNoCancel: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
-        case Vb::vbYesNo: return QMessageBox::Yes | QMessageBox::No;
-        case Vb::vbRetryCancel: return QMessageBox::Retry | QMessageBox::Cancel;
-        default: return QMessageBox::Ok;
+        case Vb::vbOKCancel:
+            return QMessageBox::Ok | QMessageBox::Cancel;
+        case Vb::vbAbortRetryIgnore:
+            return QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore;
+        case Vb::vbYesNoCancel:
+            return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+        case Vb::vbYesNo:
+            return QMessageBox::Yes | QMessageBox::No;
+        case Vb::vbRetryCancel:
+            return QMessageBox::Retry | QMessageBox::Cancel;
+        default:
+            return QMessageBox::Ok;
     }
 }
 
 QMessageBox::Icon IconOf(int style) {
     switch (style & Vb::kIconMask) {
-        case Vb::vbCritical: return QMessageBox::Critical;
-        case Vb::vbQuestion: return QMessageBox::Question;
-        case Vb::vbExclamation: return QMessageBox::Warning;
-        case Vb::vbInformation: return QMessageBox::Information;
-        default: return QMessageBox::NoIcon;
+        case Vb::vbCritical:
+            return QMessageBox::Critical;
+        case Vb::vbQuestion:
+            return QMessageBox::Question;
+        case Vb::vbExclamation:
+            return QMessageBox::Warning;
+        case Vb::vbInformation:
+            return QMessageBox::Information;
+        default:
+            return QMessageBox::NoIcon;
     }
 }
 
 int AnswerOf(int button) {
     switch (button) {
-        case QMessageBox::Ok: return Vb::vbOK;
-        case QMessageBox::Cancel: return Vb::vbCancel;
-        case QMessageBox::Abort: return Vb::vbAbort;
-        case QMessageBox::Retry: return Vb::vbRetry;
-        case QMessageBox::Ignore: return Vb::vbIgnore;
-        case QMessageBox::Yes: return Vb::vbYes;
-        case QMessageBox::No: return Vb::vbNo;
-        default: return Vb::vbCancel;
+        case QMessageBox::Ok:
+            return Vb::vbOK;
+        case QMessageBox::Cancel:
+            return Vb::vbCancel;
+        case QMessageBox::Abort:
+            return Vb::vbAbort;
+        case QMessageBox::Retry:
+            return Vb::vbRetry;
+        case QMessageBox::Ignore:
+            return Vb::vbIgnore;
+        case QMessageBox::Yes:
+            return Vb::vbYes;
+        case QMessageBox::No:
+            return Vb::vbNo;
+        default:
+            return Vb::vbCancel;
     }
 }
 }  // namespace

@@ -1,6 +1,6 @@
 // The ambient sensor's reading, the dew-point floor of the chiller set point and the
 // set-point check.
-#include "instrument/ambient_sensor.h"
+#include "instrument/ambient/ambient_sensor.h"
 
 #include <gtest/gtest.h>
 

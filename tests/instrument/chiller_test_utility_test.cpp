@@ -1,5 +1,5 @@
 // The chiller test utility: find, switch, send, read and leave.
-#include "instrument/chiller_test_utility.h"
+#include "instrument/chiller/chiller_test_utility.h"
 
 #include "tests/instrument/chiller_rig.h"
 

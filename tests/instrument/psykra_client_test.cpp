@@ -1,6 +1,6 @@
 // Loading the sensor library as the programs do; each case in a new process, since a
 // program loads it once.
-#include "instrument/psykra_client.h"
+#include "instrument/ambient/psykra_client.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // a pseudo-terminal, reached through the port map, on the real clock.
 #include <QCoreApplication>
 
-#include "instrument/serial_ports.h"
+#include "instrument/chiller/serial_ports.h"
 #include "platform/serial_port_map.h"
 #include "sim/pty_peer_server.h"
 #include "tests/instrument/tc_calibrator_rig.h"

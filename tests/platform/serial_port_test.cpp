@@ -22,7 +22,7 @@ namespace {
 
 // The device end of a pseudo-terminal pair; the port under test opens the other end.
 class Pty {
-public:
+  public:
     Pty() {
         master_ = posix_openpt(O_RDWR | O_NOCTTY);
         char name[128] = {};
@@ -56,7 +56,7 @@ public:
         return got;
     }
 
-private:
+  private:
     int master_ = -1;
     QString slave_;
 };
@@ -87,7 +87,7 @@ const QByteArray kFramedStatus("\xCA\x00\x01\x09\x00\xF5", 6);
 
 // Ports of the machine never show up in these tests.
 class NoSystemPorts {
-public:
+  public:
     NoSystemPorts() {
         SerialPortMap::SetSystemPortLister([] { return QStringList(); });
     }
@@ -98,7 +98,7 @@ public:
 };
 
 class SerialPortOnPty : public ::testing::Test {
-protected:
+  protected:
     // The test program has an application object, as the program does; nothing here
     // runs its event loop, so everything that arrives comes in by polling.
     void SetUp() override {
@@ -304,7 +304,7 @@ TEST(SerialSettings, ParsesTheSettingsText) {
 
 // A device that answers every write with "ack:" and what it got.
 class AckPeer : public SerialPeer {
-public:
+  public:
     void Receive(const QByteArray& bytes) override { pending += "ack:" + bytes; }
     QByteArray Send() override { return std::exchange(pending, QByteArray()); }
     QByteArray pending;
@@ -359,7 +359,7 @@ TEST(SerialPortControl, FactoryHandsOutTheSimulatedPortWhileSet) {
 }
 
 class SerialPortMapTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         for (const char* name : {"ttyUSB1", "ttyS10", "ttyS2"}) {
             const QString path = data.file(QString("dev/") + name);

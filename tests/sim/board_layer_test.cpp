@@ -6,8 +6,8 @@
 #include <set>
 #include <string>
 
-#include "instrument/mcc/cbw.h"
-#include "instrument/mcc/cbw_faults.h"
+#include "instrument/daq/mcc/cbw.h"
+#include "instrument/daq/mcc/cbw_faults.h"
 #include "platform/clock.h"
 #include "sim/instrument.h"
 #include "sim/simulation.h"

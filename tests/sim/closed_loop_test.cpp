@@ -2,7 +2,7 @@
 // clock, as the program does, and read back through the program's conversions.
 #include <gtest/gtest.h>
 
-#include "instrument/mcc/cbw.h"
+#include "instrument/daq/mcc/cbw.h"
 #include "platform/clock.h"
 #include "sim/instrument.h"
 #include "sim/simulation.h"

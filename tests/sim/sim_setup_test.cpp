@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <optional>
 
-#include "instrument/mcc/cbw.h"
+#include "instrument/daq/mcc/cbw.h"
 #include "platform/clock.h"
 #include "platform/profile.h"
 #include "sim/instrument.h"

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "instrument/mcc/cbw.h"
+#include "instrument/daq/mcc/cbw.h"
 #include "platform/clock.h"
 
 namespace SimTest {

@@ -1,8 +1,8 @@
 #include "tests/support/test_env.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 
 #include "core/globals.h"
 #include "platform/paths.h"
@@ -10,10 +10,14 @@
 namespace {
 const char* KindName(ExpectedPrompt::Kind k) {
     switch (k) {
-        case ExpectedPrompt::Message: return "message box";
-        case ExpectedPrompt::Input: return "input box";
-        case ExpectedPrompt::Form: return "form";
-        default: return "modeless form";
+        case ExpectedPrompt::Message:
+            return "message box";
+        case ExpectedPrompt::Input:
+            return "input box";
+        case ExpectedPrompt::Form:
+            return "form";
+        default:
+            return "modeless form";
     }
 }
 }  // namespace
@@ -28,7 +32,8 @@ ScriptedPrompt& ScriptedPrompt::ExpectMsgBox(const QString& contains, int answer
     expected_.push_back({ExpectedPrompt::Message, contains, answer, std::nullopt, std::nullopt});
     return *this;
 }
-ScriptedPrompt& ScriptedPrompt::ExpectMsgBox(const QString& contains, int answer, int style, const QString& title) {
+ScriptedPrompt& ScriptedPrompt::ExpectMsgBox(const QString& contains, int answer, int style,
+                                             const QString& title) {
     expected_.push_back({ExpectedPrompt::Message, contains, answer, style, title});
     return *this;
 }

@@ -21,7 +21,7 @@ struct ExpectedPrompt {
     enum Kind { Message, Input, Form, Modeless } kind = Message;
     QString contains;
     QVariant answer;
-    std::optional<int> style;    // checked when set
+    std::optional<int> style;      // checked when set
     std::optional<QString> title;  // checked when set
 };
 
@@ -34,7 +34,7 @@ struct SeenPrompt {
 };
 
 class ScriptedPrompt : public PromptPort {
-public:
+  public:
     ScriptedPrompt() { SetPromptPort(this); }
     ~ScriptedPrompt() override;
 
@@ -54,7 +54,7 @@ public:
     bool AllAnswered() const { return expected_.empty(); }
     int beeps = 0;
 
-private:
+  private:
     QVariant Next(ExpectedPrompt::Kind kind, const QString& text, int style, const QString& title,
                   const QVariantMap& args);
     std::deque<ExpectedPrompt> expected_;
@@ -63,7 +63,7 @@ private:
 
 // Records EndProgram calls; EndProgram then throws ProgramEnded out of the code under test.
 class EndRecorder {
-public:
+  public:
     EndRecorder();
     ~EndRecorder();
     int calls = 0;
@@ -74,14 +74,14 @@ public:
 // A fresh data root and program folder for one test, with the core's folder
 // globals pointing into them.
 class TempDataRoot {
-public:
+  public:
     TempDataRoot();
     ~TempDataRoot();
     QString root() const { return root_.path(); }   // data root, no trailing slash
     QString appDir() const { return app_.path(); }  // program folder, no trailing slash
     QString file(const QString& relative) const { return root_.path() + "/" + relative; }
 
-private:
+  private:
     QTemporaryDir root_;
     QTemporaryDir app_;
 };

@@ -7,8 +7,8 @@
 #include <QPushButton>
 
 #include "core/globals.h"
-#include "instrument/ambient_sensor.h"
-#include "instrument/forms/frmPsykraTest.h"
+#include "instrument/ambient/ambient_sensor.h"
+#include "instrument/ambient/forms/frmPsykraTest.h"
 
 namespace {
 

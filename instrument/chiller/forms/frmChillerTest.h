@@ -3,7 +3,7 @@
 #include <QDialog>
 #include <QVariantMap>
 
-#include "instrument/chiller_test_utility.h"
+#include "instrument/chiller/chiller_test_utility.h"
 
 class QLabel;
 class QLineEdit;

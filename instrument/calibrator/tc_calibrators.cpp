@@ -1,4 +1,4 @@
-#include "instrument/tc_calibrators.h"
+#include "instrument/calibrator/tc_calibrators.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -11,7 +11,7 @@
 #include "core/settings_file.h"
 #include "core/test_log.h"
 #include "core/utils.h"
-#include "instrument/serial_ports.h"
+#include "instrument/chiller/serial_ports.h"
 #include "platform/clock.h"
 #include "platform/prompt.h"
 #include "platform/serial_port.h"

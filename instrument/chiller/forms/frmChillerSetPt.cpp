@@ -1,4 +1,4 @@
-#include "instrument/forms/frmChillerSetPt.h"
+#include "instrument/chiller/forms/frmChillerSetPt.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "instrument/forms/chiller_prompt_style.h"
+#include "instrument/chiller/forms/chiller_prompt_style.h"
 #include "platform/vb_format.h"
 
 frmChillerSetPt::frmChillerSetPt(short setPoint, QWidget* parent) : QDialog(parent) {

@@ -1,4 +1,4 @@
-#include "instrument/chiller_protocols.h"
+#include "instrument/chiller/chiller_protocols.h"
 
 #include <QRegularExpression>
 #include <cctype>
@@ -10,8 +10,8 @@
 #include "core/system_file.h"
 #include "core/test_log.h"
 #include "core/utils.h"
-#include "instrument/chiller_control.h"
-#include "instrument/serial_ports.h"
+#include "instrument/chiller/chiller_control.h"
+#include "instrument/chiller/serial_ports.h"
 #include "platform/clock.h"
 #include "platform/errors.h"
 #include "platform/serial_port.h"
@@ -146,9 +146,6 @@ namespace modChiller {
 namespace {
 
 using namespace ChillerWire;
-
-constexpr int kErrOverflow = 6;
-constexpr int kErrSubscript = 9;
 
 // The on/off state each protocol recorded last: 1 on, -1 off, 0 none.
 enum Protocol { kPolyScience = 0, kLytron = 1, kThermo = 2 };

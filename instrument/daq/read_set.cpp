@@ -1,7 +1,7 @@
 // The read set and the read-set processing hook, shared by both programs.
 #include <QString>
 
-#include "instrument/das_calls.h"
+#include "instrument/daq/das_calls.h"
 #include "platform/errors.h"
 
 ReadSet gReadSet;

@@ -1,4 +1,4 @@
-#include "instrument/forms/frmChillerTest.h"
+#include "instrument/chiller/forms/frmChillerTest.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -10,9 +10,9 @@
 #include <QVBoxLayout>
 
 #include "core/utils.h"
-#include "instrument/forms/frmChillerOnOff.h"
-#include "instrument/forms/frmChillerSerialPortWait.h"
-#include "instrument/forms/frmChillerSetPt.h"
+#include "instrument/chiller/forms/frmChillerOnOff.h"
+#include "instrument/chiller/forms/frmChillerSerialPortWait.h"
+#include "instrument/chiller/forms/frmChillerSetPt.h"
 #include "platform/errors.h"
 #include "ui/qt_prompt.h"
 

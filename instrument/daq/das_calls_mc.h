@@ -6,8 +6,8 @@
 #include <optional>
 #include <stdexcept>
 
-#include "instrument/das_calls.h"
-#include "instrument/mcc/cbw.h"
+#include "instrument/daq/das_calls.h"
+#include "instrument/daq/mcc/cbw.h"
 
 // ---- Module state -------------------------------------------------------------------
 extern int gDasBoard;        // board number of the USB-1608GX

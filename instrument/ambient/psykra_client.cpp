@@ -1,4 +1,4 @@
-#include "instrument/psykra_client.h"
+#include "instrument/ambient/psykra_client.h"
 
 #include <dlfcn.h>
 

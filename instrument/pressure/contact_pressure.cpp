@@ -1,4 +1,4 @@
-#include "instrument/contact_pressure.h"
+#include "instrument/pressure/contact_pressure.h"
 
 #include <cmath>
 
@@ -6,7 +6,7 @@
 #include "core/main_window.h"
 #include "core/system_file.h"
 #include "core/utils.h"
-#include "instrument/das_calls.h"
+#include "instrument/daq/das_calls.h"
 #include "platform/clock.h"
 #include "platform/errors.h"
 #include "platform/program_end.h"

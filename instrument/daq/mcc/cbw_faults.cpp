@@ -1,8 +1,8 @@
-#include "instrument/mcc/cbw_faults.h"
+#include "instrument/daq/mcc/cbw_faults.h"
 
 #include <array>
 
-#include "instrument/mcc/cbw_internal.h"
+#include "instrument/daq/mcc/cbw_internal.h"
 
 namespace {
 struct Fault {

@@ -1,11 +1,11 @@
-#include "instrument/forms/frmChillerOnOff.h"
+#include "instrument/chiller/forms/frmChillerOnOff.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "instrument/forms/chiller_prompt_style.h"
+#include "instrument/chiller/forms/chiller_prompt_style.h"
 
 frmChillerOnOff::frmChillerOnOff(bool onOffStatus, QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Manual Chiller On/Off Control"));

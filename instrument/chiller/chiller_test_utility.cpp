@@ -1,10 +1,10 @@
-#include "instrument/chiller_test_utility.h"
+#include "instrument/chiller/chiller_test_utility.h"
 
 #include "core/globals.h"
 #include "core/settings_file.h"
 #include "core/system_file.h"
-#include "instrument/chiller_control.h"
-#include "instrument/serial_ports.h"
+#include "instrument/chiller/chiller_control.h"
+#include "instrument/chiller/serial_ports.h"
 #include "platform/vb_format.h"
 
 namespace {

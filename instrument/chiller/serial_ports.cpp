@@ -1,4 +1,4 @@
-#include "instrument/serial_ports.h"
+#include "instrument/chiller/serial_ports.h"
 
 #include <memory>
 
@@ -6,9 +6,9 @@
 #include "core/settings_file.h"
 #include "core/test_log.h"
 #include "core/utils.h"
-#include "instrument/chiller_control.h"
-#include "instrument/chiller_protocols.h"
-#include "instrument/chiller_test_utility.h"
+#include "instrument/chiller/chiller_control.h"
+#include "instrument/chiller/chiller_protocols.h"
+#include "instrument/chiller/chiller_test_utility.h"
 #include "platform/errors.h"
 #include "platform/prompt.h"
 #include "platform/serial_port.h"

@@ -1,4 +1,4 @@
-#include "instrument/ambient_sensor.h"
+#include "instrument/ambient/ambient_sensor.h"
 
 #include <cmath>
 
@@ -7,7 +7,7 @@
 #include "core/main_window.h"
 #include "core/system_file.h"
 #include "core/test_log.h"
-#include "instrument/psykra_client.h"
+#include "instrument/ambient/psykra_client.h"
 #include "platform/prompt.h"
 #include "platform/vb_format.h"
 

@@ -1,7 +1,7 @@
 // The board layer over the simulated boards. A board is found only while the
 // simulated instrument is on; otherwise every board call answers BOARDNOTFOUND,
 // as the library does for a board number with nothing installed.
-#include "instrument/mcc/cbw.h"
+#include "instrument/daq/mcc/cbw.h"
 
 #include <QString>
 #include <algorithm>
@@ -11,7 +11,7 @@
 #include <map>
 #include <vector>
 
-#include "instrument/mcc/cbw_internal.h"
+#include "instrument/daq/mcc/cbw_internal.h"
 #include "platform/clock.h"
 #include "sim/instrument.h"
 #include "sim/mcc_boards.h"

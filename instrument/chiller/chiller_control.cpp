@@ -1,4 +1,4 @@
-#include "instrument/chiller_control.h"
+#include "instrument/chiller/chiller_control.h"
 
 #include <algorithm>
 
@@ -8,8 +8,8 @@
 #include "core/system_file.h"
 #include "core/test_log.h"
 #include "core/utils.h"
-#include "instrument/ambient_sensor.h"
-#include "instrument/chiller_protocols.h"
+#include "instrument/ambient/ambient_sensor.h"
+#include "instrument/chiller/chiller_protocols.h"
 #include "platform/errors.h"
 #include "platform/prompt.h"
 #include "platform/vb_format.h"

@@ -2,7 +2,7 @@
 // Shared by the layer's sources: the fault seam's hooks.
 #include <QString>
 
-#include "instrument/mcc/cbw_faults.h"
+#include "instrument/daq/mcc/cbw_faults.h"
 
 namespace CbwSeam {
 // Counts the call; returns the injected error code for it, or 0 to go on.

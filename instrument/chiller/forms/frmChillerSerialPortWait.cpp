@@ -1,4 +1,4 @@
-#include "instrument/forms/frmChillerSerialPortWait.h"
+#include "instrument/chiller/forms/frmChillerSerialPortWait.h"
 
 #include <QLabel>
 #include <QPointer>

@@ -5,8 +5,8 @@
 
 #include "core/globals.h"
 #include "core/utils.h"
-#include "instrument/contact_pressure.h"
-#include "instrument/das_calls_mc.h"
+#include "instrument/daq/das_calls_mc.h"
+#include "instrument/pressure/contact_pressure.h"
 #include "platform/clock.h"
 #include "platform/errors.h"
 #include "platform/program_end.h"

@@ -1,4 +1,4 @@
-#include "instrument/forms/frmPsykraTest.h"
+#include "instrument/ambient/forms/frmPsykraTest.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "core/utils.h"
-#include "instrument/ambient_sensor.h"
+#include "instrument/ambient/ambient_sensor.h"
 #include "ui/qt_prompt.h"
 
 namespace {
