@@ -1,10 +1,12 @@
 #include "core/data_services.h"
 
-std::array<std::array<float, 3>, 31> gBaselineTable{};
+#include "platform/global_state.h"
+
+std::array<std::array<float, 3>, 31> gBaselineTable;
 std::array<QVariant, kMacroParamCount> gMacroParams;
-std::array<std::array<std::array<float, 2>, 7>, 4> gBatchResults{};
+std::array<std::array<std::array<float, 2>, 7>, 4> gBatchResults;
 QStringList gMacroListing;
-bool gbPlotEnglishUnits = true;
+bool gbPlotEnglishUnits;
 
 void ResetTestDataGlobals() {
     for (auto& row : gBaselineTable) row.fill(0);
@@ -14,6 +16,9 @@ void ResetTestDataGlobals() {
     gMacroListing.clear();
     gbPlotEnglishUnits = true;
 }
+
+// The reset above is the one place that states the start values; they are given at load.
+[[maybe_unused]] const bool kStartValues = RegisterGlobals(&ResetTestDataGlobals);
 
 namespace {
 // No data module: nothing is read or written, and each operation that would have

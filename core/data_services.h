@@ -17,6 +17,24 @@ extern std::array<std::array<float, 3>, 31> gBaselineTable;
 // One stored macro test, indexed like the macro-file keys (7 CoreTargetTemp, 8 ChillerSetPt).
 constexpr int kMacroParamCount = 15;
 extern std::array<QVariant, kMacroParamCount> gMacroParams;
+// Slots of gMacroParams, one per key of a macro-file section.
+enum MacroParam : int {
+    kMacroComment = 0,
+    kMacroRA = 1,
+    kMacroSampleTemp = 2,
+    kMacroContactPressure = 3,
+    kMacroSampleThickness = 4,
+    kMacroThicknessMode = 5,
+    kMacroHeatingPower = 6,
+    kMacroCoreTargetTemp = 7,
+    kMacroChillerSetPt = 8,
+    kMacroApparentThermalK = 9,
+    kMacroAccuracyTolerance = 10,
+    kMacroPCMBakeTime = 11,
+    kMacroPCMMeltTemperature = 12,
+    kMacroPressureBatch = 13,
+    kMacroFileLock = 14,
+};
 
 // Batch results [quantity 1..3: RA, thickness, apparent k][batch step 1..6][source 0 parent
 // values of a macro test, 1 this test]; index 0 of the first two unused.

@@ -1,23 +1,25 @@
 #include "core/globals.h"
 
-std::array<QVariant, kSysParamCount> SysParams;
-std::array<float, 16> gscale{};
-std::array<std::array<float, 21>, 3> gLdtTable{};
-int gSerialNumber = 0;
-short gPressKit = 0;
+#include "platform/global_state.h"
 
-std::array<float, 25> gConst{};
-std::array<std::array<float, 2>, 4> gPressKits{};
-std::array<float, 2> gEquilibLimit{};
-bool gbSecondModel = false;
-bool gbNewSeries = false;
+std::array<QVariant, kSysParamCount> SysParams;
+std::array<float, 16> gscale;
+std::array<std::array<float, 21>, 3> gLdtTable;
+int gSerialNumber;
+short gPressKit;
+
+std::array<float, 25> gConst;
+std::array<std::array<float, 2>, 4> gPressKits;
+std::array<float, 2> gEquilibLimit;
+bool gbSecondModel;
+bool gbNewSeries;
 
 QString gsVersion;
-bool gbFullOperation = false;
-bool gbDemoMode = false;
-bool gbStartingUp = false;
-float gFixedPower = 0;
-bool gbGaugeQual = false;
+bool gbFullOperation;
+bool gbDemoMode;
+bool gbStartingUp;
+float gFixedPower;
+bool gbGaugeQual;
 
 QString gsAppPath;
 QString gsCommonDataPath;
@@ -28,26 +30,26 @@ QString gsDataFileName;
 QString gsDataFilePath;
 QString gsBaseLineFile;
 
-short gTestState = -2;
-bool gbCalib = false;
-short gCalibState = 10;
-short gTcCalStep = 0;
-short gPressRegCalState = 0;
+short gTestState;
+bool gbCalib;
+short gCalibState;
+short gTcCalStep;
+short gPressRegCalState;
 
-bool gbStartRequest = false;
-bool gbStopRequest = false;
-bool gbExitRequest = false;
-bool gbTerminatePending = false;
+bool gbStartRequest;
+bool gbStopRequest;
+bool gbExitRequest;
+bool gbTerminatePending;
 
-bool gbEnglishUnits = true;
-float gAmbientTemp = 0;
-float gAmbientDewPt = 0;
-float gAmbientRH = 0;
-bool gbAmbientValid = false;
-float gMinTestTemp = 0;
-short gChillerType = -1;
-short gTcCalType = 0;
-short gChillerDefaultSetPt = 18;
+bool gbEnglishUnits;
+float gAmbientTemp;
+float gAmbientDewPt;
+float gAmbientRH;
+bool gbAmbientValid;
+float gMinTestTemp;
+short gChillerType;
+short gTcCalType;
+short gChillerDefaultSetPt;
 
 double SysParamNum(int index) {
     const QVariant& v = SysParams.at(index);
@@ -86,3 +88,6 @@ void ResetCoreGlobals() {
     gTcCalType = 0;
     gChillerDefaultSetPt = 18;
 }
+
+// The reset above is the one place that states the start values; they are given at load.
+[[maybe_unused]] const bool kStartValues = RegisterGlobals(&ResetCoreGlobals);

@@ -1,22 +1,23 @@
 #include "core/main_window.h"
 
+#include "platform/global_state.h"
 #include "platform/program_end.h"
 
-bool gbStartPending = false;
-short gLoopCount = 0;
-short gContCount = 0;
-int32_t gNextLoopTime = 0;
-bool gbBaseLineTest = false;
-bool gbSurfaceTest = false;
-bool gbMacroSelect = false;
-bool gbMacroTest = false;
-bool gbPressBatch = false;
-bool gbTempBatch = false;
+bool gbStartPending;
+short gLoopCount;
+short gContCount;
+int32_t gNextLoopTime;
+bool gbBaseLineTest;
+bool gbSurfaceTest;
+bool gbMacroSelect;
+bool gbMacroTest;
+bool gbPressBatch;
+bool gbTempBatch;
 QString gBatchText;
-short gTsampPegged = 0;
-short gCalDueState = 0;
-bool gbShowConverter = false;
-int32_t gHelpContext = 0;
+short gTsampPegged;
+short gCalDueState;
+bool gbShowConverter;
+int32_t gHelpContext;
 
 void ResetMainWindowGlobals() {
     gbStartPending = false;
@@ -29,6 +30,9 @@ void ResetMainWindowGlobals() {
     gbShowConverter = false;
     gHelpContext = 0;
 }
+
+// The reset above is the one place that states the start values; they are given at load.
+[[maybe_unused]] const bool kStartValues = RegisterGlobals(&ResetMainWindowGlobals);
 
 namespace {
 // No window: nothing is shown, every control reads empty, and ending still ends.

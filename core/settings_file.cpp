@@ -7,15 +7,16 @@
 #include "core/utils.h"
 #include "platform/clock.h"
 #include "platform/errors.h"
+#include "platform/global_state.h"
 #include "platform/vb_format.h"
 
-bool gbTipsStatus = false;
-short gLastTip = 0;
-bool gbBackupStatus = false;
+bool gbTipsStatus;
+short gLastTip;
+bool gbBackupStatus;
 QVariant gBackupDate;
-short gChillerComPort = 0;
-bool gbWarningsStatus = false;
-bool gbUpdateStatus = false;
+short gChillerComPort;
+bool gbWarningsStatus;
+bool gbUpdateStatus;
 QString gsUpdateDate;
 std::array<QString, 4> gsRemoteStore;
 
@@ -150,5 +151,8 @@ void ResetSettingsGlobals() {
     gsUpdateDate.clear();
     for (QString& store : gsRemoteStore) store.clear();
 }
+
+// The reset above is the one place that states the start values; they are given at load.
+[[maybe_unused]] const bool kStartValues = RegisterGlobals(&ResetSettingsGlobals);
 
 }  // namespace modIO

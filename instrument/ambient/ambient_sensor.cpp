@@ -17,8 +17,6 @@ namespace {
 
 constexpr double kCelsius = 1.0;
 constexpr int kTries = 3;
-constexpr int kMacroCoreTargetTemp = 7;
-constexpr int kMacroChillerSetPt = 8;
 const QString kDegC = QStringLiteral("\u00B0C");
 
 class LibrarySensor final : public AmbientSensorPort {

@@ -22,7 +22,6 @@ bool gbPCMTest = false;
 
 namespace {
 
-constexpr int kMacroChillerSetPt = 8;  // index of ChillerSetPt in gMacroParams
 
 ChillerControlHooks gHooks;
 

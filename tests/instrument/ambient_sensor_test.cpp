@@ -163,13 +163,13 @@ TEST_F(AmbientTest, MacroTestBelowTheFloorMovesItsTargetsInstead) {
     gAmbientDewPt = 14;
     gbMacroTest = true;
     gTestState = -2;
-    gMacroParams[7] = 85.0;
-    gMacroParams[8] = 12.0;
+    gMacroParams[kMacroCoreTargetTemp] = 85.0;
+    gMacroParams[kMacroChillerSetPt] = 12.0;
     short minimum = 0;
     EXPECT_TRUE(DewPointLimitOk(12, minimum));
     EXPECT_EQ(minimum, 16);
-    EXPECT_DOUBLE_EQ(gMacroParams[7].toDouble(), 81);
-    EXPECT_DOUBLE_EQ(gMacroParams[8].toDouble(), 16);
+    EXPECT_DOUBLE_EQ(gMacroParams[kMacroCoreTargetTemp].toDouble(), 81);
+    EXPECT_DOUBLE_EQ(gMacroParams[kMacroChillerSetPt].toDouble(), 16);
     const QByteArray log = ReadBytes(gsLogPath + "TestLog.txt");
     EXPECT_TRUE(
         log.contains("Macro test adjusting Tc1Target temp for chiller set point Delta of 4\xB0"

@@ -4,8 +4,11 @@
 
 #include <QCoreApplication>
 
+#include "global_reset_listener.h"
+
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     QCoreApplication app(argc, argv);
+    InstallGlobalReset();
     return RUN_ALL_TESTS();
 }
