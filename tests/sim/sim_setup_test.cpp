@@ -206,17 +206,43 @@ TEST(ThermalPlant, SteadyStateIsTheResistanceNetworkOfTheWorkedExample) {
     EXPECT_NEAR(plant.CoolantWatts(in) + loss, in.heaterWatts, 1e-9);
 }
 
-TEST(ThermalPlant, OneLongStepAndManyShortOnesReachTheSameState) {
+// The plant integrates in sub-steps of at most a tenth of a second: a step of any
+// length, a multiple of that or not, shorter or longer, moves it on by that time.
+TEST(ThermalPlant, ManyShortStepsReachTheStateOfOneLongOne) {
     Sim::PlantInputs in;
     in.heaterWatts = 150;
     in.auxWatts = 20;
-    Sim::ThermalPlant a, b;
-    a.Step(600, in);
-    for (int i = 0; i < 6000; ++i) b.Step(0.1, in);
-    for (int n = 0; n < 3; ++n) EXPECT_NEAR(a.temps()[n], b.temps()[n], 1e-9);
-    a.Step(36000, in);
-    const auto s = a.SteadyState(in);
-    for (int n = 0; n < 3; ++n) EXPECT_NEAR(a.temps()[n], s[n], 1e-6);
+    in.sampleR = 0.2;
+    constexpr double kSeconds = 480;
+    Sim::ThermalPlant whole;
+    whole.Step(kSeconds, in);
+    ASSERT_GT(whole.temps()[0], 40);  // well on its way from 20 °C
+
+    struct {
+        double step;
+        int count;
+        double tolerance;  // K: the sub-steps differ, so does the integration error
+    } const cases[] = {
+        {0.1, 4800, 1e-9},   {0.03, 16000, 0.005}, {0.075, 6400, 0.005},
+        {0.16, 3000, 0.005}, {0.25, 1920, 0.005},  {7.5, 64, 0.005},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.step);
+        ASSERT_NEAR(k.step * k.count, kSeconds, 1e-9);
+        Sim::ThermalPlant pieces;
+        for (int i = 0; i < k.count; ++i) pieces.Step(k.step, in);
+        for (int n = 0; n < 3; ++n)
+            EXPECT_NEAR(pieces.temps()[n], whole.temps()[n], k.tolerance) << "Tc" << n + 1;
+    }
+
+    // A single step far shorter than a sub-step still moves the heated block on.
+    Sim::ThermalPlant once;
+    once.Step(0.01, in);
+    EXPECT_NEAR(once.temps()[0], 20 + 0.01 * 150 / 300, 1e-4);  // 150 W into 300 J/K
+
+    whole.Step(36000, in);
+    const auto s = whole.SteadyState(in);
+    for (int n = 0; n < 3; ++n) EXPECT_NEAR(whole.temps()[n], s[n], 1e-6);
 }
 
 // The simulated instrument on a virtual clock, read through the board layer.
