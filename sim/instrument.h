@@ -90,7 +90,7 @@ class Instrument {
         double auxWatts;
         double regulatorPsi;      // pressure the regulator delivers
         double thickness;         // inch, sample under load
-        double sampleResistance;  // K/W between the test surfaces
+        double sampleResistance;  // K/W of the sample with its contacts
         bool stageOn, hiLimitTripped;
         bool doorLocked;
         double coolantWatts;  // heat into the coolant

@@ -22,10 +22,10 @@ class Reader {
         bool ok = false;
         const double v = text.toDouble(&ok);
         QString why;
-        if (!ok && !std::isinf(v))
-            why = QStringLiteral("is not a number");
-        else if (!std::isfinite(v))
+        if (!std::isfinite(v))  // nan, inf, or too large for a double (1e999)
             why = QStringLiteral("is not a finite number");
+        else if (!ok)
+            why = QStringLiteral("is not a number");
         else if (v < lo || v > hi)
             why = QStringLiteral("is outside %1 to %2").arg(lo, 0, 'g', 12).arg(hi, 0, 'g', 12);
         else if (whole && v != std::floor(v))
@@ -119,7 +119,7 @@ Config LoadConfig(const QString& iniPath, QStringList* problems) {
 
 double SampleSpec::ResistanceAt(double loaded) const {
     constexpr double kMetresPerInch = 0.0254;
-    // thickness / (k area) with inches made metres: t m / (k W/m·K × A in² × 0.0254² m²/in²)
+    // t × 0.0254 m over k × A × 0.0254² m²: one 0.0254 stays below the line.
     const double own =
         conductivity && *conductivity > 0 ? loaded / (*conductivity * area * kMetresPerInch) : resistance;
     return own + contactResistance;
