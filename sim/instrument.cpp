@@ -181,7 +181,7 @@ PlantInputs Instrument::InputsLocked() const {
     PlantInputs in;
     in.heaterWatts = HeaterAmpsLocked() * HeaterVoltsLocked();
     in.auxWatts = (auxDriven_ >> kHeatersLine) & 1 ? config_.instrument.auxHeaterWatts : 0;
-    in.sampleR = config_.sample.resistance;
+    in.sampleR = config_.sample.ResistanceAt(ThicknessLocked());
     in.roomTemp = config_.env.roomTemp;
     in.coolantTemp = coolantTemp_;
     in.coolantFlowing = coolantFlowing_ && !config_.faults.noFlow;
@@ -306,6 +306,7 @@ Instrument::State Instrument::Now() {
     s.auxWatts = in.auxWatts;
     s.regulatorPsi = regulatorPsi_;
     s.thickness = ThicknessLocked();
+    s.sampleResistance = in.sampleR;
     s.stageOn = stageOn_;
     s.hiLimitTripped = AuxLevelLocked(kHiLimitTripped);
     s.doorLocked = doorLocked_;

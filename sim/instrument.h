@@ -88,8 +88,9 @@ class Instrument {
         bool coolantFlowing;
         double heaterVolts, heaterAmps, heaterWatts;
         double auxWatts;
-        double regulatorPsi;  // pressure the regulator delivers
-        double thickness;     // inch, sample under load
+        double regulatorPsi;      // pressure the regulator delivers
+        double thickness;         // inch, sample under load
+        double sampleResistance;  // K/W of the sample with its contacts
         bool stageOn, hiLimitTripped;
         bool doorLocked;
         double coolantWatts;  // heat into the coolant

@@ -1,5 +1,7 @@
 #include "sim/sim_config.h"
 
+#include <cmath>
+
 #include "core/globals.h"
 #include "platform/profile.h"
 
@@ -11,30 +13,38 @@ class Reader {
   public:
     Reader(const QString& file, QStringList* problems) : file_(file), problems_(problems) {}
 
-    // The number under section/key when it is present, a number and within lo..hi.
-    std::optional<double> Number(const char* section, const char* key, double lo, double hi) const {
+    // The number under section/key when it is present, finite, within lo..hi and, for
+    // whole, a whole number; otherwise nothing, with the reason in problems.
+    std::optional<double> Number(const char* section, const char* key, double lo, double hi,
+                                 bool whole = false) const {
         const QString text = Profile::GetString(file_, section, key).trimmed();
         if (text.isEmpty()) return std::nullopt;
         bool ok = false;
         const double v = text.toDouble(&ok);
-        if (!ok || v < lo || v > hi) {
-            if (problems_)
-                problems_->append(QStringLiteral("[%1] %2=%3 is not a number from %4 to %5")
-                                      .arg(section, key, text)
-                                      .arg(lo)
-                                      .arg(hi));
-            return std::nullopt;
-        }
-        return v;
+        QString why;
+        if (!std::isfinite(v))  // nan, inf, or too large for a double (1e999)
+            why = QStringLiteral("is not a finite number");
+        else if (!ok)
+            why = QStringLiteral("is not a number");
+        else if (v < lo || v > hi)
+            why = QStringLiteral("is outside %1 to %2").arg(lo, 0, 'g', 12).arg(hi, 0, 'g', 12);
+        else if (whole && v != std::floor(v))
+            why = QStringLiteral("is not a whole number");
+        if (why.isEmpty()) return v;
+        Problem(QStringLiteral("[%1] %2=%3 %4; the default is kept").arg(section, key, text, why));
+        return std::nullopt;
     }
     void Read(const char* section, const char* key, double lo, double hi, double& into) const {
         if (auto v = Number(section, key, lo, hi)) into = *v;
     }
     void Read(const char* section, const char* key, int lo, int hi, int& into) const {
-        if (auto v = Number(section, key, lo, hi)) into = static_cast<int>(*v);
+        if (auto v = Number(section, key, lo, hi, true)) into = static_cast<int>(*v);
     }
     void Read(const char* section, const char* key, bool& into) const {
-        if (auto v = Number(section, key, 0, 1)) into = *v != 0;
+        if (auto v = Number(section, key, 0, 1, true)) into = *v != 0;
+    }
+    void Problem(const QString& text) const {
+        if (problems_) problems_->append(text);
     }
 
     QString Text(const char* section, const char* key, const QString& def) const {
@@ -59,7 +69,10 @@ Config LoadConfig(const QString& iniPath, QStringList* problems) {
     r.Read("Sample", "Thickness", 0.0, 1.0, s.thickness);
     r.Read("Sample", "Area", 0.01, 100.0, s.area);
     r.Read("Sample", "Compressibility", 0.0, 1.0, s.compressibility);
-    // An area-normalised resistance takes precedence over the plain one.
+    r.Read("Sample", "ContactResistance", 0.0, 1000.0, s.contactResistance);
+    // A material's conductivity takes precedence, then an area-normalised resistance,
+    // then the plain one.
+    s.conductivity = r.Number("Sample", "Conductivity", 0.001, 5000.0);
     if (auto ra = r.Number("Sample", "RA", 0.0, 10000.0)) s.resistance = *ra / s.area;
 
     Environment& e = c.env;
@@ -80,17 +93,18 @@ Config LoadConfig(const QString& iniPath, QStringList* problems) {
     f.ambientFault = r.Text("Faults", "AmbientFault", f.ambientFault);
 
     InstrumentSpec& i = c.instrument;
-    if (auto m = r.Number("Instrument", "Model", 9100, 9299)) {
+    if (auto m = r.Number("Instrument", "Model", 9100, 9299, true)) {
         const int model = static_cast<int>(*m);
         if (model == 9100 || model == 9101 || model == 9121 || model == 9201 || model == 9221)
             i.model = model;
-        else if (problems)
-            problems->append(QStringLiteral("[Instrument] Model=%1 is not a known model").arg(model));
+        else
+            r.Problem(
+                QStringLiteral("[Instrument] Model=%1 is not a known model; the default is kept").arg(model));
     }
     r.Read("Instrument", "MainBoard", 0, 10, i.mainBoard);
     r.Read("Instrument", "Dio24Board", -1, 10, i.dio24Board);
     if (i.dio24Board == i.mainBoard) {
-        if (problems) problems->append("[Instrument] Dio24Board is the main board's number; not fitted");
+        r.Problem(QStringLiteral("[Instrument] Dio24Board is the main board's number; not fitted"));
         i.dio24Board = -1;
     }
     r.Read("Instrument", "SupplyVolts", 0.0, 60.0, i.supplyVolts);
@@ -98,8 +112,17 @@ Config LoadConfig(const QString& iniPath, QStringList* problems) {
     r.Read("Instrument", "AuxHeaterWatts", 0.0, 1000.0, i.auxHeaterWatts);
     r.Read("Instrument", "RegulatorLag", 0.0, 60.0, i.regulatorLagS);
     r.Read("Instrument", "NoiseVolts", 0.0, 1.0, i.noiseVolts);
-    if (auto seed = r.Number("Instrument", "Seed", 0, 4294967295.0)) i.seed = static_cast<unsigned>(*seed);
+    if (auto seed = r.Number("Instrument", "Seed", 0, 4294967295.0, true))
+        i.seed = static_cast<unsigned>(*seed);
     return c;
+}
+
+double SampleSpec::ResistanceAt(double loaded) const {
+    constexpr double kMetresPerInch = 0.0254;
+    // t × 0.0254 m over k × A × 0.0254² m²: one 0.0254 stays below the line.
+    const double own =
+        conductivity && *conductivity > 0 ? loaded / (*conductivity * area * kMetresPerInch) : resistance;
+    return own + contactResistance;
 }
 
 }  // namespace Sim

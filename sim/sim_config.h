@@ -10,10 +10,16 @@
 namespace Sim {
 
 struct SampleSpec {
-    double resistance = 0.2;     // K/W between the two test surfaces (0 = no sample)
-    double thickness = 0.010;    // inch, unloaded
-    double area = 1.327;         // square inches
-    double compressibility = 0;  // fraction of the thickness lost per psi of regulator pressure
+    double resistance = 0.2;             // K/W between the two test surfaces (0 = no sample)
+    std::optional<double> conductivity;  // W/m·K of the material; given, the resistance follows from it
+    double contactResistance = 0;        // K/W of the sample's contacts, on top of its own resistance
+    double thickness = 0.010;            // inch, unloaded
+    double area = 1.327;                 // square inches
+    double compressibility = 0;          // fraction of the thickness lost per psi of regulator pressure
+
+    // K/W between the two test surfaces with the sample squeezed to `loaded` inch: a material's
+    // thickness over its conductivity and area, else the resistance given, plus the contacts.
+    double ResistanceAt(double loaded) const;
 };
 
 struct Environment {
@@ -58,7 +64,11 @@ struct Config {
 QString ConfigPath();
 
 // Reads the file over the defaults; a missing file gives the defaults. A value that is
-// not a number keeps its default and is named in problems.
+// not a finite number within its key's range keeps its default and is named in problems.
+//
+// [Sample] takes Conductivity (W/m·K), Thickness (inch), Area (square inches) and
+// ContactResistance (K/W); without Conductivity, RA (K·in²/W) or else Resistance (K/W)
+// gives the sample's resistance.
 Config LoadConfig(const QString& iniPath, QStringList* problems = nullptr);
 
 }  // namespace Sim

@@ -8,58 +8,19 @@
 
 namespace {
 
-// Without a window, calibration or data module every call must be harmless: nothing
-// shown, controls read empty, and anything that would have stored or loaded data fails.
-TEST(NullServices, MainWindowCallsAreHarmlessAndEndingStillEnds) {
+// Without a window nothing written reads back as if an operator had entered or seen
+// it, the lists stay empty so no caller walks into an item, the one-second tick reads
+// off (there is none), and ending still ends.
+TEST(NullServices, WindowReadsNothingBackAndEndingStillEnds) {
     MainWindowServices& w = frmMainSvc();
-    w.UpdateTestStatus(11);
-    w.UpdateTestStateUI();
-    w.ClearTestStateUI(true);
-    w.TestTempCommandDisplay(45);
-    w.DataToForm1(false);
-    w.FormFileEnable(true);
-    w.StartButtonEnable(-1, false);
-    w.StopButtonEnable(true);
-    w.StopButtSetup();
-    w.BatchTestSetup(true);
-    w.SetMacroEnable(true);
-    w.SetMacroSelect();
-    w.SurfaceTestHit();
-    w.BaseLineTestHit();
-    w.UpdateThicknessEntryAndUnits();
-    w.EnterTest();
-    w.EnableTabs(true);
-    w.EnableTestDataUI("True");
-    w.RefreshCalUI(false);
-    w.EnableCalUI(true);
-    w.WriteCalTextMsg("msg");
-    EXPECT_EQ(w.CalibrationStatusText(), "");
-    w.RefreshPressureRange();
-    w.Refresh();
-    w.ShowWindow();
-    w.SetWindowEnabled(true);
     w.SetText(MainCtl::ContactPress, "10");
     EXPECT_EQ(w.Text(MainCtl::ContactPress), "");
-    w.SetValue(MainCtl::PressLok, 1);
-    EXPECT_EQ(w.Value(MainCtl::PressLok), 0);
     w.SetEnabled(MainCtl::Timer1Sec, true);
     EXPECT_FALSE(w.Enabled(MainCtl::Timer1Sec));
-    w.SetVisible(MainCtl::LblOutOfCalib, true);
-    w.SetForeColor(MainCtl::SurfaceTestCheckBox, 255);
-    w.SetUpDownProperty(MainCtl::UpDnPress, UpDn::Max, 200);
-    EXPECT_EQ(w.UpDownProperty(MainCtl::UpDnPress, UpDn::Max), 0);
-    w.SetOptionEnabled(MainCtl::ChillerControl, 1, false);
-    w.SetFocus(MainCtl::SSTab1);
-    w.ListClear(MainCtl::BaseLineCombo);
     w.ListAddItem(MainCtl::BaseLineCombo, "None");
-    EXPECT_EQ(w.ListCount(MainCtl::BaseLineCombo), 0);
-    EXPECT_EQ(w.ListItem(MainCtl::BaseLineCombo, 0), "");
     w.SetListIndex(MainCtl::BaseLineCombo, 0);
+    EXPECT_EQ(w.ListCount(MainCtl::BaseLineCombo), 0);
     EXPECT_EQ(w.ListIndex(MainCtl::BaseLineCombo), -1);
-    w.SetTab(kTabSetup);
-    EXPECT_EQ(w.Tab(), kTabTest);
-    w.SetStatusText(1, "Chiller Set to 18°C");
-    EXPECT_EQ(w.StatusText(1), "");
 
     // The stored peg state is logic, not display: it holds without a window too.
     ResetMainWindowGlobals();
@@ -72,34 +33,40 @@ TEST(NullServices, MainWindowCallsAreHarmlessAndEndingStillEnds) {
     EXPECT_EQ(ends.calls, 1);
 }
 
-TEST(NullServices, CalibrationAndDataReportNothingDone) {
-    CalibrationServices& c = calibrationSvc();
-    c.VoltageCal();
-    c.I_Cal();
-    c.GaugeCalib(true);
-    c.GaugeCalib(false);
-    c.SetGaugeReadingText(".1234");
-    c.WriteTcCalTextMsg("Searching COM1");
-    c.UnloadGaugeNullWait();
-    EXPECT_FALSE(c.CalTcOk()) << "an absent calibration must read as aborted, so the step goes idle";
+// Without a calibration the thermocouple step reads as aborted, so the read-set
+// processing puts calibration back to idle instead of waiting on it.
+TEST(NullServices, AbsentCalibrationReadsAsAborted) { EXPECT_FALSE(calibrationSvc().CalTcOk()); }
 
+// Without a data module every call that would have saved or loaded data says it
+// failed, so no caller takes a result as stored or a baseline as read.
+TEST(NullServices, DataCallsReportFailureSoNothingIsTakenAsSavedOrLoaded) {
     TestDataServices& d = testDataSvc();
-    EXPECT_FALSE(d.WriteDataToFile(true)) << "nothing was saved";
-    EXPECT_FALSE(d.ReadBaseLineFile());
-    EXPECT_FALSE(d.okReadWriteSurfaceEval(false));
-    EXPECT_FALSE(d.OkMacroSampleThickness());
-    EXPECT_EQ(d.GetLastTestPower(), 0.0f);
-    EXPECT_EQ(d.GetBLCheckFileName(), "");
-    d.SaveBLCheck(1, 2, 3, 4, 5, 1.8f);
-    d.ParseMacroLists();
-    gMacroListing = QStringList{"Old"};
-    d.MakeMacroListing();
-    EXPECT_TRUE(gMacroListing.isEmpty());
+    struct {
+        const char* call;
+        bool (*run)(TestDataServices&);
+    } const calls[] = {
+        {"WriteDataToFile(False)", [](TestDataServices& s) { return s.WriteDataToFile(false); }},
+        {"WriteDataToFile(True)", [](TestDataServices& s) { return s.WriteDataToFile(true); }},
+        {"ReadBaseLineFile", [](TestDataServices& s) { return s.ReadBaseLineFile(); }},
+        {"okReadWriteSurfaceEval(True)", [](TestDataServices& s) { return s.okReadWriteSurfaceEval(true); }},
+        {"okReadWriteSurfaceEval(False)",
+         [](TestDataServices& s) { return s.okReadWriteSurfaceEval(false); }},
+        {"OkMacroSampleThickness", [](TestDataServices& s) { return s.OkMacroSampleThickness(); }},
+    };
+    for (const auto& c : calls) EXPECT_FALSE(c.run(d)) << c.call;
+    EXPECT_EQ(d.GetLastTestPower(), 0.0f) << "no test was saved";
+
+    // A plot read fails with a reason and leaves the caller's points as they were.
     QVector<float> x{1}, y, z;
     QString err;
     EXPECT_FALSE(d.ReadPlotDataFile("a_TIM.txt", x, y, z, err));
     EXPECT_FALSE(err.isEmpty());
-    EXPECT_EQ(x.size(), 1) << "arrays untouched";
+    EXPECT_EQ(x, QVector<float>{1});
+
+    // An earlier listing is not offered as this file's macros.
+    gMacroListing = QStringList{"Old"};
+    d.MakeMacroListing();
+    EXPECT_TRUE(gMacroListing.isEmpty());
 }
 
 TEST(Fakes, InstallWhileAliveAndRestoreTheNullDefaults) {

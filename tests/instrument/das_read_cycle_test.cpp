@@ -7,8 +7,8 @@ using namespace modDasCalls;
 
 namespace {
 
-// The volts on each channel of the simulated instrument at rest.
-double RestVolts(int channel) { return Sim::TheInstrument().ChannelVolts(channel); }
+// The volts on a channel of the simulated instrument, without noise.
+double Volts(int channel) { return Sim::TheInstrument().ChannelVolts(channel); }
 
 }  // namespace
 
@@ -110,6 +110,19 @@ TEST_F(DasTest, BufferGrowsWithAMarginAndTheSettlingTimeIsSentOnce) {
 
 TEST_F(DasTest, ReadSetHoldsEachChannelInItsRowAndZerosInRowAndColumnZero) {
     StartBoards();
+    // A heated block, so that the three thermocouples stand apart (about 93, 84 and 30 °C):
+    // the power stage on in its order (A, B, A off), 5 A of drive, three hours to settle.
+    SetDoutLine(3, true);
+    SetDoutLine(4, true);
+    SetDoutLine(3, false);
+    WriteAnalogLine(0, 5.0f);
+    clock().Advance(3 * 3600 * 1000);
+    // Every channel then carries clearly different volts (supply, current, the three
+    // thermocouples, regulator feedback, gauge), so two rows swapped, or a shift in the
+    // sample order, puts volts in a row they do not belong to.
+    for (int a = 1; a <= 7; ++a)
+        for (int b = a + 1; b <= 7; ++b) ASSERT_GT(std::abs(Volts(a) - Volts(b)), 0.1) << a << " and " << b;
+
     int processed = 0;
     SetReadSetProcessor([&] {
         ++processed;
@@ -122,13 +135,10 @@ TEST_F(DasTest, ReadSetHoldsEachChannelInItsRowAndZerosInRowAndColumnZero) {
 
     for (int scan = 0; scan <= 600; ++scan) ASSERT_EQ(gReadSet(0, scan), 0.0f) << scan;
     for (int channel = 0; channel <= 7; ++channel) ASSERT_EQ(gReadSet(channel, 0), 0.0f) << channel;
-    // The channels carry clearly different volts at rest (supply, no current,
-    // thermocouples, regulator feedback, gauge); a shift in the sample order would
-    // put them in the wrong rows.
     for (int channel = 1; channel <= 7; ++channel) {
-        EXPECT_NEAR(gReadSet.ChannelMean(channel), RestVolts(channel), 0.01) << "channel " << channel;
-        EXPECT_NEAR(gReadSet(channel, 1), RestVolts(channel), 0.02) << "channel " << channel;
-        EXPECT_NEAR(gReadSet(channel, 600), RestVolts(channel), 0.02) << "channel " << channel;
+        EXPECT_NEAR(gReadSet.ChannelMean(channel), Volts(channel), 0.01) << "channel " << channel;
+        EXPECT_NEAR(gReadSet(channel, 1), Volts(channel), 0.02) << "channel " << channel;
+        EXPECT_NEAR(gReadSet(channel, 600), Volts(channel), 0.02) << "channel " << channel;
     }
 }
 

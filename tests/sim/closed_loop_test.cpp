@@ -21,6 +21,19 @@ class ClosedLoop : public ::testing::Test {
         clock_.SetStepMs(10);
     }
 
+    // What the program makes of one block at the present state.
+    struct Reading {
+        double resistance;  // K/W between Tc2 and Tc3, without a baseline
+        double thickness;   // inch
+    };
+    Reading Measured(double pressCmd) {
+        const auto v = ReadBlockMeans(1, 7, 600, 1143);
+        const double watts = HeaterVolts(k_, v[1]) * HeaterAmps(k_, v[2]);
+        return {
+            ResistanceKW(TcCelsius(k_, 1, v[3]), TcCelsius(k_, 2, v[4]), TcCelsius(k_, 3, v[5]), watts, 22),
+            ThicknessInch(k_, v[7], pressCmd)};
+    }
+
     VirtualClock clock_;
     ScopedClock useClock_{&clock_};
     Sim::ScopedSimulation sim_{clock_};
@@ -61,11 +74,51 @@ TEST_F(ClosedLoop, SteadyStateOfTheWorkedExampleReadsBackThroughTheProgramsConve
     const double expectedVolts[8] = {0, 8.83, 2.18, 2.075, 1.869, 0.708};
     for (int ch = 1; ch <= 5; ++ch) EXPECT_NEAR(v[ch], expectedVolts[ch], 0.006) << "channel " << ch;
 
-    // The program's resistance without a baseline: (Tc2 - Tc3) / (P - heat loss).
-    const double tc1 = TcCelsius(k_, 1, v[3]), tc2 = TcCelsius(k_, 2, v[4]), tc3 = TcCelsius(k_, 3, v[5]);
-    const double heatLoss = ((tc1 + tc2) / 2 - 22) / 20;
-    const double power = HeaterVolts(k_, v[1]) * HeaterAmps(k_, v[2]);
-    EXPECT_NEAR((tc2 - tc3) / (power - heatLoss), 0.225, 0.001);
+    // The program's resistance without a baseline: the sample and the instrument's own surfaces.
+    EXPECT_NEAR(Measured(pressCmd).resistance, 0.225, 0.001);
+}
+
+// A material's apparent conductivity as a test reports it: the resistance less the
+// baseline's (the instrument's own surfaces) times the area gives RA, and the gauged
+// thickness over RA gives k. Without contact resistance it is the material's own.
+TEST_F(ClosedLoop, SteadyStateGivesBackTheMaterialsConductivity) {
+    const double pressCmd = 41;
+    SetUpLines();
+    StageOn();
+    WriteVolts(0, HeaterDriveVolts(4));
+    WriteVolts(1, RegulatorCommandVolts(k_, pressCmd));
+    Sim::SampleSpec none;
+    none.resistance = 0;
+    Sim::TheInstrument().SetSample(none);
+    Run(3 * 3600);
+    const double baseline = Measured(pressCmd).resistance;
+
+    struct {
+        double conductivity, thickness, area, compressibility, contact;
+        double apparentK;  // W/m·K
+    } const cases[] = {
+        {3, 0.010, 1.327, 0, 0, 3},
+        {0.8, 0.005, 1.327, 0, 0, 0.8},
+        {12, 0.040, 2, 0, 0, 12},
+        {1.5, 0.010, 1.327, 0.002, 0, 1.5},  // squeezed by 8 % at 41 psi
+        // 0.0254 in at 5 W/m·K over 1 in² is 0.2 K/W; with 0.05 K/W of contacts, k reads 4.
+        {5, 0.0254, 1, 0, 0.05, 4},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.conductivity << " W/mK, " << k.thickness << " in");
+        Sim::SampleSpec sample;
+        sample.conductivity = k.conductivity;
+        sample.thickness = k.thickness;
+        sample.area = k.area;
+        sample.compressibility = k.compressibility;
+        sample.contactResistance = k.contact;
+        Sim::TheInstrument().SetSample(sample);
+        Run(3 * 3600);
+        const Reading r = Measured(pressCmd);
+        EXPECT_NEAR(r.thickness, k.thickness * (1 - k.compressibility * pressCmd), 0.00002);
+        const double ra = (r.resistance - baseline) * k.area;
+        EXPECT_NEAR(ApparentK(r.thickness, ra), k.apparentK, k.apparentK * 0.005);
+    }
 }
 
 TEST_F(ClosedLoop, BlockTakesItsScanTimeOnTheClockAndStatusCountsUp) {

@@ -50,27 +50,102 @@ TEST(SimulatorIni, SampleEnvironmentFaultsAndBuildAreRead) {
     EXPECT_EQ(c.instrument.noiseVolts, 0.001);
 }
 
-TEST(SimulatorIni, MissingFileGivesTheWorkedExampleAndBadValuesKeepTheirDefaults) {
+TEST(SimulatorIni, MissingFileGivesTheWorkedExample) {
     TempDataRoot root;
     QStringList problems;
     const Sim::Config defaults = Sim::LoadConfig(Sim::ConfigPath(), &problems);
     EXPECT_TRUE(problems.isEmpty());
     EXPECT_EQ(defaults.sample.resistance, 0.2);
+    EXPECT_FALSE(defaults.sample.conductivity);
+    EXPECT_EQ(defaults.sample.contactResistance, 0);
     EXPECT_EQ(defaults.env.roomTemp, 22);
     EXPECT_EQ(defaults.env.coolantTemp, 18);
     EXPECT_EQ(defaults.instrument.model, 9121);
+}
 
-    WriteBytes(Sim::ConfigPath(),
-               "[Sample]\r\nResistance=abc\r\nRA=0.6\r\nArea=1.5\r\n"
-               "[Faults]\r\nDeadTc=4\r\n[Instrument]\r\nModel=9150\r\nDio24Board=0\r\n");
+// A value the setting cannot hold keeps the default and says why; no value is ever
+// taken half-way (a NaN passes every range comparison, and turned into a whole number
+// it is undefined).
+TEST(SimulatorIni, ValuesASettingCannotHoldKeepTheirDefaults) {
+    TempDataRoot root;
+    using Get = double (*)(const Sim::Config&);
+    struct {
+        const char* file;
+        Get get;
+        const char* problem;
+    } const cases[] = {
+        {"[Sample]\r\nArea=nan", [](const Sim::Config& c) { return c.sample.area; },
+         "[Sample] Area=nan is not a finite number; the default is kept"},
+        {"[Sample]\r\nArea=0", [](const Sim::Config& c) { return c.sample.area; },
+         "[Sample] Area=0 is outside 0.01 to 100; the default is kept"},
+        {"[Sample]\r\nArea=inf", [](const Sim::Config& c) { return c.sample.area; },
+         "[Sample] Area=inf is not a finite number; the default is kept"},
+        {"[Sample]\r\nResistance=-inf", [](const Sim::Config& c) { return c.sample.resistance; },
+         "[Sample] Resistance=-inf is not a finite number; the default is kept"},
+        {"[Sample]\r\nResistance=abc", [](const Sim::Config& c) { return c.sample.resistance; },
+         "[Sample] Resistance=abc is not a number; the default is kept"},
+        {"[Sample]\r\nThickness=1e999", [](const Sim::Config& c) { return c.sample.thickness; },
+         "[Sample] Thickness=1e999 is not a finite number; the default is kept"},
+        {"[Sample]\r\nThickness=-0.01", [](const Sim::Config& c) { return c.sample.thickness; },
+         "[Sample] Thickness=-0.01 is outside 0 to 1; the default is kept"},
+        {"[Sample]\r\nConductivity=-2\r\nResistance=0.3",
+         [](const Sim::Config& c) { return c.sample.conductivity.value_or(-1); },
+         "[Sample] Conductivity=-2 is outside 0.001 to 5000; the default is kept"},
+        {"[Sample]\r\nConductivity=0",
+         [](const Sim::Config& c) { return c.sample.conductivity.value_or(-1); },
+         "[Sample] Conductivity=0 is outside 0.001 to 5000; the default is kept"},
+        {"[Sample]\r\nConductivity=NaN",
+         [](const Sim::Config& c) { return c.sample.conductivity.value_or(-1); },
+         "[Sample] Conductivity=NaN is not a finite number; the default is kept"},
+        {"[Sample]\r\nContactResistance=-0.1",
+         [](const Sim::Config& c) { return c.sample.contactResistance; },
+         "[Sample] ContactResistance=-0.1 is outside 0 to 1000; the default is kept"},
+        {"[Sample]\r\nRA=nan", [](const Sim::Config& c) { return c.sample.resistance; },
+         "[Sample] RA=nan is not a finite number; the default is kept"},
+        {"[Environment]\r\nRoomTemp=nan", [](const Sim::Config& c) { return c.env.roomTemp; },
+         "[Environment] RoomTemp=nan is not a finite number; the default is kept"},
+        {"[Environment]\r\nCoolantFlowing=0.5",
+         [](const Sim::Config& c) { return double(c.env.coolantFlowing); },
+         "[Environment] CoolantFlowing=0.5 is not a whole number; the default is kept"},
+        {"[Faults]\r\nDeadTc=nan", [](const Sim::Config& c) { return double(c.faults.deadTc); },
+         "[Faults] DeadTc=nan is not a finite number; the default is kept"},
+        {"[Faults]\r\nDeadTc=4", [](const Sim::Config& c) { return double(c.faults.deadTc); },
+         "[Faults] DeadTc=4 is outside 0 to 3; the default is kept"},
+        {"[Faults]\r\nDeadTc=1.5", [](const Sim::Config& c) { return double(c.faults.deadTc); },
+         "[Faults] DeadTc=1.5 is not a whole number; the default is kept"},
+        {"[Faults]\r\nMoistureVolts=inf",
+         [](const Sim::Config& c) { return c.faults.moistureVolts.value_or(-99); },
+         "[Faults] MoistureVolts=inf is not a finite number; the default is kept"},
+        {"[Instrument]\r\nNoiseVolts=nan", [](const Sim::Config& c) { return c.instrument.noiseVolts; },
+         "[Instrument] NoiseVolts=nan is not a finite number; the default is kept"},
+        {"[Instrument]\r\nSeed=nan", [](const Sim::Config& c) { return double(c.instrument.seed); },
+         "[Instrument] Seed=nan is not a finite number; the default is kept"},
+        {"[Instrument]\r\nSeed=-1", [](const Sim::Config& c) { return double(c.instrument.seed); },
+         "[Instrument] Seed=-1 is outside 0 to 4294967295; the default is kept"},
+        {"[Instrument]\r\nModel=nan", [](const Sim::Config& c) { return double(c.instrument.model); },
+         "[Instrument] Model=nan is not a finite number; the default is kept"},
+        {"[Instrument]\r\nModel=9150", [](const Sim::Config& c) { return double(c.instrument.model); },
+         "[Instrument] Model=9150 is not a known model; the default is kept"},
+        {"[Instrument]\r\nMainBoard=inf", [](const Sim::Config& c) { return double(c.instrument.mainBoard); },
+         "[Instrument] MainBoard=inf is not a finite number; the default is kept"},
+    };
+    const Sim::Config defaults;
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.file);
+        WriteBytes(Sim::ConfigPath(), k.file);
+        Profile::ClearCache();
+        QStringList problems;
+        const Sim::Config c = Sim::LoadConfig(Sim::ConfigPath(), &problems);
+        EXPECT_EQ(problems, QStringList{k.problem});
+        EXPECT_EQ(k.get(c), k.get(defaults));
+    }
+
+    // Two boards under one number: the door board is taken as not fitted.
+    WriteBytes(Sim::ConfigPath(), "[Instrument]\r\nDio24Board=0");
     Profile::ClearCache();
-    const Sim::Config c = Sim::LoadConfig(Sim::ConfigPath(), &problems);
-    EXPECT_NEAR(c.sample.resistance, 0.4, 1e-12);  // RA over the area
-    EXPECT_EQ(c.faults.deadTc, 0);
-    EXPECT_EQ(c.instrument.model, 9121);
-    EXPECT_EQ(c.instrument.dio24Board, -1);
-    ASSERT_EQ(problems.size(), 4) << problems.join("; ").toStdString();
-    EXPECT_TRUE(problems[0].contains("Resistance=abc"));
+    QStringList problems;
+    EXPECT_EQ(Sim::LoadConfig(Sim::ConfigPath(), &problems).instrument.dio24Board, -1);
+    EXPECT_EQ(problems, QStringList{"[Instrument] Dio24Board is the main board's number; not fitted"});
 }
 
 TEST(SimulatorIni, StartSetsUpTheInstrumentAndTheAmbientSensor) {
@@ -131,27 +206,95 @@ TEST(ThermalPlant, SteadyStateIsTheResistanceNetworkOfTheWorkedExample) {
     EXPECT_NEAR(plant.CoolantWatts(in) + loss, in.heaterWatts, 1e-9);
 }
 
-TEST(ThermalPlant, OneLongStepAndManyShortOnesReachTheSameState) {
+// The plant integrates in sub-steps of at most a tenth of a second: a step of any
+// length, a multiple of that or not, shorter or longer, moves it on by that time.
+TEST(ThermalPlant, ManyShortStepsReachTheStateOfOneLongOne) {
     Sim::PlantInputs in;
     in.heaterWatts = 150;
     in.auxWatts = 20;
-    Sim::ThermalPlant a, b;
-    a.Step(600, in);
-    for (int i = 0; i < 6000; ++i) b.Step(0.1, in);
-    for (int n = 0; n < 3; ++n) EXPECT_NEAR(a.temps()[n], b.temps()[n], 1e-9);
-    a.Step(36000, in);
-    const auto s = a.SteadyState(in);
-    for (int n = 0; n < 3; ++n) EXPECT_NEAR(a.temps()[n], s[n], 1e-6);
+    in.sampleR = 0.2;
+    constexpr double kSeconds = 480;
+    Sim::ThermalPlant whole;
+    whole.Step(kSeconds, in);
+    ASSERT_GT(whole.temps()[0], 40);  // well on its way from 20 °C
+
+    struct {
+        double step;
+        int count;
+        double tolerance;  // K: the sub-steps differ, so does the integration error
+    } const cases[] = {
+        {0.1, 4800, 1e-9},   {0.03, 16000, 0.005}, {0.075, 6400, 0.005},
+        {0.16, 3000, 0.005}, {0.25, 1920, 0.005},  {7.5, 64, 0.005},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.step);
+        ASSERT_NEAR(k.step * k.count, kSeconds, 1e-9);
+        Sim::ThermalPlant pieces;
+        for (int i = 0; i < k.count; ++i) pieces.Step(k.step, in);
+        for (int n = 0; n < 3; ++n)
+            EXPECT_NEAR(pieces.temps()[n], whole.temps()[n], k.tolerance) << "Tc" << n + 1;
+    }
+
+    // A single step far shorter than a sub-step still moves the heated block on.
+    Sim::ThermalPlant once;
+    once.Step(0.01, in);
+    EXPECT_NEAR(once.temps()[0], 20 + 0.01 * 150 / 300, 1e-4);  // 150 W into 300 J/K
+
+    whole.Step(36000, in);
+    const auto s = whole.SteadyState(in);
+    for (int n = 0; n < 3; ++n) EXPECT_NEAR(whole.temps()[n], s[n], 1e-6);
 }
 
-// Faults as the program sees them on the board.
-class SimFaults : public ::testing::Test {
+// The simulated instrument on a virtual clock, read through the board layer.
+class SimOnClock : public ::testing::Test {
   protected:
-    void SetFaults(const Sim::Faults& f) { Sim::TheInstrument().SetFaults(f); }
     VirtualClock clock_;
     ScopedClock useClock_{&clock_};
     Sim::ScopedSimulation sim_{clock_};
     const Sim::Calibration& k_ = Sim::StockCalibration();
+};
+
+// The sample as Simulator.ini describes it: a material's conductivity, thickness and
+// area give the plant its resistance, and the gauge reads the thickness.
+class SimSample : public SimOnClock {
+  protected:
+    TempDataRoot root_;
+};
+
+TEST_F(SimSample, MaterialGivesThePlantItsResistanceAndTheGaugeItsThickness) {
+    struct {
+        const char* sample;
+        double resistance;  // K/W
+        double gauge;       // inch
+    } const cases[] = {
+        // 0.0254 in over 1 in² is 6.4516e-4 m over 6.4516e-4 m²: 1 K/W at 1 W/m·K.
+        {"Conductivity=1\r\nThickness=0.0254\r\nArea=1", 1.0, 0.0254},
+        {"Conductivity=4\r\nThickness=0.0254\r\nArea=2", 0.125, 0.0254},
+        {"Conductivity=0.5\r\nThickness=0.00254\r\nArea=0.5", 0.4, 0.00254},
+        {"Conductivity=10\r\nThickness=0.0508\r\nArea=1\r\nContactResistance=0.05", 0.25, 0.0508},
+        // The material's conductivity takes precedence over a resistance given as well.
+        {"Conductivity=2\r\nThickness=0.0127\r\nArea=1\r\nResistance=5\r\nRA=7", 0.25, 0.0127},
+        {"Resistance=0.5\r\nThickness=0.025", 0.5, 0.025},
+        {"Resistance=0.5\r\nContactResistance=0.02", 0.52, 0.010},
+        {"RA=0.6\r\nArea=1.5", 0.4, 0.010},
+        {"", 0.2, 0.010},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.sample);
+        WriteBytes(Sim::ConfigPath(), QByteArray("[Sample]\r\n") + k.sample);
+        Profile::ClearCache();
+        QStringList problems;
+        Sim::TheInstrument().Configure(Sim::LoadConfig(Sim::ConfigPath(), &problems));
+        EXPECT_TRUE(problems.isEmpty()) << problems.join("; ").toStdString();
+        EXPECT_NEAR(Sim::TheInstrument().Now().sampleResistance, k.resistance, 1e-12);
+        EXPECT_NEAR(ThicknessInch(k_, ReadBlockMeans(1, 7, 600, 1143)[7], 0), k.gauge, 0.00002);
+    }
+}
+
+// Faults as the program sees them on the board.
+class SimFaults : public SimOnClock {
+  protected:
+    void SetFaults(const Sim::Faults& f) { Sim::TheInstrument().SetFaults(f); }
 };
 
 TEST_F(SimFaults, DeadThermocoupleReadsFarOutOfRange) {

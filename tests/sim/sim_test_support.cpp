@@ -23,6 +23,11 @@ double ThicknessInch(const Sim::Calibration& k, double volts, double pressCmdPsi
     return k.scale[12] * volts - k.scale[13] - k.cylinderArea * (pressCmdPsi * k.scale[14]);
 }
 double MoistureRH(double volts) { return (volts / 5 - 0.1515) * 157; }
+double ResistanceKW(double tc1, double tc2, double tc3, double watts, double roomTemp) {
+    const double heatLoss = ((tc1 + tc2) / 2 - roomTemp) / 20;
+    return (tc2 - tc3) / (watts - heatLoss);
+}
+double ApparentK(double thicknessInch, double ra) { return thicknessInch / ra / 0.0254; }
 
 double HeaterDriveVolts(double amps, double gConst0) { return amps * gConst0 * 100; }
 double RegulatorCommandVolts(const Sim::Calibration& k, double psi) {

@@ -17,6 +17,11 @@ double RegulatorPsi(const Sim::Calibration& k, double volts);
 // Gauged thickness (inch) with the regulator command in force; no nonlinearity table.
 double ThicknessInch(const Sim::Calibration& k, double volts, double pressCmdPsi);
 double MoistureRH(double volts);
+// Resistance between Tc2 and Tc3 without a baseline: (Tc2 - Tc3) / (P - heat loss), the
+// heated block losing heat to the room over its 20 K/W (first model line).
+double ResistanceKW(double tc1, double tc2, double tc3, double watts, double roomTemp);
+// Apparent conductivity in W/m·K from a thickness in inch and an RA in K·in²/W.
+double ApparentK(double thicknessInch, double ra);
 
 // ---- What the program writes ----
 double HeaterDriveVolts(double amps, double gConst0 = 0.01);
