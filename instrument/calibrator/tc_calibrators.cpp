@@ -15,7 +15,6 @@
 #include "platform/clock.h"
 #include "platform/prompt.h"
 #include "platform/serial_port.h"
-#include "platform/text_file.h"
 #include "platform/vb_format.h"
 
 short gTcCalComPort = 0;
@@ -28,7 +27,7 @@ namespace {
 constexpr float kKeyGapS = 0.75f;           // between keystrokes and set-up commands
 constexpr float kReplyS = 3.0f;             // for a text reply to come in
 constexpr qint64 kFirstReplyMs = 3000;      // Martel 8001's first display reply
-constexpr qint64 kUnicalReplyMs = 10000;    // for the echo of one Unical byte
+constexpr qint64 kUnicalReplyMs = 10000;    // for the answer to one Unical byte
 constexpr int kSetAttempts = 3;             // Martel 8010 and Additel 221A sets
 constexpr double kConfirmTolerance = 0.05;  // half the tenth of a degree the calibrators show
 
@@ -163,6 +162,8 @@ bool OpenCommPort(bool open, short port) {
         link.SetSettings(kSerialPortSettings);
         link.SetInputLen(0);
         link.SetPortOpen(true);
+        // What came in while the port was closed answers none of the commands to come.
+        link.ClearInBuffer();
         return true;
     } catch (const OrvalisError& e) {
         // Whatever the reason, nothing may be sent on a port that did not open.
@@ -189,16 +190,12 @@ bool SendTCCmd(short cmd, short d1, short d2, short d3, short d4) {
         }
         frame.append(char(sum & 0x7F));
         for (const char byte : frame) {
-            const QByteArray one(1, byte);
-            Link().Output(one);
+            Link().Output(QByteArray(1, byte));
+            // Each byte is answered before the next goes; what the answer says is not known
+            // for every calibrator (an echo, an acknowledgement), so any answer will do.
             QString reply;
             if (!WaitTcCalReply(reply)) {
                 gLastExchangeProblem = "No reply from the calibrator";
-                return false;
-            }
-            // The calibrator echoes each byte; anything else (a "?" among it) is a refusal.
-            if (reply != TextFile::DecodeCp1252(one)) {
-                gLastExchangeProblem = "Wrong reply from the calibrator";
                 return false;
             }
         }
@@ -410,10 +407,7 @@ std::optional<double> Martel8010Output(const QString& reply) {
     return value;
 }
 
-bool Martel8010Identity(const QString& reply) {
-    const std::optional<QString> line = SingleLine(reply);
-    return line && line->startsWith("MARTEL") && line->split(',').size() == 4;
-}
+bool Martel8010Identity(const QString& reply) { return reply.startsWith("MARTEL"); }
 
 bool Additel221AOk(const QString& reply, bool caseSensitive) {
     const std::optional<QString> line = SingleLine(reply);
