@@ -17,6 +17,15 @@ extern QString gTcCommErrText;  // the last calibrator link error, for the calle
 
 namespace modTcComm {
 
+// One calibrator model, indexed by gTcCalType.
+struct TcCalibratorDriver {
+    const char* foundName;  // "Unical TC Calibrator ", for the search result
+    bool (*setup)();        // answers on the open link
+    bool (*set)(float t);   // one set exchange on gTcCalComPort
+};
+// The driver of a calibrator type, or nullptr for the manual calibrator and unknown types.
+const TcCalibratorDriver* TcCalibratorDriverOf(short tcCalType);
+
 constexpr short kTcCalUnical = 0;
 constexpr short kTcCalMartel8001 = 1;
 constexpr short kTcCalMartel8010 = 2;
