@@ -1,5 +1,6 @@
 #include "instrument/chiller/serial_ports.h"
 
+#include <functional>
 #include <memory>
 
 #include "core/globals.h"
@@ -8,7 +9,6 @@
 #include "core/utils.h"
 #include "instrument/chiller/chiller_control.h"
 #include "instrument/chiller/chiller_protocols.h"
-#include "instrument/chiller/chiller_test_utility.h"
 #include "platform/errors.h"
 #include "platform/prompt.h"
 #include "platform/serial_port.h"
@@ -45,6 +45,8 @@ void ReleaseControls() {
 namespace {
 
 using modFileUtils::TestLog;
+
+std::function<void(const QString&)> gSearchProgress;
 
 // Opening errors that mean "no usable port here" rather than a fault.
 bool NoPortHere(int number) {
@@ -133,7 +135,7 @@ const Family& PolyScience() {
 bool Probe(short p, const Family& f) {
     const QString port = Vb::Str(p);
     try {
-        if (gbChillerTestOpen) ChillerTestUtility::ShowStatus(f.search + port);
+        if (gSearchProgress) gSearchProgress(f.search + port);
         SerialPort& com = frmPeripherals::MSComm2();
         com.SetPortOpen(false);
         com.SetInputMode(SerialInputMode::Text);
@@ -169,6 +171,12 @@ void ShowSearchNotice(bool visible) {
 }
 
 }  // namespace
+
+ChillerSearchProgress::ChillerSearchProgress(std::function<void(const QString&)> show) {
+    gSearchProgress = std::move(show);
+}
+
+ChillerSearchProgress::~ChillerSearchProgress() { gSearchProgress = nullptr; }
 
 namespace modIO {
 
@@ -215,7 +223,7 @@ void InitialSerialPortTests() {
             return;
         }
         modUtils::Delay(0.5f);
-        const bool utilityShown = ChillerTestUtility::Open() != nullptr;
+        const bool utilityShown = bool(gSearchProgress);
         if (!utilityShown) ShowSearchNotice(true);
         gChillerComPort = 0;
         for (const short p : gComPorts) {

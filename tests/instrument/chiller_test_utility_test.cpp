@@ -36,7 +36,6 @@ class ChillerUtility : public ChillerRig {
 
 TEST_F(ChillerUtility, OpensSearchableWithTheSetPointControlsOff) {
     EXPECT_TRUE(gbChillerTestOpen);
-    EXPECT_EQ(ChillerTestUtility::Open(), &utility);
     ExpectSearchable();
     EXPECT_EQ(c().setPointText, "18");
     EXPECT_EQ(c().chillerTempText, "--");
@@ -83,7 +82,6 @@ TEST_F(ChillerUtility, WorksAChillerItFound) {
     utility.SonicClickExitBtn_Click();
     EXPECT_TRUE(c().closed);
     EXPECT_FALSE(gbChillerTestOpen);
-    EXPECT_EQ(ChillerTestUtility::Open(), nullptr);
     EXPECT_EQ(SysParamNum(kSp_ChillerControl), 1);
     EXPECT_FALSE(chiller.Now().on);
 }
