@@ -128,7 +128,10 @@ void ChillerTestUtility::SonicClickReadBtn_Click() {
 
 void ChillerTestUtility::SonicClickSendBtn_Click() {
     EnableReadSendButton(false, false);
-    modChiller::SetChillerSetPt(short(Vb::CInt(Vb::Val(c_.setPointText))));
+    // Recorded as the set point in force, as an applied one is: the status line names it,
+    // and a later apply of another set point is not taken for one already there.
+    gChillerSetPt = short(Vb::CInt(Vb::Val(c_.setPointText)));
+    modChiller::SetChillerSetPt(gChillerSetPt);
     EnableReadSendButton(false, true);
 }
 

@@ -139,6 +139,24 @@ TEST_F(ChillerUtility, TheButtonsAreLockedDuringTheSearch) {
     EXPECT_EQ(c().status, "PolyScience Chiller found on COM port 1");
 }
 
+// Send records the set point it sent: the status line names it, and applying the set
+// point held before the utility is not taken for a set point already in force.
+TEST_F(ChillerUtility, SendRecordsTheSetPointItSent) {
+    Sim::SimChiller& chiller = Place(ChillerModel::PolyScience, 2);
+    gChillerSetPt = 18;
+    utility.SonicClickChillerActionBtn_Click();
+    ASSERT_EQ(c().actionCaption, "Chiller ON");
+    utility.UpDownSetpoint_Change(25);
+    utility.SonicClickSendBtn_Click();
+    EXPECT_EQ(gChillerSetPt, 25);
+    EXPECT_EQ(window.StatusText(1), QString::fromUtf8("Chiller Set to 25°C"));
+    EXPECT_TRUE(Logged("TestLog.txt", QString::fromUtf8("Chiller Set to 25°C")));
+    utility.SonicClickExitBtn_Click();
+
+    EXPECT_TRUE(modUtils::ChillerSetOk(18));
+    EXPECT_DOUBLE_EQ(chiller.Now().setPoint, 18);
+}
+
 TEST_F(ChillerUtility, EnableDisableItemsIgnoresOtherStates) {
     utility.EnableDisableItems(3);
     const ChillerTestUtility::Controls before = c();
