@@ -195,9 +195,13 @@ bool ChillerSetOk(short setPoint) {
             gbWaitingForChiller = false;
             return true;
         }
-        // Inside the outer call's switch-on that call is applying gChillerSetPt already;
-        // starting another apply here could nest without end on a wavering dew point.
-        if (gSetOkDepth > 1) return true;
+        // Inside the outer call's switch-on: the outer call sends gChillerSetPt once the
+        // chiller is on, so a floor raised since its own check goes out with it. Applying
+        // from here would switch on again and nest without end on a wavering dew point.
+        if (gSetOkDepth > 1) {
+            gChillerSetPt = sp;
+            return true;
+        }
 
         gbWaitingForChiller = true;
         for (;;) {
