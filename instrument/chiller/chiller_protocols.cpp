@@ -51,18 +51,17 @@ std::optional<QByteArray> ThermoSetPointData(short chillerType, int setPoint) {
     int value = 0;
     if (chillerType == 0) {
         // Whole degrees in the low byte.
-        if (setPoint < 0 || setPoint > 255) return std::nullopt;
         value = setPoint;
+        if (value < 0 || value > 0xFF) return std::nullopt;
     } else if (chillerType == 1) {
-        // Tenths of a degree, 16 bits, high byte first.
+        // Tenths of a degree, high byte first; the chiller reads the word signed.
         value = setPoint * 10;
-        if (value < -32768 || value > 32767) return std::nullopt;
+        if (value < 0 || value > 0x7FFF) return std::nullopt;
     } else {
         return std::nullopt;
     }
-    const quint16 v = quint16(qint16(value));
     QByteArray data;
-    data.append(char(v >> 8)).append(char(v & 0xFF));
+    data.append(char(value >> 8)).append(char(value & 0xFF));
     return data;
 }
 
@@ -81,6 +80,11 @@ bool LytronTextOk(const QByteArray& reply) {
     for (qsizetype i = first; i < reply.size() - 1; ++i)
         if (reply[i] < 0x20 || reply[i] > 0x7E) return false;
     return true;
+}
+
+bool LytronAckOk(const QByteArray& reply) {
+    if (reply.isEmpty()) return false;
+    return !(reply.startsWith('\n') ? reply.mid(1) : reply).startsWith('?');
 }
 
 std::optional<QByteArray> LytronSetPointText(int setPoint) {
@@ -112,12 +116,6 @@ QString PolyScienceReading(const QByteArray& reply) {
 }
 
 bool EndsWithCr(const QByteArray& bytes) { return bytes.endsWith('\r'); }
-
-bool IsQuestionReply(const QByteArray& reply) {
-    QByteArray core = reply;
-    core.replace('\r', QByteArray()).replace('\n', QByteArray());
-    return core == "?";
-}
 
 }  // namespace ChillerWire
 
@@ -268,8 +266,7 @@ bool ChillerOnLytronOk(bool on) {
             link.port().Output(LytronCommand(on ? "W80" : "W40"));
             modUtils::WaitUntil(1);
             if (link.port().InBufferCount() > 0) {
-                const QByteArray reply = InputBytes(link.port());
-                ok = LytronTextOk(reply) && !IsQuestionReply(reply);
+                ok = LytronAckOk(InputBytes(link.port()));
             }
         }
         if (ok) Record(kLytron, on);

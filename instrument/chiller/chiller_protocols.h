@@ -42,8 +42,8 @@ int FrameLength(const QByteArray& bytes);
 // A whole reply to `command`: lead byte, address, the command echoed, as many bytes
 // as its length byte says and a matching checksum.
 bool FrameOk(const QByteArray& reply, quint8 command);
-// The set point's data bytes (hi, lo) for chiller type 0 (whole degrees) or 1 (tenths);
-// nothing when the protocol cannot carry the value.
+// The set point's data bytes (hi, lo) for chiller type 0 (whole degrees) or 1 (tenths,
+// a 16-bit word); nothing when the protocol cannot carry the value.
 std::optional<QByteArray> ThermoSetPointData(short chillerType, int setPoint);
 // The reading of a reply to the temperature request, or "--".
 QString ThermoReading(const QByteArray& reply, short chillerType);
@@ -52,6 +52,9 @@ QString ThermoReading(const QByteArray& reply, short chillerType);
 QByteArray LytronCommand(const QByteArray& text);  // LF text CR
 // A whole Lytron reply: printable characters after an optional LF, ending in CR.
 bool LytronTextOk(const QByteArray& reply);
+// On and off are taken unless the reply (after its LF) begins with "?"; its form is
+// not known beyond that.
+bool LytronAckOk(const QByteArray& reply);
 // "P0" and three hexadecimal digits of hundredths of a degree; nothing above 40.95 °C
 // or below 0 °C, which the command cannot carry.
 std::optional<QByteArray> LytronSetPointText(int setPoint);
@@ -66,8 +69,6 @@ QString PolyScienceReading(const QByteArray& reply);
 
 // ---- Both text protocols -----------------------------------------------------------------
 bool EndsWithCr(const QByteArray& bytes);
-// The chiller's "did not understand": a "?" alone, with or without line ends.
-bool IsQuestionReply(const QByteArray& reply);
 
 }  // namespace ChillerWire
 

@@ -94,7 +94,7 @@ short ThermoModel(const QByteArray& r) {
 
 short LytronModel(const QByteArray& r) { return r.size() > 9 && ChillerWire::LytronTextOk(r) ? 2 : -1; }
 
-short PolyScienceModel(const QByteArray& r) { return r == "0\r" || r == "1\r" ? 3 : -1; }
+short PolyScienceModel(const QByteArray& r) { return r == "0\r" || r == "1\r" || r == "?\r" ? 3 : -1; }
 
 const Family& Thermo() {
     static const Family f{"Searching for Thermo-Fischer Chiller on COM",

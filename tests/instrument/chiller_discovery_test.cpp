@@ -155,7 +155,6 @@ const RefuseCase kRefusals[] = {
     {"LytronNoCr", {QByteArray(), "\nR 00000001 "}},
     {"LytronTooShort", {QByteArray(), "\nR 00001\r"}},
     {"PolyScienceBang", {QByteArray(), QByteArray(), "!\r"}},
-    {"PolyScienceQuestion", {QByteArray(), QByteArray(), "?\r"}},
     {"PolyScienceNoCr", {QByteArray(), QByteArray(), "1 "}},
     {"PolyScienceOtherDigit", {QByteArray(), QByteArray(), "2\r"}},
 };
@@ -163,12 +162,16 @@ const RefuseCase kRefusals[] = {
 INSTANTIATE_TEST_SUITE_P(Replies, ChillerSearchRefuses, ::testing::ValuesIn(kRefusals),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(ChillerSearch, PolyScienceAnsweringOneIsFound) {
-    ScriptedPeer device({QByteArray(), QByteArray(), "1\r"});
-    peers[3] = &device;
-    ExpectNotice();
-    modChiller::InitialSerialPortTests();
-    EXPECT_EQ(gChillerType, 3);
+// A PolyScience answers its status with "0" or "1", or "?" when it does not tell.
+TEST_F(ChillerSearch, PolyScienceStatusRepliesThatFindIt) {
+    for (const QByteArray reply : {"0\r", "1\r", "?\r"}) {
+        ScriptedPeer device({QByteArray(), QByteArray(), reply});
+        peers[3] = &device;
+        ExpectNotice();
+        modChiller::InitialSerialPortTests();
+        EXPECT_EQ(gChillerType, 3) << reply.toStdString();
+        EXPECT_EQ(gChillerComPort, 3) << reply.toStdString();
+    }
 }
 
 TEST_F(ChillerSearch, WithoutPortsSaysSoAndLeavesTheControlMode) {
