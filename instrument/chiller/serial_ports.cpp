@@ -85,16 +85,9 @@ bool FrameWhole(const QByteArray& r) {
     return length > 0 && r.size() >= length;
 }
 
-short ThermoModel(const QByteArray& r) {
-    if (!ChillerWire::FrameOk(r, ChillerWire::kCmdStatus)) return -1;
-    if (r.size() == 8) return 0;  // Merlin M25
-    if (r.size() > 8) return 1;   // Thermoflex 900
-    return -1;
-}
+short LytronModel(const QByteArray& r) { return ChillerWire::LytronStatusOk(r) ? 2 : -1; }
 
-short LytronModel(const QByteArray& r) { return r.size() > 9 && ChillerWire::LytronTextOk(r) ? 2 : -1; }
-
-short PolyScienceModel(const QByteArray& r) { return r == "0\r" || r == "1\r" || r == "?\r" ? 3 : -1; }
+short PolyScienceModel(const QByteArray& r) { return ChillerWire::PolyScienceStatusOk(r) ? 3 : -1; }
 
 const Family& Thermo() {
     static const Family f{"Searching for Thermo-Fischer Chiller on COM",
@@ -104,7 +97,7 @@ const Family& Thermo() {
                           "modIO.ChillerPortThermoOk, ComPort ",
                           ChillerWire::Frame(ChillerWire::kCmdStatus, QByteArray()),
                           FrameWhole,
-                          ThermoModel};
+                          ChillerWire::ThermoStatusModel};
     return f;
 }
 
@@ -241,21 +234,10 @@ void InitialSerialPortTests() {
 }
 
 QString ChillerFoundText(short port) {
-    const QString p = Vb::Format(port, "#");
-    switch (gChillerType) {
-        case 0:
-            return "Merlin M25 Chiller found on COM port " + p;
-        case 1:
-            return "Thermoflex 900 Chiller found on COM port " + p;
-        case 2:
-            return "Lytron Kodiak Chiller found on COM port " + p;
-        case 3:
-            return "PolyScience Chiller found on COM port " + p;
-        case -1:
-            return QStringLiteral("No Chiller found on any COM port.") + QString(45, ' ');
-        default:
-            return "Unhandled message code: " + Vb::Str(gChillerType);
-    }
+    if (gChillerType == -1) return QStringLiteral("No Chiller found on any COM port.") + QString(45, ' ');
+    const ChillerDriver* chiller = ChillerDriverOf(gChillerType);
+    if (!chiller) return "Unhandled message code: " + Vb::Str(gChillerType);
+    return QString::fromLatin1(chiller->foundName) + " found on COM port " + Vb::Format(port, "#");
 }
 
 }  // namespace modChiller
