@@ -262,6 +262,22 @@ TEST(ChillerWireEncoding, ThermoflexSetPointIsTheWordOfTenths) {
     EXPECT_EQ(ChillerWire::ThermoSetPointData(2, 20), std::nullopt);
 }
 
+// The simulated Lytron's reply holds four hex digits, also below 40.96 °C (0x1000
+// hundredths), where the value has only three.
+TEST_F(ChillerRig, TheSimulatedLytronIsReadBelowAndAbove4096Hundredths) {
+    const struct {
+        double bath;
+        const char* reading;
+    } cases[] = {{12.0, "12"}, {40.0, "40"}, {41.0, "41"}, {52.25, "52"}};
+    int port = 3;
+    for (const auto& c : cases) {
+        Sim::SimChiller::Params params;
+        params.bathTemp = params.roomTemp = c.bath;
+        Chiller(ChillerModel::LytronKodiak, port++, params);
+        EXPECT_EQ(modChiller::ReadChillerLytron(), c.reading) << c.bath;
+    }
+}
+
 // ---- The set-point line ---------------------------------------------------------------------------
 
 TEST_F(ChillerRig, SetPointShowsTheStoredSetPointInTheStatusBarAndTheLog) {
