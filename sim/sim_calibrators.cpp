@@ -65,14 +65,20 @@ void SimCalibrator::Reply(const QByteArray& bytes, bool checksumEcho) {
 
 // ---- EuroTron Unical -----------------------------------------------------------------------
 
+void SimUnical::SetAnswer(Answer answer) {
+    std::lock_guard lock(mutex_);
+    answer_ = answer;
+}
+
 void SimUnical::Take(char byte) {
     if (frame_.isEmpty() && byte != 0x01) {
         Reply("?");  // not the start of a frame
         return;
     }
     frame_.append(byte);
+    const QByteArray answer = answer_ == Answer::Echo ? QByteArray(1, byte) : QByteArray("\x06");
     if (frame_.size() < 7) {
-        Reply(QByteArray(1, byte));
+        Reply(answer);
         return;
     }
     const auto at = [this](int i) { return static_cast<unsigned char>(frame_[i]); };
@@ -80,7 +86,7 @@ void SimUnical::Take(char byte) {
     if (at(6) != sum) {
         Reply("?");
     } else {
-        Reply(QByteArray(1, byte), true);
+        Reply(answer, true);
         if (at(1) == 27) temperature_ = static_cast<qint16>((at(2) << 8) | at(3)) / 10.0;
     }
     frame_.clear();
@@ -119,11 +125,16 @@ void SimLineCalibrator::Take(char byte) {
     Line(line);
 }
 
+void SimMartel8010::SetIdentity(const QByteArray& identity) {
+    std::lock_guard lock(mutex_);
+    identity_ = identity;
+}
+
 void SimMartel8010::Line(const QByteArray& line) {
     static const QList<QByteArray> setupLines = {"OUT", "TSENS_TYPE TC", "TC_TYPE T", "CJC_STATE ON"};
     if (setupLines.contains(line)) return;
     if (line == "*IDN?") {
-        Reply("MARTEL,8010,108765,2.14\r\n");
+        Reply(identity_ + "\r\n");
     } else if (line == "OUT?") {
         Reply(QString::asprintf("%.6E", temperature_).toLatin1() + "\r\n");
     } else if (line.startsWith("OUT ") && line.endsWith("CEL")) {

@@ -2,14 +2,16 @@
 // Simulated thermocouple calibrators, one per serial model, as devices at the far
 // end of a serial link (PeerSerialPort, or a pseudo-terminal through PtyPeerServer).
 // Each keeps the temperature it was set to and answers as the model does:
-//   EuroTron Unical   echoes every byte of a frame 01 cmd d1 d2 d3 d4 sum; a frame
-//                     whose checksum is wrong gets "?" in place of the last echo;
-//                     command 27 sets tenths of a degree (d1 high byte, d2 low byte).
+//   EuroTron Unical   answers every byte of a frame 01 cmd d1 d2 d3 d4 sum with an
+//                     acknowledgement (06), or with its echo; a frame whose checksum is
+//                     wrong gets "?" in place of the last answer; command 27 sets tenths
+//                     of a degree (d1 high byte, d2 low byte).
 //   Martel 8001       keystrokes: digits, "-" and "." typed, CR enters the set point;
 //                     "t", "S3" and "C" choose the thermocouple output (display 0.0);
 //                     "d" answers the display, as "-5.0" + CR LF.
 //   Martel 8010       command lines ending in CR: "OUT 50CEL" sets, "OUT?" answers
-//                     "5.000000E+01" + CR LF, "*IDN?" answers "MARTEL,8010,...";
+//                     "5.000000E+01" + CR LF, "*IDN?" answers its identity (by default
+//                     "MARTEL,8010,108765,2.14" + CR LF);
 //                     the set-up lines are taken silently, anything else gets "?".
 //   Additel 221A      "255:W:STC:7:0:0:0" and "255:W:SVAL:50" answer "OK" + CR LF;
 //                     anything else gets "?".
@@ -89,9 +91,9 @@ class SimCalibrator : public SerialPeer {
     void Refuse() { Reply("?\r\n"); }
 
     double temperature_ = 0;
+    mutable std::mutex mutex_;
 
   private:
-    mutable std::mutex mutex_;
     struct Pending {
         qint64 dueMs;
         QByteArray bytes;
@@ -104,11 +106,16 @@ class SimCalibrator : public SerialPeer {
 };
 
 class SimUnical : public SimCalibrator {
+  public:
+    enum class Answer { Acknowledge, Echo };
+    void SetAnswer(Answer answer);
+
   protected:
     void Take(char byte) override;
 
   private:
     QByteArray frame_;
+    Answer answer_ = Answer::Acknowledge;
 };
 
 class SimMartel8001 : public SimCalibrator {
@@ -131,8 +138,15 @@ class SimLineCalibrator : public SimCalibrator {
 };
 
 class SimMartel8010 : public SimLineCalibrator {
+  public:
+    // The answer to "*IDN?" without its CR LF.
+    void SetIdentity(const QByteArray& identity);
+
   protected:
     void Line(const QByteArray& line) override;
+
+  private:
+    QByteArray identity_ = "MARTEL,8010,108765,2.14";
 };
 
 class SimAdditel221A : public SimLineCalibrator {

@@ -243,14 +243,15 @@ void SimChiller::Command(const QByteArray& c) {
             } else if (c == "W80" || c == "W40") {
                 on_ = c == "W80";
                 Feed(bathTemp_, on_);
-                Reply(LytronCommand(c));
+                Reply(params_.lytronBareOnOff ? c : LytronCommand(c));
             } else if (c.startsWith("P") && c.size() == 5) {
                 bool ok = false;
                 const int v = c.mid(1).toInt(&ok, 16);
                 if (ok) setPoint_ = v / 100.0;
             } else if (c == "T") {
                 const int v = int(std::lround(std::max(0.0, bathTemp_) * 100));
-                Reply(LytronCommand("T " + QByteArray::number(v, 16).toUpper().rightJustified(4, '0')));
+                const QByteArray digits = QByteArray::number(v, 16).toUpper().rightJustified(4, '0');
+                Reply(LytronCommand("T " + digits + (params_.lytronPaddedReading ? " " : "")));
             } else {
                 Reply("\n?\r");
             }
@@ -258,7 +259,7 @@ void SimChiller::Command(const QByteArray& c) {
         }
         case ChillerModel::PolyScience: {
             if (c == "RW") {
-                Reply(on_ ? "1\r" : "0\r");
+                Reply(params_.polyScienceStatusUnknown ? "?\r" : on_ ? "1\r" : "0\r");
             } else if (c == "SO1" || c == "SO0") {
                 on_ = c == "SO1";
                 Feed(bathTemp_, on_);

@@ -46,6 +46,10 @@ class SimChiller : public SerialPeer {
         double offTauS = 1800;      // towards the room while off
         qint64 replyDelayMs = 20;   // a chiller's own answer time
         qint64 lateReplyMs = 8000;  // LateReply: past the wait, and the next exchange
+        // Where a protocol leaves a reply's form open, the other forms a chiller may use.
+        bool lytronBareOnOff = false;           // Lytron on/off answered by the command alone, no LF or CR
+        bool lytronPaddedReading = false;       // Lytron temperature with a blank before its CR (nine bytes)
+        bool polyScienceStatusUnknown = false;  // PolyScience status answered "?" CR
     };
 
     explicit SimChiller(ChillerModel model);

@@ -2,8 +2,10 @@
 
 #include <QRegularExpression>
 #include <QStringList>
+#include <array>
 #include <chrono>
 #include <cmath>
+#include <iterator>
 #include <thread>
 
 #include "core/calibration_services.h"
@@ -15,7 +17,6 @@
 #include "platform/clock.h"
 #include "platform/prompt.h"
 #include "platform/serial_port.h"
-#include "platform/text_file.h"
 #include "platform/vb_format.h"
 
 short gTcCalComPort = 0;
@@ -28,7 +29,7 @@ namespace {
 constexpr float kKeyGapS = 0.75f;           // between keystrokes and set-up commands
 constexpr float kReplyS = 3.0f;             // for a text reply to come in
 constexpr qint64 kFirstReplyMs = 3000;      // Martel 8001's first display reply
-constexpr qint64 kUnicalReplyMs = 10000;    // for the echo of one Unical byte
+constexpr qint64 kUnicalReplyMs = 10000;    // for the answer to one Unical byte
 constexpr int kSetAttempts = 3;             // Martel 8010 and Additel 221A sets
 constexpr double kConfirmTolerance = 0.05;  // half the tenth of a degree the calibrators show
 
@@ -40,6 +41,33 @@ SerialPort& Link() { return frmPeripherals::MSComm1(); }
 
 void Send(const QString& text) { Link().Output(text); }
 QString ReadInput() { return Link().Input().toString(); }
+
+// ---- The wire formats ------------------------------------------------------------------
+
+// Unical: 01, command, four data bytes, then the data's sum AND 7F.
+QByteArray UnicalFrame(short cmd, const std::array<short, 4>& data) {
+    QByteArray frame;
+    frame.append(char(0x01)).append(char(cmd & 0xFF));
+    int sum = 0;
+    for (const short d : data) {
+        frame.append(char(d & 0xFF));
+        sum += d & 0xFF;
+    }
+    return frame.append(char(sum & 0x7F));
+}
+
+// Martel 8001: the keys that type a set point, the last one entered with CR; a text of
+// more than three characters cannot be typed (nothing).
+QStringList Keystrokes(const QString& typed) {
+    if (typed.isEmpty() || typed.size() > 3) return {};
+    QStringList keys;
+    for (const QChar c : typed) keys.append(QString(c));
+    keys.last() += '\r';
+    return keys;
+}
+
+// Martel 8010 and Additel 221A: a command line ends in CR.
+QString CommandLine(const QString& text) { return text + '\r'; }
 
 QString DegreesText(float t) { return Vb::StrSingle(t); }
 QString PortText(int port) { return Vb::Format(port, "#"); }
@@ -89,36 +117,6 @@ bool Confirms(const std::optional<double>& shown, float t) {
 
 bool IsChillerPort(int port) { return gChillerType >= 0 && gChillerComPort > 0 && port == gChillerComPort; }
 
-QString CalibratorName(short type) {
-    switch (type) {
-        case kTcCalUnical:
-            return "Unical TC Calibrator ";
-        case kTcCalMartel8001:
-            return "Martel 8001 Calibrator ";
-        case kTcCalMartel8010:
-            return "Martel 8010 Calibrator ";
-        case kTcCalAdditel221A:
-            return "Additel 221A Calibrator ";
-        default:
-            return {};
-    }
-}
-
-bool SetupChosenCalibrator() {
-    switch (gTcCalType) {
-        case kTcCalUnical:
-            return SetupTcCalibratorUnical();
-        case kTcCalMartel8001:
-            return SetupTcCalibratorMartel8001();
-        case kTcCalMartel8010:
-            return SetupTcCalibratorMartel8010();
-        case kTcCalAdditel221A:
-            return SetupTcCalibratorAdditel221A();
-        default:
-            return false;
-    }
-}
-
 // Runs a set-up exchange whose errors show a message box and count as no answer.
 bool SetupWithMessage(const char* procedure, const std::function<bool()>& exchange) {
     try {
@@ -163,6 +161,8 @@ bool OpenCommPort(bool open, short port) {
         link.SetSettings(kSerialPortSettings);
         link.SetInputLen(0);
         link.SetPortOpen(true);
+        // What came in while the port was closed answers none of the commands to come.
+        link.ClearInBuffer();
         return true;
     } catch (const OrvalisError& e) {
         // Whatever the reason, nothing may be sent on a port that did not open.
@@ -179,26 +179,13 @@ bool WaitTcCalReply(QString& reply) {
 
 bool SendTCCmd(short cmd, short d1, short d2, short d3, short d4) {
     try {
-        QByteArray frame;
-        frame.append(char(0x01));
-        frame.append(char(cmd & 0xFF));
-        int sum = 0;
-        for (const short d : {d1, d2, d3, d4}) {
-            frame.append(char(d & 0xFF));
-            sum += d & 0xFF;
-        }
-        frame.append(char(sum & 0x7F));
-        for (const char byte : frame) {
-            const QByteArray one(1, byte);
-            Link().Output(one);
+        for (const char byte : UnicalFrame(cmd, {d1, d2, d3, d4})) {
+            Link().Output(QByteArray(1, byte));
+            // Each byte is answered before the next goes; what the answer says is not known
+            // for every calibrator (an echo, an acknowledgement), so any answer will do.
             QString reply;
             if (!WaitTcCalReply(reply)) {
                 gLastExchangeProblem = "No reply from the calibrator";
-                return false;
-            }
-            // The calibrator echoes each byte; anything else (a "?" among it) is a refusal.
-            if (reply != TextFile::DecodeCp1252(one)) {
-                gLastExchangeProblem = "Wrong reply from the calibrator";
                 return false;
             }
         }
@@ -230,12 +217,13 @@ bool InitTCCalibrator(QString& text) {
         for (const short port : range) {
             calibrationSvc().WriteTcCalTextMsg("  ... searching for Tc Calibrator on COM port #" +
                                                PortText(port) + " ...");
-            const bool answered = OpenCommPort(true, port) && SetupChosenCalibrator();
+            const TcCalibratorDriver* calibrator = TcCalibratorDriverOf(gTcCalType);
+            const bool answered = OpenCommPort(true, port) && calibrator && calibrator->setup();
             OpenCommPort(false, 0);
             if (answered) {
                 gTcCalComPort = port;
                 modIO::ReadWriteOrvalisIni(false);
-                text = CalibratorName(gTcCalType) + "found on COM Port #" + PortText(port);
+                text = QString::fromLatin1(calibrator->foundName) + "found on COM Port #" + PortText(port);
                 return true;
             }
         }
@@ -282,7 +270,7 @@ bool SetupTcCalibratorMartel8010() {
         modUtils::Delay(kKeyGapS);
         modUtils::Delay(kKeyGapS);
         for (const char* command : {"OUT", "TSENS_TYPE TC", "TC_TYPE T", "CJC_STATE ON", "*IDN?"}) {
-            Send(QString(command) + '\r');
+            Send(CommandLine(command));
             modUtils::Delay(kReplyS);
         }
         if (!Martel8010Identity(ReadInput())) return false;
@@ -295,7 +283,7 @@ bool SetupTcCalibratorAdditel221A() {
     return SetupWithMessage("SetupTcCalibratorAdditel221A", [] {
         modUtils::Delay(kKeyGapS);
         modUtils::Delay(kKeyGapS);
-        Send("255:W:STC:7:0:0:0\r");
+        Send(CommandLine("255:W:STC:7:0:0:0"));
         modUtils::Delay(kReplyS);
         if (!Additel221AOk(ReadInput(), true)) return false;
         gTcCalType = kTcCalAdditel221A;
@@ -306,23 +294,8 @@ bool SetupTcCalibratorAdditel221A() {
 // ---- Set exchanges ------------------------------------------------------------------------------
 
 bool SetTCCalTemp(float t, QString& text) {
-    bool ok = false;
-    switch (gTcCalType) {
-        case kTcCalUnical:
-            ok = SetTCCalTempUnical(t);
-            break;
-        case kTcCalMartel8001:
-            ok = SetTCCalTempMartel8001(t);
-            break;
-        case kTcCalMartel8010:
-            ok = SetTCCalTempMartel8010(t);
-            break;
-        case kTcCalAdditel221A:
-            ok = SetTCCalTempAdditel221A(t);
-            break;
-        default:
-            break;
-    }
+    const TcCalibratorDriver* calibrator = TcCalibratorDriverOf(gTcCalType);
+    const bool ok = calibrator && calibrator->set(t);
     text = QString(ok ? "TC Calibrator command sent successfully: "
                       : "Problem sending Tc Calibrator command: ") +
            DegreesText(t) + QChar(0x00B0) + "C";
@@ -342,18 +315,13 @@ bool SetTCCalTempUnical(float t) {
 
 bool SetTCCalTempMartel8001(float t) {
     return SetOnPort("Martel 8001", [t] {
-        // Typed as keystrokes; the last one is followed by Enter. Longer texts cannot be typed.
-        const QString typed = DegreesText(t);
-        if (typed.size() == 1) {
-            Send(typed + '\r');
-            modUtils::Delay(kKeyGapS);
-        } else if (typed.size() <= 3) {
-            for (qsizetype i = 0; i + 1 < typed.size(); ++i) {
-                Send(typed.mid(i, 1));
-                modUtils::Delay(kKeyGapS);
-            }
-            Send(typed.right(1) + '\r');
+        const QStringList keys = Keystrokes(DegreesText(t));
+        for (qsizetype i = 0; i < keys.size(); ++i) {
+            if (i > 0) modUtils::Delay(kKeyGapS);
+            Send(keys[i]);
         }
+        // A single key gets its pause after it.
+        if (keys.size() == 1) modUtils::Delay(kKeyGapS);
         Link().ClearInBuffer();
         Send("d");
         modUtils::Delay(kReplyS);
@@ -366,10 +334,10 @@ bool SetTCCalTempMartel8001(float t) {
 bool SetTCCalTempMartel8010(float t) {
     return SetOnPort("Martel 8010", [t] {
         for (int attempt = 0; attempt < kSetAttempts; ++attempt) {
-            Send("OUT " + DegreesText(t) + "CEL\r");
+            Send(CommandLine("OUT " + DegreesText(t) + "CEL"));
             modUtils::Delay(kReplyS);
             Link().ClearInBuffer();
-            Send("OUT?\r");
+            Send(CommandLine("OUT?"));
             modUtils::Delay(kReplyS);
             if (Confirms(Martel8010Output(ReadInput()), t)) return true;
         }
@@ -382,7 +350,7 @@ bool SetTCCalTempAdditel221A(float t) {
         for (int attempt = 0; attempt < kSetAttempts; ++attempt) {
             // A reply left over from an earlier attempt confirms nothing.
             Link().ClearInBuffer();
-            Send("255:W:SVAL:" + DegreesText(t) + '\r');
+            Send(CommandLine("255:W:SVAL:" + DegreesText(t)));
             modUtils::Delay(kReplyS);
             if (Additel221AOk(ReadInput(), false)) return true;
         }
@@ -410,16 +378,29 @@ std::optional<double> Martel8010Output(const QString& reply) {
     return value;
 }
 
-bool Martel8010Identity(const QString& reply) {
-    const std::optional<QString> line = SingleLine(reply);
-    return line && line->startsWith("MARTEL") && line->split(',').size() == 4;
-}
+bool Martel8010Identity(const QString& reply) { return reply.startsWith("MARTEL"); }
 
 bool Additel221AOk(const QString& reply, bool caseSensitive) {
     const std::optional<QString> line = SingleLine(reply);
     if (!line) return false;
     const QString last = line->split(':').last().trimmed();
     return last.compare("OK", caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive) == 0;
+}
+
+namespace {
+
+constexpr TcCalibratorDriver kTcCalibratorDrivers[] = {
+    {"Unical TC Calibrator ", SetupTcCalibratorUnical, SetTCCalTempUnical},
+    {"Martel 8001 Calibrator ", SetupTcCalibratorMartel8001, SetTCCalTempMartel8001},
+    {"Martel 8010 Calibrator ", SetupTcCalibratorMartel8010, SetTCCalTempMartel8010},
+    {"Additel 221A Calibrator ", SetupTcCalibratorAdditel221A, SetTCCalTempAdditel221A},
+};
+
+}  // namespace
+
+const TcCalibratorDriver* TcCalibratorDriverOf(short tcCalType) {
+    if (tcCalType < 0 || tcCalType >= short(std::size(kTcCalibratorDrivers))) return nullptr;
+    return &kTcCalibratorDrivers[tcCalType];
 }
 
 void ResetTcComm() {

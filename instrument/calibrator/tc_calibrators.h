@@ -6,8 +6,9 @@
 // operator and nothing is sent to it. The link is opened for one search step or one
 // set exchange and closed again; it never stays open.
 //
-// Replies are checked as whole frames: a Unical byte must come back as its own echo,
-// the text models must answer in their reply form, and "?" is always a refusal.
+// A Unical byte counts as taken when anything answers it (calibrators echo it or
+// acknowledge it); the text models must answer in their reply form, and "?" is a refusal.
+// The link is cleared whenever it opens, so a late answer never confirms a later command.
 #include <QString>
 #include <optional>
 
@@ -15,6 +16,15 @@ extern short gTcCalComPort;     // port of the calibrator found since start, 0 w
 extern QString gTcCommErrText;  // the last calibrator link error, for the callers to show
 
 namespace modTcComm {
+
+// One calibrator model, indexed by gTcCalType.
+struct TcCalibratorDriver {
+    const char* foundName;  // "Unical TC Calibrator ", for the search result
+    bool (*setup)();        // answers on the open link
+    bool (*set)(float t);   // one set exchange on gTcCalComPort
+};
+// The driver of a calibrator type, or nullptr for the manual calibrator and unknown types.
+const TcCalibratorDriver* TcCalibratorDriverOf(short tcCalType);
 
 constexpr short kTcCalUnical = 0;
 constexpr short kTcCalMartel8001 = 1;
@@ -49,7 +59,7 @@ bool SetupTcCalibratorMartel8010();
 bool SetupTcCalibratorAdditel221A();
 
 // One Unical frame: 01, cmd, d1..d4, checksum (d1+d2+d3+d4) AND 7F, each byte sent
-// alone and echoed by the calibrator before the next goes.
+// alone and answered by the calibrator before the next goes.
 bool SendTCCmd(short cmd, short d1, short d2, short d3, short d4);
 
 // Waits up to ten seconds, letting no window events in, for any reply text.
@@ -62,8 +72,8 @@ std::optional<double> Martel8001Display(const QString& reply);
 // Martel 8010 "OUT?" reply ("5.000000E+01"): the number, when the reply is one
 // number on one line.
 std::optional<double> Martel8010Output(const QString& reply);
-// Martel 8010 "*IDN?" reply: one line of four comma-separated fields, the maker
-// field starting with "MARTEL".
+// Martel 8010 "*IDN?" reply: begins with the maker's name "MARTEL" (what follows
+// differs from one calibrator to the next).
 bool Martel8010Identity(const QString& reply);
 // Additel 221A acknowledgement: one line whose last ":"-separated field is "OK"
 // (any letter case when caseSensitive is False).

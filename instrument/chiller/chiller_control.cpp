@@ -76,21 +76,8 @@ bool SwitchChiller(bool on) {
     bool result = true;
     if (SerialControl()) {
         if (!agrees) {
-            switch (gChillerType) {
-                case 0:
-                case 1:
-                    result = ChillerOnThermoOk(on);
-                    break;
-                case 2:
-                    result = ChillerOnLytronOk(on);
-                    break;
-                case 3:
-                    result = ChillerOnPolyScienceOk(on);
-                    break;
-                default:
-                    result = false;
-                    break;
-            }
+            const ChillerDriver* chiller = ChillerDriverOf(gChillerType);
+            result = chiller && chiller->switchOn(on);
         }
         frmMainSvc().SetVisible(MainCtl::SonicClickChillerOnBtn, !on);
         gChillerOffTime = -1;
@@ -106,47 +93,18 @@ bool SwitchChiller(bool on) {
 }
 
 void SetChillerSetPt(short setPoint) {
-    switch (gChillerType) {
-        case 0:
-        case 1:
-            SetSetPointThermo(setPoint);
-            break;
-        case 2:
-            SetSetPointLytron(setPoint);
-            break;
-        case 3:
-            SetSetPointPolyScience(setPoint);
-            break;
-        default:
-            break;
-    }
+    if (const ChillerDriver* chiller = ChillerDriverOf(gChillerType)) chiller->setSetPoint(setPoint);
 }
 
 QString ReadChillerTemp() {
-    switch (gChillerType) {
-        case 0:
-        case 1:
-            return ReadChillerThermo();
-        case 2:
-            return ReadChillerLytron();
-        case 3:
-            return ReadChillerPolyScience();
-        default:
-            return QString();
-    }
+    const ChillerDriver* chiller = ChillerDriverOf(gChillerType);
+    return chiller ? chiller->readTemp() : QString();
 }
 
 short ChillerSetPtLimit(bool maximum) {
-    switch (gChillerType) {
-        case 0:
-        case 2:
-            return maximum ? 35 : 10;
-        case 1:
-        case 3:
-            return maximum ? 40 : 10;
-        default:
-            return 0;
-    }
+    const ChillerDriver* chiller = ChillerDriverOf(gChillerType);
+    if (!chiller) return 0;
+    return maximum ? chiller->maxSetPt : chiller->minSetPt;
 }
 
 }  // namespace modChiller
@@ -194,9 +152,13 @@ bool ChillerSetOk(short setPoint) {
             gbWaitingForChiller = false;
             return true;
         }
-        // Inside the outer call's switch-on that call is applying gChillerSetPt already;
-        // starting another apply here could nest without end on a wavering dew point.
-        if (gSetOkDepth > 1) return true;
+        // Inside the outer call's switch-on: the outer call sends gChillerSetPt once the
+        // chiller is on, so a floor raised since its own check goes out with it. Applying
+        // from here would switch on again and nest without end on a wavering dew point.
+        if (gSetOkDepth > 1) {
+            gChillerSetPt = sp;
+            return true;
+        }
 
         gbWaitingForChiller = true;
         for (;;) {
@@ -247,22 +209,10 @@ void ResetChillerToManual() {
 }
 
 QString ChillerDescription() {
-    QString name;
-    switch (gChillerType) {
-        case 0:
-        case 1:
-            name = "Thermofisher";
-            break;
-        case 2:
-            name = "Lytron";
-            break;
-        case 3:
-            name = "Polyscience";
-            break;
-        default:
-            return "unspecified manual chiller";
-    }
-    return name + (SysParamNum(kSp_ChillerControl) == 0 ? " - Manual" : " - Serial Connected");
+    const ChillerDriver* chiller = ChillerDriverOf(gChillerType);
+    if (!chiller) return "unspecified manual chiller";
+    return QString::fromLatin1(chiller->description) +
+           (SysParamNum(kSp_ChillerControl) == 0 ? " - Manual" : " - Serial Connected");
 }
 
 }  // namespace modUtils

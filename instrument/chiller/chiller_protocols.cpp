@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <cctype>
 #include <cmath>
+#include <iterator>
 
 #include "core/globals.h"
 #include "core/main_window.h"
@@ -24,13 +25,17 @@ namespace ChillerWire {
 
 quint8 Checksum(int sum) { return quint8((sum & 0xFF) ^ 0xFF); }
 
+quint8 FrameChecksum(const QByteArray& frame, qsizetype end) {
+    int sum = 0;
+    for (qsizetype i = 1; i < end; ++i) sum += quint8(frame[i]);
+    return Checksum(sum);
+}
+
 QByteArray Frame(quint8 command, const QByteArray& data) {
     QByteArray f;
     f.append(char(kLead)).append(char(kAddrHi)).append(char(kAddrLo));
     f.append(char(command)).append(char(data.size())).append(data);
-    int sum = 0;
-    for (qsizetype i = 1; i < f.size(); ++i) sum += quint8(f[i]);
-    return f.append(char(Checksum(sum)));
+    return f.append(char(FrameChecksum(f, f.size())));
 }
 
 int FrameLength(const QByteArray& bytes) {
@@ -42,27 +47,36 @@ bool FrameOk(const QByteArray& reply, quint8 command) {
     if (reply.size() < kFrameOverhead || reply.size() != FrameLength(reply)) return false;
     if (quint8(reply[0]) != kLead || quint8(reply[1]) != kAddrHi || quint8(reply[2]) != kAddrLo) return false;
     if (quint8(reply[3]) != command) return false;
-    int sum = 0;
-    for (qsizetype i = 1; i < reply.size() - 1; ++i) sum += quint8(reply[i]);
-    return Checksum(sum) == quint8(reply.back());
+    return FrameChecksum(reply, reply.size() - 1) == quint8(reply.back());
+}
+
+short ThermoStatusModel(const QByteArray& reply) {
+    if (!FrameOk(reply, kCmdStatus)) return -1;
+    if (reply.size() == 8) return 0;  // Merlin M25
+    if (reply.size() > 8) return 1;   // Thermoflex 900
+    return -1;
+}
+
+QByteArray ThermoOnOffData(short chillerType, bool on) {
+    const char d = on ? 1 : 0;
+    return chillerType == 0 ? QByteArray(1, d) + QByteArray(4, 0) : QByteArray(1, d);
 }
 
 std::optional<QByteArray> ThermoSetPointData(short chillerType, int setPoint) {
     int value = 0;
     if (chillerType == 0) {
         // Whole degrees in the low byte.
-        if (setPoint < 0 || setPoint > 255) return std::nullopt;
         value = setPoint;
+        if (value < 0 || value > 0xFF) return std::nullopt;
     } else if (chillerType == 1) {
-        // Tenths of a degree, 16 bits, high byte first.
+        // Tenths of a degree, high byte first; the chiller reads the word signed.
         value = setPoint * 10;
-        if (value < -32768 || value > 32767) return std::nullopt;
+        if (value < 0 || value > 0x7FFF) return std::nullopt;
     } else {
         return std::nullopt;
     }
-    const quint16 v = quint16(qint16(value));
     QByteArray data;
-    data.append(char(v >> 8)).append(char(v & 0xFF));
+    data.append(char(value >> 8)).append(char(value & 0xFF));
     return data;
 }
 
@@ -81,6 +95,13 @@ bool LytronTextOk(const QByteArray& reply) {
     for (qsizetype i = first; i < reply.size() - 1; ++i)
         if (reply[i] < 0x20 || reply[i] > 0x7E) return false;
     return true;
+}
+
+bool LytronStatusOk(const QByteArray& reply) { return reply.size() > 9 && LytronTextOk(reply); }
+
+bool LytronAckOk(const QByteArray& reply) {
+    if (reply.isEmpty()) return false;
+    return !(reply.startsWith('\n') ? reply.mid(1) : reply).startsWith('?');
 }
 
 std::optional<QByteArray> LytronSetPointText(int setPoint) {
@@ -102,6 +123,10 @@ QByteArray PolyScienceCommand(const QByteArray& text) { return text + '\r'; }
 
 QByteArray PolyScienceSetPointText(int setPoint) { return "SS" + QByteArray::number(setPoint) + ".0"; }
 
+bool PolyScienceStatusOk(const QByteArray& reply) {
+    return reply == "0\r" || reply == "1\r" || reply == "?\r";
+}
+
 bool PolyScienceAckOk(const QByteArray& reply) { return reply.startsWith('!'); }
 
 QString PolyScienceReading(const QByteArray& reply) {
@@ -112,12 +137,6 @@ QString PolyScienceReading(const QByteArray& reply) {
 }
 
 bool EndsWithCr(const QByteArray& bytes) { return bytes.endsWith('\r'); }
-
-bool IsQuestionReply(const QByteArray& reply) {
-    QByteArray core = reply;
-    core.replace('\r', QByteArray()).replace('\n', QByteArray());
-    return core == "?";
-}
 
 }  // namespace ChillerWire
 
@@ -214,20 +233,11 @@ void ShowSetPoint() {
     modFileUtils::TestLog(modFileUtils::kTl_Status, text);
 }
 
-// Fills the packet after the address: command, length, data, then the checksum.
-// Returns the last slot index.
+// Puts the frame into the packet slots; returns the last slot index.
 short PreparePacket(quint8 command, const QByteArray& data) {
-    gChillerPacket[0] = kLead;
-    gChillerPacket[1] = kAddrHi;
-    gChillerPacket[2] = kAddrLo;
-    gChillerPacket[3] = command;
-    gChillerPacket[4] = short(data.size());
-    for (qsizetype i = 0; i < data.size(); ++i) gChillerPacket[5 + i] = quint8(data[i]);
-    const short last = short(4 + data.size());
-    int sum = 0;
-    CalculateChecksum(last, sum);
-    gChillerPacket[last + 1] = short(sum);
-    return short(last + 1);
+    const QByteArray frame = Frame(command, data);
+    for (qsizetype i = 0; i < frame.size(); ++i) gChillerPacket[i] = quint8(frame[i]);
+    return short(frame.size() - 1);
 }
 
 }  // namespace
@@ -268,8 +278,7 @@ bool ChillerOnLytronOk(bool on) {
             link.port().Output(LytronCommand(on ? "W80" : "W40"));
             modUtils::WaitUntil(1);
             if (link.port().InBufferCount() > 0) {
-                const QByteArray reply = InputBytes(link.port());
-                ok = LytronTextOk(reply) && !IsQuestionReply(reply);
+                ok = LytronAckOk(InputBytes(link.port()));
             }
         }
         if (ok) Record(kLytron, on);
@@ -284,10 +293,7 @@ bool ChillerOnThermoOk(bool on) {
         return true;
     }
     return Handled("ChillerOnThermoOk", false, [&] {
-        const char d = on ? 1 : 0;
-        // The Merlin M25 takes five status bytes, the Thermoflex 900 one.
-        const QByteArray data = gChillerType == 0 ? QByteArray(1, d) + QByteArray(4, 0) : QByteArray(1, d);
-        const QByteArray reply = SendData(PreparePacket(kCmdOnOff, data));
+        const QByteArray reply = SendData(PreparePacket(kCmdOnOff, ThermoOnOffData(gChillerType, on)));
         const bool ok = FrameOk(reply, kCmdOnOff);
         if (ok) {
             Record(kThermo, on);
@@ -383,8 +389,7 @@ void CalculateChecksum(short c, int& sum) {
         if (c < 1 || c >= short(gChillerPacket.size()))
             throw OrvalisError(kErrSubscript, "Subscript out of range");
         for (int i = 1; i <= c; ++i) sum += gChillerPacket[i];
-        if (sum >= 256) sum &= 0xFF;
-        sum ^= 0xFF;
+        sum = Checksum(sum);
     });
 }
 
@@ -393,10 +398,28 @@ bool VerifyCheckSum(const QVariant& reply) {
         if (reply.typeId() != QMetaType::QByteArray) return false;
         const QByteArray bytes = reply.toByteArray();
         if (bytes.isEmpty()) return false;
-        int sum = 0;
-        for (qsizetype i = 1; i < bytes.size() - 1; ++i) sum += quint8(bytes[i]);
-        return Checksum(sum) == quint8(bytes.back());
+        return FrameChecksum(bytes, bytes.size() - 1) == quint8(bytes.back());
     });
 }
 
 }  // namespace modChiller
+
+namespace {
+
+constexpr ChillerDriver kChillerDrivers[] = {
+    {"Merlin M25 Chiller", "Thermofisher", 35, 10, modChiller::ChillerOnThermoOk,
+     modChiller::SetSetPointThermo, modChiller::ReadChillerThermo},
+    {"Thermoflex 900 Chiller", "Thermofisher", 40, 10, modChiller::ChillerOnThermoOk,
+     modChiller::SetSetPointThermo, modChiller::ReadChillerThermo},
+    {"Lytron Kodiak Chiller", "Lytron", 35, 10, modChiller::ChillerOnLytronOk, modChiller::SetSetPointLytron,
+     modChiller::ReadChillerLytron},
+    {"PolyScience Chiller", "Polyscience", 40, 10, modChiller::ChillerOnPolyScienceOk,
+     modChiller::SetSetPointPolyScience, modChiller::ReadChillerPolyScience},
+};
+
+}  // namespace
+
+const ChillerDriver* ChillerDriverOf(short chillerType) {
+    if (chillerType < 0 || chillerType >= short(std::size(kChillerDrivers))) return nullptr;
+    return &kChillerDrivers[chillerType];
+}

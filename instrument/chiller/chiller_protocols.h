@@ -33,17 +33,24 @@ constexpr quint8 kCmdOnOff = 0x81;
 constexpr quint8 kCmdSetSetPt = 0xF0;
 constexpr int kFrameOverhead = 6;  // lead, address (2), command, length, checksum
 
-// One's complement of the low byte of a sum.
+// The checksum of a running sum: one's complement of its low byte.
 quint8 Checksum(int sum);
-// CA 00 01 command n data checksum.
+// The checksum of a frame's bytes after the lead byte, up to (not including) `end`.
+quint8 FrameChecksum(const QByteArray& frame, qsizetype end);
+// CA 00 01 command n data checksum: every framed packet is built here.
 QByteArray Frame(quint8 command, const QByteArray& data);
 // The whole length a frame announces, or 0 while its length byte has not come.
 int FrameLength(const QByteArray& bytes);
 // A whole reply to `command`: lead byte, address, the command echoed, as many bytes
 // as its length byte says and a matching checksum.
 bool FrameOk(const QByteArray& reply, quint8 command);
-// The set point's data bytes (hi, lo) for chiller type 0 (whole degrees) or 1 (tenths);
-// nothing when the protocol cannot carry the value.
+// The model a reply to the status request shows: 0 Merlin M25 (8 bytes), 1 Thermoflex
+// 900 (more), or -1.
+short ThermoStatusModel(const QByteArray& reply);
+// The on/off data of chiller type 0 (five status bytes) or 1 (one).
+QByteArray ThermoOnOffData(short chillerType, bool on);
+// The set point's data bytes (hi, lo) for chiller type 0 (whole degrees) or 1 (tenths,
+// a 16-bit word); nothing when the protocol cannot carry the value.
 std::optional<QByteArray> ThermoSetPointData(short chillerType, int setPoint);
 // The reading of a reply to the temperature request, or "--".
 QString ThermoReading(const QByteArray& reply, short chillerType);
@@ -52,6 +59,11 @@ QString ThermoReading(const QByteArray& reply, short chillerType);
 QByteArray LytronCommand(const QByteArray& text);  // LF text CR
 // A whole Lytron reply: printable characters after an optional LF, ending in CR.
 bool LytronTextOk(const QByteArray& reply);
+// A reply to the status request: a whole reply longer than nine characters.
+bool LytronStatusOk(const QByteArray& reply);
+// On and off are taken unless the reply (after its LF) begins with "?"; its form is
+// not known beyond that.
+bool LytronAckOk(const QByteArray& reply);
 // "P0" and three hexadecimal digits of hundredths of a degree; nothing above 40.95 °C
 // or below 0 °C, which the command cannot carry.
 std::optional<QByteArray> LytronSetPointText(int setPoint);
@@ -60,14 +72,14 @@ QString LytronReading(const QByteArray& reply);
 // ---- PolyScience text protocol ---------------------------------------------------------
 QByteArray PolyScienceCommand(const QByteArray& text);  // text CR
 QByteArray PolyScienceSetPointText(int setPoint);       // "SS20.0"
+// A reply to the status request: "0", "1" or "?", then CR.
+bool PolyScienceStatusOk(const QByteArray& reply);
 // On and off are acknowledged by "!"; "?" means the chiller did not take the command.
 bool PolyScienceAckOk(const QByteArray& reply);
 QString PolyScienceReading(const QByteArray& reply);
 
 // ---- Both text protocols -----------------------------------------------------------------
 bool EndsWithCr(const QByteArray& bytes);
-// The chiller's "did not understand": a "?" alone, with or without line ends.
-bool IsQuestionReply(const QByteArray& reply);
 
 }  // namespace ChillerWire
 
@@ -76,6 +88,20 @@ QByteArray InputBytes(SerialPort& port);
 // Reads until `whole` says the reply is complete or `seconds` have passed since the call,
 // letting window events in between reads. Returns what arrived.
 QByteArray PollReply(SerialPort& port, double seconds, const std::function<bool(const QByteArray&)>& whole);
+
+// One chiller model as the program drives it. The framed models share their protocol's
+// operations; the model's own encodings follow gChillerType inside them.
+struct ChillerDriver {
+    const char* foundName;    // "Thermoflex 900 Chiller", for the search result
+    const char* description;  // "Thermofisher", for the test log
+    short maxSetPt;           // the set points the model takes, °C
+    short minSetPt;
+    bool (*switchOn)(bool on);
+    void (*setSetPoint)(short setPoint);
+    QString (*readTemp)();
+};
+// The driver of a chiller type (gChillerType), or nullptr for none and unknown types.
+const ChillerDriver* ChillerDriverOf(short chillerType);
 
 namespace modChiller {
 

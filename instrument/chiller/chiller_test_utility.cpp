@@ -7,21 +7,8 @@
 #include "instrument/chiller/serial_ports.h"
 #include "platform/vb_format.h"
 
-namespace {
-ChillerTestUtility* gOpenUtility = nullptr;
-}  // namespace
-
 ChillerTestUtility::~ChillerTestUtility() {
-    if (gOpenUtility == this) {
-        gOpenUtility = nullptr;
-        gbChillerTestOpen = false;
-    }
-}
-
-ChillerTestUtility* ChillerTestUtility::Open() { return gOpenUtility; }
-
-void ChillerTestUtility::ShowStatus(const QString& text) {
-    if (gOpenUtility) gOpenUtility->SetStatus(text);
+    if (open_) gbChillerTestOpen = false;
 }
 
 void ChillerTestUtility::Changed() {
@@ -34,7 +21,7 @@ void ChillerTestUtility::SetStatus(const QString& text) {
 }
 
 void ChillerTestUtility::Form_Activate() {
-    gOpenUtility = this;
+    open_ = true;
     gbChillerTestOpen = true;
     EnableDisableItems(0);
 }
@@ -87,7 +74,10 @@ void ChillerTestUtility::StoreControlMode() {
 void ChillerTestUtility::FindChiller() {
     SetStatus(QStringLiteral("Searching for Chiller. Please wait..."));
     gChillerType = -1;
-    modChiller::InitialSerialPortTests();
+    {
+        const ChillerSearchProgress progress([this](const QString& text) { SetStatus(text); });
+        modChiller::InitialSerialPortTests();
+    }
     EnableDisableItems(2);
     SetStatus(modChiller::ChillerFoundText(gChillerComPort));
     StoreControlMode();
@@ -138,14 +128,17 @@ void ChillerTestUtility::SonicClickReadBtn_Click() {
 
 void ChillerTestUtility::SonicClickSendBtn_Click() {
     EnableReadSendButton(false, false);
-    modChiller::SetChillerSetPt(short(Vb::CInt(Vb::Val(c_.setPointText))));
+    // Recorded as the set point in force, as an applied one is: the status line names it,
+    // and a later apply of another set point is not taken for one already there.
+    gChillerSetPt = short(Vb::CInt(Vb::Val(c_.setPointText)));
+    modChiller::SetChillerSetPt(gChillerSetPt);
     EnableReadSendButton(false, true);
 }
 
 void ChillerTestUtility::SonicClickExitBtn_Click() {
     modChiller::SwitchChiller(false);
     gbChillerTestOpen = false;
-    gOpenUtility = nullptr;
+    open_ = false;
     StoreControlMode();
     c_.closed = true;
     Changed();

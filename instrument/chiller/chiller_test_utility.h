@@ -31,11 +31,6 @@ class ChillerTestUtility {
     ChillerTestUtility(const ChillerTestUtility&) = delete;
     ChillerTestUtility& operator=(const ChillerTestUtility&) = delete;
 
-    // The utility that is open, or nullptr.
-    static ChillerTestUtility* Open();
-    // Progress of the port search, shown in the open utility's status line.
-    static void ShowStatus(const QString& text);
-
     const Controls& controls() const { return c_; }
     std::function<void()> onChanged;
 
@@ -62,4 +57,5 @@ class ChillerTestUtility {
     void StoreControlMode();
 
     Controls c_;
+    bool open_ = false;  // activated and not left by Exit
 };

@@ -1,5 +1,6 @@
 #include "instrument/chiller/serial_ports.h"
 
+#include <functional>
 #include <memory>
 
 #include "core/globals.h"
@@ -8,7 +9,6 @@
 #include "core/utils.h"
 #include "instrument/chiller/chiller_control.h"
 #include "instrument/chiller/chiller_protocols.h"
-#include "instrument/chiller/chiller_test_utility.h"
 #include "platform/errors.h"
 #include "platform/prompt.h"
 #include "platform/serial_port.h"
@@ -45,6 +45,8 @@ void ReleaseControls() {
 namespace {
 
 using modFileUtils::TestLog;
+
+std::function<void(const QString&)> gSearchProgress;
 
 // Opening errors that mean "no usable port here" rather than a fault.
 bool NoPortHere(int number) {
@@ -83,16 +85,9 @@ bool FrameWhole(const QByteArray& r) {
     return length > 0 && r.size() >= length;
 }
 
-short ThermoModel(const QByteArray& r) {
-    if (!ChillerWire::FrameOk(r, ChillerWire::kCmdStatus)) return -1;
-    if (r.size() == 8) return 0;  // Merlin M25
-    if (r.size() > 8) return 1;   // Thermoflex 900
-    return -1;
-}
+short LytronModel(const QByteArray& r) { return ChillerWire::LytronStatusOk(r) ? 2 : -1; }
 
-short LytronModel(const QByteArray& r) { return r.size() > 9 && ChillerWire::LytronTextOk(r) ? 2 : -1; }
-
-short PolyScienceModel(const QByteArray& r) { return r == "0\r" || r == "1\r" ? 3 : -1; }
+short PolyScienceModel(const QByteArray& r) { return ChillerWire::PolyScienceStatusOk(r) ? 3 : -1; }
 
 const Family& Thermo() {
     static const Family f{"Searching for Thermo-Fischer Chiller on COM",
@@ -102,7 +97,7 @@ const Family& Thermo() {
                           "modIO.ChillerPortThermoOk, ComPort ",
                           ChillerWire::Frame(ChillerWire::kCmdStatus, QByteArray()),
                           FrameWhole,
-                          ThermoModel};
+                          ChillerWire::ThermoStatusModel};
     return f;
 }
 
@@ -133,7 +128,7 @@ const Family& PolyScience() {
 bool Probe(short p, const Family& f) {
     const QString port = Vb::Str(p);
     try {
-        if (gbChillerTestOpen) ChillerTestUtility::ShowStatus(f.search + port);
+        if (gSearchProgress) gSearchProgress(f.search + port);
         SerialPort& com = frmPeripherals::MSComm2();
         com.SetPortOpen(false);
         com.SetInputMode(SerialInputMode::Text);
@@ -169,6 +164,12 @@ void ShowSearchNotice(bool visible) {
 }
 
 }  // namespace
+
+ChillerSearchProgress::ChillerSearchProgress(std::function<void(const QString&)> show) {
+    gSearchProgress = std::move(show);
+}
+
+ChillerSearchProgress::~ChillerSearchProgress() { gSearchProgress = nullptr; }
 
 namespace modIO {
 
@@ -215,7 +216,7 @@ void InitialSerialPortTests() {
             return;
         }
         modUtils::Delay(0.5f);
-        const bool utilityShown = ChillerTestUtility::Open() != nullptr;
+        const bool utilityShown = bool(gSearchProgress);
         if (!utilityShown) ShowSearchNotice(true);
         gChillerComPort = 0;
         for (const short p : gComPorts) {
@@ -233,21 +234,10 @@ void InitialSerialPortTests() {
 }
 
 QString ChillerFoundText(short port) {
-    const QString p = Vb::Format(port, "#");
-    switch (gChillerType) {
-        case 0:
-            return "Merlin M25 Chiller found on COM port " + p;
-        case 1:
-            return "Thermoflex 900 Chiller found on COM port " + p;
-        case 2:
-            return "Lytron Kodiak Chiller found on COM port " + p;
-        case 3:
-            return "PolyScience Chiller found on COM port " + p;
-        case -1:
-            return QStringLiteral("No Chiller found on any COM port.") + QString(45, ' ');
-        default:
-            return "Unhandled message code: " + Vb::Str(gChillerType);
-    }
+    if (gChillerType == -1) return QStringLiteral("No Chiller found on any COM port.") + QString(45, ' ');
+    const ChillerDriver* chiller = ChillerDriverOf(gChillerType);
+    if (!chiller) return "Unhandled message code: " + Vb::Str(gChillerType);
+    return QString::fromLatin1(chiller->foundName) + " found on COM port " + Vb::Format(port, "#");
 }
 
 }  // namespace modChiller

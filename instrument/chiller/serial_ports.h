@@ -4,6 +4,7 @@
 // for a chiller. A probe accepts a chiller only on a whole, well-formed reply.
 #include <QList>
 #include <QString>
+#include <functional>
 
 class SerialPort;
 
@@ -23,6 +24,17 @@ SerialPort& MSComm2();
 // Drops both controls, so the next use makes them afresh from the serial-port factory (tests).
 void ReleaseControls();
 }  // namespace frmPeripherals
+
+// Shows the port search's progress (the search text of each probe) for as long as it
+// lives. The chiller test utility puts one in for its search; the search notice is then
+// not shown, as the utility is in view.
+class ChillerSearchProgress {
+  public:
+    explicit ChillerSearchProgress(std::function<void(const QString&)> show);
+    ~ChillerSearchProgress();
+    ChillerSearchProgress(const ChillerSearchProgress&) = delete;
+    ChillerSearchProgress& operator=(const ChillerSearchProgress&) = delete;
+};
 
 namespace modIO {
 

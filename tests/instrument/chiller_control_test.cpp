@@ -288,9 +288,10 @@ TEST_F(ChillerControl, AMacroWithoutSetPointTakesTheDefault) {
     gbMacroTest = false;
 }
 
-// A dew point that wavers between readings gives every check another floor; the check
-// made while switching on leaves the applying to the outer call instead of starting again.
-TEST_F(ChillerControl, AWaveringDewPointDoesNotNestWithoutEnd) {
+// The check made while switching on reads the dew point again. A floor raised since the
+// outer check is the set point applied, and a dew point that wavers between readings
+// does not nest the checks without end.
+TEST_F(ChillerControl, AFloorRaisedWhileSwitchingOnIsApplied) {
     class WaveringAmbient : public FixedAmbient {
       public:
         double GetDewPt() override { return (++reads % 2) ? 14 : 15; }
@@ -301,9 +302,10 @@ TEST_F(ChillerControl, AWaveringDewPointDoesNotNestWithoutEnd) {
     gChillerSetPt = 18;
     gTestState = 3;
     EXPECT_TRUE(modUtils::ChillerSetOk(10));
-    EXPECT_EQ(gChillerSetPt, 16);
-    EXPECT_DOUBLE_EQ(chiller.Now().setPoint, 16);
+    EXPECT_EQ(gChillerSetPt, 17);
+    EXPECT_DOUBLE_EQ(chiller.Now().setPoint, 17);
     EXPECT_EQ(wavering.reads, 2);
+    EXPECT_TRUE(gbWaitingForChiller);
     modUtils::SetAmbientSensorPort(&ambient);
 }
 

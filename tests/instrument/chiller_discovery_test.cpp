@@ -155,7 +155,6 @@ const RefuseCase kRefusals[] = {
     {"LytronNoCr", {QByteArray(), "\nR 00000001 "}},
     {"LytronTooShort", {QByteArray(), "\nR 00001\r"}},
     {"PolyScienceBang", {QByteArray(), QByteArray(), "!\r"}},
-    {"PolyScienceQuestion", {QByteArray(), QByteArray(), "?\r"}},
     {"PolyScienceNoCr", {QByteArray(), QByteArray(), "1 "}},
     {"PolyScienceOtherDigit", {QByteArray(), QByteArray(), "2\r"}},
 };
@@ -163,13 +162,59 @@ const RefuseCase kRefusals[] = {
 INSTANTIATE_TEST_SUITE_P(Replies, ChillerSearchRefuses, ::testing::ValuesIn(kRefusals),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(ChillerSearch, PolyScienceAnsweringOneIsFound) {
-    ScriptedPeer device({QByteArray(), QByteArray(), "1\r"});
-    peers[3] = &device;
+// A PolyScience answers its status with "0" or "1", or "?" when it does not tell.
+TEST_F(ChillerSearch, PolyScienceStatusRepliesThatFindIt) {
+    for (const QByteArray reply : {"0\r", "1\r", "?\r"}) {
+        ScriptedPeer device({QByteArray(), QByteArray(), reply});
+        peers[3] = &device;
+        ExpectNotice();
+        modChiller::InitialSerialPortTests();
+        EXPECT_EQ(gChillerType, 3) << reply.toStdString();
+        EXPECT_EQ(gChillerComPort, 3) << reply.toStdString();
+    }
+}
+
+struct FormCase {
+    const char* name;
+    ChillerModel model;
+    void (*form)(Sim::SimChiller::Params&);
+};
+
+class SimulatedChillerForms : public ChillerSearch, public ::testing::WithParamInterface<FormCase> {};
+
+// The simulated chiller, in each reply form its protocol allows, is found, switched and read.
+TEST_P(SimulatedChillerForms, AreUnderstood) {
+    const FormCase& c = GetParam();
+    Sim::SimChiller::Params params;
+    params.bathTemp = params.roomTemp = params.setPoint = 23;
+    c.form(params);
+    Sim::SimChiller& chiller = Chiller(c.model, 3, params);
+    gChillerComPort = 0;
+    gChillerType = -1;
     ExpectNotice();
     modChiller::InitialSerialPortTests();
-    EXPECT_EQ(gChillerType, 3);
+    ASSERT_EQ(gChillerType, short(c.model));
+    ASSERT_EQ(gChillerComPort, 3);
+    EXPECT_TRUE(ChillerDriverOf(gChillerType)->switchOn(true));
+    EXPECT_TRUE(chiller.Now().on);
+    EXPECT_EQ(modChiller::ReadChillerTemp(), "23");
 }
+
+const FormCase kForms[] = {
+    {"MerlinM25", ChillerModel::MerlinM25, [](Sim::SimChiller::Params&) {}},
+    {"Thermoflex900", ChillerModel::Thermoflex900, [](Sim::SimChiller::Params&) {}},
+    {"Lytron", ChillerModel::LytronKodiak, [](Sim::SimChiller::Params&) {}},
+    {"LytronBareOnOff", ChillerModel::LytronKodiak,
+     [](Sim::SimChiller::Params& p) { p.lytronBareOnOff = true; }},
+    {"LytronPaddedReading", ChillerModel::LytronKodiak,
+     [](Sim::SimChiller::Params& p) { p.lytronPaddedReading = true; }},
+    {"PolyScience", ChillerModel::PolyScience, [](Sim::SimChiller::Params&) {}},
+    {"PolyScienceStatusUnknown", ChillerModel::PolyScience,
+     [](Sim::SimChiller::Params& p) { p.polyScienceStatusUnknown = true; }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Forms, SimulatedChillerForms, ::testing::ValuesIn(kForms),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ChillerSearch, WithoutPortsSaysSoAndLeavesTheControlMode) {
     operatorPrompt.ExpectMsgBox("No COM Ports Available", Vb::vbOK, Vb::vbOKOnly, "Comm Port Problem");

@@ -47,6 +47,16 @@ std::string FaultName(ChillerFault f) {
 
 bool Silent(ChillerFault f) { return f == ChillerFault::NoReply || f == ChillerFault::LateReply; }
 
+// A Lytron's on/off answer counts unless it begins with "?", so a garbled one switches it.
+bool SwitchesAnyway(ChillerModel m, ChillerFault f) {
+    return m == ChillerModel::LytronKodiak &&
+           (f == ChillerFault::Garbled || f == ChillerFault::WrongChecksum);
+}
+// A PolyScience answering its status with "?" is one.
+bool FoundAnyway(ChillerModel m, ChillerFault f) {
+    return m == ChillerModel::PolyScience && f == ChillerFault::QuestionMark;
+}
+
 class ChillerFaults : public ChillerRig,
                       public ::testing::WithParamInterface<std::tuple<ChillerModel, ChillerFault>> {
   protected:
@@ -69,19 +79,21 @@ class ChillerFaults : public ChillerRig,
     }
 };
 
-// The search passes the chiller by and falls back to manual control; the chiller log says
-// whether nothing came or what came was not a chiller's answer.
+// The search passes the chiller by and falls back to manual control (but for a PolyScience
+// answering "?", which is found); the chiller log says whether nothing came or what came
+// was not a chiller's answer.
 TEST_P(ChillerFaults, SearchFindsNoChiller) {
     FaultyChiller();
     gChillerType = -1;
     gChillerComPort = 0;
+    const bool found = FoundAnyway(model(), fault());
     operatorPrompt.ExpectModeless("frmChillerSerialPortWait");
     operatorPrompt.ExpectModeless("frmChillerSerialPortWait");
-    operatorPrompt.ExpectMsgBox("No response from the Chiller!");
+    if (!found) operatorPrompt.ExpectMsgBox("No response from the Chiller!");
     modChiller::InitialSerialPortTests();
-    EXPECT_EQ(gChillerType, -1);
-    EXPECT_EQ(gChillerComPort, 0);
-    EXPECT_EQ(SysParamNum(kSp_ChillerControl), 0);
+    EXPECT_EQ(gChillerType, found ? 3 : -1);
+    EXPECT_EQ(gChillerComPort, found ? 3 : 0);
+    EXPECT_EQ(SysParamNum(kSp_ChillerControl), found ? 1 : 0);
     const QString family = FamilyName(model());
     if (Silent(fault())) {
         EXPECT_TRUE(Logged("ChillerLog.txt", "No Data Received from " + family + " Chiller"));
@@ -96,9 +108,10 @@ TEST_P(ChillerFaults, SearchFindsNoChiller) {
 // Switching fails, records nothing (the Chiller On button stays) and leaves the port closed.
 TEST_P(ChillerFaults, SwitchingFails) {
     FaultyChiller();
+    const bool switches = SwitchesAnyway(model(), fault());
     frmMainSvc().SetVisible(MainCtl::SonicClickChillerOnBtn, true);
-    EXPECT_FALSE(SwitchOn());
-    EXPECT_TRUE(window.controls.Visible(MainCtl::SonicClickChillerOnBtn));
+    EXPECT_EQ(SwitchOn(), switches);
+    EXPECT_EQ(window.controls.Visible(MainCtl::SonicClickChillerOnBtn), !switches);
     EXPECT_FALSE(frmPeripherals::MSComm2().PortOpen());
 }
 
@@ -121,10 +134,16 @@ TEST_P(ChillerFaults, SetPointIsSentAnyway) {
 // control: the operator is told, the choice is saved, the phase-change test is dropped and
 // the operator is asked to set the chiller by hand.
 TEST_P(ChillerFaults, ApplyingASetPointFallsBackToManual) {
-    FaultyChiller();
+    Sim::SimChiller& chiller = FaultyChiller();
     gbFullOperation = true;
     gbPCMTest = true;
     gChillerSetPt = 15;  // applied earlier
+    if (SwitchesAnyway(model(), fault())) {
+        EXPECT_TRUE(modUtils::ChillerSetOk(21));
+        EXPECT_EQ(SysParamNum(kSp_ChillerControl), 1);
+        EXPECT_DOUBLE_EQ(chiller.Now().setPoint, 21);
+        return;
+    }
     operatorPrompt.ExpectMsgBox("No response from the Chiller!", Vb::vbOK, Vb::vbExclamation,
                                 "Chiller Serial-Link Check");
     operatorPrompt.ExpectForm("frmChillerSetPt");

@@ -196,9 +196,14 @@ const AckCase kAcks[] = {
     {"PolyScienceQuestion", ChillerModel::PolyScience, "?\r", false},
     {"PolyScienceOther", ChillerModel::PolyScience, "1\r", false},
     {"PolyScienceNone", ChillerModel::PolyScience, QByteArray(), false},
+    // Lytron: any reply but one beginning with "?" (after its LF).
     {"LytronEcho", ChillerModel::LytronKodiak, "\nW80\r", true},
+    {"LytronEchoWithoutCr", ChillerModel::LytronKodiak, "\nW80", true},
+    {"LytronBare", ChillerModel::LytronKodiak, "OK", true},
+    {"LytronBinary", ChillerModel::LytronKodiak, Hex("0AF7A80D"), true},
     {"LytronQuestion", ChillerModel::LytronKodiak, "\n?\r", false},
-    {"LytronBinary", ChillerModel::LytronKodiak, Hex("0AF7A80D"), false},
+    {"LytronQuestionBare", ChillerModel::LytronKodiak, "?", false},
+    {"LytronQuestionFirst", ChillerModel::LytronKodiak, "?W80\r", false},
     {"LytronNone", ChillerModel::LytronKodiak, QByteArray(), false},
     {"MerlinEcho", ChillerModel::MerlinM25, ChillerWire::Frame(0x81, Hex("0100000000")), true},
     {"ThermoflexEcho", ChillerModel::Thermoflex900, ChillerWire::Frame(0x81, Hex("01")), true},
@@ -233,6 +238,7 @@ TEST_P(ChillerSetPointRange, SendsNothingAndSays) {
 const RangeCase kRanges[] = {
     {"MerlinNegative", ChillerModel::MerlinM25, -1},
     {"MerlinAboveByte", ChillerModel::MerlinM25, 256},
+    {"ThermoflexNegative", ChillerModel::Thermoflex900, -5},
     {"ThermoflexAboveWord", ChillerModel::Thermoflex900, 3277},
     {"LytronAbove4095", ChillerModel::LytronKodiak, 41},
     {"LytronNegative", ChillerModel::LytronKodiak, -2},
@@ -241,12 +247,35 @@ const RangeCase kRanges[] = {
 INSTANTIATE_TEST_SUITE_P(OutOfRange, ChillerSetPointRange, ::testing::ValuesIn(kRanges),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ChillerWireEncoding, ThermoflexTakesWholeWordsAboveTheOldLimit) {
-    // 52 °C is 520 tenths = 02 08; the old "minus 256" rule gave no byte for it.
-    EXPECT_EQ(ChillerWire::ThermoSetPointData(1, 52), Hex("0208"));
-    EXPECT_EQ(ChillerWire::ThermoSetPointData(1, -5), Hex("FFCE"));
+// Tenths of a degree, high byte first: the "minus 256" bytes up to 51.1 °C, the true
+// word above, where that rule had no byte; nothing below 0 °C.
+TEST(ChillerWireEncoding, ThermoflexSetPointIsTheWordOfTenths) {
+    const struct {
+        short setPoint;
+        std::optional<QByteArray> data;
+    } cases[] = {{0, Hex("0000")},   {20, Hex("00C8")},  {25, Hex("00FA")},
+                 {26, Hex("0104")},  {51, Hex("01FE")},  {52, Hex("0208")},
+                 {100, Hex("03E8")}, {-1, std::nullopt}, {-5, std::nullopt}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ChillerWire::ThermoSetPointData(1, c.setPoint), c.data) << c.setPoint;
     EXPECT_EQ(ChillerWire::ThermoSetPointData(0, 20), Hex("0014"));
     EXPECT_EQ(ChillerWire::ThermoSetPointData(2, 20), std::nullopt);
+}
+
+// The simulated Lytron's reply holds four hex digits, also below 40.96 °C (0x1000
+// hundredths), where the value has only three.
+TEST_F(ChillerRig, TheSimulatedLytronIsReadBelowAndAbove4096Hundredths) {
+    const struct {
+        double bath;
+        const char* reading;
+    } cases[] = {{12.0, "12"}, {40.0, "40"}, {41.0, "41"}, {52.25, "52"}};
+    int port = 3;
+    for (const auto& c : cases) {
+        Sim::SimChiller::Params params;
+        params.bathTemp = params.roomTemp = c.bath;
+        Chiller(ChillerModel::LytronKodiak, port++, params);
+        EXPECT_EQ(modChiller::ReadChillerLytron(), c.reading) << c.bath;
+    }
 }
 
 // ---- The set-point line ---------------------------------------------------------------------------

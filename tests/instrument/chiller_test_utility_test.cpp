@@ -36,7 +36,6 @@ class ChillerUtility : public ChillerRig {
 
 TEST_F(ChillerUtility, OpensSearchableWithTheSetPointControlsOff) {
     EXPECT_TRUE(gbChillerTestOpen);
-    EXPECT_EQ(ChillerTestUtility::Open(), &utility);
     ExpectSearchable();
     EXPECT_EQ(c().setPointText, "18");
     EXPECT_EQ(c().chillerTempText, "--");
@@ -83,7 +82,6 @@ TEST_F(ChillerUtility, WorksAChillerItFound) {
     utility.SonicClickExitBtn_Click();
     EXPECT_TRUE(c().closed);
     EXPECT_FALSE(gbChillerTestOpen);
-    EXPECT_EQ(ChillerTestUtility::Open(), nullptr);
     EXPECT_EQ(SysParamNum(kSp_ChillerControl), 1);
     EXPECT_FALSE(chiller.Now().on);
 }
@@ -139,6 +137,24 @@ TEST_F(ChillerUtility, TheButtonsAreLockedDuringTheSearch) {
     utility.SonicClickChillerActionBtn_Click();
     EXPECT_TRUE(lockedDuringSearch);
     EXPECT_EQ(c().status, "PolyScience Chiller found on COM port 1");
+}
+
+// Send records the set point it sent: the status line names it, and applying the set
+// point held before the utility is not taken for a set point already in force.
+TEST_F(ChillerUtility, SendRecordsTheSetPointItSent) {
+    Sim::SimChiller& chiller = Place(ChillerModel::PolyScience, 2);
+    gChillerSetPt = 18;
+    utility.SonicClickChillerActionBtn_Click();
+    ASSERT_EQ(c().actionCaption, "Chiller ON");
+    utility.UpDownSetpoint_Change(25);
+    utility.SonicClickSendBtn_Click();
+    EXPECT_EQ(gChillerSetPt, 25);
+    EXPECT_EQ(window.StatusText(1), QString::fromUtf8("Chiller Set to 25°C"));
+    EXPECT_TRUE(Logged("TestLog.txt", QString::fromUtf8("Chiller Set to 25°C")));
+    utility.SonicClickExitBtn_Click();
+
+    EXPECT_TRUE(modUtils::ChillerSetOk(18));
+    EXPECT_DOUBLE_EQ(chiller.Now().setPoint, 18);
 }
 
 TEST_F(ChillerUtility, EnableDisableItemsIgnoresOtherStates) {

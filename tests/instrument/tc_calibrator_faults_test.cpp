@@ -35,8 +35,14 @@ std::string FaultName(CalibratorFault f) {
     return "?";
 }
 
-// Only the Unical frame has a checksum; the text models pass that fault by.
-bool Fails(const FaultCase& c) { return c.fault != CalibratorFault::WrongChecksum || c.type == kTcCalUnical; }
+bool Silent(CalibratorFault f) { return f == CalibratorFault::NoReply || f == CalibratorFault::LateReply; }
+
+// Only silence stops a Unical: what answers its bytes is not examined. Only the Unical
+// frame has a checksum; the text models pass that fault by.
+bool Fails(const FaultCase& c) {
+    if (c.type == kTcCalUnical) return Silent(c.fault);
+    return c.fault != CalibratorFault::WrongChecksum;
+}
 
 // The time a set takes when nothing useful comes back: the Unical waits 10 s for
 // the first echo, the Martel 8001 reads after 3 s and waits 3 s more, the Martel
@@ -101,10 +107,7 @@ TEST_P(FaultySet, IsNotConfirmedAndTheProblemIsLogged) {
     ASSERT_FALSE(TestLogLines().isEmpty());
     EXPECT_TRUE(TestLogLines().last().startsWith(text)) << TestLogLines().last().toStdString();
     if (c.type == kTcCalUnical) {
-        const bool silent = c.fault == CalibratorFault::NoReply || c.fault == CalibratorFault::LateReply;
-        EXPECT_EQ(gTcCommErrText,
-                  QString("Error in Unical SetTCCalTemp: ") +
-                      (silent ? "No reply from the calibrator" : "Wrong reply from the calibrator"));
+        EXPECT_EQ(gTcCommErrText, "Error in Unical SetTCCalTemp: No reply from the calibrator");
     }
     if (c.fault == CalibratorFault::NoReply) {
         // Every wait lasts its full time, and no longer.

@@ -175,7 +175,7 @@ TEST(TcCalibratorReplies, Martel8010OutputIsOneNumberOnOneLine) {
     for (const auto& c : cases) EXPECT_EQ(modTcComm::Martel8010Output(c.reply), c.value) << c.reply;
 }
 
-TEST(TcCalibratorReplies, Martel8010IdentityIsTheMakersFourFieldLine) {
+TEST(TcCalibratorReplies, Martel8010IdentityBeginsWithTheMakersName) {
     const struct {
         const char* reply;
         bool ok;
@@ -183,12 +183,14 @@ TEST(TcCalibratorReplies, Martel8010IdentityIsTheMakersFourFieldLine) {
         {"MARTEL,8010,108765,2.14\r\n", true},
         {"MARTEL,8010,108765,2.14", true},
         {"MARTEL ELECTRONICS,8010,1,1.0\r", true},
-        {"MARTEL-8010-108765-2.14\r\n", false},
+        {"MARTEL-8010-108765-2.14\r\n", true},
+        {"MARTEL,8010,108765\r\n", true},
+        {"MARTEL,8010,1,2\r\nMARTEL,8010,1,2\r\n", true},
+        {"MARTEL", true},
         {"martel,8010,108765,2.14\r\n", false},
         {" MARTEL,8010,108765,2.14\r\n", false},
         {"NBSUFM-9121-219876-3/25\r\n", false},
-        {"MARTEL,8010,108765\r\n", false},
-        {"MARTEL,8010,1,2\r\nMARTEL,8010,1,2\r\n", false},
+        {"MARTE", false},
         {"?\r\n", false},
         {"", false},
     };

@@ -153,12 +153,9 @@ TEST_P(WrongFrame, IsRefused) {
 }
 
 const WrongFrameCase kWrongFrames[] = {
-    // One byte back for each, but the second is not the echo of 1A.
-    {"UnicalEcho", kTcCalUnical, {"\x01", "\x1B"}},
-    {"UnicalQuestionMark", kTcCalUnical, {"?", "?", "?", "?", "?", "?", "?"}},
     {"Martel8001Display", kTcCalMartel8001, {"0.0\r\n", "", "", "", "v0.0\r\n"}},
     {"Martel8001Refusal", kTcCalMartel8001, {"?\r\n", "", "", "", "0.0\r\n"}},
-    {"Martel8010Identity", kTcCalMartel8010, {"", "", "", "", "MARTEL-8010-108765-2.14\r\n"}},
+    {"Martel8010Identity", kTcCalMartel8010, {"", "", "", "", " MARTEL,8010,108765,2.14\r\n"}},
     {"Martel8010Chatter",
      kTcCalMartel8010,
      {"?\r\n", "?\r\n", "?\r\n", "?\r\n", "MARTEL,8010,108765,2.14\r\n"}},
@@ -167,5 +164,89 @@ const WrongFrameCase kWrongFrames[] = {
 };
 INSTANTIATE_TEST_SUITE_P(TcCalibrator, WrongFrame, ::testing::ValuesIn(kWrongFrames),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Where the model's reply is not pinned down, every form it may take is accepted: a
+// Unical byte may be answered by anything (an acknowledgement as well as its echo), a
+// Martel 8010 identity is whatever begins with "MARTEL".
+class ReplyForm : public TcCalibratorRig, public ::testing::WithParamInterface<WrongFrameCase> {};
+
+TEST_P(ReplyForm, IsFound) {
+    const WrongFrameCase& c = GetParam();
+    FixedReplyPeer peer(c.replies);
+    peers[2] = &peer;
+    gTcCalType = c.type;
+    QString text;
+    EXPECT_TRUE(modTcComm::InitTCCalibrator(text)) << text.toStdString();
+    EXPECT_EQ(gTcCalComPort, 2);
+}
+
+QList<QByteArray> EachByte(const QByteArray& frames) {
+    QList<QByteArray> replies;
+    for (const char b : frames) replies.append(QByteArray(1, b));
+    return replies;
+}
+
+const WrongFrameCase kReplyForms[] = {
+    {"UnicalAcknowledgement", kTcCalUnical, QList<QByteArray>(14, "\x06")},
+    {"UnicalEcho", kTcCalUnical, EachByte(QByteArray::fromHex("011A2A0000002A01190200000002"))},
+    {"UnicalText", kTcCalUnical, QList<QByteArray>(14, "OK\r\n")},
+    {"Martel8010FourFields", kTcCalMartel8010, {"", "", "", "", "MARTEL,8010,108765,2.14\r\n"}},
+    {"Martel8010Dashes", kTcCalMartel8010, {"", "", "", "", "MARTEL-8010-108765-2.14\r\n"}},
+    {"Martel8010Words", kTcCalMartel8010, {"", "", "", "", "MARTEL ELECTRONICS 8010 rev 2\r\n"}},
+    {"Martel8010NameAlone", kTcCalMartel8010, {"", "", "", "", "MARTEL"}},
+};
+INSTANTIATE_TEST_SUITE_P(TcCalibrator, ReplyForm, ::testing::ValuesIn(kReplyForms),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The simulated calibrators, in each reply form their protocol allows, are found and set.
+struct SimFormCase {
+    const char* name;
+    short type;
+    void (*form)(Sim::SimCalibrator&);
+};
+
+class SimulatedCalibratorForms : public TcCalibratorRig, public ::testing::WithParamInterface<SimFormCase> {};
+
+TEST_P(SimulatedCalibratorForms, AreFoundAndSet) {
+    const SimFormCase& c = GetParam();
+    Sim::SimCalibrator& sim = Put(2, c.type);
+    c.form(sim);
+    gTcCalType = c.type;
+    QString text;
+    ASSERT_TRUE(modTcComm::InitTCCalibrator(text)) << text.toStdString();
+    EXPECT_TRUE(modTcComm::SetTCCalTemp(50, text)) << gTcCommErrText.toStdString();
+    EXPECT_DOUBLE_EQ(sim.Temperature(), 50.0);
+}
+
+const SimFormCase kSimForms[] = {
+    {"UnicalAcknowledging", kTcCalUnical, [](Sim::SimCalibrator&) {}},
+    {"UnicalEchoing", kTcCalUnical,
+     [](Sim::SimCalibrator& s) { static_cast<Sim::SimUnical&>(s).SetAnswer(Sim::SimUnical::Answer::Echo); }},
+    {"Martel8010", kTcCalMartel8010, [](Sim::SimCalibrator&) {}},
+    {"Martel8010LongerIdentity", kTcCalMartel8010,
+     [](Sim::SimCalibrator& s) {
+         static_cast<Sim::SimMartel8010&>(s).SetIdentity("MARTEL ELECTRONICS CORP. 8010 S/N 108765 V2.14");
+     }},
+};
+INSTANTIATE_TEST_SUITE_P(TcCalibrator, SimulatedCalibratorForms, ::testing::ValuesIn(kSimForms),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A reply that comes after its wait stays on the line while the port is closed; the next
+// opening clears it, so it answers nothing later.
+class LateAnswer : public TcCalibratorRig, public ::testing::WithParamInterface<short> {};
+
+TEST_P(LateAnswer, FromOneSearchDoesNotAnswerTheNext) {
+    Sim::SimCalibrator& sim = Put(2, GetParam());
+    gTcCalType = GetParam();
+    sim.SetReplyDelayMs(3500);
+    QString text;
+    EXPECT_FALSE(modTcComm::InitTCCalibrator(text));
+    clock.Advance(60 * 1000);  // the operator reads the message; the answer has come meanwhile
+    sim.SetFault(Sim::CalibratorFault::NoReply);
+    EXPECT_FALSE(modTcComm::InitTCCalibrator(text)) << "found by the answer to the search before";
+}
+
+INSTANTIATE_TEST_SUITE_P(TcCalibrator, LateAnswer, ::testing::Values(kTcCalMartel8010, kTcCalAdditel221A),
+                         [](const auto& info) { return "Type" + std::to_string(info.param); });
 
 }  // namespace
