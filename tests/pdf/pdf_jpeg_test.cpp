@@ -4,6 +4,7 @@
 #include "pdf/jpeg_info.h"
 #include "pdf/pdf_printer.h"
 #include "tests/pdf/pdf_test_support.h"
+#include "tests/support/special_files.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -99,6 +100,19 @@ TEST(JpegReader, ChecksFilesAndReadsTheFrameHeader) {
 TEST(JpegReader, UnreadableFileIsNotAJpeg) {
     JpegInfo info;
     EXPECT_EQ(ReadJpegInfo("/nonexistent/x.jpg", info), "Fichier image non JPEG.");
+}
+
+TEST(JpegReader, ReadsOnlyRegularFilesSoNothingBlocks) {
+    for (const SpecialCase& c : kSpecials) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("PDFlogo.jpg");
+        if (!MakeSpecial(path, c.kind)) continue;
+        if (c.kind == Special::LinkToFile) WriteBytes(LinkTarget(path), MakeJpeg());
+        JpegInfo info;
+        EXPECT_EQ(ReadJpegInfo(path, info),
+                  c.kind == Special::LinkToFile ? QString() : "Fichier image non JPEG.")
+            << c.name;
+    }
 }
 
 class PdfImages : public ::testing::Test {
