@@ -42,11 +42,8 @@ TEST(JpegReader, ChecksFilesAndReadsTheFrameHeader) {
         // Segment lengths are two bytes: blocks of 256 bytes and more before the frame.
         {"application block of 300 bytes",
          MakeJpeg([](JpegParts& p) {
-             p.beforeFrame = QByteArray(
-                                 "\xFF\xE1\x01\x2C"
-                                 "Exif\0\0",
-                                 10) +
-                             QByteArray(292, '\x01');
+             p.beforeFrame =
+                 QByteArray("\xFF\xE1\x01\x2C", 4) + QByteArray("Exif\0\0", 6) + QByteArray(292, '\x01');
              p.components = 1;
              p.width = 321;
              p.height = 123;
