@@ -21,6 +21,8 @@ namespace modFileUtils {
 namespace {
 
 constexpr int kCommonAppData = 35;
+// The longest name of one path component the file systems take, in bytes of UTF-8.
+constexpr qsizetype kMaxNameBytes = 255;
 
 const QString kIllegalChars = QStringLiteral("!@#$%^&*()+|~;:<>,.{}[]?/='\"\\");
 
@@ -50,6 +52,9 @@ void MoveStockFile(const QString& source, const QString& targetFolder) {
     if (!QFileInfo(targetFolder).isDir() && !QDir().mkpath(targetFolder))
         throw OrvalisError(kErrPathNotFound, "Path not found: " + targetFolder);
     const QString target = targetFolder + "/" + QFileInfo(source).fileName();
+    const QString refusal = TextFile::Refusal(target, TextFile::Use::Write);
+    if (!refusal.isEmpty())
+        throw OrvalisError(kErrPathFileAccess, "Cannot replace " + target + " (" + refusal + ")");
     if (QFileInfo::exists(target) && !QFile::remove(target))
         throw OrvalisError(kErrPermissionDenied, "Permission denied: " + target);
     if (!QFile::copy(source, target)) throw OrvalisError(kErrDeviceIO, "Could not copy " + source);
@@ -156,7 +161,9 @@ bool okDataFileName() {
     } else {
         path = gsDataFolder + gsDataFileName + DataFileSuffix();
     }
-    if (!PathInside(path, DataRootFolder())) {
+    // A name the file system cannot hold would fail only when the test writes its data.
+    if (!PathInside(path, DataRootFolder()) ||
+        QFile::encodeName(QFileInfo(path).fileName()).size() > kMaxNameBytes) {
         WarnIllegalName();
         return false;
     }

@@ -7,6 +7,7 @@ std::array<float, 16> gscale;
 std::array<std::array<float, 21>, 3> gLdtTable;
 int gSerialNumber;
 short gPressKit;
+bool gbSysTablesWhole;
 
 std::array<float, 25> gConst;
 std::array<std::array<float, 2>, 4> gPressKits;
@@ -65,6 +66,7 @@ void ResetCoreGlobals() {
     for (auto& col : gLdtTable) col.fill(0);
     gSerialNumber = 0;
     gPressKit = 0;
+    gbSysTablesWhole = true;
     gConst.fill(0);
     for (auto& kit : gPressKits) kit.fill(0);
     gEquilibLimit.fill(0);

@@ -17,6 +17,9 @@ extern std::array<float, 16> gscale;                    // calibration scale fac
 extern std::array<std::array<float, 21>, 3> gLdtTable;  // [column 0..2][point 0..20] ([LDTdata])
 extern int gSerialNumber;                               // rounded copy of SerialNumber
 extern short gPressKit;                                 // installed pressure-range kit 0..3
+// False from a read of a parameter file that failed part-way until a read succeeds:
+// the tables may then be half-read, and no parameter file is written from them.
+extern bool gbSysTablesWhole;
 
 // ---- Model constants (set from TesterModel) --------------------------------------
 extern std::array<float, 25> gConst;

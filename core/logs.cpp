@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cfloat>
+#include <cmath>
 
 #include "core/folders.h"
 #include "core/globals.h"
@@ -48,11 +50,27 @@ QString PrintNumber(float v) {
     return (v < 0 ? QString() : QStringLiteral(" ")) + text + " ";
 }
 
-bool IsHobbsDate(const QString& text) {
-    const QString t = text.trimmed();
-    for (const char* f : {"MM/dd/yyyy", "M/d/yyyy", "MM-dd-yyyy", "M-d-yyyy", "yyyy-MM-dd"})
-        if (QDate::fromString(t, QLatin1String(f)).isValid()) return true;
-    return false;
+// The stored hours: a number of a single's range, not negative; anything else is a
+// damaged file, reported and not counted.
+float StoredHours(const QString& text) {
+    const auto bad = [&] {
+        return OrvalisError(0, "Operating hours not valid in Hobbs File: " + text.trimmed());
+    };
+    if (!Vb::IsNumeric(text)) throw OrvalisError(kErrTypeMismatch, "Type mismatch");
+    double hours = 0;
+    try {
+        hours = Vb::Val(text);
+    } catch (const OrvalisError&) {
+        throw bad();
+    }
+    if (!(hours >= 0 && hours <= FLT_MAX)) throw bad();
+    return static_cast<float>(hours);
+}
+
+// Hours that a single holds; beyond it the count overflows.
+float ToHours(double hours) {
+    if (!(std::fabs(hours) <= FLT_MAX)) throw OrvalisError(kErrOverflow, "Overflow");
+    return static_cast<float>(hours);
 }
 
 }  // namespace
@@ -60,10 +78,14 @@ bool IsHobbsDate(const QString& text) {
 void ErrorLog(const QString& text) {
     try {
         const QString path = InLogFolder("ErrorLog.txt");
-        if (FileSize(path) > kErrorLogLimit && !QFile::remove(path))
+        // Checked first: a link or the like in its place is not removed either.
+        QString why = TextFile::Refusal(path, TextFile::Use::Write);
+        if (why.isEmpty() && FileSize(path) > kErrorLogLimit && !QFile::remove(path))
             throw OrvalisError(kErrPermissionDenied, "Permission denied: ErrorLog.txt");
-        if (!TextFile::AppendLine(path, text + " " + gsDataFileName + " " + DateText() + " " + TimeText()))
-            throw OrvalisError(kErrDeviceIO, "Could not write to ErrorLog.txt");
+        if (!why.isEmpty() ||
+            !TextFile::AppendLine(path, text + " " + gsDataFileName + " " + DateText() + " " + TimeText(),
+                                  &why))
+            throw OrvalisError(kErrDeviceIO, "Could not write to ErrorLog.txt (" + why + ")");
     } catch (const OrvalisError& e) {
         modUtils::ReportError(0, "ErrorLog", e.Description());
     }
@@ -75,7 +97,7 @@ void SavePowerHistory(const PowerHistoryTable& table) {
         QString path;
         for (short n = 0; n < kMaxPowerLogAttempts && path.isEmpty(); ++n) {
             const QString candidate = InLogFolder("PowerLog" + (n ? QString::number(n) : QString()) + ".txt");
-            if (!QFileInfo::exists(candidate)) path = candidate;
+            if (!QFileInfo::exists(candidate) && !QFileInfo(candidate).isSymLink()) path = candidate;
         }
         if (path.isEmpty()) throw OrvalisError(kErrDeviceIO, "No free power log name");
         QStringList lines;
@@ -84,31 +106,35 @@ void SavePowerHistory(const PowerHistoryTable& table) {
             for (int col = 1; col <= 4; ++col) line += PrintNumber(table[row][col]);
             lines << line;
         }
-        if (!TextFile::AppendLines(path, lines))
-            throw OrvalisError(kErrDeviceIO, "Could not write to " + QFileInfo(path).fileName());
+        QString why;
+        if (!TextFile::AppendLines(path, lines, &why))
+            throw OrvalisError(kErrDeviceIO,
+                               "Could not write to " + QFileInfo(path).fileName() + " (" + why + ")");
     } catch (const OrvalisError& e) {
         modUtils::ReportError(0, "SavePowerHistory", e.Description());
     }
 }
 
 QString HobbsMeterUpdate(const QString& minutes) {
-    const float added = static_cast<float>(Vb::Val(minutes) / 60.0);
     try {
+        const float added = ToHours(Vb::Val(minutes) / 60.0);
         const QString path = InLogFolder("HobbsMeter " + SerialText() + ".dat");
         QDir().mkpath(gsLogPath);
         QString dateLine;
         float hours = added;
         if (QFileInfo::exists(path)) {
             QStringList lines;
-            if (!TextFile::ReadLines(path, lines))
-                throw OrvalisError(kErrPermissionDenied, "Permission denied");
+            QString why;
+            if (!TextFile::ReadLines(path, lines, &why))
+                throw OrvalisError(kErrPermissionDenied,
+                                   "Could not read " + QFileInfo(path).fileName() + " (" + why + ")");
             while (!lines.isEmpty() && lines.last().trimmed().isEmpty()) lines.removeLast();
             if (lines.isEmpty()) throw OrvalisError(0, "No data found in Hobbs File");
             dateLine = lines[0];
-            if (!IsHobbsDate(dateLine)) throw OrvalisError(0, "Date Error in Hobbs File");
+            // The program's own forms, or the system's short form (a file from a day-first system).
+            if (!modUtils::IsDate(dateLine)) throw OrvalisError(0, "Date Error in Hobbs File");
             if (lines.size() < 2) throw OrvalisError(kErrPastEnd, "Input past end of file");
-            if (!Vb::IsNumeric(lines[1])) throw OrvalisError(kErrTypeMismatch, "Type mismatch");
-            hours = static_cast<float>(Vb::Val(lines[1])) + added;
+            hours = ToHours(double(StoredHours(lines[1])) + added);
             gHobbsHours = hours;
             if (SysParamNum(kSp_SleeveExpiration) > hours + 80)
                 SysParams[kSp_SleeveExpiration] = static_cast<double>(gHobbsHours + 79);
@@ -116,8 +142,10 @@ QString HobbsMeterUpdate(const QString& minutes) {
             dateLine = Vb::FormatDate(AppClock().Now(), kHobbsDateFormat);
         }
         const QString result = Vb::Format(hours, "0.00");
-        if (added > 0 && !TextFile::RewriteLines(path, {dateLine, result}))
-            throw OrvalisError(kErrDeviceIO, "Could not write to " + QFileInfo(path).fileName());
+        QString why;
+        if (added > 0 && !TextFile::RewriteLines(path, {dateLine, result}, &why))
+            throw OrvalisError(kErrDeviceIO,
+                               "Could not write to " + QFileInfo(path).fileName() + " (" + why + ")");
         return result;
     } catch (const OrvalisError& e) {
         modUtils::ReportError(0, "HobbsMeterUpdate", e.Description());
@@ -136,8 +164,9 @@ void WriteTcErrorFile(const TcErrorTable& table) {
             text += Vb::Format(table[line][field], "#") + QString(12, ' ');
         lines << text;
     }
-    if (gsLogPath.isEmpty() || !TextFile::AppendLines(gsLogPath + "TcErrorLog.txt", lines)) {
-        MsgBox("Error in WriteTcErrorFile: Could not write to TcErrorLog.txt", Vb::vbOKOnly);
+    QString why = QStringLiteral("no log folder");
+    if (gsLogPath.isEmpty() || !TextFile::AppendLines(gsLogPath + "TcErrorLog.txt", lines, &why)) {
+        MsgBox("Error in WriteTcErrorFile: Could not write to TcErrorLog.txt (" + why + ")", Vb::vbOKOnly);
         return;
     }
     TestLog(kTl_StatusAlways, "Tc1 exceeds hi-limit-trip-temp");

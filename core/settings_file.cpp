@@ -8,6 +8,7 @@
 #include "platform/clock.h"
 #include "platform/errors.h"
 #include "platform/global_state.h"
+#include "platform/profile.h"
 #include "platform/vb_format.h"
 
 bool gbTipsStatus;
@@ -95,30 +96,27 @@ void ReadAll(const QString& file) {
 void WriteAll(const QString& file) {
     const QString backupDate = gBackupDate.typeId() == QMetaType::QDate ? ShortDateText(gBackupDate.toDate())
                                                                         : gBackupDate.toString();
-    const std::pair<QString, QString> keys[] = {
-        {"TipsStatus", TrueFalse(gbTipsStatus)},
-        {"LastTip", QString::number(gLastTip)},
-        {"BackupStatus", TrueFalse(gbBackupStatus)},
-        {"BackupDate", backupDate},
-        {"ChillerCOMPort", QString::number(gChillerComPort)},
-        {"WarningsStatus", TrueFalse(gbWarningsStatus)},
-        {"BaseLineFile", gsBaseLineFile},
-        {"UpdateStatus", TrueFalse(gbUpdateStatus)},
-        {"UpdateDate", gsUpdateDate},
-        {"RemoteStore1", gsRemoteStore[0]},
-        {"RemoteStore2", gsRemoteStore[1]},
-        {"RemoteStore3", gsRemoteStore[2]},
-        {"RemoteStore4", gsRemoteStore[3]},
-        {"TcCalType", Vb::Format(gTcCalType, "#")},
+    const std::vector<Profile::Entry> keys = {
+        {kSection, "TipsStatus", TrueFalse(gbTipsStatus)},
+        {kSection, "LastTip", QString::number(gLastTip)},
+        {kSection, "BackupStatus", TrueFalse(gbBackupStatus)},
+        {kSection, "BackupDate", backupDate},
+        {kSection, "ChillerCOMPort", QString::number(gChillerComPort)},
+        {kSection, "WarningsStatus", TrueFalse(gbWarningsStatus)},
+        {kSection, "BaseLineFile", gsBaseLineFile},
+        {kSection, "UpdateStatus", TrueFalse(gbUpdateStatus)},
+        {kSection, "UpdateDate", gsUpdateDate},
+        {kSection, "RemoteStore1", gsRemoteStore[0]},
+        {kSection, "RemoteStore2", gsRemoteStore[1]},
+        {kSection, "RemoteStore3", gsRemoteStore[2]},
+        {kSection, "RemoteStore4", gsRemoteStore[3]},
+        {kSection, "TcCalType", Vb::Format(gTcCalType, "#")},
     };
-    for (const auto& [key, value] : keys) {
-        if (!WriteIniValue(file, kSection, key, value)) {
-            // Each key is replaced whole, so the file keeps its earlier values.
-            modUtils::ReportError(0, QStringLiteral("modIO.WriteOrvalisIni"),
-                                  "Could not save " + file + " (no space or no permission)");
-            return;
-        }
-    }
+    // One rewrite for all keys: a save is kept whole or not at all.
+    QString why;
+    if (!Profile::WriteStrings(file, keys, &why))
+        modUtils::ReportError(0, QStringLiteral("modIO.WriteOrvalisIni"),
+                              "Could not save " + file + " (" + why + ")");
 }
 
 }  // namespace

@@ -29,6 +29,7 @@ struct ParameterSet {
     short pressKit = gPressKit;
     std::array<float, 25> modelConst = gConst;
     bool secondModel = gbSecondModel;
+    bool whole = gbSysTablesWhole;
 
     void Restore() const {
         SysParams = sysParams;
@@ -38,6 +39,7 @@ struct ParameterSet {
         gPressKit = pressKit;
         gConst = modelConst;
         gbSecondModel = secondModel;
+        gbSysTablesWhole = whole;
     }
 };
 

@@ -98,13 +98,6 @@ QString TextForm(const QVariant& v) {
     }
 }
 
-// A value must stay on its line.
-QString OneLine(QString s) {
-    s.replace('\r', ' ');
-    s.replace('\n', ' ');
-    return s;
-}
-
 float ToSingle(double value) {
     if (std::fabs(value) > FLT_MAX) throw OrvalisError(kErrOverflow, "Overflow");
     return static_cast<float>(value);
@@ -207,6 +200,9 @@ QString ScaleText(int index) {
 void ReadFile(const QString& file) {
     if (!QFileInfo(file).isReadable())
         throw OrvalisError(kErrPathFileAccess, "Path/File access error (" + file + ")");
+    // Until the read completes the tables may hold part of this file and part of
+    // nothing: no parameter file is written from them.
+    gbSysTablesWhole = false;
     SysParams.fill(QVariant());
     for (const SysKey& key : kSysKeys) {
         const QString text = ReadIniValue(file, kSysSection, key.name);
@@ -236,6 +232,7 @@ void ReadFile(const QString& file) {
     for (int p = 0; p <= last; ++p)
         for (int c = 1; c <= 2; ++c)
             gLdtTable[c][p] = ToSingle(Vb::Val(ReadIniValue(file, kLdtSection, LdtKey(c, p))));
+    gbSysTablesWhole = true;
 }
 
 // A password typed into memory in plain text is stored only as its hash.
@@ -248,10 +245,12 @@ void HashPlainPassword() {
     SysParams[kSp_Password] = hash;
 }
 
+// Every key in the order of the file, each updated in place where the file has it:
+// keys, sections and comments the program does not know (an older program's extra
+// scale keys, a service section) stay as they are.
 void WriteFile(const QString& file) {
     HashPlainPassword();
-    QStringList lines;
-    lines << '[' + kSysSection + ']';
+    std::vector<Profile::Entry> keys;
     for (const SysKey& key : kSysKeys) {
         QString value;
         if (key.index == kSp_Batch) {
@@ -261,21 +260,21 @@ void WriteFile(const QString& file) {
         } else {
             value = TextForm(SysParams[key.index]);
         }
-        lines << QString::fromLatin1(key.name) + '=' + OneLine(value);
+        keys.push_back({kSysSection, QString::fromLatin1(key.name), value});
         AfterKeyBothWays(key.index);
     }
-    lines << '[' + kScaleSection + ']';
-    for (int i = 1; i <= kGs_Count; ++i) lines << ScaleKey(i) + '=' + ScaleText(i);
+    for (int i = 1; i <= kGs_Count; ++i) keys.push_back({kScaleSection, ScaleKey(i), ScaleText(i)});
     CheckCurrentScale();
-    lines << '[' + kLdtSection + ']';
-    lines << "LDTpts=" + OneLine(TextForm(SysParams[kSp_LDTpts]));
+    keys.push_back({kLdtSection, "LDTpts", TextForm(SysParams[kSp_LDTpts])});
     const int last = LastLdtPoint();
     for (int p = 0; p <= last; ++p)
-        for (int c = 1; c <= 2; ++c) lines << LdtKey(c, p) + '=' + Vb::StrSingle(gLdtTable[c][p]);
+        for (int c = 1; c <= 2; ++c)
+            keys.push_back({kLdtSection, LdtKey(c, p), Vb::StrSingle(gLdtTable[c][p])});
 
     // One rename replaces the old file, so a failure leaves it as it was.
-    if (!TextFile::RewriteBytes(file, TextFile::EncodeCp1252(lines.join("\r\n") + "\r\n")))
-        throw OrvalisError(kErrPathFileAccess, "Could not save " + file + " (no space or no permission)");
+    QString why;
+    if (!Profile::WriteStrings(file, keys, &why))
+        throw OrvalisError(kErrPathFileAccess, "Could not save " + file + " (" + why + ")");
 }
 
 // Numbers are written without the regional settings, but a CylinderArea that
@@ -294,6 +293,9 @@ QString SysParamTextForm(int index) { return TextForm(SysParams.at(index)); }
 
 bool ReadWriteSysFile(bool read, bool backup) {
     if (!read && !gbFullOperation) return true;  // limited operation changes no file
+    // After a failed read the tables may be half-read; the read's report has told the
+    // operator, and nothing of them is saved until a read succeeds.
+    if (!read && !gbSysTablesWhole) return false;
     CheckRegionalSettings();
     const QString file = backup ? ResolveNoCase(BackupFileName(false)) : SysFilePath();
     if (read && !QFileInfo(file).isFile()) {

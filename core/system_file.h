@@ -2,7 +2,7 @@
 // The system parameter file "VEVUravized.dat": the instrument's model, serial
 // number, limits, options, operator password, calibration scale factors and
 // nonlinear gauge table, mirrored in SysParams, gscale and gLdtTable
-// (core/globals.h). Read once at start-up, written whole whenever a value changes.
+// (core/globals.h). Read once at start-up, rewritten whole whenever a value changes.
 #include <QString>
 
 // ---- SysParams indices, one per key of [SysParams] (and LDTpts of [LDTdata]) ------
@@ -57,9 +57,11 @@ inline const QString kSysFileName = QStringLiteral("VEVUravized.dat");
 QString SysFilePath();
 
 // read True reads the main file (or, with backup, the backup of the present
-// SerialNumber) into the tables; False writes the tables into it. Writing does
-// nothing in limited operation. False on a missing file when reading (after
-// telling the operator) or on any error (reported).
+// SerialNumber) into the tables; False writes the tables into it, keeping in place
+// what the file holds that the program does not know. Writing does nothing in
+// limited operation, and nothing (false) after a read that failed part-way until a
+// read succeeds. False on a missing file when reading (after telling the operator)
+// or on any error (reported).
 bool ReadWriteSysFile(bool read, bool backup = false);
 
 // add True appends " : " and the label of the index; False cuts the text before

@@ -81,7 +81,7 @@ bool ListingFinds(const QString& path, bool folders) {
 std::optional<QDateTime> ReadDateText(const QString& text) {
     const QString t = text.simplified();
     if (t.isEmpty()) return std::nullopt;
-    const QLocale locale = QLocale::system();
+    const QLocale locale;  // the system's regional settings (unless a test sets others)
     const QStringList dateForms = {"M/d/yyyy",
                                    "M-d-yyyy",
                                    "M/d/yy",
@@ -184,6 +184,8 @@ ButtonLook ButtonLookFor(bool enabled) {
 bool IsDirectory(const QString& path) { return ListingFinds(path, true); }
 
 bool IsFile(const QString& path) { return ListingFinds(path, false); }
+
+bool IsDate(const QString& text) { return ReadDateText(text).has_value(); }
 
 short DaysSinceDate(const QString& date) {
     const std::optional<QDateTime> when = ReadDateText(date);

@@ -90,5 +90,7 @@ bool IsFile(const QString& path);
 // ISO; a time part rounds to the nearest day). 7000 for a text that is no date or a
 // difference outside the 16-bit range.
 short DaysSinceDate(const QString& date);
+// True when the text is a date in one of the forms DaysSinceDate reads.
+bool IsDate(const QString& text);
 
 }  // namespace modUtils

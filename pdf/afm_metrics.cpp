@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QHash>
 
+#include "platform/text_file.h"
+
 namespace Afm {
 namespace {
 
@@ -250,8 +252,8 @@ const QMultiHash<QByteArray, int>& CodesByName() {
 }  // namespace
 
 bool ReadWidths(const QString& path, WidthTable& widths) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return false;
+    QFile file;
+    if (!TextFile::OpenChecked(file, path, TextFile::Use::Read)) return false;
     widths.fill(0);
     WidthTable byCode{};
     const auto& byName = CodesByName();

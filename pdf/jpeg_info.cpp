@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include "platform/text_file.h"
+
 namespace {
 
 const QString kNotJpeg = QStringLiteral("Fichier image non JPEG.");
@@ -80,8 +82,8 @@ QString ParseJpeg(const QByteArray& bytes, JpegInfo& info) {
 
 QString ReadJpegInfo(const QString& path, JpegInfo& info) {
     info = JpegInfo();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return kNotJpeg;
+    QFile file;
+    if (!TextFile::OpenChecked(file, path, TextFile::Use::Read)) return kNotJpeg;
     if (file.size() < kMinJpegSize) return kNotJpeg;
     const QByteArray bytes = file.readAll();
     if (bytes.size() != file.size()) return kDamaged;

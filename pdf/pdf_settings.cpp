@@ -5,6 +5,7 @@
 
 #include "pdf/pdf_printer.h"
 #include "platform/prompt.h"
+#include "platform/text_file.h"
 #include "platform/vb_format.h"
 
 namespace {
@@ -112,6 +113,13 @@ void PDFPrinter::PDFfileName(const QString& path) {
     // The document is written beside its final name and renamed over it only when
     // complete (PDFEndDoc); until then an older file of that name stays untouched.
     outputPath = QFileInfo(path).absoluteFilePath();
+    // A link there is not written through, nor a FIFO or device replaced.
+    const QString refusal = TextFile::Refusal(outputPath, TextFile::Use::Write);
+    if (!refusal.isEmpty()) {
+        outputError = QStringLiteral("Cannot create %1: %2").arg(path, refusal);
+        output.reset();
+        return;
+    }
     output = std::make_unique<QSaveFile>(outputPath);
     if (!output->open(QIODevice::WriteOnly)) {
         outputError = QStringLiteral("Cannot create %1: %2").arg(path, output->errorString());

@@ -89,8 +89,8 @@ Load LoadFile(const QString& absolute, const Document*& doc) {
     if (cached) files.erase(it);
     if (!found) return QFileInfo::exists(absolute) ? Load::Unreadable : Load::Missing;
     // Stamp taken before reading: a change during the read shows at the next call.
-    QFile file(absolute);
-    if (!file.open(QIODevice::ReadOnly)) return Load::Unreadable;
+    QFile file;
+    if (!TextFile::OpenChecked(file, absolute, TextFile::Use::Read)) return Load::Unreadable;
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) return Load::Unreadable;
     doc = &Remember(absolute, {native, stamp, Document::Parse(bytes)}).doc;
@@ -104,16 +104,24 @@ const Document* Parsed(const QString& file) {
 
 // Applies an edit to the file (an empty file when missing) and rewrites it whole.
 template <typename Edit>
-bool EditFile(const QString& file, Edit edit) {
+bool EditFile(const QString& file, QString* why, Edit edit) {
     const QString absolute = AbsolutePath(file);
+    const QString refusal = TextFile::Refusal(absolute, TextFile::Use::Write);
+    if (!refusal.isEmpty()) {
+        if (why) *why = refusal;
+        return false;
+    }
     const Document* doc = nullptr;
     const Load load = LoadFile(absolute, doc);
-    if (load == Load::Unreadable) return false;  // never overwrite what we could not read
+    if (load == Load::Unreadable) {  // never overwrite what we could not read
+        if (why) *why = QStringLiteral("it cannot be read");
+        return false;
+    }
     const Document empty;
     const std::optional<QByteArray> bytes = edit(load == Load::Parsed ? *doc : empty);
     if (!bytes) return true;
     TheCache().files.erase(absolute);
-    if (!TextFile::RewriteBytes(absolute, *bytes)) return false;
+    if (!TextFile::RewriteBytes(absolute, *bytes, why)) return false;
     CachedFile entry{QFile::encodeName(absolute), {}, Document::Parse(*bytes)};
     if (StatFile(entry.nativePath, entry.stamp)) Remember(absolute, std::move(entry));
     return true;
@@ -135,17 +143,27 @@ QString GetString(const QString& file, const QString& section, const QString& ke
     return value->size() <= maxLength ? *value : value->left(maxLength);
 }
 
-bool WriteString(const QString& file, const QString& section, const QString& key, const QString& value) {
-    if (section.trimmed().isEmpty() || key.trimmed().isEmpty()) return false;
-    return EditFile(file, [&](const Document& d) { return d.WithValue(section, key, value); });
+bool WriteString(const QString& file, const QString& section, const QString& key, const QString& value,
+                 QString* why) {
+    return WriteStrings(file, {{section, key, value}}, why);
 }
 
-bool DeleteKey(const QString& file, const QString& section, const QString& key) {
-    return EditFile(file, [&](const Document& d) { return d.WithoutKey(section, key); });
+bool WriteStrings(const QString& file, const std::vector<Entry>& entries, QString* why) {
+    for (const Entry& e : entries) {
+        if (e.section.trimmed().isEmpty() || e.key.trimmed().isEmpty()) {
+            if (why) *why = QStringLiteral("a section or key without a name");
+            return false;
+        }
+    }
+    return EditFile(file, why, [&](const Document& d) { return d.WithValues(entries); });
 }
 
-bool DeleteSection(const QString& file, const QString& section) {
-    return EditFile(file, [&](const Document& d) { return d.WithoutSection(section); });
+bool DeleteKey(const QString& file, const QString& section, const QString& key, QString* why) {
+    return EditFile(file, why, [&](const Document& d) { return d.WithoutKey(section, key); });
+}
+
+bool DeleteSection(const QString& file, const QString& section, QString* why) {
+    return EditFile(file, why, [&](const Document& d) { return d.WithoutSection(section); });
 }
 
 QStringList SectionNames(const QString& file) {

@@ -9,17 +9,24 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/profile_document.h"
+
 namespace Profile {
 
 // The value of key in section, or defaultValue; cut to bufferSize - 1 characters.
 QString GetString(const QString& file, const QString& section, const QString& key,
                   const QString& defaultValue = QString(), int bufferSize = 256);
 
-// Writes (creates or updates) the key. Returns false when the file cannot be written.
-bool WriteString(const QString& file, const QString& section, const QString& key, const QString& value);
+// Writes (creates or updates) the key. Returns false when the file cannot be written,
+// with the reason in why when asked; the file is then as it was. A path that holds
+// a link, FIFO, device or folder is never written (platform/text_file.h).
+bool WriteString(const QString& file, const QString& section, const QString& key, const QString& value,
+                 QString* why = nullptr);
+// Writes every entry, in order, with one rewrite of the file: all or nothing.
+bool WriteStrings(const QString& file, const std::vector<Entry>& entries, QString* why = nullptr);
 
-bool DeleteKey(const QString& file, const QString& section, const QString& key);
-bool DeleteSection(const QString& file, const QString& section);
+bool DeleteKey(const QString& file, const QString& section, const QString& key, QString* why = nullptr);
+bool DeleteSection(const QString& file, const QString& section, QString* why = nullptr);
 
 // Names in file order ("" lists for a missing file or section).
 QStringList SectionNames(const QString& file);

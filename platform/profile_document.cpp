@@ -196,6 +196,22 @@ std::optional<QByteArray> Document::WithValue(const QString& section, const QStr
     return Joined(lines);
 }
 
+std::optional<QByteArray> Document::WithValues(const std::vector<Entry>& entries) const {
+    // Each edit on the file as the one before left it, so a key appended to a new
+    // section finds that section.
+    std::optional<QByteArray> bytes;
+    Document edited;
+    const Document* current = this;
+    for (const Entry& e : entries) {
+        std::optional<QByteArray> next = current->WithValue(e.section, e.key, e.value);
+        if (!next) continue;
+        bytes = std::move(next);
+        edited = Parse(*bytes);
+        current = &edited;
+    }
+    return bytes;
+}
+
 std::optional<QByteArray> Document::WithoutKey(const QString& section, const QString& key) const {
     const QString sectionName = TrimmedName(section);
     const QString keyName = TrimmedName(key);

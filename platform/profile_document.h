@@ -22,6 +22,11 @@ struct NoCaseEqual {
     bool operator()(const QString& a, const QString& b) const noexcept;
 };
 
+// One key to write.
+struct Entry {
+    QString section, key, value;
+};
+
 class Document {
   public:
     // Windows-1252 bytes; lines end in CR LF, LF or CR.
@@ -38,6 +43,8 @@ class Document {
     // become blanks so that a value cannot add lines of its own.
     std::optional<QByteArray> WithValue(const QString& section, const QString& key,
                                         const QString& value) const;
+    // The same for several keys, in order.
+    std::optional<QByteArray> WithValues(const std::vector<Entry>& entries) const;
     // Removes the key from every section of that name.
     std::optional<QByteArray> WithoutKey(const QString& section, const QString& key) const;
     // Removes every section of that name with all its lines.

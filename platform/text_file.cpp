@@ -1,9 +1,14 @@
 #include "platform/text_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
-#include <QFile>
 #include <QSaveFile>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 namespace TextFile {
 
@@ -27,7 +32,25 @@ char EncodeChar(char32_t c) {
     return '?';
 }
 
-bool gFailRename = false;
+int gRenamesBeforeFailure = -1;  // -1: none fails
+
+QString KindOf(mode_t mode) {
+    if (S_ISLNK(mode)) return QStringLiteral("it is a link");
+    if (S_ISDIR(mode)) return QStringLiteral("it is a folder");
+    if (S_ISFIFO(mode)) return QStringLiteral("it is a FIFO");
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return QStringLiteral("it is a device");
+    return QStringLiteral("it is not a regular file");
+}
+
+QString ErrorText(int error) {
+    return error == ENOENT ? QStringLiteral("it does not exist")
+                           : QString::fromLocal8Bit(std::strerror(error));
+}
+
+bool Failed(QString* why, const QString& reason) {
+    if (why) *why = reason.isEmpty() ? QStringLiteral("unknown error") : reason;
+    return false;
+}
 
 QString Joined(const QString& dir, const QString& name) {
     return dir.endsWith('/') ? dir + name : dir + '/' + name;
@@ -82,34 +105,74 @@ QString DecodeCp1252(const QByteArray& bytes) {
     return out;
 }
 
-bool AppendLines(const QString& path, const QStringList& lines) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) return false;
+QString Refusal(const QString& path, Use use) {
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st;
+    // Reading follows a link to its file; writing looks at the entry itself.
+    if ((use == Use::Read ? ::stat(native.constData(), &st) : ::lstat(native.constData(), &st)) != 0)
+        return use == Use::Write && errno == ENOENT ? QString() : ErrorText(errno);
+    return S_ISREG(st.st_mode) ? QString() : KindOf(st.st_mode);
+}
+
+bool OpenChecked(QFile& file, const QString& path, Use use, QString* why) {
+    // Checked before opening, since opening a device may act on it, and again on the
+    // opened file. Never blocking: a FIFO without a peer would hang the open.
+    QString reason = Refusal(path, use);
+    if (!reason.isEmpty()) return Failed(why, reason);
+    const int flags = use == Use::Read ? O_RDONLY : O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW;
+    const int fd = ::open(QFile::encodeName(path).constData(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0) return Failed(why, errno == ELOOP ? KindOf(S_IFLNK) : ErrorText(errno));
+    struct stat st;
+    if (::fstat(fd, &st) != 0)
+        reason = ErrorText(errno);
+    else if (!S_ISREG(st.st_mode))
+        reason = KindOf(st.st_mode);
+    if (!reason.isEmpty()) {
+        ::close(fd);
+        return Failed(why, reason);
+    }
+    const QIODevice::OpenMode mode =
+        use == Use::Read ? QIODevice::ReadOnly : QIODevice::WriteOnly | QIODevice::Append;
+    if (!file.open(fd, mode, QFileDevice::AutoCloseHandle)) return Failed(why, file.errorString());
+    return true;
+}
+
+bool AppendLines(const QString& path, const QStringList& lines, QString* why) {
+    QFile file;
+    if (!OpenChecked(file, path, Use::Write, why)) return false;
     QByteArray bytes;
     for (const QString& line : lines) bytes += EncodeCp1252(line) + "\r\n";
-    return file.write(bytes) == bytes.size() && file.flush();
+    if (file.write(bytes) != bytes.size() || !file.flush()) return Failed(why, file.errorString());
+    return true;
 }
 
-bool RewriteLines(const QString& path, const QStringList& lines) {
+bool RewriteLines(const QString& path, const QStringList& lines, QString* why) {
     QString text;
     for (const QString& line : lines) text += line + QLatin1String("\r\n");
-    return RewriteBytes(path, EncodeCp1252(text));
+    return RewriteBytes(path, EncodeCp1252(text), why);
 }
 
-bool RewriteBytes(const QString& path, const QByteArray& bytes) {
+bool RewriteBytes(const QString& path, const QByteArray& bytes, QString* why) {
+    // QSaveFile alone would write a link's target and put a file in place of a FIFO or device.
+    const QString refusal = Refusal(path, Use::Write);
+    if (!refusal.isEmpty()) return Failed(why, refusal);
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
+    if (!file.open(QIODevice::WriteOnly)) return Failed(why, file.errorString());
     file.write(bytes);  // a failed write makes commit() fail and drop the temporary file
-    if (gFailRename) file.cancelWriting();
-    return file.commit();
+    if (gRenamesBeforeFailure == 0)
+        file.cancelWriting();
+    else if (gRenamesBeforeFailure > 0)
+        --gRenamesBeforeFailure;
+    if (!file.commit()) return Failed(why, file.errorString());
+    return true;
 }
 
-bool ReadLines(const QString& path, QStringList& lines) {
+bool ReadLines(const QString& path, QStringList& lines, QString* why) {
     lines.clear();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return false;
+    QFile file;
+    if (!OpenChecked(file, path, Use::Read, why)) return false;
     const QString text = DecodeCp1252(file.readAll());
-    if (file.error() != QFileDevice::NoError) return false;
+    if (file.error() != QFileDevice::NoError) return Failed(why, file.errorString());
     qsizetype start = 0;
     while (start < text.size()) {
         qsizetype end = text.indexOf('\n', start);
@@ -147,6 +210,7 @@ QStringList ListNoCase(const QString& dir, const QString& pattern) {
     return names;
 }
 
-void SetFailRenameForTests(bool fail) { gFailRename = fail; }
+void SetFailRenameForTests(bool fail) { gRenamesBeforeFailure = fail ? 0 : -1; }
+void SetFailRenameAfterForTests(int rewrites) { gRenamesBeforeFailure = rewrites; }
 
 }  // namespace TextFile

@@ -1,25 +1,42 @@
 #pragma once
 // Text files as the instrument has always written them: Windows-1252, CR LF.
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 #include <QStringList>
 
 namespace TextFile {
 
+// What the program may do with the entry at a path. It reads a regular file, itself
+// or through a link; it writes (rewrites whole or appends) only where there is
+// nothing yet or a regular file that is no link. So a link is never written
+// through, a FIFO, device or folder is never replaced, and nothing opened blocks.
+enum class Use { Read, Write };
+// Why the path may not be used so ("it is a link", ...), or "" when it may.
+QString Refusal(const QString& path, Use use);
+// Opens the file for reading, or for appending (created when missing), after that
+// check; the opened file is checked again, so nothing put there meanwhile is used.
+// False with the reason in why otherwise.
+bool OpenChecked(QFile& file, const QString& path, Use use, QString* why = nullptr);
+
 QByteArray EncodeCp1252(const QString& text);  // characters outside the code page become '?'
 QString DecodeCp1252(const QByteArray& bytes);
 
+// Each of these gives the reason of a failure in why, when asked.
+
 // Appends each line with CR LF, opening and closing the file (created when missing).
-bool AppendLines(const QString& path, const QStringList& lines);
-inline bool AppendLine(const QString& path, const QString& line) { return AppendLines(path, {line}); }
+bool AppendLines(const QString& path, const QStringList& lines, QString* why = nullptr);
+inline bool AppendLine(const QString& path, const QString& line, QString* why = nullptr) {
+    return AppendLines(path, {line}, why);
+}
 
 // Replaces the whole file atomically: written to a temporary file beside it and
 // renamed over the old one, so a failure leaves the old file as it was.
-bool RewriteLines(const QString& path, const QStringList& lines);
-bool RewriteBytes(const QString& path, const QByteArray& bytes);
+bool RewriteLines(const QString& path, const QStringList& lines, QString* why = nullptr);
+bool RewriteBytes(const QString& path, const QByteArray& bytes, QString* why = nullptr);
 
 // The whole file as lines (CR LF or LF), or false when it cannot be read.
-bool ReadLines(const QString& path, QStringList& lines);
+bool ReadLines(const QString& path, QStringList& lines, QString* why = nullptr);
 
 // The existing entry of dir whose name equals name without regard to case
 // (full path), or dir + "/" + name when there is none.
@@ -28,7 +45,9 @@ QString FindNoCase(const QString& dir, const QString& name);
 // to case, sorted by name; full paths.
 QStringList ListNoCase(const QString& dir, const QString& pattern);
 
-// Test seam: when set, the rename of RewriteLines/RewriteBytes fails.
+// Test seams: while set, the rename of RewriteLines/RewriteBytes fails; with a count,
+// it fails only after that many more rewrites have gone through.
 void SetFailRenameForTests(bool fail);
+void SetFailRenameAfterForTests(int rewrites);
 
 }  // namespace TextFile

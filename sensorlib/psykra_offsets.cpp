@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -64,6 +63,35 @@ bool WriteAll(int fd, const std::string& text) {
         done += static_cast<std::size_t>(n);
     }
     return true;
+}
+
+// Opens the file for reading only when it is a regular file, itself or through a link:
+// a FIFO would block the reading program and opening a device may act on it. Checked
+// before opening and again on what was opened. -1 otherwise.
+int OpenRegularFile(const std::string& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return -1;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// At most max bytes of the file; what was read before a failure.
+std::string ReadAtMost(int fd, std::size_t max) {
+    std::string text(max, '\0');
+    std::size_t done = 0;
+    while (done < max) {
+        const ssize_t n = ::read(fd, text.data() + done, max - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    text.resize(done);
+    return text;
 }
 
 }  // namespace
@@ -163,11 +191,10 @@ Offsets ParseOffsets(std::string_view text) {
 Offsets LoadOffsets(const std::string& path) {
     EnsureOffsetsFile(path);
     if (path.empty()) return {};
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) return {};
-    std::string text(kMaxFileSize, '\0');
-    text.resize(std::fread(text.data(), 1, text.size(), f));
-    std::fclose(f);
+    const int fd = OpenRegularFile(path);
+    if (fd < 0) return {};
+    const std::string text = ReadAtMost(fd, kMaxFileSize);
+    ::close(fd);
     return ParseOffsets(text);
 }
 

@@ -33,7 +33,8 @@ std::optional<std::string> ProfileValue(std::string_view text, std::string_view 
 double ReadOffsetValue(std::string_view text, std::string_view section, std::string_view key);
 Offsets ParseOffsets(std::string_view text);
 
-// EnsureOffsetsFile, then the three offsets; all 0 when the file cannot be read.
+// EnsureOffsetsFile, then the three offsets; all 0 when the file cannot be read or is
+// no regular file (a FIFO or device at the path is never opened).
 Offsets LoadOffsets(const std::string& path);
 
 }  // namespace Psykra

@@ -12,6 +12,7 @@
 #include "core/system_file.h"
 #include "platform/errors.h"
 #include "tests/support/fakes.h"
+#include "tests/support/special_files.h"
 #include "tests/support/test_env.h"
 
 using namespace modFileUtils;
@@ -86,6 +87,11 @@ TEST_F(FoldersTest, DataFileNames) {
         {"  ", "", "Empty data file"},
         {"#!", "", kIllegalNameMsg},
         {QString(QChar(0x01)), "", kIllegalNameMsg},
+        // The file system takes names of 255 bytes (UTF-8), the ending included.
+        {QString(247, 'a'), QString(247, 'a'), ""},
+        {QString(248, 'a'), "", kIllegalNameMsg},
+        {QString(123, QChar(0xE9)) + "a", QString(123, QChar(0xE9)) + "a", ""},
+        {QString(124, QChar(0xE9)), "", kIllegalNameMsg},
     };
     for (const NameCase& c : cases) {
         SCOPED_TRACE(c.entered.toStdString());
@@ -153,6 +159,19 @@ TEST_F(FoldersTest, BaselineAndSurfaceTestsUseTheBaselineFolder) {
     EXPECT_TRUE(okDataFileName());
     EXPECT_EQ(gsDataFilePath, folder + "/SurfaceEvalTests.txt");
     EXPECT_EQ(SurfaceEvalFilePath(true), folder + "/SurfaceEvalTests.dat");
+}
+
+TEST_F(FoldersTest, BaselineNamesLeaveRoomForTheirLongerEnding) {
+    gbBaseLineTest = true;
+    for (const int length : {245, 246}) {
+        SCOPED_TRACE(length);
+        ScriptedPrompt prompt;
+        if (length > 245) prompt.ExpectMsgBox(kIllegalNameMsg, Vb::vbOK, Vb::vbExclamation, "Illegal Name");
+        gsDataFileName = QString(length, 'b');
+        gsDataFilePath.clear();
+        EXPECT_EQ(okDataFileName(), length == 245);
+        EXPECT_EQ(QFileInfo(gsDataFilePath).fileName().size(), length == 245 ? 255 : 0);
+    }
 }
 
 TEST_F(FoldersTest, ANewBaselineTestKeepsTheOldBaselineUntilItSaves) {
@@ -323,6 +342,24 @@ TEST_F(FoldersTest, AStockFileThatCannotBeMovedEndsTheProgramAndStays) {
     EXPECT_THROW(CopyBaseLineFile(), ProgramEnded);
     EXPECT_EQ(end.calls, 1);
     EXPECT_EQ(ReadBytes(root.file("StockBaseline_ZEVOD.txt")), "stock");
+}
+
+TEST_F(FoldersTest, AStockFileNeverReplacesWhatIsNoRegularFile) {
+    SysParams[kSp_SerialNumber] = 42.0;
+    for (const SpecialCase& c : kSpecials) {
+        SCOPED_TRACE(c.name);
+        const QString target = root.file("Data/ZOV Baseline42/StockBaseline_ZEVOD.txt");
+        QDir(root.file("Data")).removeRecursively();
+        if (!MakeSpecial(target, c.kind)) continue;
+        const std::string before = EntryType(target);
+        Touch("StockBaseline_ZEVOD.txt", "stock");
+        ScriptedPrompt prompt;
+        prompt.ExpectMsgBox("Error in CopyBaseLineFile: ", Vb::vbOK, Vb::vbOKOnly, "");
+        EndRecorder end;
+        EXPECT_THROW(CopyBaseLineFile(), ProgramEnded);
+        ExpectUntouched(target, c, before);
+        EXPECT_EQ(ReadBytes(root.file("StockBaseline_ZEVOD.txt")), "stock");
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 
 #include "core/folders.h"
 #include "core/globals.h"
@@ -14,6 +15,7 @@
 #include "core/test_log.h"
 #include "platform/text_file.h"
 #include "tests/support/fakes.h"
+#include "tests/support/special_files.h"
 #include "tests/support/test_env.h"
 
 using namespace modFileUtils;
@@ -98,6 +100,14 @@ TEST_F(LogsTest, OperatingHours) {
         {"a second line that is no number", started + "many\r\n", false, "30", "", started + "many\r\n", 300,
          300, "Type mismatch"},
         {"no second line", started, false, "30", "", started, 300, 300, "Input past end of file"},
+        {"negative hours", started + "-5\r\n", false, "30", "", started + "-5\r\n", 300, 300,
+         "Operating hours not valid in Hobbs File: -5"},
+        {"hours beyond single precision", started + "1E+39\r\n", false, "30", "", started + "1E+39\r\n", 300,
+         300, "Operating hours not valid in Hobbs File: 1E+39"},
+        {"hours beyond any number", started + "1E+999\r\n", false, "0.00", "", started + "1E+999\r\n", 300,
+         300, "Operating hours not valid in Hobbs File: 1E+999"},
+        {"minutes beyond single precision", started + "120.00\r\n", false, "1E+41", "",
+         started + "120.00\r\n", 300, 300, "Overflow"},
     };
     const QString path = LogFile("HobbsMeter 1234.dat");
     for (const HobbsCase& c : cases) {
@@ -120,6 +130,30 @@ TEST_F(LogsTest, OperatingHoursAreKeptForTheSleeveReminder) {
     EXPECT_FLOAT_EQ(gHobbsHours, 10.5f);
 }
 
+TEST_F(LogsTest, OperatingHoursFromADayFirstSystemKeepCounting) {
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));  // dd/MM/yyyy
+    const QString path = LogFile("HobbsMeter 1234.dat");
+    WriteBytes(path, "25/12/2025\r\n10.00\r\n");
+    const QString hours = HobbsMeterUpdate("30");
+    QLocale::setDefault(previous);
+    EXPECT_EQ(hours, "10.50");
+    EXPECT_EQ(ReadBytes(path), "25/12/2025\r\n10.50\r\n");
+}
+
+TEST_F(LogsTest, AnOperatingHoursFileThatIsALinkIsReadButNeverRewritten) {
+    const QString path = LogFile("HobbsMeter 1234.dat");
+    const QString target = root.file("elsewhere.dat");
+    WriteBytes(target, "01/02/2020\r\n7\r\n");
+    ASSERT_TRUE(QFile::link(target, path));
+    EXPECT_EQ(HobbsMeterUpdate("0.00"), "7.00");
+    ScriptedPrompt prompt;
+    prompt.ExpectMsgBox("Error in HobbsMeterUpdate: \rCould not write to HobbsMeter 1234.dat (it is a link)");
+    EXPECT_EQ(HobbsMeterUpdate("30"), "");
+    EXPECT_EQ(ReadBytes(target), "01/02/2020\r\n7\r\n");
+    EXPECT_EQ(EntryType(path), "link");
+}
+
 TEST_F(LogsTest, PowerDumpsNeverReplaceOneAnother) {
     const PowerHistoryTable table{
         {0, 99, 99, 99, 99, 99}, {0, 10, -2.5f, 35, 1.25f, 7}, {0, 11, 0, 40, 2, 7}};
@@ -128,6 +162,37 @@ TEST_F(LogsTest, PowerDumpsNeverReplaceOneAnother) {
     const QStringList expected{" 10 -2.5  35  1.25 ", " 11  0  40  2 "};
     EXPECT_EQ(Joined(Lines("PowerLog.txt")), Joined(expected));
     EXPECT_EQ(Joined(Lines("PowerLog1.txt")), Joined(expected));
+}
+
+TEST_F(LogsTest, AppendedLogsNeverWriteThroughOrOverWhatIsNoRegularFile) {
+    for (const SpecialCase& c : kSpecials) {
+        SCOPED_TRACE(c.name);
+        for (const QString name : {"ErrorLog.txt", "TcErrorLog.txt"}) {
+            const QString path = LogFile(name);
+            if (!MakeSpecial(path, c.kind)) continue;
+            const std::string before = EntryType(path);
+            ScriptedPrompt prompt;
+            const QString refused = "Could not write to " + name + " (" + c.writeRefusal + ")";
+            if (name == "ErrorLog.txt") {
+                prompt.ExpectMsgBox("Error in ErrorLog: \r" + refused);
+                ErrorLog("boom");
+            } else {
+                prompt.ExpectMsgBox("Error in WriteTcErrorFile: " + refused);
+                WriteTcErrorFile({{0, 0, 0, 0, 0, 0, 0}, {0, 1, 2, 3, 4, 5, 6}});
+            }
+            ExpectUntouched(path, c, before);
+            QDir(path).removeRecursively();
+            QFile::remove(path);
+            QFile::remove(LinkTarget(path));
+        }
+    }
+}
+
+TEST_F(LogsTest, APowerDumpSkipsANameThatHoldsALink) {
+    ASSERT_TRUE(MakeSpecial(LogFile("PowerLog.txt"), Special::DanglingLink));
+    SavePowerHistory({{0, 0, 0, 0, 0, 0}, {0, 1, 2, 3, 4, 5}});
+    EXPECT_EQ(EntryType(LinkTarget(LogFile("PowerLog.txt"))), "none");
+    EXPECT_EQ(Joined(Lines("PowerLog1.txt")), " 1  2  3  4 ");
 }
 
 TEST_F(LogsTest, ThermocoupleErrorBlockAndItsTestLogLine) {

@@ -30,6 +30,37 @@ TEST(PasswordHash, OlderPlainPasswordIsComparedAsItIs) {
     EXPECT_FALSE(PasswordHash::Verify("abcd", "abc"));
 }
 
+// Every byte counts, the last one too, and an empty password matches only an empty one.
+TEST(PasswordHash, EveryCharacterOfEitherFormCounts) {
+    const QString hashed =
+        PasswordHash::HashWithSalt("Kelvin42", QByteArray::fromHex("0102030405060708"), 1000);
+    const QString emptyHashed = PasswordHash::HashWithSalt("", QByteArray::fromHex("0102030405060708"), 1000);
+    // The stored hash with its last byte changed: the right password no longer matches.
+    QByteArray lastByteChanged = QByteArray::fromBase64(hashed.section('$', 3).toLatin1());
+    lastByteChanged.back() = char(lastByteChanged.back() ^ 0x01);
+    const QString tampered =
+        hashed.section('$', 0, 2) + '$' + QString::fromLatin1(lastByteChanged.toBase64());
+    ASSERT_TRUE(PasswordHash::IsHash(tampered));
+    const struct {
+        const char* what;
+        QString entry, stored;
+        bool matches;
+    } cases[] = {
+        {"hashed: the password", "Kelvin42", hashed, true},
+        {"hashed: last character differs", "Kelvin43", hashed, false},
+        {"hashed: last byte of the stored hash differs", "Kelvin42", tampered, false},
+        {"hashed: empty entry, empty password", "", emptyHashed, true},
+        {"hashed: empty entry, a password", "", hashed, false},
+        {"hashed: an entry, empty password", "Kelvin42", emptyHashed, false},
+        {"plain: the password", "Kelvin42", "Kelvin42", true},
+        {"plain: last character differs", "Kelvin43", "Kelvin42", false},
+        {"plain: empty entry, empty password", "", "", true},
+        {"plain: empty entry, a password", "", "Kelvin42", false},
+        {"plain: an entry, empty password", "K", "", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(PasswordHash::Verify(c.entry, c.stored), c.matches) << c.what;
+}
+
 TEST(PasswordHash, MalformedHashesAreNotHashes) {
     const QString good = "pbkdf2$1000$AQIDBAUGBwgJCgsMDQ4PEA==$9ZVKeram5OrGQYxdDx3XEFHp4IVK1kf/stE2FVEO4ko=";
     ASSERT_TRUE(PasswordHash::IsHash(good));

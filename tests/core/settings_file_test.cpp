@@ -154,4 +154,26 @@ TEST_F(SettingsFileTest, FailedWriteIsReportedAndKeepsTheOldFile) {
     EXPECT_EQ(ReadBytes(File()), kDefaultsText);
 }
 
+TEST_F(SettingsFileTest, ASaveIsOneRewriteSoAFailureNeverLeavesAMixedFile) {
+    ReadWriteOrvalisIni(true);
+    ReadWriteOrvalisIni(false);
+    gbTipsStatus = false;
+    gChillerComPort = 4;
+    gsRemoteStore[3] = "/srv/d";
+    gTcCalType = 2;
+    TextFile::SetFailRenameAfterForTests(1);  // the disk fills after one more rewrite
+    ReadWriteOrvalisIni(false);
+    QByteArray expected = kDefaultsText;
+    expected.replace("TipsStatus=True", "TipsStatus=False")
+        .replace("ChillerCOMPort=1", "ChillerCOMPort=4")
+        .replace("RemoteStore4=", "RemoteStore4=/srv/d")
+        .replace("TcCalType=", "TcCalType=2");
+    EXPECT_EQ(ReadBytes(File()).toStdString(), expected.toStdString());
+
+    gLastTip = 9;
+    prompts.ExpectMsgBox("modIO.WriteOrvalisIni");  // no room left: nothing of this save is kept
+    ReadWriteOrvalisIni(false);
+    EXPECT_EQ(ReadBytes(File()).toStdString(), expected.toStdString());
+}
+
 }  // namespace

@@ -148,6 +148,11 @@ TEST_F(BackupsTest, UnreadableBackupLeavesTheSetInUse) {
     EXPECT_EQ(gscale, scaleBefore);
     EXPECT_EQ(gSerialNumber, 1002);
     EXPECT_EQ(ReadBytes(MainFile()), mainBefore);
+
+    // The set in use is whole again, so its changes are saved.
+    SysParams[kSp_SampleTemp] = 70.0;
+    EXPECT_TRUE(ReadWriteSysFile(false));
+    EXPECT_EQ(Profile::GetString(MainFile(), "SysParams", "SampleTemp"), "70");
 }
 
 }  // namespace

@@ -385,6 +385,57 @@ TEST_F(SysFileTest, BadContentFailsTheReadWithAReport) {
     EXPECT_TRUE(ReadWriteSysFile(true));
 }
 
+TEST_F(SysFileTest, ContentTheProgramDoesNotKnowIsKeptInPlace) {
+    QStringList lines = FileLines(FIXTURES_DIR "/VEVUravized_known.dat");
+    const auto after = [&](const QString& start, const QStringList& extra) {
+        const auto it =
+            std::find_if(lines.begin(), lines.end(), [&](const QString& l) { return l.startsWith(start); });
+        ASSERT_NE(it, lines.end()) << start.toStdString();
+        const qsizetype at = it - lines.begin() + 1;
+        for (qsizetype i = 0; i < extra.size(); ++i) lines.insert(at + i, extra[i]);
+    };
+    lines.prepend("; Conduvant 1002, serviced 11/03/2025");
+    after("SerialNumber=", {"ServiceCode=77"});
+    after("Scale15=", {"Scale16=1.00250000000 : Old Scale A", "Scale17=0.99870000000 : Old Scale B"});
+    after("[LDTdata]", {"; measured with gauge block set 4"});
+    lines << "[Service]"
+          << "Technician=J. Doe"
+          << "LastVisit=11/03/2025";
+    const QByteArray foreign = TextFile::EncodeCp1252(lines.join("\r\n") + "\r\n");
+    WriteBytes(MainFile(), foreign);
+
+    ASSERT_TRUE(ReadWriteSysFile(true));
+    SysParams[kSp_SampleTemp] = 70.0;
+    ASSERT_TRUE(ReadWriteSysFile(false));
+    EXPECT_EQ(ReadBytes(MainFile()).toStdString(),
+              QByteArray(foreign).replace("SampleTemp=50\r\n", "SampleTemp=70\r\n").toStdString());
+    EXPECT_EQ(QDir(root.root()).entryList({"*VEVU*"}, QDir::Files | QDir::Hidden),
+              QStringList{"VEVUravized.dat"});
+}
+
+TEST_F(SysFileTest, AfterAFailedReadNoFileIsWrittenUntilAReadSucceeds) {
+    // A short batch list fails the read before the scale factors and the gauge table.
+    WriteGoldenWith({"Batch=1/2/3/4/5"});
+    const QByteArray before = ReadBytes(MainFile());
+    ExpectReport();
+    ASSERT_FALSE(ReadWriteSysFile(true));
+
+    // The chiller falls back to manual control and saves; so does the session end.
+    SysParams[kSp_ChillerControl] = 0.0;
+    ReadWriteSysFile(false);
+    ReadWriteSysFile(false, true);
+    EXPECT_EQ(ReadBytes(MainFile()).toStdString(), before.toStdString());
+    EXPECT_EQ(QDir(root.root()).entryList({"*VEVU*"}, QDir::Files | QDir::Hidden),
+              QStringList{"VEVUravized.dat"});
+
+    // Once the file reads again, changes are saved again.
+    WriteGoldenWith({});
+    ASSERT_TRUE(ReadWriteSysFile(true));
+    SysParams[kSp_SampleTemp] = 70.0;
+    ASSERT_TRUE(ReadWriteSysFile(false));
+    EXPECT_TRUE(FileLines(MainFile()).contains("SampleTemp=70"));
+}
+
 TEST_F(SysFileTest, MissingFileIsNamedAndTheReadFails) {
     prompts.ExpectMsgBox("Missing Application File:  " + MainFile(), Vb::vbOK, Vb::vbOKOnly, "");
     EXPECT_FALSE(ReadWriteSysFile(true));

@@ -9,6 +9,7 @@
 #include "pdf/pdf_viewer.h"
 #include "platform/errors.h"
 #include "tests/pdf/pdf_test_support.h"
+#include "tests/support/special_files.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -269,6 +270,31 @@ TEST_F(PdfDocument, UnfinishedDocumentLeavesOlderFileAndNoTemporary) {
     }
     EXPECT_EQ(ReadBytes(path), "older report");
     EXPECT_EQ(QDir(env.root()).entryList(QDir::Files), QStringList{"kept.pdf"});
+}
+
+TEST_F(PdfDocument, AReportNeitherReplacesNorWritesThroughWhatIsNoRegularFile) {
+    for (const SpecialCase& c : kSpecials) {
+        const QString path = Path("report.pdf");
+        QFile::remove(path);
+        QDir(path).removeRecursively();
+        if (!MakeSpecial(path, c.kind)) continue;
+        const std::string before = EntryType(path);
+        {
+            PDFPrinter pdf;
+            pdf.PDFfileName(path);
+            LetterInPoints(pdf);
+            try {
+                pdf.PDFBeginDoc();
+                pdf.PDFEndPage();
+                pdf.PDFEndDoc();
+                ADD_FAILURE() << "no error for " << c.name;
+            } catch (const OrvalisError& e) {
+                EXPECT_TRUE(e.Description().contains("report.pdf")) << e.Description().toStdString();
+            }
+        }
+        ExpectUntouched(path, c, before);
+        QFile::remove(LinkTarget(path));
+    }
 }
 
 QStringList gOpened;

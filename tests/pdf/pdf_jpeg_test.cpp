@@ -4,6 +4,7 @@
 #include "pdf/jpeg_info.h"
 #include "pdf/pdf_printer.h"
 #include "tests/pdf/pdf_test_support.h"
+#include "tests/support/special_files.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -38,6 +39,34 @@ TEST(JpegReader, ChecksFilesAndReadsTheFrameHeader) {
          40,
          "DeviceRGB"},
         {"unit 2", MakeJpeg([](JpegParts& p) { p.unit = 2; }), {}, 100, 40, "DeviceRGB"},
+        // Segment lengths are two bytes: blocks of 256 bytes and more before the frame.
+        {"application block of 300 bytes",
+         MakeJpeg([](JpegParts& p) {
+             p.beforeFrame =
+                 QByteArray("\xFF\xE1\x01\x2C", 4) + QByteArray("Exif\0\0", 6) + QByteArray(292, '\x01');
+             p.components = 1;
+             p.width = 321;
+             p.height = 123;
+         }),
+         {},
+         321,
+         123,
+         "DeviceGray"},
+        {"Huffman table segment of exactly 256 bytes",
+         MakeJpeg([](JpegParts& p) {
+             // One code each of 2 to 15 bits and 223 of 16 bits: 237 symbols.
+             QByteArray table("\xFF\xC4\x01\x00\x10\x00", 6);
+             table += QByteArray(14, '\x01') + char(223);
+             for (int symbol = 0; symbol < 237; ++symbol) table += char(symbol);
+             p.beforeFrame = table;
+             p.components = 4;
+             p.width = 640;
+             p.height = 480;
+         }),
+         {},
+         640,
+         480,
+         "DeviceCMYK"},
         {"two components", MakeJpeg([](JpegParts& p) { p.components = 2; }),
          QString::fromUtf8("Nombre de composantes couleur non supporté : 2."), 0, 0, ""},
         {"resolution unit 3", MakeJpeg([](JpegParts& p) { p.unit = 3; }),
@@ -68,6 +97,19 @@ TEST(JpegReader, ChecksFilesAndReadsTheFrameHeader) {
 TEST(JpegReader, UnreadableFileIsNotAJpeg) {
     JpegInfo info;
     EXPECT_EQ(ReadJpegInfo("/nonexistent/x.jpg", info), "Fichier image non JPEG.");
+}
+
+TEST(JpegReader, ReadsOnlyRegularFilesSoNothingBlocks) {
+    for (const SpecialCase& c : kSpecials) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("PDFlogo.jpg");
+        if (!MakeSpecial(path, c.kind)) continue;
+        if (c.kind == Special::LinkToFile) WriteBytes(LinkTarget(path), MakeJpeg());
+        JpegInfo info;
+        EXPECT_EQ(ReadJpegInfo(path, info),
+                  c.kind == Special::LinkToFile ? QString() : "Fichier image non JPEG.")
+            << c.name;
+    }
 }
 
 class PdfImages : public ::testing::Test {

@@ -2,10 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QTemporaryDir>
 
+#include "pdf/afm_metrics.h"
 #include "pdf/pdf_printer.h"
 #include "platform/errors.h"
 #include "tests/pdf/pdf_test_support.h"
+#include "tests/support/special_files.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -81,6 +84,20 @@ TEST_F(PdfMetrics, MissingFolderOrMetricsAreErrors) {
     pdf.PDFLoadAfm(fonts);
     EXPECT_THROW(pdf.PDFGetStringWidth("x", "Palatino", 10), OrvalisError);
     EXPECT_THROW(pdf.PDFGetStringWidth("x", QString(), 10), OrvalisError);  // no font chosen yet
+}
+
+TEST(AfmReader, ReadsOnlyRegularFilesSoNothingBlocks) {
+    for (const SpecialCase& c : kSpecials) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Helvetica.afm");
+        if (!MakeSpecial(path, c.kind)) continue;
+        if (c.kind == Special::LinkToFile)
+            WriteBytes(LinkTarget(path),
+                       "StartCharMetrics 1\nC 65 ; WX 667 ; N A ; B 0 0 0 0\nEndCharMetrics\n");
+        Afm::WidthTable widths{};
+        EXPECT_EQ(Afm::ReadWidths(path, widths), c.kind == Special::LinkToFile) << c.name;
+        EXPECT_EQ(widths['A'], c.kind == Special::LinkToFile ? 667 : 0) << c.name;
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include "platform/text_file.h"
+#include "tests/support/special_files.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -140,6 +141,25 @@ TEST(ProfileEdit, ChangesOnlyWhatItMust) {
     }
 }
 
+TEST(ProfileEdit, SeveralKeysInOneRewriteAllOrNothing) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("VEVUravized.dat");
+    const QByteArray before("; notes\r\n[A]\r\nx=1\r\nkept=yes\r\n");
+    WriteBytes(path, before);
+    const std::vector<Profile::Entry> entries = {
+        {"A", "x", "2"}, {"B", "y", "3"}, {"B", "z", "4"}, {"A", "w", "5"}, {"a", "X", "6"}};
+    TextFile::SetFailRenameForTests(true);
+    const bool failed = Profile::WriteStrings(path, entries);
+    TextFile::SetFailRenameForTests(false);
+    EXPECT_FALSE(failed);
+    EXPECT_EQ(ReadBytes(path), before);
+    ASSERT_TRUE(Profile::WriteStrings(path, entries));
+    EXPECT_EQ(ReadBytes(path), "; notes\r\n[A]\r\nx=6\r\nkept=yes\r\nw=5\r\n[B]\r\ny=3\r\nz=4\r\n");
+    EXPECT_EQ(Profile::GetString(path, "B", "z"), "4");
+    EXPECT_FALSE(Profile::WriteStrings(path, {{"A", "x", "7"}, {"", "k", "v"}}));
+    EXPECT_EQ(Profile::GetString(path, "A", "x"), "6");
+}
+
 TEST(ProfileEdit, DeletingFromAMissingFileCreatesNothing) {
     QTemporaryDir dir;
     const QString path = dir.filePath("none.ini");
@@ -251,6 +271,23 @@ TEST(ProfileRead, ReadsEveryKeyOfALargeFile) {
             ASSERT_EQ(Profile::GetString(path, QString("test #%1").arg(s), QString("key %1").arg(k)),
                       QString("%1.%2").arg(s).arg(k));
         }
+    }
+}
+
+TEST(ProfileGuard, WritesOnlyRegularFilesAndReadsThemAlsoThroughALink) {
+    for (const SpecialCase& c : kSpecials) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Orvalis.ini");
+        if (!MakeSpecial(path, c.kind)) continue;
+        const std::string before = EntryType(path);
+        EXPECT_EQ(Profile::GetString(path, "A", "k", "none"),
+                  c.kind == Special::LinkToFile ? "target" : "none")
+            << c.name;
+        QString why;
+        EXPECT_FALSE(Profile::WriteString(path, "A", "k", "new", &why)) << c.name;
+        EXPECT_EQ(why, c.writeRefusal) << c.name;
+        EXPECT_FALSE(Profile::DeleteKey(path, "A", "k")) << c.name;
+        ExpectUntouched(path, c, before);
     }
 }
 

@@ -4,7 +4,9 @@
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <map>
 
+#include "tests/support/special_files.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -156,6 +158,50 @@ TEST(TextFileNames, ListNoCaseMatchesWildcardsSortedFilesOnly) {
         EXPECT_EQ(TextFile::ListNoCase(dir, c.pattern), expected) << c.pattern;
     }
     EXPECT_TRUE(TextFile::ListNoCase(dir + "/nowhere", "*").isEmpty());
+}
+
+TEST(TextFileGuard, NeverWritesThroughOrOverWhatIsNoRegularFile) {
+    for (const SpecialCase& c : kSpecials) {
+        for (const bool append : {false, true}) {
+            SCOPED_TRACE(append ? "append" : "rewrite");
+            QTemporaryDir dir;
+            const QString path = dir.filePath("hours.txt");
+            if (!MakeSpecial(path, c.kind)) continue;
+            const std::string before = EntryType(path);
+            QString why;
+            const bool written = append ? TextFile::AppendLine(path, "new", &why)
+                                        : TextFile::RewriteLines(path, {"new"}, &why);
+            EXPECT_FALSE(written) << c.name;
+            EXPECT_EQ(why, c.writeRefusal) << c.name;
+            EXPECT_EQ(TextFile::Refusal(path, TextFile::Use::Write), c.writeRefusal) << c.name;
+            ExpectUntouched(path, c, before);
+        }
+    }
+}
+
+TEST(TextFileGuard, ReadsOnlyRegularFilesThemselvesOrThroughALink) {
+    const std::map<Special, QString> reasons = {
+        {Special::LinkToFile, ""},
+        {Special::DanglingLink, "it does not exist"},
+        {Special::LinkToDevice, "it is a device"},
+        {Special::Device, "it is a device"},
+        {Special::Folder, "it is a folder"},
+        {Special::Fifo, "it is a FIFO"},
+    };
+    for (const SpecialCase& c : kSpecials) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("hours.txt");
+        if (!MakeSpecial(path, c.kind)) continue;
+        QStringList lines{"stale"};
+        QString why;
+        const bool read = TextFile::ReadLines(path, lines, &why);
+        EXPECT_EQ(read, c.kind == Special::LinkToFile) << c.name;
+        EXPECT_EQ(why, reasons.at(c.kind)) << c.name;
+        EXPECT_EQ(TextFile::Refusal(path, TextFile::Use::Read), reasons.at(c.kind)) << c.name;
+        const QStringList expected =
+            c.kind == Special::LinkToFile ? QStringList{"[A]", "k=target"} : QStringList();
+        EXPECT_EQ(lines, expected) << c.name;
+    }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/paths.h"
+#include "tests/support/special_files.h"
 #include "tests/support/test_env.h"
 
 namespace fs = std::filesystem;
@@ -123,6 +124,23 @@ TEST(PsykraOffsets, ALinkAtThePathIsNotWrittenThrough) {
     fs::create_symlink(target, link);
     Psykra::EnsureOffsetsFile(link);
     EXPECT_FALSE(fs::exists(target));
+}
+
+TEST(PsykraOffsets, OnlyARegularFileIsReadSoNothingBlocks) {
+    for (const SpecialCase& c : kSpecials) {
+        SCOPED_TRACE(c.name);
+        TempDataRoot root;
+        const QString path = root.file("Psykra/Psykra_Offsets.ini");
+        if (!MakeSpecial(path, c.kind)) continue;
+        if (c.kind == Special::LinkToFile) WriteBytes(LinkTarget(path), "[OFFSETS]\r\nHUMIDITY = 2.5\r\n");
+        const std::string before = EntryType(path);
+        const Psykra::Offsets o = Psykra::LoadOffsets(path.toStdString());
+        EXPECT_EQ(o.humidity, c.kind == Special::LinkToFile ? 2.5 : 0.0);
+        EXPECT_EQ(EntryType(path), before);
+        if (c.kind == Special::DanglingLink) {
+            EXPECT_EQ(EntryType(LinkTarget(path)), "none");
+        }
+    }
 }
 
 // The library finds the same data root as the programs, from the environment alone.
