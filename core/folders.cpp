@@ -8,6 +8,7 @@
 #include "core/main_window.h"
 #include "core/system_file.h"
 #include "platform/errors.h"
+#include "platform/global_state.h"
 #include "platform/paths.h"
 #include "platform/program_end.h"
 #include "platform/prompt.h"
@@ -15,6 +16,10 @@
 #include "platform/vb_format.h"
 
 QString gsBaseLineInUse;
+
+static void ResetFolderGlobals() { gsBaseLineInUse.clear(); }
+// The reset above is the one place that states the start value; it is given at load.
+[[maybe_unused]] static const bool kStartValues = RegisterGlobals(&ResetFolderGlobals);
 
 namespace modFileUtils {
 

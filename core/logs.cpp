@@ -14,11 +14,16 @@
 #include "core/utils.h"
 #include "platform/clock.h"
 #include "platform/errors.h"
+#include "platform/global_state.h"
 #include "platform/prompt.h"
 #include "platform/text_file.h"
 #include "platform/vb_format.h"
 
-float gHobbsHours = 0;
+float gHobbsHours;
+
+static void ResetLogGlobals() { gHobbsHours = 0; }
+// The reset above is the one place that states the start value; it is given at load.
+[[maybe_unused]] static const bool kStartValues = RegisterGlobals(&ResetLogGlobals);
 
 namespace modFileUtils {
 

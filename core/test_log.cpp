@@ -12,6 +12,7 @@
 #include "core/utils.h"
 #include "platform/clock.h"
 #include "platform/errors.h"
+#include "platform/global_state.h"
 #include "platform/text_file.h"
 #include "platform/vb_format.h"
 
@@ -273,5 +274,10 @@ void TestLog(short code, const QString& text) {
 void SetTestLogValuesSource(std::function<TestLogValues()> source) { gValuesSource = std::move(source); }
 
 void ResetTestLogState() { gLog = LogState{}; }
+
+namespace {
+// The log's state starts as LogState states it; tests start each case from there.
+[[maybe_unused]] const bool kStartValues = RegisterGlobals(&ResetTestLogState);
+}  // namespace
 
 }  // namespace modFileUtils

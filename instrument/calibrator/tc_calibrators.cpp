@@ -15,11 +15,12 @@
 #include "core/utils.h"
 #include "instrument/chiller/serial_ports.h"
 #include "platform/clock.h"
+#include "platform/global_state.h"
 #include "platform/prompt.h"
 #include "platform/serial_port.h"
 #include "platform/vb_format.h"
 
-short gTcCalComPort = 0;
+short gTcCalComPort;
 QString gTcCommErrText;
 
 namespace modTcComm {
@@ -403,11 +404,19 @@ const TcCalibratorDriver* TcCalibratorDriverOf(short tcCalType) {
     return &kTcCalibratorDrivers[tcCalType];
 }
 
-void ResetTcComm() {
-    OpenCommPort(false, 0);
+namespace {
+void ResetTcCommGlobals() {
     gTcCalComPort = 0;
     gTcCommErrText.clear();
     gLastExchangeProblem.clear();
+}
+// The reset above is the one place that states the start values; they are given at load.
+[[maybe_unused]] const bool kStartValues = RegisterGlobals(&ResetTcCommGlobals);
+}  // namespace
+
+void ResetTcComm() {
+    OpenCommPort(false, 0);
+    ResetTcCommGlobals();
 }
 
 }  // namespace modTcComm

@@ -11,25 +11,25 @@
 #include "instrument/ambient/ambient_sensor.h"
 #include "instrument/chiller/chiller_protocols.h"
 #include "platform/errors.h"
+#include "platform/global_state.h"
 #include "platform/prompt.h"
 #include "platform/vb_format.h"
 
-short gChillerSetPt = 0;
-short gChillerOnState = 0;
-bool gbWaitingForChiller = false;
-int gChillerOffTime = 0;
-bool gbPCMTest = false;
+short gChillerSetPt;
+short gChillerOnState;
+bool gbWaitingForChiller;
+int gChillerOffTime;
+bool gbPCMTest;
 
 namespace {
-
 
 ChillerControlHooks gHooks;
 
 // How deep ChillerSetOk calls are nested: switching the chiller on applies the set
 // point again from inside the outer call.
-int gSetOkDepth = 0;
+int gSetOkDepth;
 // The operator refused the dew-point floor (and the test was ended) during the switch.
-bool gbFloorRefused = false;
+bool gbFloorRefused;
 
 struct DepthGuard {
     DepthGuard() { ++gSetOkDepth; }
@@ -63,6 +63,9 @@ void ResetChillerControl() {
     gSetOkDepth = 0;
     gbFloorRefused = false;
 }
+
+// The reset above is the one place that states the start values; they are given at load.
+[[maybe_unused]] const bool kStartValues = RegisterGlobals(&ResetChillerControl);
 
 namespace modChiller {
 

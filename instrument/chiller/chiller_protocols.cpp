@@ -15,11 +15,12 @@
 #include "instrument/chiller/serial_ports.h"
 #include "platform/clock.h"
 #include "platform/errors.h"
+#include "platform/global_state.h"
 #include "platform/serial_port.h"
 #include "platform/text_file.h"
 #include "platform/vb_format.h"
 
-std::array<short, 13> gChillerPacket{};
+std::array<short, 13> gChillerPacket;
 
 namespace ChillerWire {
 
@@ -168,7 +169,7 @@ using namespace ChillerWire;
 
 // The on/off state each protocol recorded last: 1 on, -1 off, 0 none.
 enum Protocol { kPolyScience = 0, kLytron = 1, kThermo = 2 };
-std::array<short, 3> gRecordedOnOff{};
+std::array<short, 3> gRecordedOnOff;
 
 void Record(Protocol p, bool on) { gRecordedOnOff[p] = on ? 1 : -1; }
 
@@ -246,6 +247,9 @@ void ResetChillerProtocolState() {
     gRecordedOnOff.fill(0);
     gChillerPacket.fill(0);
 }
+
+// The reset above is the one place that states the start values; they are given at load.
+[[maybe_unused]] const bool kStartValues = RegisterGlobals(&ResetChillerProtocolState);
 
 bool ChillerOnPolyScienceOk(bool on) {
     if (OnOffGuarded()) {

@@ -10,13 +10,23 @@
 #include "instrument/chiller/chiller_control.h"
 #include "instrument/chiller/chiller_protocols.h"
 #include "platform/errors.h"
+#include "platform/global_state.h"
 #include "platform/prompt.h"
 #include "platform/serial_port.h"
 #include "platform/vb_format.h"
 
 QList<short> gComPorts;
-bool gbComPortsFound = false;
-bool gbChillerTestOpen = false;
+bool gbComPortsFound;
+bool gbChillerTestOpen;
+
+static void ResetSerialPortGlobals() {
+    gComPorts.clear();
+    gbComPortsFound = false;
+    gbChillerTestOpen = false;
+}
+
+// The reset above is the one place that states the start values; they are given at load.
+[[maybe_unused]] const bool kStartValues = RegisterGlobals(&ResetSerialPortGlobals);
 
 namespace frmPeripherals {
 

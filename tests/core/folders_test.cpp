@@ -24,8 +24,6 @@ const QString kIllegalNameMsg = "ERROR: File or folder name contains all illegal
 class FoldersTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        ResetCoreGlobals();
-        ResetMainWindowGlobals();
         gsBaseLineInUse.clear();
         SetFolderPaths();
     }

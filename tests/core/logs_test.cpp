@@ -27,9 +27,6 @@ std::string Joined(const QStringList& lines) { return lines.join("\n").toStdStri
 class LogsTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        ResetCoreGlobals();
-        ResetMainWindowGlobals();
-        ResetTestLogState();
         SetFolderPaths();
         gHobbsHours = 0;
         gsDataFileName = "s1";

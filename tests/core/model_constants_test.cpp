@@ -24,7 +24,6 @@ Row WithR30(Row row, float r30) {
 class ModelConstantsTest : public ::testing::Test {
   protected:
     void SetUp() override { ResetCoreGlobals(); }
-    void TearDown() override { ResetCoreGlobals(); }
 };
 
 TEST_F(ModelConstantsTest, EachAcceptedModelGetsItsRow) {

@@ -20,14 +20,8 @@ class SettingsFileTest : public ::testing::Test {
   protected:
     void SetUp() override {
         QDir().mkpath(gsLogPath);  // error reports go to the test log
-        ResetCoreGlobals();
-        ResetSettingsGlobals();
     }
-    void TearDown() override {
-        TextFile::SetFailRenameForTests(false);
-        ResetCoreGlobals();
-        ResetSettingsGlobals();
-    }
+    void TearDown() override { TextFile::SetFailRenameForTests(false); }
     QString File() const { return root.file("Orvalis.ini"); }
     void WriteSettings(const QString& body) {
         WriteBytes(File(), ("[General]\r\n" + body).toLatin1());

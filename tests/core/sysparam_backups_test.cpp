@@ -20,10 +20,8 @@ class BackupsTest : public ::testing::Test {
   protected:
     void SetUp() override {
         QDir().mkpath(gsLogPath);  // error reports go to the test log
-        ResetCoreGlobals();
         gbFullOperation = true;
     }
-    void TearDown() override { ResetCoreGlobals(); }
 
     // A complete parameter set of one instrument, told apart by its sample area.
     static void SetInstrument(double serial, double sampleArea) {

@@ -72,13 +72,9 @@ class SysFileTest : public ::testing::Test {
   protected:
     void SetUp() override {
         QDir().mkpath(gsLogPath);  // error reports go to the test log
-        ResetCoreGlobals();
         gbFullOperation = true;
     }
-    void TearDown() override {
-        TextFile::SetFailRenameForTests(false);
-        ResetCoreGlobals();
-    }
+    void TearDown() override { TextFile::SetFailRenameForTests(false); }
     QString MainFile() const { return root.file("VEVUravized.dat"); }
     QStringList FileLines(const QString& path) const {
         QStringList lines;

@@ -12,6 +12,7 @@
 #include "core/globals.h"
 #include "core/main_window.h"
 #include "core/system_file.h"
+#include "platform/global_state.h"
 #include "platform/text_file.h"
 #include "tests/support/fakes.h"
 #include "tests/support/test_env.h"
@@ -33,9 +34,6 @@ QString StatusLine(const QString& text, const QString& time) {
 class TestLogTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        ResetCoreGlobals();
-        ResetMainWindowGlobals();
-        ResetTestLogState();
         SetFolderPaths();
         clock.SetNow(kStart);
         gsVersion = "v1.0.0";
@@ -161,6 +159,7 @@ TEST_F(TestLogTest, EveryRecordCodeWritesItsLine) {
     };
     for (const RecordCase& c : cases) {
         SCOPED_TRACE("code " + std::to_string(c.code) + " text '" + c.text.toStdString() + "'");
+        ResetAllGlobals();  // each row starts from the start values, as a case does
         SetUp();
         TestLog(kTl_Launch, QString());
         Advance(30);
@@ -225,6 +224,7 @@ TEST_F(TestLogTest, OnceOnlyRecordsWriteTheTextThenTheClearingLine) {
                           {kTl_SampleTemp, "Sample temp. is not close @ Elapsed 12.5 min"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
+        ResetAllGlobals();  // each row starts from the start values, as a case does
         SetUp();
         TestLog(kTl_Launch, QString());
         for (const char* text : {"Off", "Off", "", "", "Again"}) TestLog(c.code, text);
@@ -327,6 +327,7 @@ TEST_F(TestLogTest, TestStartBlock) {
     };
     for (const StartCase& c : cases) {
         SCOPED_TRACE(c.name);
+        ResetAllGlobals();  // each row starts from the start values, as a case does
         SetUp();
         gsDataFileName = "s1";
         window.controls.SetText(MainCtl::DataFolderCombo, "Run A");

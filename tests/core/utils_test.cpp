@@ -20,14 +20,9 @@ QDateTime At(int h, int m, int s, int ms = 0) { return QDateTime(QDate(2026, 3, 
 class UtilsTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        ResetCoreGlobals();
-        modFileUtils::ResetTestLogState();
         QDir().mkpath(gsLogPath);  // made by the launch record in the program
     }
-    void TearDown() override {
-        ResetCoreGlobals();
-        modUtils::SetScreenMetricsProvider(nullptr);
-    }
+    void TearDown() override { modUtils::SetScreenMetricsProvider(nullptr); }
     QString TestLogText() const { return QString::fromLatin1(ReadBytes(gsLogPath + "TestLog.txt")); }
     TempDataRoot data;
 };

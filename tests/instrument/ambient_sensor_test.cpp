@@ -53,14 +53,7 @@ class ScriptedSensor final : public AmbientSensorPort {
 
 class AmbientTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        ResetCoreGlobals();
-        ResetMainWindowGlobals();
-        ResetTestDataGlobals();
-        modFileUtils::ResetTestLogState();
-        SysParams[kSp_ChillerMin] = 10.0;
-    }
-    void TearDown() override { ResetCoreGlobals(); }
+    void SetUp() override { SysParams[kSp_ChillerMin] = 10.0; }
     TempDataRoot root_;
     ScriptedPrompt prompt_;
 };

@@ -79,19 +79,8 @@ class ChillerRig : public ::testing::Test {
                   return it == peers.end() ? nullptr : it->second;
               });
           }) {
-        ResetCoreGlobals();
-        ResetMainWindowGlobals();
-        modIO::ResetSettingsGlobals();
-        modFileUtils::ResetTestLogState();
-        ResetChillerControl();
-        modChiller::ResetChillerProtocolState();
         frmPeripherals::ReleaseControls();  // the controls come from this rig's factory
         modUtils::SetAmbientSensorPort(&ambient);
-        gComPorts.clear();
-        gbComPortsFound = false;
-        gbChillerTestOpen = false;
-        gChillerComPort = 0;
-        gChillerType = -1;
         SysParams[kSp_ChillerMin] = 10.0;
         SysParams[kSp_ChillerMax] = 40.0;
         SysParams[kSp_ChillerDefaultTemp] = 18.0;
@@ -99,7 +88,6 @@ class ChillerRig : public ::testing::Test {
         SysParams[kSp_ChillerControl] = 1.0;
         SysParams[kSp_NoFlowSensorSwitch] = 1.0;  // no flow switch unless a test fits one
         gChillerDefaultSetPt = 0;
-        gTestState = -2;
     }
     ~ChillerRig() override {
         frmPeripherals::ReleaseControls();

@@ -14,8 +14,6 @@ class SimulatedChillerStart : public ::testing::Test {
   protected:
     SimulatedChillerStart() {
         SerialPortMap::SetSystemPortLister([] { return QStringList{"/dev/null"}; });  // one listed port: COM1
-        ResetCoreGlobals();
-        modFileUtils::ResetTestLogState();
         ResetChillerControl();
         modChiller::ResetChillerProtocolState();
         frmPeripherals::ReleaseControls();

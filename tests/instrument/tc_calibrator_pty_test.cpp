@@ -14,7 +14,6 @@ class TcCalibratorOnPty : public ::testing::Test {
     TcCalibratorOnPty() {
         // Only the simulated device shows up, whatever ports the machine has.
         SerialPortMap::SetSystemPortLister([] { return QStringList(); });
-        ResetCoreGlobals();
         modTcComm::ResetTcComm();
         frmPeripherals::ReleaseControls();
     }

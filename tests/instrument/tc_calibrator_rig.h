@@ -46,13 +46,8 @@ class TcCalibratorRig : public ::testing::Test {
                   return it == peers.end() ? nullptr : it->second;
               });
           }) {
-        ResetCoreGlobals();
-        modIO::ResetSettingsGlobals();
-        modFileUtils::ResetTestLogState();
         modTcComm::ResetTcComm();
         frmPeripherals::ReleaseControls();  // the controls come from this rig's factory
-        gChillerComPort = 0;
-        gChillerType = -1;
     }
     ~TcCalibratorRig() override {
         modTcComm::ResetTcComm();

@@ -15,7 +15,6 @@ namespace {
 class BackupFormTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        ResetCoreGlobals();
         SysParams[kSp_SerialNumber] = 1002.0;
         form = std::make_unique<frmSysparamBackup>(QVariantMap{{"label", "Present Serial #: 1002"},
                                                                {"serials", QStringList{"", "1001", "1002"}},
@@ -24,7 +23,6 @@ class BackupFormTest : public ::testing::Test {
         // application object. finished() tells that it would have closed.
         QObject::connect(form.get(), &QDialog::finished, [this](int) { ++closes; });
     }
-    void TearDown() override { ResetCoreGlobals(); }
     void Choose(const QString& entry) {
         form->SerialNumList->setCurrentItem(form->SerialNumList->findItems(entry, Qt::MatchExactly).value(0));
         form->SonicClickChangeSerialNumBtn->click();
