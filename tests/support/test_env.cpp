@@ -53,6 +53,7 @@ ScriptedPrompt& ScriptedPrompt::ExpectModeless(const QString& formName) {
 QVariant ScriptedPrompt::Next(ExpectedPrompt::Kind kind, const QString& text, int style, const QString& title,
                               const QVariantMap& args) {
     seen_.push_back({kind, text, style, title, args});
+    if (onPrompt) onPrompt(seen_.back());
     if (expected_.empty()) {
         ADD_FAILURE() << "unexpected " << KindName(kind) << ": \"" << text.toStdString() << "\" (title \""
                       << title.toStdString() << "\")";

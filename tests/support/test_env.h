@@ -7,6 +7,7 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -53,6 +54,9 @@ class ScriptedPrompt : public PromptPort {
     const std::vector<SeenPrompt>& Seen() const { return seen_; }
     bool AllAnswered() const { return expected_.empty(); }
     int beeps = 0;
+    // Runs as each prompt appears, before it is answered: what the instrument is doing
+    // while a message waits for the operator.
+    std::function<void(const SeenPrompt&)> onPrompt;
 
   private:
     QVariant Next(ExpectedPrompt::Kind kind, const QString& text, int style, const QString& title,
