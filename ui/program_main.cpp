@@ -13,9 +13,11 @@
 #include "instrument/chiller/chiller_control.h"
 #include "instrument/chiller/forms/frmChillerTest.h"
 #include "instrument/daq/das_calls.h"
+#include "instrument/daq/mcc/cbw_backend.h"
 #include "pdf/pdf_viewer.h"
 #include "platform/paths.h"
 #include "platform/program_end.h"
+#include "sim/mcc_boards.h"
 #include "sim/sim_chillers.h"
 #include "sim/sim_switch.h"
 #include "sim/simulation.h"
@@ -78,6 +80,9 @@ int RunProgram(int argc, char** argv) {
         for (const QString& problem : Sim::Start())
             std::fprintf(stderr, "Simulator.ini: %s\n", qPrintable(problem));
         qputenv("PSYKRA_SIMULATE", "1");
+        // The board layer is served by the simulated boards; without a backend it finds
+        // no board.
+        SetCbwBackend(&Sim::SimulatedBoards());
     }
     // A simulated chiller on a COM port of its own, for the port search to find.
     std::unique_ptr<Sim::ChillerOnPty> simulatedChiller;
@@ -115,5 +120,6 @@ int RunProgram(int argc, char** argv) {
     SetMainWindowServices(nullptr);
     SetPromptPort(nullptr);
     ResetEndHandler();
+    SetCbwBackend(nullptr);
     return rc;
 }
