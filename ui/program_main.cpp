@@ -102,7 +102,6 @@ int RunProgram(int argc, char** argv) {
     frmMain window;
     SetMainWindowServices(&window);
     prompt.SetParent(&window);
-    window.SetTickHandler([] { modDasCalls::ReadCycle(); });
     // The chiller control reads the coolant-flow switch through this program's board
     // layer (the sequencer adds its own hooks when it takes over the test).
     SetChillerControlHooks({{}, {}, [] { return !modDasCalls::DinLineState(2); }});

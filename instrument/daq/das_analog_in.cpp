@@ -6,9 +6,9 @@
 
 #include "core/globals.h"
 #include "core/logs.h"
-#include "core/main_window.h"
 #include "core/system_file.h"
 #include "core/utils.h"
+#include "instrument/daq/acquisition_timer.h"
 #include "instrument/daq/das_calls_mc.h"
 #include "instrument/pressure/contact_pressure.h"
 #include "platform/clock.h"
@@ -100,6 +100,7 @@ void ResetDasState() {
     gbHeatersOn = false;
     gCurrentCmd = 0;
     gReadSet.Reset(0);
+    TheAcquisitionTimer().SetEnabled(false);
 }
 
 bool DasReady() { return gbDasReady; }
@@ -196,16 +197,13 @@ void ReadCycle() {
 void StartADReads() {
     if (gbDemoMode) return;
     StopADReads();
-    frmMainSvc().SetEnabled(MainCtl::Timer1Sec, true);
+    TheAcquisitionTimer().SetEnabled(true);
     if (!ExecSeqReads(gReadSet)) Fail(QStringLiteral("Failure in ExecSeqReads in StartADReads"));
 }
 
 void StopADReads() {
     if (gbDemoMode) return;
-    try {
-        frmMainSvc().SetEnabled(MainCtl::Timer1Sec, false);
-    } catch (const std::exception&) {
-    }
+    TheAcquisitionTimer().SetEnabled(false);
     if (gDasBoard < 0) return;  // no board found yet: no scan can be running
     if (!BackgroundOpClear()) Fail(QStringLiteral("Failed to clear Background operation in StopADReads"));
 }
@@ -429,7 +427,7 @@ bool ExecChanZeroReads(ReadSet& readSet) {
 void FreeADBuffer() {
     if (gWinBuf.handle == 0) {
         // Never initialised: there is no scan to stop and no buffer to give back.
-        frmMainSvc().SetEnabled(MainCtl::Timer1Sec, false);
+        TheAcquisitionTimer().SetEnabled(false);
         return;
     }
     StopADReads();

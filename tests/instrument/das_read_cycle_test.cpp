@@ -1,6 +1,8 @@
 // The data-acquisition layer's start-up and read cycle on the simulated boards.
+#include <QCoreApplication>
 #include <cmath>
 
+#include "instrument/daq/acquisition_timer.h"
 #include "tests/instrument/das_test_env.h"
 
 using namespace modDasCalls;
@@ -118,7 +120,7 @@ TEST_F(DasTest, ReadSetHoldsEachChannelInItsRowAndZerosInRowAndColumnZero) {
     ReadCycle();
     SetReadSetProcessor(nullptr);
     EXPECT_EQ(processed, 1);
-    EXPECT_TRUE(window_.controls.Enabled(MainCtl::Timer1Sec));
+    EXPECT_TRUE(TheAcquisitionTimer().Enabled());
 
     for (int scan = 0; scan <= 600; ++scan) ASSERT_EQ(gReadSet(0, scan), 0.0f) << scan;
     for (int channel = 0; channel <= 7; ++channel) ASSERT_EQ(gReadSet(channel, 0), 0.0f) << channel;
@@ -141,7 +143,8 @@ TEST_F(DasTest, MoistureReadIsTheMeanOfOneHundredSamplesAndAcquisitionResumes) {
     EXPECT_EQ(Writes("cbAInScan"),
               (QStringList{"cbAInScan 0 0 0 100 8000 1 1", "cbAInScan 0 1 7 4200 1143 1 1"}));
     EXPECT_EQ(gReadSet.Scans(), 600);
-    EXPECT_TRUE(window_.controls.Enabled(MainCtl::Timer1Sec));
+    EXPECT_NEAR(gReadSet.ChannelMean(3), RestVolts(3), 0.01);
+    EXPECT_TRUE(TheAcquisitionTimer().Enabled());
 }
 
 TEST_F(DasTest, AScanLeftRunningIsWaitedForHalfASecondThenStopped) {
@@ -158,7 +161,7 @@ TEST_F(DasTest, StoppingAcquisitionSwitchesTheTickOffAndLeavesNoScan) {
     StartBoards();
     StartADReads();
     StopADReads();
-    EXPECT_FALSE(window_.controls.Enabled(MainCtl::Timer1Sec));
+    EXPECT_FALSE(TheAcquisitionTimer().Enabled());
     short status = RUNNING;
     int count = 0, index = 0;
     cbGetIOStatus(gDasBoard, &status, &count, &index, AIFUNCTION);
@@ -186,12 +189,76 @@ TEST_F(DasTest, ProgramEndReleasesTheBuffer) {
     EXPECT_EQ(gWinBuf.handle, 0);
     EXPECT_EQ(gWinBuf.size, 0);
     EXPECT_EQ(CbwFaults::Calls(CbwCall::WinBufFree), 1);
-    EXPECT_FALSE(window_.controls.Enabled(MainCtl::Timer1Sec));
+    EXPECT_FALSE(TheAcquisitionTimer().Enabled());
 }
 
 TEST_F(DasTest, StoppingBeforeTheBoardIsFoundOnlySwitchesTheTickOff) {
-    window_.controls.SetEnabled(MainCtl::Timer1Sec, true);
+    TheAcquisitionTimer().SetEnabled(true);
     StopADReads();
-    EXPECT_FALSE(window_.controls.Enabled(MainCtl::Timer1Sec));
+    EXPECT_FALSE(TheAcquisitionTimer().Enabled());
     EXPECT_EQ(CbwFaults::Calls(CbwCall::GetStatus), 0);
+}
+
+// The tick needs no window: with none installed, acquisition switches its timer and
+// each tick reads a fresh block and processes it.
+TEST(DasHeadless, ReadCyclesRunWithoutAWindow) {
+    SetUpInstrumentParams();
+    TempDataRoot root;
+    ScriptedPrompt prompt;
+    EndRecorder end;
+    SimulatedBoards boards;
+    ASSERT_FALSE(frmMainSvc().WindowEnabled()) << "no main window is installed";
+    InitializeDAS();
+    int processed = 0;
+    SetReadSetProcessor([&processed] {
+        ++processed;
+        EXPECT_EQ(gReadSet.Scans(), 600);
+        EXPECT_NEAR(gReadSet.ChannelMean(3), Sim::TheInstrument().ChannelVolts(3), 0.01);
+    });
+    StartADReads();
+    EXPECT_TRUE(TheAcquisitionTimer().Enabled());
+    for (int tick = 0; tick < 3; ++tick) {
+        const qint64 before = boards.clock.MonotonicMs();
+        TheAcquisitionTimer().Tick();
+        EXPECT_GE(boards.clock.MonotonicMs() - before, 525) << "a whole block is read each tick";
+    }
+    EXPECT_EQ(processed, 3);
+    StopADReads();
+    EXPECT_FALSE(TheAcquisitionTimer().Enabled());
+    SetReadSetProcessor(nullptr);
+    ResetDasState();
+    EXPECT_EQ(end.calls, 0);
+}
+
+// A tick's waits let events in, the timer's own among them: a tick that comes inside
+// a running one is passed over, and so is every tick in demo mode.
+TEST_F(DasTest, ATickNeverStartsInsideAnotherNorInDemoMode) {
+    StartBoards();
+    int processed = 0;
+    SetReadSetProcessor([&processed] {
+        ++processed;
+        TheAcquisitionTimer().Tick();
+    });
+    TheAcquisitionTimer().Tick();
+    EXPECT_EQ(processed, 1);
+    EXPECT_FALSE(TheAcquisitionTimer().InTick());
+    gbDemoMode = true;
+    TheAcquisitionTimer().Tick();
+    gbDemoMode = false;
+    EXPECT_EQ(processed, 1);
+    SetReadSetProcessor(nullptr);
+}
+
+// Switched on, the timer runs the tick from the event loop.
+TEST_F(DasTest, TheTimerRunsTheTickFromTheEventLoop) {
+    StartBoards();
+    int processed = 0;
+    SetReadSetProcessor([&processed] { ++processed; });
+    TheAcquisitionTimer().SetInterval(0);
+    StartADReads();
+    QCoreApplication::processEvents();
+    StopADReads();
+    TheAcquisitionTimer().SetInterval(AcquisitionTimer::kDefaultIntervalMs);
+    SetReadSetProcessor(nullptr);
+    EXPECT_GE(processed, 1);
 }

@@ -4,21 +4,23 @@
 
 #include <QApplication>
 #include <QTabWidget>
-#include <QTimer>
 
 #include "core/main_window.h"
+#include "instrument/daq/acquisition_timer.h"
 #include "tests/support/test_env.h"
 
 namespace {
 
-class FrmMainTest : public ::testing::Test {};
+class FrmMainTest : public ::testing::Test {
+  protected:
+    void TearDown() override { TheAcquisitionTimer().SetEnabled(false); }
+};
 
 TEST_F(FrmMainTest, CreatedWithItsTabsAndTheTimerOff) {
     frmMain w;
-    ASSERT_NE(w.Timer1Sec, nullptr);
-    EXPECT_FALSE(w.Timer1Sec->isActive()) << "the one-second tick must not run before start-up enables it";
-    EXPECT_EQ(w.Timer1Sec->interval(), 1000);
-    EXPECT_FALSE(w.Enabled(MainCtl::Timer1Sec));
+    EXPECT_FALSE(w.Enabled(MainCtl::Timer1Sec))
+        << "the one-second tick must not run before start-up enables it";
+    EXPECT_EQ(w.Value(MainCtl::Timer1Sec), 1000);
 
     const QStringList tabs{"Test", "Calibration", "Plotting", "Plotting Setup", "Setup"};
     ASSERT_EQ(w.SSTab1->count(), tabs.size());
@@ -45,15 +47,23 @@ TEST_F(FrmMainTest, ServesTheLogicThroughTheInterface) {
         EXPECT_EQ(w.SSTab1->currentIndex(), tab);
     }
 
-    svc.SetEnabled(MainCtl::Timer1Sec, true);
-    EXPECT_TRUE(w.Timer1Sec->isActive());
-    svc.SetEnabled(MainCtl::Timer1Sec, false);
-    EXPECT_FALSE(w.Timer1Sec->isActive());
-
     svc.SetText(MainCtl::ContactPress, "25");
     EXPECT_EQ(svc.Text(MainCtl::ContactPress), "25");
     svc.SetWindowEnabled(false);
     EXPECT_FALSE(svc.WindowEnabled());
+}
+
+// The window's Timer1Sec is the acquisition timer: what the window is told reaches the
+// tick, and what acquisition does shows in the window.
+TEST_F(FrmMainTest, TimerControlIsTheAcquisitionTimer) {
+    frmMain w;
+    w.SetEnabled(MainCtl::Timer1Sec, true);
+    EXPECT_TRUE(TheAcquisitionTimer().Enabled());
+    w.SetValue(MainCtl::Timer1Sec, 250);
+    EXPECT_EQ(TheAcquisitionTimer().Interval(), 250);
+    TheAcquisitionTimer().SetEnabled(false);
+    EXPECT_FALSE(w.Enabled(MainCtl::Timer1Sec));
+    w.SetValue(MainCtl::Timer1Sec, AcquisitionTimer::kDefaultIntervalMs);
 }
 
 TEST_F(FrmMainTest, EndingStopsTheTickAndGoesThroughProgramEnd) {
@@ -63,7 +73,7 @@ TEST_F(FrmMainTest, EndingStopsTheTickAndGoesThroughProgramEnd) {
         SetMainWindowServices(&w);
         w.SetEnabled(MainCtl::Timer1Sec, true);
         EXPECT_THROW(frmMainSvc().EndOrvalis(), ProgramEnded);
-        EXPECT_FALSE(w.Timer1Sec->isActive());
+        EXPECT_FALSE(TheAcquisitionTimer().Enabled());
         EXPECT_EQ(ends.calls, 1);
     }
     // A window that is gone is no longer served.
