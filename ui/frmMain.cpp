@@ -81,6 +81,7 @@ void frmMain::SetStatusText(int panel, const QString& text) {
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {
-    gbExitRequest = true;
-    event->accept();
+    // The window itself never closes: the ending does, through the safe state.
+    event->ignore();
+    EndOrvalis();
 }

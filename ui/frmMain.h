@@ -58,6 +58,7 @@ class frmMain : public QMainWindow, public MainWindowServices {
     void SetStatusText(int panel, const QString& text) override;
 
   protected:
+    // Closing the window ends the program in order: the heater off first.
     void closeEvent(QCloseEvent* event) override;
 
   private:

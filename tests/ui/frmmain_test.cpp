@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QTabWidget>
 
 #include "core/main_window.h"
 #include "instrument/daq/acquisition_timer.h"
+#include "tests/instrument/das_test_env.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -14,6 +16,12 @@ namespace {
 class FrmMainTest : public ::testing::Test {
   protected:
     void TearDown() override { TheAcquisitionTimer().SetEnabled(false); }
+};
+
+// The window with its close handler in reach, as the window system calls it.
+class ClosableMain : public frmMain {
+  public:
+    using frmMain::closeEvent;
 };
 
 TEST_F(FrmMainTest, CreatedWithItsTabsAndTheTimerOff) {
@@ -79,6 +87,35 @@ TEST_F(FrmMainTest, EndingStopsTheTickAndGoesThroughProgramEnd) {
     // A window that is gone is no longer served.
     frmMainSvc().SetStatusText(1, "after");
     EXPECT_EQ(frmMainSvc().StatusText(1), "");
+}
+
+// Closing the window ends the program, and the heater is off before it ends.
+TEST_F(FrmMainTest, ClosingEndsTheProgramWithTheHeaterOff) {
+    SetUpInstrumentParams();
+    TempDataRoot root;
+    ScriptedPrompt prompt;
+    EndRecorder ends;
+    SimulatedBoards boards;
+    modDasCalls::InitializeDAS();
+    modDasCalls::SetDoutLine(3, true);
+    modDasCalls::SetDoutLine(4, true);
+    modDasCalls::SetDoutLine(3, false);
+    modDasCalls::SetDoutLine(6, true);
+    modDasCalls::WriteAnalogLine(0, 4.0f);
+    modDasCalls::StartADReads();
+    ASSERT_TRUE(Sim::TheInstrument().Now().stageOn);
+
+    ClosableMain w;
+    SetMainWindowServices(&w);
+    QCloseEvent close;
+    EXPECT_THROW(w.closeEvent(&close), ProgramEnded);
+    EXPECT_EQ(ends.calls, 1);
+    const auto now = Sim::TheInstrument().Now();
+    EXPECT_FALSE(now.stageOn);
+    EXPECT_NEAR(now.analogOut[0], 0.0, 0.001);
+    for (int line : {3, 4, 6}) EXPECT_FALSE(Sim::TheInstrument().AuxLineLevel(line)) << "line " << line;
+    EXPECT_FALSE(TheAcquisitionTimer().Enabled());
+    modDasCalls::ResetDasState();
 }
 
 }  // namespace
