@@ -89,9 +89,9 @@ int RunProgram(int argc, char** argv) {
     if (Sim::Enabled()) simulatedChiller = Sim::StartSimulatedChiller();
 
     QtPrompt prompt;
-    prompt.RegisterForm(QStringLiteral("frmSysparamBackup"), &frmSysparamBackup::Run);
-    RegisterChillerForms(prompt);
-    RegisterPsykraTestForm(prompt);
+    RegisterForm(QStringLiteral("frmSysparamBackup"), &frmSysparamBackup::Run);
+    RegisterChillerForms();
+    RegisterPsykraTestForm();
     InstallDesktopPdfViewer();
     SetPromptPort(&prompt);
     SetEndHandler([](int code, const QString&) {
