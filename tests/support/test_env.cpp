@@ -6,6 +6,7 @@
 
 #include "core/globals.h"
 #include "platform/paths.h"
+#include "platform/serial_port_map.h"
 
 namespace {
 const char* KindName(ExpectedPrompt::Kind k) {
@@ -102,7 +103,16 @@ EndRecorder::EndRecorder() {
 }
 EndRecorder::~EndRecorder() { ResetEndHandler(); }
 
-TempDataRoot::TempDataRoot() {
+void SetUpTestProgram() {
+    SerialPortMap::SetMachinePortsListed(false);
+    static QTemporaryDir root;
+    static QTemporaryDir app;
+    qputenv("ORVALIS_DATA_ROOT", root.path().toUtf8());
+    qputenv("ORVALIS_APP_DIR", app.path().toUtf8());
+}
+
+TempDataRoot::TempDataRoot()
+    : previousRoot_(qgetenv("ORVALIS_DATA_ROOT")), previousApp_(qgetenv("ORVALIS_APP_DIR")) {
     qputenv("ORVALIS_DATA_ROOT", root_.path().toUtf8());
     qputenv("ORVALIS_APP_DIR", app_.path().toUtf8());
     gsCommonDataPath = Paths::WithSlash(root_.path());
@@ -112,8 +122,8 @@ TempDataRoot::TempDataRoot() {
     gsDataFolder = gsCommonDataPath;
 }
 TempDataRoot::~TempDataRoot() {
-    qunsetenv("ORVALIS_DATA_ROOT");
-    qunsetenv("ORVALIS_APP_DIR");
+    qputenv("ORVALIS_DATA_ROOT", previousRoot_);
+    qputenv("ORVALIS_APP_DIR", previousApp_);
 }
 
 QByteArray ReadBytes(const QString& path) {

@@ -75,6 +75,12 @@ class EndRecorder {
     QString lastReason;
 };
 
+// What each test program sets up before its first test, so that no test reaches
+// the machine: the serial-port search lists no port of the machine's own (a test
+// adds the ports it talks to), and the data root and program folder are temporary
+// folders of the program's (a test's TempDataRoot takes their place while it lives).
+void SetUpTestProgram();
+
 // A fresh data root and program folder for one test, with the core's folder
 // globals pointing into them.
 class TempDataRoot {
@@ -88,6 +94,8 @@ class TempDataRoot {
   private:
     QTemporaryDir root_;
     QTemporaryDir app_;
+    QByteArray previousRoot_;
+    QByteArray previousApp_;
 };
 
 // Reads a whole file as bytes ("" when missing).

@@ -4,8 +4,11 @@
 
 #include <QCoreApplication>
 
+#include "tests/support/test_env.h"
+
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     QCoreApplication app(argc, argv);
+    SetUpTestProgram();
     return RUN_ALL_TESTS();
 }
