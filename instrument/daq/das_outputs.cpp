@@ -15,7 +15,6 @@
 std::array<std::optional<bool>, 8> gDoutCache;
 DasState gDasState;
 bool gbPulseTimerOn = false;
-bool gbHeatersOn = false;
 
 namespace {
 
