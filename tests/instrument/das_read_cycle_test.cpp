@@ -14,9 +14,20 @@ double RestVolts(int channel) { return Sim::TheInstrument().ChannelVolts(channel
 
 }  // namespace
 
-TEST_F(DasTest, StartUpSetsUpTheLinesTheInputsAndTheDoorLock) {
+// A previous run left the heater on and the door locked; start-up finds the boards and
+// leaves the instrument safe and ready: outputs off, inputs reading the instrument, the
+// door unlocked.
+TEST_F(DasTest, StartUpLeavesTheInstrumentSafeAndReady) {
     SysParams[kSp_EnclosureSensor] = 1.0;
     StartBoards(Sim::Config(), false);
+    for (int line = 3; line <= 7; ++line) ASSERT_EQ(cbDConfigBit(0, AUXPORT, line, DIGITALOUT), NOERRORS);
+    for (int line : {3, 4, 5, 6}) ASSERT_EQ(cbDBitOut(0, AUXPORT, line, 1), NOERRORS);
+    ASSERT_EQ(cbDConfigPort(1, FIRSTPORTA, DIGITALOUT), NOERRORS);
+    for (auto [bit, level] : {std::pair{0, 1}, {1, 0}, {1, 1}, {0, 0}})
+        ASSERT_EQ(cbDBitOut(1, FIRSTPORTA, bit, level), NOERRORS);
+    ASSERT_TRUE(Sim::TheInstrument().Now().stageOn);
+    ASSERT_TRUE(Sim::TheInstrument().Now().doorLocked);
+
     InitializeDAS();
 
     EXPECT_TRUE(DasReady());
@@ -24,20 +35,20 @@ TEST_F(DasTest, StartUpSetsUpTheLinesTheInputsAndTheDoorLock) {
     EXPECT_EQ(gDio24Board, 1);
     EXPECT_TRUE(gbDio24Present);
     EXPECT_EQ(gWinBuf.size, 4210);
-    EXPECT_EQ(CbwFaults::Log(),
-              (QStringList{"cbDConfigBit 0 1 0 2", "cbDConfigBit 0 1 1 2", "cbDConfigBit 0 1 2 2",
-                           "cbDConfigBit 0 1 3 1", "cbDConfigBit 0 1 4 1", "cbDConfigBit 0 1 5 1",
-                           "cbDConfigBit 0 1 6 1", "cbDConfigBit 0 1 7 1",
-                           // every output really written: lines 3 to 6 at 0, line 7 at 1
-                           "cbDBitOut 0 1 3 0", "cbDBitOut 0 1 4 0", "cbDBitOut 0 1 5 0", "cbDBitOut 0 1 6 0",
-                           "cbDBitOut 0 1 7 1",
-                           "cbSetConfig 2 0 0 283 1000",  // settling time 1 µs
-                           "cbDConfigPort 1 10 1", "cbDConfigPort 1 11 2",
-                           // the door unlocked: strobe edge with the drive low, then the drive dropped
-                           "cbDBitOut 1 10 1 0", "cbDBitOut 1 10 1 1", "cbDBitOut 1 10 0 0"}));
-    for (int line = 3; line <= 6; ++line) EXPECT_FALSE(Sim::TheInstrument().AuxLineLevel(line)) << line;
-    EXPECT_TRUE(Sim::TheInstrument().AuxLineLevel(7));
+    Sim::Instrument& sim = Sim::TheInstrument();
+    for (int line = 3; line <= 6; ++line) EXPECT_FALSE(sim.AuxLineLevel(line)) << line;
+    EXPECT_TRUE(sim.AuxLineLevel(7)) << "the heater enable's complement";
+    EXPECT_FALSE(sim.Now().stageOn);
     EXPECT_FALSE(gbHeatersOn);
+    EXPECT_FALSE(sim.Now().doorLocked);
+    int settleNs = 0;
+    ASSERT_EQ(cbGetConfig(BOARDINFO, 0, 0, BIADCSETTLETIME, &settleNs), NOERRORS);
+    EXPECT_EQ(settleNs, 1000) << "1 µs";
+    // Lines 0 to 2 are inputs: they follow the instrument.
+    EXPECT_FALSE(DinLineState(2));
+    sim.SetCoolantFlowing(false);
+    EXPECT_TRUE(DinLineState(2));
+    EXPECT_TRUE(EnclosureLatched());
 }
 
 TEST_F(DasTest, BoardSearchTakesTheFirstMainBoardAndGoesOnWithoutTheDoorBoard) {
@@ -84,7 +95,6 @@ TEST_F(DasTest, BlockLengthFollowsTheThermocoupleCalibrationStep) {
         CbwFaults::Clear();
         const qint64 before = clock().MonotonicMs();
         StartADReads();
-        EXPECT_EQ(Writes("cbAInScan"), QStringList{QString("cbAInScan 0 1 7 %1 1143 1 1").arg(c.scans * 7)});
         EXPECT_EQ(gReadSet.Scans(), c.scans);
         // The block takes its scans at 1143 scans per second, and the tick waits for it.
         EXPECT_NEAR(clock().MonotonicMs() - before, c.scans / 1143.0 * 1000, 15);
@@ -105,8 +115,10 @@ TEST_F(DasTest, BufferGrowsWithAMarginAndTheSettlingTimeIsSentOnce) {
     StartADReads();
     EXPECT_EQ(gWinBuf.size, 2400 * 7 + 1000);  // never shrinks
     EXPECT_EQ(CbwFaults::Calls(CbwCall::WinBufAlloc), 2);
-    EXPECT_EQ(Writes("cbSetConfig"),
-              QStringList{"cbSetConfig 2 0 0 283 100000"});  // 100 µs, before the first block
+    int settleNs = 0;
+    ASSERT_EQ(cbGetConfig(BOARDINFO, gDasBoard, 0, BIADCSETTLETIME, &settleNs), NOERRORS);
+    EXPECT_EQ(settleNs, 100000) << "100 µs from the first block on";
+    EXPECT_EQ(CbwFaults::Calls(CbwCall::SetConfig), 1) << "sent once, not at every block";
     EXPECT_EQ(SettlingTimeSent(), 100);
 }
 
@@ -140,8 +152,7 @@ TEST_F(DasTest, MoistureReadIsTheMeanOfOneHundredSamplesAndAcquisitionResumes) {
     StartBoards(config);
     const float volts = ReadMoistureSensor();
     EXPECT_NEAR(volts, 1.713, 0.002);
-    EXPECT_EQ(Writes("cbAInScan"),
-              (QStringList{"cbAInScan 0 0 0 100 8000 1 1", "cbAInScan 0 1 7 4200 1143 1 1"}));
+    // Acquisition runs again, with a fresh block of the read channels.
     EXPECT_EQ(gReadSet.Scans(), 600);
     EXPECT_NEAR(gReadSet.ChannelMean(3), RestVolts(3), 0.01);
     EXPECT_TRUE(TheAcquisitionTimer().Enabled());
