@@ -39,7 +39,8 @@ enum class MainCtl {
     SonicClickChillerOnBtn,  // "Chiller On": Visible
     SonicClickXferRightBtn,  // Enabled gives the enabled or disabled look
     LblOutOfCalib,           // "Out-of-Calibration!": Visible
-    Timer1Sec,               // Enabled: the one-second tick runs; enabling restarts its count
+    Timer1Sec,               // the acquisition timer: Enabled, the tick runs (enabling restarts its
+                             // count); Value, its interval in ms
     SSTab1,                  // the tab strip (see Tab / SetTab)
 };
 

@@ -1,13 +1,26 @@
-// Orvalis's data-acquisition layer over the Data Translation module is not built yet:
-// until it is, the program starts without instrument input and output.
+// Orvalis's data-acquisition layer over the Data Translation module is not built yet.
+// Until it is, the program runs without instrument input and output, and these are
+// the procedures the shared code calls: each answers as for a module that is not
+// there (no board, the reading that stops a test), never as a success, and none
+// drives an output, so nothing can switch the heater on.
+#include "instrument/daq/acquisition_timer.h"
 #include "instrument/daq/das_calls.h"
 
 namespace modDasCalls {
+
+// No module found: the layer never becomes ready.
 void InitializeDAS() {}
+bool DasReady() { return false; }
+
 // The older models' cycle is driven by the module's buffer-done event; their one-second
 // timer stays off, so a tick has nothing to read.
 void ReadCycle() {}
-// No module, no flow switch to read: report the line high (coolant not flowing), the
-// reading that stops a test rather than lets it run.
-bool DinLineState(int) { return true; }
+void FreeADBuffer() { TheAcquisitionTimer().SetEnabled(false); }
+
+// The readings that stop a test: hi-limit tripped (line 0), not clear of the limit
+// (line 1), coolant not flowing (line 2).
+bool DinLineState(int line) { return line != 1; }
+
+void WriteAnalogLine(int, float) {}
+
 }  // namespace modDasCalls

@@ -3,26 +3,42 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/prompt.h"
+
 namespace {
 std::function<void()> gSafeStateHook;
 std::function<void(int, const QString&)> gEndHandler;
-bool gEnding = false;
+bool gEnteringSafeState = false;
 }  // namespace
 
 void SetSafeStateHook(std::function<void()> hook) { gSafeStateHook = std::move(hook); }
 void SetEndHandler(std::function<void(int, const QString&)> handler) { gEndHandler = std::move(handler); }
 void ResetEndHandler() { gEndHandler = nullptr; }
 
+void EnterSafeState() {
+    // A failure inside the hook that ends the program again must not recurse.
+    if (!gSafeStateHook || gEnteringSafeState) return;
+    gEnteringSafeState = true;
+    try {
+        gSafeStateHook();
+    } catch (...) {
+    }
+    gEnteringSafeState = false;
+}
+
+void ShowFatalMessage(const QString& text, int style, const QString& title) {
+    EnterSafeState();
+    MsgBox(text, style, title);
+}
+
+void EndProgramWithMessage(const QString& text, int style, const QString& title, int code) {
+    ShowFatalMessage(text, style, title);
+    EndProgram(code, text);
+}
+
 void EndProgram(int code, const QString& reason) {
     // The heater must never stay on because the program went away.
-    if (gSafeStateHook && !gEnding) {
-        gEnding = true;
-        try {
-            gSafeStateHook();
-        } catch (...) {
-        }
-        gEnding = false;
-    }
+    EnterSafeState();
     if (gEndHandler) {
         gEndHandler(code, reason);
         // A handler that returns would let the caller run on; treat it as the test seam.

@@ -13,6 +13,16 @@ struct ProgramEnded {
 
 [[noreturn]] void EndProgram(int code = 0, const QString& reason = QString());
 
+// Runs the safe-state hook now (best effort). A path that can only end the program
+// calls it before its first message, so the heater is off while the message waits
+// for the operator.
+void EnterSafeState();
+// A message on a path that can only end the program: the safe state, then the message.
+void ShowFatalMessage(const QString& text, int style = 0, const QString& title = QString());
+// ShowFatalMessage, then EndProgram with the message as the reason.
+[[noreturn]] void EndProgramWithMessage(const QString& text, int style = 0, const QString& title = QString(),
+                                        int code = 1);
+
 // Installed by the data-acquisition layer once it can drive the heater.
 void SetSafeStateHook(std::function<void()> hook);
 // Replaces the default handler (which calls std::exit). The handler must not return.

@@ -1,5 +1,6 @@
 #include "platform/prompt.h"
 
+#include <QHash>
 #include <cstdio>
 
 namespace {
@@ -27,7 +28,19 @@ class HeadlessPrompt : public PromptPort {
 };
 HeadlessPrompt gHeadless;
 PromptPort* gPort = &gHeadless;
+
+QHash<QString, FormRunner>& Forms() {
+    static QHash<QString, FormRunner> forms;
+    return forms;
+}
 }  // namespace
 
 PromptPort& prompt() { return *gPort; }
 void SetPromptPort(PromptPort* port) { gPort = port ? port : &gHeadless; }
+
+void RegisterForm(const QString& formName, FormRunner runner) { Forms().insert(formName, std::move(runner)); }
+
+const FormRunner* FindForm(const QString& formName) {
+    const auto it = Forms().constFind(formName);
+    return it == Forms().constEnd() ? nullptr : &it.value();
+}

@@ -2,6 +2,9 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
+#include <functional>
+
+class QWidget;
 
 // Button sets, icons and answers of the operator message box, with the values
 // the program has always used for them.
@@ -58,6 +61,14 @@ class PromptPort {
 
 PromptPort& prompt();
 void SetPromptPort(PromptPort* port);  // nullptr: answers OK/Cancel and logs to stderr (no display)
+
+// Named modal forms: each window registers how it is built and run, under its name;
+// the port on real windows runs them. The runner gets the parent window and the
+// form's arguments and hands back the form's result.
+using FormRunner = std::function<QVariant(QWidget* parent, const QVariantMap& args)>;
+void RegisterForm(const QString& formName, FormRunner runner);
+// The runner registered under formName, or nullptr.
+const FormRunner* FindForm(const QString& formName);
 
 // Shorthand used all over the program.
 inline int MsgBox(const QString& text, int style = Vb::vbOKOnly, const QString& title = QString()) {

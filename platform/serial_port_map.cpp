@@ -8,7 +8,7 @@
 #include <array>
 #include <map>
 
-#include "core/globals.h"
+#include "platform/paths.h"
 #include "platform/profile.h"
 
 namespace SerialPortMap {
@@ -25,8 +25,11 @@ std::function<QStringList()>& Lister() {
     return lister;
 }
 
+bool gMachinePortsListed = true;
+
 QStringList SystemPorts() {
     if (Lister()) return Lister()();
+    if (!gMachinePortsListed) return {};
     QStringList paths;
     for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) paths << info.systemLocation();
     return paths;
@@ -49,7 +52,6 @@ QString SameDevice(const QString& path) {
 QString ExplicitEntry(int comPort) {
     const auto o = Overrides().find(comPort);
     if (o != Overrides().end()) return o->second;
-    if (gsCommonDataPath.isEmpty()) return QString();
     const QString value = Profile::GetString(MapFile(), "Ports", QString("COM%1").arg(comPort)).trimmed();
     if (value.isEmpty() || value.startsWith('/')) return value;
     return "/dev/" + value;
@@ -78,7 +80,7 @@ std::array<QString, kMaxComPort + 1> Resolve() {
 
 }  // namespace
 
-QString MapFile() { return gsCommonDataPath + "PortMap.ini"; }
+QString MapFile() { return Paths::WithSlash(Paths::DataRoot()) + "PortMap.ini"; }
 
 QString DevicePath(int comPort) {
     if (comPort < 1 || comPort > kMaxComPort) return QString();
@@ -103,5 +105,6 @@ void SetOverride(int comPort, const QString& devicePath) {
 void ClearOverrides() { Overrides().clear(); }
 
 void SetSystemPortLister(std::function<QStringList()> lister) { Lister() = std::move(lister); }
+void SetMachinePortsListed(bool listed) { gMachinePortsListed = listed; }
 
 }  // namespace SerialPortMap

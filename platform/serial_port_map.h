@@ -1,7 +1,7 @@
 #pragma once
 // Which device a COM port number stands for. Explicit entries come first: an
 // override set by the simulator (a pseudo-terminal it serves), then the key
-// "COMn" of section [Ports] of "PortMap.ini" in the settings folder, such as
+// "COMn" of section [Ports] of "PortMap.ini" in the data root, such as
 // COM3=/dev/ttyUSB0 (a bare name such as ttyUSB0 means /dev/ttyUSB0). The numbers
 // without an entry take, in order, the serial ports the system lists (sorted by
 // device path) that no entry names already: with no map file COM1 is the first
@@ -16,7 +16,7 @@ namespace SerialPortMap {
 
 constexpr int kMaxComPort = 16;
 
-QString MapFile();  // gsCommonDataPath + "PortMap.ini"
+QString MapFile();  // "PortMap.ini" in the data root (Paths::DataRoot)
 
 // The device path of COM n, or "" when it has none.
 QString DevicePath(int comPort);
@@ -28,7 +28,12 @@ QList<int> AvailablePorts();
 void SetOverride(int comPort, const QString& devicePath);
 void ClearOverrides();
 
-// Replaces the system's port list (device paths, any order); empty restores it (tests).
+// Replaces the system's port list (device paths, any order); nullptr restores the
+// base list (tests).
 void SetSystemPortLister(std::function<QStringList()> lister);
+// Whether the base list is the machine's own ports (the default) or no port at all.
+// The test env switches them off, so no test reaches a real device unless it adds
+// the port itself.
+void SetMachinePortsListed(bool listed);
 
 }  // namespace SerialPortMap

@@ -1,6 +1,8 @@
 #pragma once
 // Which Measurement Computing boards the simulated instrument has, under which
-// board numbers, and what each offers.
+// board numbers, and what each offers; and the board layer's backend over them.
+class CbwBackend;
+
 namespace Sim {
 
 enum class BoardKind { None, Usb1608GX, UsbDio24 };
@@ -17,5 +19,9 @@ struct BoardInfo {
 // The board installed under boardNum in the simulated instrument (kind None when none).
 const BoardInfo& BoardAt(int boardNum);
 const BoardInfo& InfoOf(BoardKind kind);
+
+// The simulated boards as the board layer's backend (SetCbwBackend): they answer
+// under their board numbers with the simulated instrument behind them.
+CbwBackend& SimulatedBoards();
 
 }  // namespace Sim

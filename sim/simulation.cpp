@@ -3,8 +3,10 @@
 #include <QByteArray>
 #include <cstdlib>
 
+#include "instrument/daq/mcc/cbw_backend.h"
 #include "platform/clock.h"
 #include "sim/instrument.h"
+#include "sim/mcc_boards.h"
 #include "sim/sim_switch.h"
 
 namespace Sim {
@@ -28,6 +30,7 @@ QStringList Start() {
 ScopedSimulation::ScopedSimulation(const Config& c) {
     TheInstrument().Configure(c);
     SetEnabled(true);
+    SetCbwBackend(&SimulatedBoards());
 }
 
 ScopedSimulation::ScopedSimulation(VirtualClock& clock, const Config& c) : ScopedSimulation(c) {
@@ -35,6 +38,7 @@ ScopedSimulation::ScopedSimulation(VirtualClock& clock, const Config& c) : Scope
 }
 
 ScopedSimulation::~ScopedSimulation() {
+    SetCbwBackend(nullptr);
     SetEnabled(false);
     TheInstrument().Configure(Config());
     TheInstrument().ForgetClock();

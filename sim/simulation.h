@@ -17,9 +17,10 @@ QStringList Start();
 // Points the sensor library's simulated sensor at the configured room.
 void ApplyAmbient(const Config& c);
 
-// A test's simulation: on with the given settings for the guard's lifetime, stepping
-// with the virtual clock (which the test makes the program's clock), or else with
-// whatever clock the program uses at each look.
+// A test's simulation: on with the given settings for the guard's lifetime, with the
+// board layer served by the simulated boards; it steps with the virtual clock (which
+// the test makes the program's clock), or else with whatever clock the program uses
+// at each look.
 class ScopedSimulation {
   public:
     explicit ScopedSimulation(const Config& c = Config());

@@ -4,9 +4,10 @@
 #include <QLabel>
 #include <QStatusBar>
 #include <QTabWidget>
-#include <QTimer>
 
 #include "core/globals.h"
+#include "instrument/daq/acquisition_timer.h"
+#include "instrument/daq/das_calls.h"
 #include "platform/program_end.h"
 
 frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
@@ -23,11 +24,6 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
         statusPanels_[i] = new QLabel(this);
         statusBar()->addWidget(statusPanels_[i], i == 0 ? 1 : 0);  // panel 1 takes the spare width
     }
-
-    Timer1Sec = new QTimer(this);
-    Timer1Sec->setObjectName(QStringLiteral("Timer1Sec"));
-    Timer1Sec->setInterval(1000);
-    connect(Timer1Sec, &QTimer::timeout, this, &frmMain::Timer1Sec_Timer);
     resize(1024, 720);
 }
 
@@ -35,37 +31,33 @@ frmMain::~frmMain() {
     if (&frmMainSvc() == this) SetMainWindowServices(nullptr);
 }
 
-void frmMain::Timer1Sec_Timer() {
-    // Waits inside a tick let events in, the timer among them: a tick never starts
-    // inside another.
-    if (inTick_ || gbDemoMode || !tickHandler_) return;
-    inTick_ = true;
-    try {
-        tickHandler_();
-    } catch (...) {
-        inTick_ = false;
-        throw;
-    }
-    inTick_ = false;
-}
-
 void frmMain::EndOrvalis() {
-    Timer1Sec->stop();
+    modDasCalls::FreeADBuffer();
     EndProgram(0, QStringLiteral("EndOrvalis"));
 }
 
 void frmMain::Refresh() { update(); }
 
+int frmMain::Value(MainCtl c) const {
+    return c == MainCtl::Timer1Sec ? TheAcquisitionTimer().Interval() : controls_.Value(c);
+}
+
+void frmMain::SetValue(MainCtl c, int v) {
+    if (c == MainCtl::Timer1Sec)
+        TheAcquisitionTimer().SetInterval(v);
+    else
+        controls_.SetValue(c, v);
+}
+
 bool frmMain::Enabled(MainCtl c) const {
-    if (c == MainCtl::Timer1Sec) return Timer1Sec->isActive();
+    if (c == MainCtl::Timer1Sec) return TheAcquisitionTimer().Enabled();
     if (c == MainCtl::SSTab1) return SSTab1->isEnabled();
     return controls_.Enabled(c);
 }
 
 void frmMain::SetEnabled(MainCtl c, bool on) {
     if (c == MainCtl::Timer1Sec) {
-        // start() restarts the one-second count, as re-enabling the timer does.
-        on ? Timer1Sec->start() : Timer1Sec->stop();
+        TheAcquisitionTimer().SetEnabled(on);
     } else if (c == MainCtl::SSTab1) {
         SSTab1->setEnabled(on);
     } else {
@@ -89,6 +81,7 @@ void frmMain::SetStatusText(int panel, const QString& text) {
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {
-    gbExitRequest = true;
-    event->accept();
+    // The window itself never closes: the ending does, through the safe state.
+    event->ignore();
+    EndOrvalis();
 }

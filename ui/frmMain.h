@@ -1,31 +1,28 @@
 #pragma once
 #include <QMainWindow>
 #include <array>
-#include <functional>
 
 #include "core/main_window.h"
 
 class QLabel;
 class QTabWidget;
-class QTimer;
 
-// The main window: caption, the five tabs, the four-panel status bar and the
-// one-second timer. Controls that have no widget yet keep their values in a plain
-// model; the members' own behaviour follows with the main window's work.
+// The main window: caption, the five tabs and the four-panel status bar. Its
+// one-second timer Timer1Sec is the acquisition timer, which its control forwards
+// to (Enabled: on or off; Value: the interval in ms). Controls that have no widget
+// yet keep their values in a plain model; the members' own behaviour follows with
+// the main window's work.
 class frmMain : public QMainWindow, public MainWindowServices {
     Q_OBJECT
   public:
     explicit frmMain(QWidget* parent = nullptr);
     ~frmMain() override;
 
-    QTimer* Timer1Sec = nullptr;  // 1000 ms, disabled at creation
     QTabWidget* SSTab1 = nullptr;
 
+    // Stops acquisition, releases the acquisition buffer and ends the program.
     [[noreturn]] void EndOrvalis() override;
     void Refresh() override;
-    // What each tick runs (the program installs the read cycle; the window lives in the
-    // forms library, which does not know which program it belongs to).
-    void SetTickHandler(std::function<void()> handler) { tickHandler_ = std::move(handler); }
 
     void ShowWindow() override { show(); }
     void SetWindowEnabled(bool on) override { setEnabled(on); }
@@ -33,8 +30,8 @@ class frmMain : public QMainWindow, public MainWindowServices {
 
     QString Text(MainCtl c) const override { return controls_.Text(c); }
     void SetText(MainCtl c, const QString& text) override { controls_.SetText(c, text); }
-    int Value(MainCtl c) const override { return controls_.Value(c); }
-    void SetValue(MainCtl c, int v) override { controls_.SetValue(c, v); }
+    int Value(MainCtl c) const override;
+    void SetValue(MainCtl c, int v) override;
     bool Enabled(MainCtl c) const override;
     void SetEnabled(MainCtl c, bool on) override;
     bool Visible(MainCtl c) const override { return controls_.Visible(c); }
@@ -61,13 +58,10 @@ class frmMain : public QMainWindow, public MainWindowServices {
     void SetStatusText(int panel, const QString& text) override;
 
   protected:
+    // Closing the window ends the program in order: the heater off first.
     void closeEvent(QCloseEvent* event) override;
 
   private:
-    void Timer1Sec_Timer();
-
     ControlValues controls_;
     std::array<QLabel*, 4> statusPanels_{};
-    std::function<void()> tickHandler_;
-    bool inTick_ = false;
 };

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QTimer>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 
@@ -13,11 +14,12 @@
 #include "instrument/chiller/chiller_control.h"
 #include "instrument/chiller/forms/frmChillerTest.h"
 #include "instrument/daq/das_calls.h"
+#include "instrument/daq/mcc/cbw_backend.h"
 #include "pdf/pdf_viewer.h"
 #include "platform/paths.h"
 #include "platform/program_end.h"
+#include "sim/mcc_boards.h"
 #include "sim/sim_chillers.h"
-#include "sim/sim_switch.h"
 #include "sim/simulation.h"
 #include "ui/frmMain.h"
 #include "ui/qt_prompt.h"
@@ -35,17 +37,31 @@ const char* kHelp =
     "Operator software of the Conduvant thermal impedance tester.\n\n"
     "Options:\n"
     "  --simulate      run on the simulated instrument instead of the real boards\n"
-    "  --quit-after S  end the program after S seconds (demonstrations and checks)\n"
+    "  --quit-after S  end the program after S seconds, 0 to 2147483 (demonstrations and checks)\n"
     "  --help          show this text and exit\n"
     "  --version       show the version and exit\n\n"
     "Data and settings live in $ORVALIS_DATA_ROOT (default: ~/.local/share/Orvalis).\n";
+
+// The longest wait a timer takes, in whole seconds.
+constexpr double kMaxQuitAfterS = 2147483;
+
+// The --quit-after value in milliseconds; false for one that is no number of seconds
+// from 0 to kMaxQuitAfterS.
+bool QuitAfterMs(const QString& text, int& ms) {
+    bool ok = false;
+    const double seconds = text.trimmed().toDouble(&ok);
+    if (!ok || !(seconds >= 0 && seconds <= kMaxQuitAfterS)) return false;
+    ms = static_cast<int>(std::lround(seconds * 1000));
+    return true;
+}
 }  // namespace
 
 int RunProgram(int argc, char** argv) {
     const char* name = modControl::ProgramName();
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
     // --help and --version need no display.
-    for (int i = 1; i < argc; ++i) {
-        const QByteArray arg(argv[i]);
+    for (const QString& arg : arguments.mid(1)) {
         if (arg == "--help" || arg == "-h") {
             std::printf(kHelp, name);
             return 0;
@@ -56,37 +72,49 @@ int RunProgram(int argc, char** argv) {
         }
     }
 
+    // The command line is read before anything starts: a bad one starts nothing.
+    QCommandLineParser parser;
+    QCommandLineOption simulateOption("simulate");
+    QCommandLineOption quitAfterOption("quit-after", "", "S");
+    parser.addOptions({simulateOption, quitAfterOption});
+    if (!parser.parse(arguments)) {
+        std::fprintf(stderr, "%s: %s\n(try --help)\n", name, qPrintable(parser.errorText()));
+        return 2;
+    }
+    int quitAfterMs = -1;
+    if (parser.isSet(quitAfterOption) && !QuitAfterMs(parser.value(quitAfterOption), quitAfterMs)) {
+        std::fprintf(stderr,
+                     "%s: --quit-after takes a number of seconds from 0 to %.0f, not \"%s\"\n(try --help)\n",
+                     name, kMaxQuitAfterS, qPrintable(parser.value(quitAfterOption)));
+        return 2;
+    }
+    const bool simulate = parser.isSet(simulateOption);
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(name));
     QApplication::setApplicationVersion(VersionText());
 
-    QCommandLineParser parser;
-    QCommandLineOption simulate("simulate");
-    QCommandLineOption quitAfter("quit-after", "", "S");
-    parser.addOptions({simulate, quitAfter});
-    if (!parser.parse(QApplication::arguments())) {
-        std::fprintf(stderr, "%s: %s\n(try --help)\n", name, qPrintable(parser.errorText()));
-        return 2;
-    }
-    Sim::SetEnabled(parser.isSet(simulate));
     gsVersion = VersionText();
     gsAppPath = Paths::WithSlash(Paths::AppDir());
     gsCommonDataPath = Paths::WithSlash(Paths::DataRoot());
-    if (Sim::Enabled()) {
+    if (simulate) {
         // The simulated instrument from Simulator.ini, with its simulated ambient sensor
         // (PSYKRA_SIMULATE=1) in place before the sensor library is first called.
         for (const QString& problem : Sim::Start())
             std::fprintf(stderr, "Simulator.ini: %s\n", qPrintable(problem));
         qputenv("PSYKRA_SIMULATE", "1");
+        // The board layer is served by the simulated boards; without a backend it finds
+        // no board.
+        SetCbwBackend(&Sim::SimulatedBoards());
     }
     // A simulated chiller on a COM port of its own, for the port search to find.
     std::unique_ptr<Sim::ChillerOnPty> simulatedChiller;
-    if (Sim::Enabled()) simulatedChiller = Sim::StartSimulatedChiller();
+    if (simulate) simulatedChiller = Sim::StartSimulatedChiller();
 
     QtPrompt prompt;
-    prompt.RegisterForm(QStringLiteral("frmSysparamBackup"), &frmSysparamBackup::Run);
-    RegisterChillerForms(prompt);
-    RegisterPsykraTestForm(prompt);
+    RegisterForm(QStringLiteral("frmSysparamBackup"), &frmSysparamBackup::Run);
+    RegisterChillerForms();
+    RegisterPsykraTestForm();
     InstallDesktopPdfViewer();
     SetPromptPort(&prompt);
     SetEndHandler([](int code, const QString&) {
@@ -97,23 +125,21 @@ int RunProgram(int argc, char** argv) {
     frmMain window;
     SetMainWindowServices(&window);
     prompt.SetParent(&window);
-    window.SetTickHandler([] { modDasCalls::ReadCycle(); });
     // The chiller control reads the coolant-flow switch through this program's board
     // layer (the sequencer adds its own hooks when it takes over the test).
     SetChillerControlHooks({{}, {}, [] { return !modDasCalls::DinLineState(2); }});
-    if (Sim::Enabled()) window.SetStatusText(1, QStringLiteral("Simulated instrument"));
+    if (simulate) window.SetStatusText(1, QStringLiteral("Simulated instrument"));
     window.show();
     // The data-acquisition layer starts 2 s after the window shows; without a board the
     // program ends after telling the operator.
     QTimer::singleShot(2000, &window, [] { modDasCalls::InitializeDAS(); });
 
-    if (parser.isSet(quitAfter)) {
-        const int ms = static_cast<int>(parser.value(quitAfter).toDouble() * 1000);
-        QTimer::singleShot(ms, &app, [] { QApplication::quit(); });
-    }
+    // Ends as every ending does: acquisition stopped, the heater off.
+    if (quitAfterMs >= 0) QTimer::singleShot(quitAfterMs, &window, [&window] { window.EndOrvalis(); });
     const int rc = QApplication::exec();
     SetMainWindowServices(nullptr);
     SetPromptPort(nullptr);
     ResetEndHandler();
+    SetCbwBackend(nullptr);
     return rc;
 }

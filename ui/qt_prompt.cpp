@@ -81,12 +81,12 @@ QString QtPrompt::InputBox(const QString& prompt, const QString& title, const QS
 }
 
 QVariant QtPrompt::ShowForm(const QString& formName, const QVariantMap& args) {
-    auto it = forms_.find(formName);
-    if (it == forms_.end()) {
+    const FormRunner* run = FindForm(formName);
+    if (!run) {
         qWarning("No window registered for %s", qPrintable(formName));
         return QVariant();
     }
-    return it.value()(parent_, args);
+    return (*run)(parent_, args);
 }
 
 void QtPrompt::ShowModeless(const QString& formName, const QVariantMap& args) { ShowForm(formName, args); }

@@ -6,9 +6,9 @@
 
 #include "core/globals.h"
 #include "core/logs.h"
-#include "core/main_window.h"
 #include "core/system_file.h"
 #include "core/utils.h"
+#include "instrument/daq/acquisition_timer.h"
 #include "instrument/daq/das_calls_mc.h"
 #include "instrument/pressure/contact_pressure.h"
 #include "platform/clock.h"
@@ -51,9 +51,10 @@ int LocateAnalogChannel(int board, int kind) {
     int count = 0;
     const int rc = cbGetConfig(BOARDINFO, board, 0, kind == 1 ? BINUMADCHANS : BINUMDACHANS, &count);
     if (rc != NOERRORS) {
-        MsgBox("Cannot run example program - error " + QString::number(rc) + " occurred. (" +
-                   LibraryErrorText(rc) + ")",
-               Vb::vbCritical, QStringLiteral("Unexpected Library Error"));
+        // No channel count: the analog set-up ends the program after this message.
+        ShowFatalMessage("Cannot run example program - error " + QString::number(rc) + " occurred. (" +
+                             LibraryErrorText(rc) + ")",
+                         Vb::vbCritical, QStringLiteral("Unexpected Library Error"));
         return 0;
     }
     return count;
@@ -67,8 +68,13 @@ QString Describe(const std::exception& e) {
 }
 
 void Fail(const QString& message, const QString& title) {
-    MsgBox(message, Vb::vbOKOnly, title);
-    EndProgram(1, message);
+    EndProgramWithMessage(message, Vb::vbOKOnly, title);
+}
+
+void FailReported(const QString& procedure, const std::exception& e) {
+    EnterSafeState();
+    modUtils::ReportError(modUtils::kReportShow, procedure, Describe(e));
+    EndProgram(1, Describe(e));
 }
 
 QString LibraryErrorText(int code) {
@@ -94,6 +100,7 @@ void ResetDasState() {
     gbHeatersOn = false;
     gCurrentCmd = 0;
     gReadSet.Reset(0);
+    TheAcquisitionTimer().SetEnabled(false);
 }
 
 bool DasReady() { return gbDasReady; }
@@ -118,9 +125,7 @@ void InitializeDAS() {
         }
         gbDasReady = true;
     } catch (const std::exception& e) {
-        modUtils::ReportError(modUtils::kReportShow, QStringLiteral("modDasCalls.InitializeDAS "),
-                              Describe(e));
-        EndProgram(1, Describe(e));
+        FailReported(QStringLiteral("modDasCalls.InitializeDAS "), e);
     }
 }
 
@@ -146,14 +151,13 @@ bool FindDasBoard(short kind) {
                 return true;
             }
         }
-        if (kind == kMainBoard)
-            MsgBox(QStringLiteral("Conduvant USB connection is not initialized.\r\n"
-                                  "Check USB connection to Conduvant and run InstaCal."),
-                   Vb::vbOKOnly, QStringLiteral("USB Link Error"));
+        if (kind == kMainBoard)  // start-up ends the program without the main board
+            ShowFatalMessage(QStringLiteral("Conduvant USB connection is not initialized.\r\n"
+                                            "Check USB connection to Conduvant and run InstaCal."),
+                             Vb::vbOKOnly, QStringLiteral("USB Link Error"));
         return false;
     } catch (const std::exception& e) {
-        modUtils::ReportError(modUtils::kReportShow, QStringLiteral("ModDasCalls "), Describe(e));
-        EndProgram(1, Describe(e));
+        FailReported(QStringLiteral("ModDasCalls "), e);
     }
 }
 
@@ -168,8 +172,7 @@ void AinOutInitSetup() {
             Fail(QStringLiteral("DAS module does not have analog output channels."));
         SetADCSettlingTime(0);
     } catch (const std::exception& e) {
-        modUtils::ReportError(modUtils::kReportShow, QStringLiteral("AinOutInitSetup "), Describe(e));
-        EndProgram(1, Describe(e));
+        FailReported(QStringLiteral("AinOutInitSetup "), e);
     }
 }
 
@@ -182,8 +185,7 @@ void SetADCSettlingTime(float seconds) {
         if (cbSetConfig(BOARDINFO, gDasBoard, 0, BIADCSETTLETIME, gSettleMicroseconds * 1000) != NOERRORS)
             Fail(QStringLiteral("Error in cbSetConfig, SetADCSettlingTime"));
     } catch (const std::exception& e) {
-        modUtils::ReportError(modUtils::kReportShow, QStringLiteral("SetADCSettlingTime "), Describe(e));
-        EndProgram(1, Describe(e));
+        FailReported(QStringLiteral("SetADCSettlingTime "), e);
     }
 }
 
@@ -195,16 +197,13 @@ void ReadCycle() {
 void StartADReads() {
     if (gbDemoMode) return;
     StopADReads();
-    frmMainSvc().SetEnabled(MainCtl::Timer1Sec, true);
+    TheAcquisitionTimer().SetEnabled(true);
     if (!ExecSeqReads(gReadSet)) Fail(QStringLiteral("Failure in ExecSeqReads in StartADReads"));
 }
 
 void StopADReads() {
     if (gbDemoMode) return;
-    try {
-        frmMainSvc().SetEnabled(MainCtl::Timer1Sec, false);
-    } catch (const std::exception&) {
-    }
+    TheAcquisitionTimer().SetEnabled(false);
     if (gDasBoard < 0) return;  // no board found yet: no scan can be running
     if (!BackgroundOpClear()) Fail(QStringLiteral("Failed to clear Background operation in StopADReads"));
 }
@@ -230,7 +229,7 @@ bool ExecSeqReads(ReadSet& readSet) {
         failure = Describe(e);
     }
     if (failure.isEmpty()) return true;
-    MsgBox("Error: ExecSeqReads " + kTwoBlanks + failure);
+    ShowFatalMessage("Error: ExecSeqReads " + kTwoBlanks + failure);  // StartADReads ends the program
     return false;
 }
 
@@ -258,7 +257,7 @@ bool SetupSeqReads(int scans) {
         }
         return true;
     } catch (const std::exception& e) {
-        MsgBox("Error in SetupSeqReads: " + Describe(e));
+        ShowFatalMessage("Error in SetupSeqReads: " + Describe(e));  // the block fails: the program ends
         return false;
     }
 }
@@ -287,7 +286,7 @@ bool WaitSampling(float timeout) {
         Fail("Sampling not done after " + Vb::Format(timeout, QStringLiteral("0.000")) + " seconds",
              QStringLiteral("Error: WaitSampling"));
     } catch (const std::exception& e) {
-        MsgBox("WaitSampling" + kTwoBlanks + Describe(e));
+        ShowFatalMessage("WaitSampling" + kTwoBlanks + Describe(e));  // the block fails: the program ends
         return false;
     }
 }
@@ -298,8 +297,8 @@ bool GetExecSeqData(ReadSet& readSet, int range) {
         const int channels = readSet.Channels();
         const int scans = readSet.Scans();
         if (scans <= 0) {
-            MsgBox("Error in GetExecSeqData(A)" + kTwoBlanks +
-                   "Invalid number of samples specified: " + QString::number(scans));
+            ShowFatalMessage("Error in GetExecSeqData(A)" + kTwoBlanks +
+                             "Invalid number of samples specified: " + QString::number(scans));
             return false;
         }
         const int count = channels * scans;
@@ -307,8 +306,8 @@ bool GetExecSeqData(ReadSet& readSet, int range) {
         const int rc = cbWinBufToArray(gWinBuf.handle, gRawCounts.data(), 0, count);
         if (rc != NOERRORS) {
             gDasErrText = LibraryErrorText(rc);
-            MsgBox("Error in cbWinBufToArray, GetExecSeqData:" + gDasErrText);
-            MsgBox("Error in GetExecSeqData(A)" + kTwoBlanks + gDasErrText);
+            ShowFatalMessage("Error in cbWinBufToArray, GetExecSeqData:" + gDasErrText);
+            ShowFatalMessage("Error in GetExecSeqData(A)" + kTwoBlanks + gDasErrText);
             return false;
         }
         // Samples come channel fastest: sample i is channel (i mod channels) + 1 of
@@ -323,7 +322,7 @@ bool GetExecSeqData(ReadSet& readSet, int range) {
         }
         return true;
     } catch (const std::exception& e) {
-        MsgBox("Error in GetExecSeqData(A)" + kTwoBlanks + Describe(e));
+        ShowFatalMessage("Error in GetExecSeqData(A)" + kTwoBlanks + Describe(e));
         return false;
     }
 }
@@ -364,7 +363,7 @@ bool BackgroundOpClear() {
                 const int rc = cbStopIOBackground(gDasBoard, AIFUNCTION);
                 if (rc != NOERRORS) {
                     gDasErrText = "Error in BackgroundOpClear, cbStopBackground: " + LibraryErrorText(rc);
-                    MsgBox(QStringLiteral(
+                    ShowFatalMessage(QStringLiteral(
                         "Error in BackgroundOpClear, cbStopBackground: See ErrorLog for Details"));
                     modFileUtils::ErrorLog("\r\n" + gDasErrText +
                                            "\r\nParameters:  " + Vb::Format(gDasBoard, "#") + ", " +
@@ -397,8 +396,7 @@ float ReadMoistureSensor() {
         StartADReads();
         return volts;
     } catch (const std::exception& e) {
-        MsgBox("Error: MoistsureSenseV " + kTwoBlanks + Describe(e));
-        EndProgram(1, Describe(e));
+        EndProgramWithMessage("Error: MoistsureSenseV " + kTwoBlanks + Describe(e));
     }
 }
 
@@ -422,14 +420,14 @@ bool ExecChanZeroReads(ReadSet& readSet) {
         failure = Describe(e);
     }
     if (failure.isEmpty()) return true;
-    MsgBox("Error: ExecChanZeroReads " + kTwoBlanks + failure);
+    ShowFatalMessage("Error: ExecChanZeroReads " + kTwoBlanks + failure);  // ReadMoistureSensor ends it
     return false;
 }
 
 void FreeADBuffer() {
     if (gWinBuf.handle == 0) {
         // Never initialised: there is no scan to stop and no buffer to give back.
-        frmMainSvc().SetEnabled(MainCtl::Timer1Sec, false);
+        TheAcquisitionTimer().SetEnabled(false);
         return;
     }
     StopADReads();

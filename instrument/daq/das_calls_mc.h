@@ -71,8 +71,11 @@ QString LibraryErrorText(int code);
 // The description of a run-time failure, as the handlers show it.
 QString Describe(const std::exception& e);
 // Shows the message (OK button, title) and ends the program: the board cannot be
-// run past this failure.
+// run past this failure. The heater is off before the message shows.
 [[noreturn]] void Fail(const QString& message, const QString& title = QString());
+// A run-time error of a start-up procedure: reported (logged and shown) under the
+// procedure's name, the heater off first, and the program ends.
+[[noreturn]] void FailReported(const QString& procedure, const std::exception& e);
 
 }  // namespace modDasCalls
 

@@ -15,7 +15,6 @@
 std::array<std::optional<bool>, 8> gDoutCache;
 DasState gDasState;
 bool gbPulseTimerOn = false;
-bool gbHeatersOn = false;
 
 namespace {
 
@@ -64,6 +63,7 @@ void DoutInitSetup() {
         if (cbErrHandling(DONTPRINT, DONTSTOP) != NOERRORS)
             EndProgram(1, QStringLiteral("cbErrHandling failed"));
         if (LocateDigitalPort(gDasBoard) < 1) {
+            EnterSafeState();
             prompt().ShowForm(QStringLiteral("frmSystemDemoModeWarning"), {});
             EndProgram(1, QStringLiteral("No digital port on the data-acquisition board"));
         }
@@ -83,8 +83,7 @@ void DoutInitSetup() {
             SetDoutLine(line, false);
         }
     } catch (const std::exception& e) {
-        modUtils::ReportError(modUtils::kReportShow, QStringLiteral("DoutInitSetup "), Describe(e));
-        EndProgram(1, Describe(e));
+        FailReported(QStringLiteral("DoutInitSetup "), e);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "platform/errors.h"
 
 ReadSet gReadSet;
+bool gbHeatersOn = false;
 
 void ReadSet::Reset(int n, int channels) {
     scans_ = n < 0 ? 0 : n;

@@ -79,8 +79,7 @@ float GetPutPressReg(short direction, float value) {
         const float volts = psi * 5.0f / fullScale;
         return volts > 5.0f ? 5.0f : volts;
     } catch (const OrvalisError& e) {
-        MsgBox("Error in GetPutPressReg:" + e.Description());
-        EndProgram(1, e.Description());
+        EndProgramWithMessage("Error in GetPutPressReg:" + e.Description());
     }
 }
 

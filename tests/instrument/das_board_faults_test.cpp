@@ -1,6 +1,9 @@
 // Every board failure that the layer handles: the operator's message and whether the
-// program ends; an ending always leaves the heater off with its drive at 0 V.
+// program ends. On a path that ends the program the heater is off, its drive at 0 V,
+// before the first message that can only be followed by the ending.
 #include <QFile>
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -13,6 +16,7 @@ namespace {
 constexpr int kDead = DEVNOTRESPONDING;
 const char* kDeadText = "USB device is not responding.";
 constexpr CbwCall kNoFault = CbwCall::Count_;
+constexpr int kLastPrompt = -1;
 
 struct Expected {
     ExpectedPrompt::Kind kind;
@@ -31,6 +35,9 @@ struct FaultCase {
     std::vector<Expected> prompts;
     bool ends;
     int faultBoard = -1;
+    // The first prompt from which the ending is certain (kLastPrompt: the last one); from
+    // there on, every prompt must find the heater off.
+    int fatalFrom = kLastPrompt;
 };
 
 Expected Msg(const QString& text, const QString& title = QString(), int style = Vb::vbOKOnly) {
@@ -69,7 +76,9 @@ const std::vector<FaultCase>& Cases() {
          {Msg(QString("Cannot run example program - error 1002 occurred. (") + kDeadText + ")",
               "Unexpected Library Error", Vb::vbCritical),
           Msg("DAS module does not have analog input channels.")},
-         true},
+         true,
+         -1,
+         0},
         {"SampleBufferAlloc", CbwCall::WinBufAlloc, 1, false, false, [] { InitializeDAS(); }, {}, true},
         {"SettlingTime",
          CbwCall::SetConfig,
@@ -106,7 +115,9 @@ const std::vector<FaultCase>& Cases() {
           Msg(QString("Error in GetExecSeqData(A)  ") + kDeadText),
           Msg("Error: ExecSeqReads   Error in GetExecSeqData"),
           Msg("Failure in ExecSeqReads in StartADReads")},
-         true},
+         true,
+         -1,
+         0},
         {"HungScan",
          kNoFault,
          0,
@@ -176,6 +187,22 @@ const std::vector<FaultCase>& Cases() {
          },
          {Msg(QString("Error in Setup ExecChanZeroReads, cbAinScan:") + kDeadText)},
          true},
+        {"MoistureBlockCopy",
+         kNoFault,
+         0,
+         true,
+         false,
+         [] {
+             CbwFaults::FailNext(CbwCall::WinBufToArray, kDead);
+             ReadMoistureSensor();
+         },
+         {Msg(QString("Error in cbWinBufToArray, GetExecSeqData:") + kDeadText),
+          Msg(QString("Error in GetExecSeqData(A)  ") + kDeadText),
+          Msg("Error: ExecChanZeroReads   Error in GetExecSeqData"),
+          Msg("Failure in ExecChanZeroReads in ReadMoistureSensor")},
+         true,
+         -1,
+         0},
         // ---- digital lines, analog outputs, the door board ----
         {"InputLineRead",
          CbwCall::DBitIn,
@@ -234,9 +261,24 @@ const std::vector<FaultCase>& Cases() {
          {Msg(QString("Error in DIOOuputBit, DIO Digital Bit Write: ") + kDeadText)},
          true,
          1},
+        // ---- the pressure regulator ----
+        {"RegulatorConversion",
+         kNoFault,
+         0,
+         true,
+         false,
+         [] {
+             gConst[9] = 0;  // no full scale: the conversion divides by zero
+             float psi = 30;
+             modUtils::WriteAnalogCommand(psi, 1);
+         },
+         {Msg("Error in GetPutPressReg:Division by zero")},
+         true},
     };
     return cases;
 }
+
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
 
 class BoardFault : public DasTest, public testing::WithParamInterface<FaultCase> {};
 
@@ -247,11 +289,15 @@ TEST_P(BoardFault, ReachesItsMessageAndOutcome) {
     if (c.doorBoard) SysParams[kSp_EnclosureSensor] = 1.0;
     StartBoards(Sim::Config(), c.initialised);
     if (c.initialised) {
-        // The heater is on when the failure comes.
+        // The heater is on when the failure comes: the power stage switched on as the
+        // program does it, the heaters line on, the drive at 4 V.
+        SetDoutLine(3, true);
         SetDoutLine(4, true);
+        SetDoutLine(3, false);
         SetDoutLine(6, true);
         WriteAnalogLine(0, 4.0f);
         ASSERT_TRUE(gbHeatersOn);
+        ASSERT_TRUE(Sim::TheInstrument().Now().stageOn);
     }
     for (const Expected& e : c.prompts) {
         if (e.kind == ExpectedPrompt::Form)
@@ -261,6 +307,14 @@ TEST_P(BoardFault, ReachesItsMessageAndOutcome) {
         else
             prompt_.ExpectMsgBox(e.text, Vb::vbOK, e.style, e.title);
     }
+    // What the simulated power stage does while each message waits for the operator.
+    std::vector<bool> heaterOffAtPrompt;
+    prompt_.onPrompt = [&heaterOffAtPrompt](const SeenPrompt&) {
+        Sim::Instrument& sim = Sim::TheInstrument();
+        const auto now = sim.Now();
+        heaterOffAtPrompt.push_back(!now.stageOn && std::fabs(now.analogOut[0]) < 0.001 &&
+                                    !sim.AuxLineLevel(3) && !sim.AuxLineLevel(4) && !sim.AuxLineLevel(6));
+    };
     CbwFaults::Clear();
     if (c.call != kNoFault) CbwFaults::FailNext(c.call, kDead, c.times, c.faultBoard);
 
@@ -273,6 +327,11 @@ TEST_P(BoardFault, ReachesItsMessageAndOutcome) {
     EXPECT_EQ(ended, c.ends);
     EXPECT_EQ(end_.calls, c.ends ? 1 : 0);
     if (ended) {
+        const int fatalFrom = c.fatalFrom == kLastPrompt ? int(c.prompts.size()) - 1 : c.fatalFrom;
+        for (int i = std::max(fatalFrom, 0); i < int(heaterOffAtPrompt.size()); ++i)
+            EXPECT_TRUE(heaterOffAtPrompt[size_t(i)])
+                << "the heater is still on while \"" << prompt_.Seen()[size_t(i)].text.toStdString()
+                << "\" waits for the operator";
         CbwFaults::Clear();  // what the board really shows
         for (int line : {3, 4, 6}) EXPECT_FALSE(Sim::TheInstrument().AuxLineLevel(line)) << "line " << line;
         EXPECT_NEAR(Sim::TheInstrument().Now().analogOut[0], 0.0, 0.001);

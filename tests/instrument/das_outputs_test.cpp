@@ -178,20 +178,17 @@ TEST_F(DasTest, DoorLatchReadsPortBOrLineTwo) {
 TEST_F(DasTest, DoorLockPulsesOnlyWhenTheRequestChanges) {
     SysParams[kSp_EnclosureSensor] = 1.0;
     StartBoards();  // start-up unlocked the door
-    const QStringList lockPulse = {"cbDBitOut 1 10 0 1", "cbDBitOut 1 10 1 0", "cbDBitOut 1 10 1 1",
-                                   "cbDBitOut 1 10 0 0"};
-    const QStringList unlockPulse = {"cbDBitOut 1 10 1 0", "cbDBitOut 1 10 1 1", "cbDBitOut 1 10 0 0"};
+    ASSERT_FALSE(Sim::TheInstrument().Now().doorLocked);
 
     const qint64 before = clock().MonotonicMs();
     EXPECT_TRUE(SetEnclosureLock(true));
     EXPECT_GE(clock().MonotonicMs() - before, 150);  // the drive is held for the pulse
-    EXPECT_TRUE(SetEnclosureLock(true));
-    EXPECT_EQ(Writes("cbDBitOut 1"), lockPulse);
     EXPECT_TRUE(Sim::TheInstrument().Now().doorLocked);
-
     CbwFaults::Clear();
+    EXPECT_TRUE(SetEnclosureLock(true));
+    EXPECT_TRUE(Writes("cbDBitOut 1").isEmpty()) << "the same request again drives nothing";
+
     EXPECT_TRUE(SetEnclosureLock(false));
-    EXPECT_EQ(Writes("cbDBitOut 1"), unlockPulse);
     EXPECT_FALSE(Sim::TheInstrument().Now().doorLocked);
 }
 
@@ -209,8 +206,7 @@ TEST_F(DasTest, ALockRequestDuringThePulseWaitsForTheNextCheck) {
     });
     EXPECT_TRUE(SetEnclosureLock(true));
     ASSERT_TRUE(asked);
-    EXPECT_EQ(Writes("cbDBitOut 1").size(), 4);  // one lock pulse, untouched
-    EXPECT_TRUE(Sim::TheInstrument().Now().doorLocked);
+    EXPECT_TRUE(Sim::TheInstrument().Now().doorLocked) << "the lock pulse ran undisturbed";
     ASSERT_TRUE(gDasState.lock.has_value());
     EXPECT_TRUE(*gDasState.lock);
 

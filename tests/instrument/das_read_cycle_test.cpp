@@ -1,6 +1,8 @@
 // The data-acquisition layer's start-up and read cycle on the simulated boards.
+#include <QCoreApplication>
 #include <cmath>
 
+#include "instrument/daq/acquisition_timer.h"
 #include "tests/instrument/das_test_env.h"
 
 using namespace modDasCalls;
@@ -12,9 +14,20 @@ double Volts(int channel) { return Sim::TheInstrument().ChannelVolts(channel); }
 
 }  // namespace
 
-TEST_F(DasTest, StartUpSetsUpTheLinesTheInputsAndTheDoorLock) {
+// A previous run left the heater on and the door locked; start-up finds the boards and
+// leaves the instrument safe and ready: outputs off, inputs reading the instrument, the
+// door unlocked.
+TEST_F(DasTest, StartUpLeavesTheInstrumentSafeAndReady) {
     SysParams[kSp_EnclosureSensor] = 1.0;
     StartBoards(Sim::Config(), false);
+    for (int line = 3; line <= 7; ++line) ASSERT_EQ(cbDConfigBit(0, AUXPORT, line, DIGITALOUT), NOERRORS);
+    for (int line : {3, 4, 5, 6}) ASSERT_EQ(cbDBitOut(0, AUXPORT, line, 1), NOERRORS);
+    ASSERT_EQ(cbDConfigPort(1, FIRSTPORTA, DIGITALOUT), NOERRORS);
+    for (auto [bit, level] : {std::pair{0, 1}, {1, 0}, {1, 1}, {0, 0}})
+        ASSERT_EQ(cbDBitOut(1, FIRSTPORTA, bit, level), NOERRORS);
+    ASSERT_TRUE(Sim::TheInstrument().Now().stageOn);
+    ASSERT_TRUE(Sim::TheInstrument().Now().doorLocked);
+
     InitializeDAS();
 
     EXPECT_TRUE(DasReady());
@@ -22,20 +35,20 @@ TEST_F(DasTest, StartUpSetsUpTheLinesTheInputsAndTheDoorLock) {
     EXPECT_EQ(gDio24Board, 1);
     EXPECT_TRUE(gbDio24Present);
     EXPECT_EQ(gWinBuf.size, 4210);
-    EXPECT_EQ(CbwFaults::Log(),
-              (QStringList{"cbDConfigBit 0 1 0 2", "cbDConfigBit 0 1 1 2", "cbDConfigBit 0 1 2 2",
-                           "cbDConfigBit 0 1 3 1", "cbDConfigBit 0 1 4 1", "cbDConfigBit 0 1 5 1",
-                           "cbDConfigBit 0 1 6 1", "cbDConfigBit 0 1 7 1",
-                           // every output really written: lines 3 to 6 at 0, line 7 at 1
-                           "cbDBitOut 0 1 3 0", "cbDBitOut 0 1 4 0", "cbDBitOut 0 1 5 0", "cbDBitOut 0 1 6 0",
-                           "cbDBitOut 0 1 7 1",
-                           "cbSetConfig 2 0 0 283 1000",  // settling time 1 µs
-                           "cbDConfigPort 1 10 1", "cbDConfigPort 1 11 2",
-                           // the door unlocked: strobe edge with the drive low, then the drive dropped
-                           "cbDBitOut 1 10 1 0", "cbDBitOut 1 10 1 1", "cbDBitOut 1 10 0 0"}));
-    for (int line = 3; line <= 6; ++line) EXPECT_FALSE(Sim::TheInstrument().AuxLineLevel(line)) << line;
-    EXPECT_TRUE(Sim::TheInstrument().AuxLineLevel(7));
+    Sim::Instrument& sim = Sim::TheInstrument();
+    for (int line = 3; line <= 6; ++line) EXPECT_FALSE(sim.AuxLineLevel(line)) << line;
+    EXPECT_TRUE(sim.AuxLineLevel(7)) << "the heater enable's complement";
+    EXPECT_FALSE(sim.Now().stageOn);
     EXPECT_FALSE(gbHeatersOn);
+    EXPECT_FALSE(sim.Now().doorLocked);
+    int settleNs = 0;
+    ASSERT_EQ(cbGetConfig(BOARDINFO, 0, 0, BIADCSETTLETIME, &settleNs), NOERRORS);
+    EXPECT_EQ(settleNs, 1000) << "1 µs";
+    // Lines 0 to 2 are inputs: they follow the instrument.
+    EXPECT_FALSE(DinLineState(2));
+    sim.SetCoolantFlowing(false);
+    EXPECT_TRUE(DinLineState(2));
+    EXPECT_TRUE(EnclosureLatched());
 }
 
 TEST_F(DasTest, BoardSearchTakesTheFirstMainBoardAndGoesOnWithoutTheDoorBoard) {
@@ -82,7 +95,6 @@ TEST_F(DasTest, BlockLengthFollowsTheThermocoupleCalibrationStep) {
         CbwFaults::Clear();
         const qint64 before = clock().MonotonicMs();
         StartADReads();
-        EXPECT_EQ(Writes("cbAInScan"), QStringList{QString("cbAInScan 0 1 7 %1 1143 1 1").arg(c.scans * 7)});
         EXPECT_EQ(gReadSet.Scans(), c.scans);
         // The block takes its scans at 1143 scans per second, and the tick waits for it.
         EXPECT_NEAR(clock().MonotonicMs() - before, c.scans / 1143.0 * 1000, 15);
@@ -103,8 +115,10 @@ TEST_F(DasTest, BufferGrowsWithAMarginAndTheSettlingTimeIsSentOnce) {
     StartADReads();
     EXPECT_EQ(gWinBuf.size, 2400 * 7 + 1000);  // never shrinks
     EXPECT_EQ(CbwFaults::Calls(CbwCall::WinBufAlloc), 2);
-    EXPECT_EQ(Writes("cbSetConfig"),
-              QStringList{"cbSetConfig 2 0 0 283 100000"});  // 100 µs, before the first block
+    int settleNs = 0;
+    ASSERT_EQ(cbGetConfig(BOARDINFO, gDasBoard, 0, BIADCSETTLETIME, &settleNs), NOERRORS);
+    EXPECT_EQ(settleNs, 100000) << "100 µs from the first block on";
+    EXPECT_EQ(CbwFaults::Calls(CbwCall::SetConfig), 1) << "sent once, not at every block";
     EXPECT_EQ(SettlingTimeSent(), 100);
 }
 
@@ -131,7 +145,7 @@ TEST_F(DasTest, ReadSetHoldsEachChannelInItsRowAndZerosInRowAndColumnZero) {
     ReadCycle();
     SetReadSetProcessor(nullptr);
     EXPECT_EQ(processed, 1);
-    EXPECT_TRUE(window_.controls.Enabled(MainCtl::Timer1Sec));
+    EXPECT_TRUE(TheAcquisitionTimer().Enabled());
 
     for (int scan = 0; scan <= 600; ++scan) ASSERT_EQ(gReadSet(0, scan), 0.0f) << scan;
     for (int channel = 0; channel <= 7; ++channel) ASSERT_EQ(gReadSet(channel, 0), 0.0f) << channel;
@@ -148,10 +162,10 @@ TEST_F(DasTest, MoistureReadIsTheMeanOfOneHundredSamplesAndAcquisitionResumes) {
     StartBoards(config);
     const float volts = ReadMoistureSensor();
     EXPECT_NEAR(volts, 1.713, 0.002);
-    EXPECT_EQ(Writes("cbAInScan"),
-              (QStringList{"cbAInScan 0 0 0 100 8000 1 1", "cbAInScan 0 1 7 4200 1143 1 1"}));
+    // Acquisition runs again, with a fresh block of the read channels.
     EXPECT_EQ(gReadSet.Scans(), 600);
-    EXPECT_TRUE(window_.controls.Enabled(MainCtl::Timer1Sec));
+    EXPECT_NEAR(gReadSet.ChannelMean(3), RestVolts(3), 0.01);
+    EXPECT_TRUE(TheAcquisitionTimer().Enabled());
 }
 
 TEST_F(DasTest, AScanLeftRunningIsWaitedForHalfASecondThenStopped) {
@@ -168,7 +182,7 @@ TEST_F(DasTest, StoppingAcquisitionSwitchesTheTickOffAndLeavesNoScan) {
     StartBoards();
     StartADReads();
     StopADReads();
-    EXPECT_FALSE(window_.controls.Enabled(MainCtl::Timer1Sec));
+    EXPECT_FALSE(TheAcquisitionTimer().Enabled());
     short status = RUNNING;
     int count = 0, index = 0;
     cbGetIOStatus(gDasBoard, &status, &count, &index, AIFUNCTION);
@@ -196,12 +210,76 @@ TEST_F(DasTest, ProgramEndReleasesTheBuffer) {
     EXPECT_EQ(gWinBuf.handle, 0);
     EXPECT_EQ(gWinBuf.size, 0);
     EXPECT_EQ(CbwFaults::Calls(CbwCall::WinBufFree), 1);
-    EXPECT_FALSE(window_.controls.Enabled(MainCtl::Timer1Sec));
+    EXPECT_FALSE(TheAcquisitionTimer().Enabled());
 }
 
 TEST_F(DasTest, StoppingBeforeTheBoardIsFoundOnlySwitchesTheTickOff) {
-    window_.controls.SetEnabled(MainCtl::Timer1Sec, true);
+    TheAcquisitionTimer().SetEnabled(true);
     StopADReads();
-    EXPECT_FALSE(window_.controls.Enabled(MainCtl::Timer1Sec));
+    EXPECT_FALSE(TheAcquisitionTimer().Enabled());
     EXPECT_EQ(CbwFaults::Calls(CbwCall::GetStatus), 0);
+}
+
+// The tick needs no window: with none installed, acquisition switches its timer and
+// each tick reads a fresh block and processes it.
+TEST(DasHeadless, ReadCyclesRunWithoutAWindow) {
+    SetUpInstrumentParams();
+    TempDataRoot root;
+    ScriptedPrompt prompt;
+    EndRecorder end;
+    SimulatedBoards boards;
+    ASSERT_FALSE(frmMainSvc().WindowEnabled()) << "no main window is installed";
+    InitializeDAS();
+    int processed = 0;
+    SetReadSetProcessor([&processed] {
+        ++processed;
+        EXPECT_EQ(gReadSet.Scans(), 600);
+        EXPECT_NEAR(gReadSet.ChannelMean(3), Sim::TheInstrument().ChannelVolts(3), 0.01);
+    });
+    StartADReads();
+    EXPECT_TRUE(TheAcquisitionTimer().Enabled());
+    for (int tick = 0; tick < 3; ++tick) {
+        const qint64 before = boards.clock.MonotonicMs();
+        TheAcquisitionTimer().Tick();
+        EXPECT_GE(boards.clock.MonotonicMs() - before, 525) << "a whole block is read each tick";
+    }
+    EXPECT_EQ(processed, 3);
+    StopADReads();
+    EXPECT_FALSE(TheAcquisitionTimer().Enabled());
+    SetReadSetProcessor(nullptr);
+    ResetDasState();
+    EXPECT_EQ(end.calls, 0);
+}
+
+// A tick's waits let events in, the timer's own among them: a tick that comes inside
+// a running one is passed over, and so is every tick in demo mode.
+TEST_F(DasTest, ATickNeverStartsInsideAnotherNorInDemoMode) {
+    StartBoards();
+    int processed = 0;
+    SetReadSetProcessor([&processed] {
+        ++processed;
+        TheAcquisitionTimer().Tick();
+    });
+    TheAcquisitionTimer().Tick();
+    EXPECT_EQ(processed, 1);
+    EXPECT_FALSE(TheAcquisitionTimer().InTick());
+    gbDemoMode = true;
+    TheAcquisitionTimer().Tick();
+    gbDemoMode = false;
+    EXPECT_EQ(processed, 1);
+    SetReadSetProcessor(nullptr);
+}
+
+// Switched on, the timer runs the tick from the event loop.
+TEST_F(DasTest, TheTimerRunsTheTickFromTheEventLoop) {
+    StartBoards();
+    int processed = 0;
+    SetReadSetProcessor([&processed] { ++processed; });
+    TheAcquisitionTimer().SetInterval(0);
+    StartADReads();
+    QCoreApplication::processEvents();
+    StopADReads();
+    TheAcquisitionTimer().SetInterval(AcquisitionTimer::kDefaultIntervalMs);
+    SetReadSetProcessor(nullptr);
+    EXPECT_GE(processed, 1);
 }

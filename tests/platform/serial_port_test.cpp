@@ -408,6 +408,14 @@ TEST_F(SerialPortMapTest, MapFileEntriesComeFirstAndMissingKeysTakeTheRest) {
     EXPECT_EQ(Ports(), QStringList({Dev("ttyS10"), Dev("ttyUSB1"), "", Dev("chiller")}));
 }
 
+// No test reaches a device of the machine: without a port of the test's own, no number
+// has a device, so a port search finds nothing to write to.
+TEST(SerialPortMapInTests, ListsNoPortOfTheMachine) {
+    TempDataRoot data;
+    EXPECT_TRUE(SerialPortMap::AvailablePorts().isEmpty());
+    for (int n = 1; n <= SerialPortMap::kMaxComPort; ++n) EXPECT_EQ(SerialPortMap::DevicePath(n), "") << n;
+}
+
 TEST_F(SerialPortMapTest, OverrideWinsOverTheMapFileUntilRemoved) {
     WriteMap("COM2=" + Dev("ttyUSB1") + "\r\n");
     Pty pty;

@@ -1,5 +1,5 @@
-// The board layer: finding boards, their configuration, argument checks, digital
-// ports, conversions and the fault seam.
+// The board layer and its simulated boards: the backend seam, finding boards, their
+// configuration, argument checks, digital ports, conversions and the fault seam.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -7,9 +7,11 @@
 #include <string>
 
 #include "instrument/daq/mcc/cbw.h"
+#include "instrument/daq/mcc/cbw_backend.h"
 #include "instrument/daq/mcc/cbw_faults.h"
 #include "platform/clock.h"
 #include "sim/instrument.h"
+#include "sim/mcc_boards.h"
 #include "sim/simulation.h"
 #include "tests/sim/sim_test_support.h"
 
@@ -32,8 +34,11 @@ std::string Message(int code) {
     return text;
 }
 
-TEST(BoardLayerOff, NoBoardIsFoundWithoutTheSimulator) {
+// Without a backend the layer finds no board: every board call answers BOARDNOTFOUND,
+// there is no sample buffer, and the library's own texts are still there.
+TEST(BoardLayerOff, NoBoardIsFoundWithoutABackend) {
     ScopedCbwFaults faults;
+    ASSERT_EQ(CbwBackendInUse(), nullptr);
     for (int board = 0; board < MAXBOARDS; ++board) {
         int code = 0;
         EXPECT_EQ(Name(board, &code), "") << board;
@@ -46,15 +51,29 @@ TEST(BoardLayerOff, NoBoardIsFoundWithoutTheSimulator) {
     EXPECT_EQ(cbDBitIn(0, AUXPORT, 0, &bit), BOARDNOTFOUND);
     EXPECT_EQ(cbDBitOut(0, AUXPORT, 3, 0), BOARDNOTFOUND);
     EXPECT_EQ(cbAOut(0, 0, BIP10VOLTS, 32768), BOARDNOTFOUND);
-    const HGLOBAL buf = cbWinBufAlloc(10);  // memory needs no board
-    ASSERT_NE(buf, 0);
+    EXPECT_EQ(cbWinBufAlloc(10), 0);
     int rate = 10;
-    EXPECT_EQ(cbAInScan(0, 0, 0, 10, &rate, BIP10VOLTS, buf, BACKGROUND), BOARDNOTFOUND);
-    EXPECT_EQ(cbWinBufFree(buf), NOERRORS);
+    EXPECT_EQ(cbAInScan(0, 0, 0, 10, &rate, BIP10VOLTS, 1, BACKGROUND), BOARDNOTFOUND);
+    EXPECT_EQ(cbWinBufFree(1), BADMEMHANDLE);
     EXPECT_EQ(Name(MAXBOARDS, &rate), "");
     EXPECT_EQ(rate, BADBOARD);
     EXPECT_EQ(Message(BOARDNOTFOUND), "No board installed at this board number.");
     EXPECT_EQ(Message(BADBOARD), "Invalid board number.");
+}
+
+// The simulated boards serve the layer while a simulation is on, and only then.
+TEST(BoardLayerOff, TheSimulatedBoardsServeOnlyWhileInstalled) {
+    VirtualClock clock;
+    ScopedClock useClock{&clock};
+    {
+        Sim::ScopedSimulation sim{clock};
+        EXPECT_EQ(CbwBackendInUse(), &Sim::SimulatedBoards());
+        EXPECT_NE(Name(kMainBoard).find("1608GX"), std::string::npos);
+    }
+    EXPECT_EQ(CbwBackendInUse(), nullptr);
+    int code = 0;
+    EXPECT_EQ(Name(kMainBoard, &code), "");
+    EXPECT_EQ(code, BOARDNOTFOUND);
 }
 
 class BoardLayer : public ::testing::Test {

@@ -5,7 +5,9 @@
 #include <QFileInfo>
 
 #include "core/globals.h"
+#include "platform/global_state.h"
 #include "platform/paths.h"
+#include "platform/serial_port_map.h"
 
 namespace {
 const char* KindName(ExpectedPrompt::Kind k) {
@@ -53,6 +55,7 @@ ScriptedPrompt& ScriptedPrompt::ExpectModeless(const QString& formName) {
 QVariant ScriptedPrompt::Next(ExpectedPrompt::Kind kind, const QString& text, int style, const QString& title,
                               const QVariantMap& args) {
     seen_.push_back({kind, text, style, title, args});
+    if (onPrompt) onPrompt(seen_.back());
     if (expected_.empty()) {
         ADD_FAILURE() << "unexpected " << KindName(kind) << ": \"" << text.toStdString() << "\" (title \""
                       << title.toStdString() << "\")";
@@ -101,7 +104,25 @@ EndRecorder::EndRecorder() {
 }
 EndRecorder::~EndRecorder() { ResetEndHandler(); }
 
-TempDataRoot::TempDataRoot() {
+namespace {
+// Every test case starts from the program's start values: the one fixture that
+// resets all globals.
+class GlobalResetListener : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override { ResetAllGlobals(); }
+};
+}  // namespace
+
+void SetUpTestProgram() {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new GlobalResetListener);
+    SerialPortMap::SetMachinePortsListed(false);
+    static QTemporaryDir root;
+    static QTemporaryDir app;
+    qputenv("ORVALIS_DATA_ROOT", root.path().toUtf8());
+    qputenv("ORVALIS_APP_DIR", app.path().toUtf8());
+}
+
+TempDataRoot::TempDataRoot()
+    : previousRoot_(qgetenv("ORVALIS_DATA_ROOT")), previousApp_(qgetenv("ORVALIS_APP_DIR")) {
     qputenv("ORVALIS_DATA_ROOT", root_.path().toUtf8());
     qputenv("ORVALIS_APP_DIR", app_.path().toUtf8());
     gsCommonDataPath = Paths::WithSlash(root_.path());
@@ -111,8 +132,8 @@ TempDataRoot::TempDataRoot() {
     gsDataFolder = gsCommonDataPath;
 }
 TempDataRoot::~TempDataRoot() {
-    qunsetenv("ORVALIS_DATA_ROOT");
-    qunsetenv("ORVALIS_APP_DIR");
+    qputenv("ORVALIS_DATA_ROOT", previousRoot_);
+    qputenv("ORVALIS_APP_DIR", previousApp_);
 }
 
 QByteArray ReadBytes(const QString& path) {

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -53,6 +54,9 @@ class ScriptedPrompt : public PromptPort {
     const std::vector<SeenPrompt>& Seen() const { return seen_; }
     bool AllAnswered() const { return expected_.empty(); }
     int beeps = 0;
+    // Runs as each prompt appears, before it is answered: what the instrument is doing
+    // while a message waits for the operator.
+    std::function<void(const SeenPrompt&)> onPrompt;
 
   private:
     QVariant Next(ExpectedPrompt::Kind kind, const QString& text, int style, const QString& title,
@@ -71,6 +75,13 @@ class EndRecorder {
     QString lastReason;
 };
 
+// What each test program sets up before its first test: every test case starts
+// from the globals' start values, and no test reaches the machine: the serial-port
+// search lists no port of the machine's own (a test adds the ports it talks to),
+// and the data root and program folder are temporary folders of the program's
+// (a test's TempDataRoot takes their place while it lives).
+void SetUpTestProgram();
+
 // A fresh data root and program folder for one test, with the core's folder
 // globals pointing into them.
 class TempDataRoot {
@@ -84,6 +95,8 @@ class TempDataRoot {
   private:
     QTemporaryDir root_;
     QTemporaryDir app_;
+    QByteArray previousRoot_;
+    QByteArray previousApp_;
 };
 
 // Reads a whole file as bytes ("" when missing).

@@ -4,11 +4,11 @@
 
 #include <QCoreApplication>
 
-#include "global_reset_listener.h"
+#include "tests/support/test_env.h"
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     QCoreApplication app(argc, argv);
-    InstallGlobalReset();
+    SetUpTestProgram();
     return RUN_ALL_TESTS();
 }

@@ -3,13 +3,13 @@
 
 #include <QApplication>
 
-#include "global_reset_listener.h"
+#include "tests/support/test_env.h"
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     // Also when the build lists the tests, with no display and no environment set.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    InstallGlobalReset();
+    SetUpTestProgram();
     return RUN_ALL_TESTS();
 }

@@ -3,22 +3,32 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QTabWidget>
-#include <QTimer>
 
 #include "core/main_window.h"
+#include "instrument/daq/acquisition_timer.h"
+#include "tests/instrument/das_test_env.h"
 #include "tests/support/test_env.h"
 
 namespace {
 
-class FrmMainTest : public ::testing::Test {};
+class FrmMainTest : public ::testing::Test {
+  protected:
+    void TearDown() override { TheAcquisitionTimer().SetEnabled(false); }
+};
+
+// The window with its close handler in reach, as the window system calls it.
+class ClosableMain : public frmMain {
+  public:
+    using frmMain::closeEvent;
+};
 
 TEST_F(FrmMainTest, CreatedWithItsTabsAndTheTimerOff) {
     frmMain w;
-    ASSERT_NE(w.Timer1Sec, nullptr);
-    EXPECT_FALSE(w.Timer1Sec->isActive()) << "the one-second tick must not run before start-up enables it";
-    EXPECT_EQ(w.Timer1Sec->interval(), 1000);
-    EXPECT_FALSE(w.Enabled(MainCtl::Timer1Sec));
+    EXPECT_FALSE(w.Enabled(MainCtl::Timer1Sec))
+        << "the one-second tick must not run before start-up enables it";
+    EXPECT_EQ(w.Value(MainCtl::Timer1Sec), 1000);
 
     const QStringList tabs{"Test", "Calibration", "Plotting", "Plotting Setup", "Setup"};
     ASSERT_EQ(w.SSTab1->count(), tabs.size());
@@ -45,15 +55,23 @@ TEST_F(FrmMainTest, ServesTheLogicThroughTheInterface) {
         EXPECT_EQ(w.SSTab1->currentIndex(), tab);
     }
 
-    svc.SetEnabled(MainCtl::Timer1Sec, true);
-    EXPECT_TRUE(w.Timer1Sec->isActive());
-    svc.SetEnabled(MainCtl::Timer1Sec, false);
-    EXPECT_FALSE(w.Timer1Sec->isActive());
-
     svc.SetText(MainCtl::ContactPress, "25");
     EXPECT_EQ(svc.Text(MainCtl::ContactPress), "25");
     svc.SetWindowEnabled(false);
     EXPECT_FALSE(svc.WindowEnabled());
+}
+
+// The window's Timer1Sec is the acquisition timer: what the window is told reaches the
+// tick, and what acquisition does shows in the window.
+TEST_F(FrmMainTest, TimerControlIsTheAcquisitionTimer) {
+    frmMain w;
+    w.SetEnabled(MainCtl::Timer1Sec, true);
+    EXPECT_TRUE(TheAcquisitionTimer().Enabled());
+    w.SetValue(MainCtl::Timer1Sec, 250);
+    EXPECT_EQ(TheAcquisitionTimer().Interval(), 250);
+    TheAcquisitionTimer().SetEnabled(false);
+    EXPECT_FALSE(w.Enabled(MainCtl::Timer1Sec));
+    w.SetValue(MainCtl::Timer1Sec, AcquisitionTimer::kDefaultIntervalMs);
 }
 
 TEST_F(FrmMainTest, EndingStopsTheTickAndGoesThroughProgramEnd) {
@@ -63,12 +81,41 @@ TEST_F(FrmMainTest, EndingStopsTheTickAndGoesThroughProgramEnd) {
         SetMainWindowServices(&w);
         w.SetEnabled(MainCtl::Timer1Sec, true);
         EXPECT_THROW(frmMainSvc().EndOrvalis(), ProgramEnded);
-        EXPECT_FALSE(w.Timer1Sec->isActive());
+        EXPECT_FALSE(TheAcquisitionTimer().Enabled());
         EXPECT_EQ(ends.calls, 1);
     }
     // A window that is gone is no longer served.
     frmMainSvc().SetStatusText(1, "after");
     EXPECT_EQ(frmMainSvc().StatusText(1), "");
+}
+
+// Closing the window ends the program, and the heater is off before it ends.
+TEST_F(FrmMainTest, ClosingEndsTheProgramWithTheHeaterOff) {
+    SetUpInstrumentParams();
+    TempDataRoot root;
+    ScriptedPrompt prompt;
+    EndRecorder ends;
+    SimulatedBoards boards;
+    modDasCalls::InitializeDAS();
+    modDasCalls::SetDoutLine(3, true);
+    modDasCalls::SetDoutLine(4, true);
+    modDasCalls::SetDoutLine(3, false);
+    modDasCalls::SetDoutLine(6, true);
+    modDasCalls::WriteAnalogLine(0, 4.0f);
+    modDasCalls::StartADReads();
+    ASSERT_TRUE(Sim::TheInstrument().Now().stageOn);
+
+    ClosableMain w;
+    SetMainWindowServices(&w);
+    QCloseEvent close;
+    EXPECT_THROW(w.closeEvent(&close), ProgramEnded);
+    EXPECT_EQ(ends.calls, 1);
+    const auto now = Sim::TheInstrument().Now();
+    EXPECT_FALSE(now.stageOn);
+    EXPECT_NEAR(now.analogOut[0], 0.0, 0.001);
+    for (int line : {3, 4, 6}) EXPECT_FALSE(Sim::TheInstrument().AuxLineLevel(line)) << "line " << line;
+    EXPECT_FALSE(TheAcquisitionTimer().Enabled());
+    modDasCalls::ResetDasState();
 }
 
 }  // namespace

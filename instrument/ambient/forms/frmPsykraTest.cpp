@@ -9,7 +9,7 @@
 
 #include "core/utils.h"
 #include "instrument/ambient/ambient_sensor.h"
-#include "ui/qt_prompt.h"
+#include "platform/prompt.h"
 
 namespace {
 
@@ -115,6 +115,4 @@ QVariant frmPsykraTest::Run(QWidget* parent, const QVariantMap&) {
     return QVariant();
 }
 
-void RegisterPsykraTestForm(QtPrompt& prompt) {
-    prompt.RegisterForm(QStringLiteral("frmPsykraTest"), &frmPsykraTest::Run);
-}
+void RegisterPsykraTestForm() { RegisterForm(QStringLiteral("frmPsykraTest"), &frmPsykraTest::Run); }

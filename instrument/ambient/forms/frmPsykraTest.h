@@ -7,7 +7,6 @@
 class QGroupBox;
 class QLabel;
 class QPushButton;
-class QtPrompt;
 
 class frmPsykraTest : public QDialog {
     Q_OBJECT
@@ -40,4 +39,4 @@ class frmPsykraTest : public QDialog {
     void SonicClickSkipAndContinueBtn_Click();
 };
 
-void RegisterPsykraTestForm(QtPrompt& prompt);
+void RegisterPsykraTestForm();

@@ -14,7 +14,7 @@
 #include "instrument/chiller/forms/frmChillerSerialPortWait.h"
 #include "instrument/chiller/forms/frmChillerSetPt.h"
 #include "platform/errors.h"
-#include "ui/qt_prompt.h"
+#include "platform/prompt.h"
 
 namespace {
 
@@ -135,9 +135,9 @@ QVariant frmChillerTest::Run(QWidget* parent, const QVariantMap&) {
     return QVariant();
 }
 
-void RegisterChillerForms(QtPrompt& prompt) {
-    prompt.RegisterForm(QStringLiteral("frmChillerTest"), &frmChillerTest::Run);
-    prompt.RegisterForm(QStringLiteral("frmChillerSetPt"), &frmChillerSetPt::Run);
-    prompt.RegisterForm(QStringLiteral("frmChillerOnOff"), &frmChillerOnOff::Run);
-    prompt.RegisterForm(QStringLiteral("frmChillerSerialPortWait"), &frmChillerSerialPortWait::Run);
+void RegisterChillerForms() {
+    RegisterForm(QStringLiteral("frmChillerTest"), &frmChillerTest::Run);
+    RegisterForm(QStringLiteral("frmChillerSetPt"), &frmChillerSetPt::Run);
+    RegisterForm(QStringLiteral("frmChillerOnOff"), &frmChillerOnOff::Run);
+    RegisterForm(QStringLiteral("frmChillerSerialPortWait"), &frmChillerSerialPortWait::Run);
 }

@@ -9,7 +9,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
-class QtPrompt;
 
 class frmChillerTest : public QDialog {
     Q_OBJECT
@@ -49,4 +48,4 @@ class frmChillerTest : public QDialog {
 
 // Registers the chiller windows with the prompt port: frmChillerTest,
 // frmChillerSetPt, frmChillerOnOff and frmChillerSerialPortWait.
-void RegisterChillerForms(QtPrompt& prompt);
+void RegisterChillerForms();

@@ -1,27 +1,19 @@
-// The board layer over the simulated boards. A board is found only while the
-// simulated instrument is on; otherwise every board call answers BOARDNOTFOUND,
-// as the library does for a board number with nothing installed.
+// The board layer: the library's own answers (revision, error handling, error texts),
+// the fault seam, and every board call passed on to the backend in use. Without a
+// backend every board call answers BOARDNOTFOUND, as the library does for a board
+// number with nothing installed.
 #include "instrument/daq/mcc/cbw.h"
 
 #include <QString>
-#include <algorithm>
-#include <array>
-#include <cmath>
 #include <cstring>
-#include <map>
-#include <vector>
+#include <initializer_list>
 
+#include "instrument/daq/mcc/cbw_backend.h"
 #include "instrument/daq/mcc/cbw_internal.h"
-#include "platform/clock.h"
-#include "sim/instrument.h"
-#include "sim/mcc_boards.h"
-#include "sim/sim_switch.h"
 
 namespace {
 
-using Sim::BoardKind;
-
-// ---- Error texts ----
+CbwBackend* gBackend = nullptr;
 
 const char* ErrText(int code) {
     switch (code) {
@@ -90,152 +82,11 @@ const char* ErrText(int code) {
     }
 }
 
-// ---- Counts and volts ----
-
-constexpr int kFullCount = 65536;
-constexpr int kMaxAggregateRate = 500000;  // samples per second over all channels
-
-// Span of a bipolar range in volts; 0 for a range the boards do not have.
-double Span(int range) {
-    switch (range) {
-        case BIP10VOLTS:
-            return 20;
-        case BIP5VOLTS:
-            return 10;
-        case BIP2PT5VOLTS:
-            return 5;
-        case BIP1VOLTS:
-            return 2;
-        default:
-            return 0;
-    }
-}
-
-unsigned short ToCounts(double span, double volts) {
-    const double c = std::round(volts * kFullCount / span + kFullCount / 2);
-    return static_cast<unsigned short>(std::clamp(c, 0.0, double(kFullCount - 1)));
-}
-
-double ToVolts(double span, unsigned short counts) { return (counts - kFullCount / 2) * span / kFullCount; }
-
-// ---- Sample buffers ----
-
-std::map<HGLOBAL, std::vector<unsigned short>> gBuffers;
-HGLOBAL gNextHandle = 1;
-constexpr int kMaxBufferPoints = 64 * 1024 * 1024;
-
-// ---- Board registers and scans ----
-
-struct Scan {
-    bool running = false;
-    int low = 0, nChan = 1, count = 0;
-    double rate = 1, span = 20;
-    HGLOBAL handle = 0;
-    qint64 startMs = 0;
-    int filled = 0;
-};
-
-// The 24 DIO24 lines by port: A 0..7, B 8..15, CL 16..19, CH 20..23.
-struct DioPort {
-    int type, first, bits;
-};
-constexpr std::array<DioPort, 4> kDioPorts = {
-    {{FIRSTPORTA, 0, 8}, {FIRSTPORTB, 8, 8}, {FIRSTPORTCL, 16, 4}, {FIRSTPORTCH, 20, 4}}};
-
-struct Board {
-    unsigned auxOut = 0;           // aux bits configured as outputs (all inputs at power-up)
-    unsigned auxLatch = 0;         // levels written to the aux outputs
-    std::array<bool, 4> dioOut{};  // DIO24 ports configured as outputs
-    unsigned dioLatch = 0;
-    int settleNs = 1000;
-    Scan scan;
-};
-
-std::array<Board, MAXBOARDS> gBoards;
-int gGeneration = -1;
-
-// Checks that boardNum holds a simulated board; gives its kind and registers.
-int FindBoard(int boardNum, BoardKind& kind, Board*& regs) {
+// The backend that serves a call on boardNum, or the code the layer answers itself.
+int Route(int boardNum, CbwBackend*& backend) {
     if (boardNum < 0 || boardNum >= MAXBOARDS) return BADBOARD;
-    if (!Sim::Enabled()) return BOARDNOTFOUND;
-    // A reconfigured instrument has just been powered up.
-    if (Sim::TheInstrument().Generation() != gGeneration) {
-        gGeneration = Sim::TheInstrument().Generation();
-        gBoards.fill(Board());
-    }
-    kind = Sim::BoardAt(boardNum).kind;
-    if (kind == BoardKind::None) return BOARDNOTFOUND;
-    regs = &gBoards[boardNum];
-    return NOERRORS;
-}
-
-// Takes the samples that the clock says are done.
-void Fill(Scan& s) {
-    if (!s.running || CbwSeam::ScanStalls()) return;
-    auto it = gBuffers.find(s.handle);
-    if (it == gBuffers.end()) {
-        s.running = false;
-        return;
-    }
-    const double elapsed = (AppClock().MonotonicMs() - s.startMs) / 1000.0;
-    const int scans = s.count / s.nChan;
-    const int scansDone = std::min<double>(scans, std::floor(elapsed * s.rate + 1e-9));
-    const int done = scansDone * s.nChan;
-    for (; s.filled < done; ++s.filled)
-        it->second[s.filled] = ToCounts(s.span, Sim::TheInstrument().SampleVolts(s.low + s.filled % s.nChan));
-    if (s.filled >= s.count) s.running = false;
-}
-
-void FillScansOn(HGLOBAL handle) {
-    for (Board& b : gBoards)
-        if (b.scan.running && b.scan.handle == handle) Fill(b.scan);
-}
-
-const DioPort* DioPortOf(int portType) {
-    for (const DioPort& p : kDioPorts)
-        if (p.type == portType) return &p;
-    return nullptr;
-}
-
-// The DIO24 port owning an absolute line.
-int DioPortIndex(int line) {
-    for (size_t i = 0; i < kDioPorts.size(); ++i)
-        if (line >= kDioPorts[i].first && line < kDioPorts[i].first + kDioPorts[i].bits) return int(i);
-    return -1;
-}
-
-bool AuxLevel(const Board& b, int bit) {
-    if ((b.auxOut >> bit) & 1) return (b.auxLatch >> bit) & 1;
-    return Sim::TheInstrument().AuxLineLevel(bit);
-}
-
-bool DioLevel(const Board& b, int line) {
-    if (b.dioOut[DioPortIndex(line)]) return (b.dioLatch >> line) & 1;
-    return Sim::TheInstrument().Dio24LineLevel(line);
-}
-
-unsigned PortValue(const Board& b, BoardKind kind, int portType) {
-    unsigned v = 0;
-    if (kind == BoardKind::Usb1608GX) {
-        for (int bit = 0; bit < 8; ++bit) v |= unsigned(AuxLevel(b, bit)) << bit;
-    } else if (const DioPort* p = DioPortOf(portType)) {
-        for (int bit = 0; bit < p->bits; ++bit) v |= unsigned(DioLevel(b, p->first + bit)) << bit;
-    }
-    return v;
-}
-
-// The absolute line of (portType, bit) on a board, or an error code.
-int Line(BoardKind kind, int portType, int bitNum, int& line) {
-    if (kind == BoardKind::Usb1608GX) {
-        if (portType != AUXPORT) return BADPORTNUM;
-        if (bitNum < 0 || bitNum > 7) return BADBITNUMBER;
-    } else {
-        const DioPort* p = DioPortOf(portType);
-        if (!p) return BADPORTNUM;
-        bitNum += p->first;
-        if (bitNum < p->first || bitNum > 23) return BADBITNUMBER;
-    }
-    line = bitNum;
+    if (!gBackend) return BOARDNOTFOUND;
+    backend = gBackend;
     return NOERRORS;
 }
 
@@ -246,6 +97,9 @@ void Record(const char* call, std::initializer_list<long long> args) {
 }
 
 }  // namespace
+
+void SetCbwBackend(CbwBackend* backend) { gBackend = backend; }
+CbwBackend* CbwBackendInUse() { return gBackend; }
 
 // ---- Library ----
 
@@ -263,150 +117,54 @@ int cbGetErrMsg(int errCode, char* errMsg) {
 int cbGetBoardName(int boardNum, char* boardName) {
     boardName[0] = '\0';
     if (int e = CbwSeam::Enter(CbwCall::GetBoardName, boardNum)) return e;
-    BoardKind kind;
-    Board* regs;
-    if (int e = FindBoard(boardNum, kind, regs)) return e;
-    std::strncpy(boardName, Sim::InfoOf(kind).name, BOARDNAMELEN - 1);
+    CbwBackend* b = nullptr;
+    if (int e = Route(boardNum, b)) return e;
+    const int rc = b->GetBoardName(boardNum, boardName);
     boardName[BOARDNAMELEN - 1] = '\0';
-    return NOERRORS;
+    return rc;
 }
 
 int cbGetConfig(int infoType, int boardNum, int devNum, int configItem, int* configVal) {
     *configVal = 0;
     if (int e = CbwSeam::Enter(CbwCall::GetConfig, boardNum)) return e;
-    BoardKind kind;
-    Board* b;
-    if (int e = FindBoard(boardNum, kind, b)) return e;
-    const Sim::BoardInfo& info = Sim::InfoOf(kind);
-    if (infoType == BOARDINFO) {
-        switch (configItem) {
-            case BIBOARDTYPE:
-                *configVal = info.typeId;
-                return NOERRORS;
-            case BINUMADCHANS:
-                *configVal = info.adChannels;
-                return NOERRORS;
-            case BINUMDACHANS:
-                *configVal = info.daChannels;
-                return NOERRORS;
-            case BIDINUMDEVS:
-                *configVal = info.digitalDevices;
-                return NOERRORS;
-            case BIADCSETTLETIME:
-                if (kind != BoardKind::Usb1608GX) return BADCONFIGITEM;
-                *configVal = b->settleNs;
-                return NOERRORS;
-            default:
-                return BADCONFIGITEM;
-        }
-    }
-    if (infoType != DIGITALINFO) return BADCONFIGTYPE;
-    if (devNum < 0 || devNum >= info.digitalDevices) return BADDEVNUM;
-    const bool aux = kind == BoardKind::Usb1608GX;
-    const DioPort& port = kDioPorts[aux ? 0 : devNum];
-    const int bits = aux ? 8 : port.bits;
-    const int portType = aux ? AUXPORT : port.type;
-    switch (configItem) {
-        case DIDEVTYPE:
-            *configVal = portType;
-            return NOERRORS;
-        case DINUMBITS:
-            *configVal = bits;
-            return NOERRORS;
-        case DIINMASK:
-        case DIOUTMASK:
-            *configVal = (1 << bits) - 1;
-            return NOERRORS;
-        case DICONFIG:
-            *configVal = aux ? int(b->auxOut) : (b->dioOut[devNum] ? DIGITALOUT : DIGITALIN);
-            return NOERRORS;
-        case DICURVAL:
-            *configVal = int(PortValue(*b, kind, portType));
-            return NOERRORS;
-        default:
-            return BADCONFIGITEM;
-    }
+    CbwBackend* b = nullptr;
+    if (int e = Route(boardNum, b)) return e;
+    return b->GetConfig(infoType, boardNum, devNum, configItem, configVal);
 }
 
 int cbSetConfig(int infoType, int boardNum, int devNum, int configItem, int configVal) {
     Record("cbSetConfig", {infoType, boardNum, devNum, configItem, configVal});
     if (int e = CbwSeam::Enter(CbwCall::SetConfig, boardNum)) return e;
-    BoardKind kind;
-    Board* b;
-    if (int e = FindBoard(boardNum, kind, b)) return e;
-    if (infoType != BOARDINFO) return BADCONFIGTYPE;
-    if (configItem != BIADCSETTLETIME || kind != BoardKind::Usb1608GX) return BADCONFIGITEM;
-    if (configVal < 1 || configVal > 10000000) return BADCONFIGVAL;
-    b->settleNs = configVal;
-    return NOERRORS;
+    CbwBackend* b = nullptr;
+    if (int e = Route(boardNum, b)) return e;
+    return b->SetConfig(infoType, boardNum, devNum, configItem, configVal);
 }
 
 HGLOBAL cbWinBufAlloc(int numPoints) {
     if (CbwSeam::Enter(CbwCall::WinBufAlloc)) return 0;
-    if (numPoints <= 0 || numPoints > kMaxBufferPoints) return 0;
-    const HGLOBAL h = gNextHandle++;
-    gBuffers[h].assign(numPoints, 0);
-    return h;
+    return gBackend ? gBackend->WinBufAlloc(numPoints) : 0;
 }
 
 int cbWinBufFree(HGLOBAL memHandle) {
     if (int e = CbwSeam::Enter(CbwCall::WinBufFree)) return e;
-    if (!gBuffers.count(memHandle)) return BADMEMHANDLE;
-    FillScansOn(memHandle);
-    for (const Board& b : gBoards)
-        if (b.scan.running && b.scan.handle == memHandle) return ALREADYACTIVE;
-    gBuffers.erase(memHandle);
-    return NOERRORS;
+    return gBackend ? gBackend->WinBufFree(memHandle) : BADMEMHANDLE;
 }
 
 int cbWinBufToArray(HGLOBAL memHandle, unsigned short* dataArray, int firstPoint, int count) {
     if (int e = CbwSeam::Enter(CbwCall::WinBufToArray)) return e;
-    auto it = gBuffers.find(memHandle);
-    if (it == gBuffers.end()) return BADMEMHANDLE;
-    if (firstPoint < 0 || count < 0) return BADCOUNT;
-    if (qint64(firstPoint) + count > qint64(it->second.size())) return BADBUFFERSIZE;
-    FillScansOn(memHandle);
-    std::copy_n(it->second.begin() + firstPoint, count, dataArray);
-    return NOERRORS;
+    return gBackend ? gBackend->WinBufToArray(memHandle, dataArray, firstPoint, count) : BADMEMHANDLE;
 }
 
 int cbAInScan(int boardNum, int lowChan, int highChan, int count, int* rate, int range, HGLOBAL memHandle,
               int options) {
     Record("cbAInScan", {boardNum, lowChan, highChan, count, rate ? *rate : 0, range, options});
     if (int e = CbwSeam::Enter(CbwCall::AInScan, boardNum)) return e;
-    BoardKind kind;
-    Board* b;
-    if (int e = FindBoard(boardNum, kind, b)) return e;
-    const Sim::BoardInfo& info = Sim::InfoOf(kind);
-    if (info.adChannels == 0) return NOTADCONF;
-    if (lowChan < 0 || highChan < lowChan || highChan >= info.adChannels) return BADADCHAN;
-    const int nChan = highChan - lowChan + 1;
-    if (Span(range) == 0) return BADRANGE;
-    if (options & ~(BACKGROUND | CONVERTDATA)) return BADOPTION;
-    if (count <= 0 || count % nChan != 0) return BADCOUNT;
-    if (!rate || *rate <= 0 || qint64(*rate) * nChan > kMaxAggregateRate) return BADRATE;
-    auto buf = gBuffers.find(memHandle);
-    if (buf == gBuffers.end()) return BADMEMHANDLE;
-    if (count > int(buf->second.size())) return BADBUFFERSIZE;
-    Fill(b->scan);
-    if (b->scan.running) return ALREADYACTIVE;
-
-    Sim::TheInstrument().Sync();
-    Scan& s = b->scan;
-    s = Scan();
-    s.running = true;
-    s.low = lowChan;
-    s.nChan = nChan;
-    s.count = count;
-    s.rate = *rate;
-    s.span = Span(range);
-    s.handle = memHandle;
-    s.startMs = AppClock().MonotonicMs();
-    if (!(options & BACKGROUND)) {
-        s.startMs -= qint64(std::ceil(1000.0 * count / nChan / s.rate)) + 1;  // already done
-        Fill(s);
-    }
-    return NOERRORS;
+    CbwBackend* b = nullptr;
+    if (int e = Route(boardNum, b)) return e;
+    if (CbwSeam::Stalled(boardNum)) return ALREADYACTIVE;
+    const int rc = b->AInScan(boardNum, lowChan, highChan, count, rate, range, memHandle, options);
+    if (rc == NOERRORS && (options & BACKGROUND)) CbwSeam::ScanStarted(boardNum);
+    return rc;
 }
 
 int cbGetIOStatus(int boardNum, short* status, int* curCount, int* curIndex, int functionType) {
@@ -414,30 +172,21 @@ int cbGetIOStatus(int boardNum, short* status, int* curCount, int* curIndex, int
     *curCount = 0;
     *curIndex = -1;
     if (int e = CbwSeam::Enter(CbwCall::GetStatus, boardNum)) return e;
-    BoardKind kind;
-    Board* b;
-    if (int e = FindBoard(boardNum, kind, b)) return e;
-    if (functionType < AIFUNCTION || functionType > DOFUNCTION) return BADOPTION;
-    if (functionType != AIFUNCTION) return NOERRORS;
-    Scan& s = b->scan;
-    Fill(s);
-    *status = s.running ? RUNNING : IDLE;
-    *curCount = s.filled;
-    *curIndex = s.filled >= s.nChan ? s.filled - s.nChan : -1;
-    return NOERRORS;
+    CbwBackend* b = nullptr;
+    if (int e = Route(boardNum, b)) return e;
+    const int rc = b->GetIOStatus(boardNum, status, curCount, curIndex, functionType);
+    if (rc == NOERRORS && functionType == AIFUNCTION)
+        CbwSeam::ApplyStall(boardNum, *status, *curCount, *curIndex);
+    return rc;
 }
 
 int cbStopIOBackground(int boardNum, int functionType) {
     if (int e = CbwSeam::Enter(CbwCall::StopBackground, boardNum)) return e;
-    BoardKind kind;
-    Board* b;
-    if (int e = FindBoard(boardNum, kind, b)) return e;
-    if (functionType < AIFUNCTION || functionType > DOFUNCTION) return BADOPTION;
-    if (functionType == AIFUNCTION) {
-        Fill(b->scan);
-        b->scan.running = false;
-    }
-    return NOERRORS;
+    CbwBackend* b = nullptr;
+    if (int e = Route(boardNum, b)) return e;
+    const int rc = b->StopIOBackground(boardNum, functionType);
+    if (rc == NOERRORS && functionType == AIFUNCTION) CbwSeam::ScanStopped(boardNum);
+    return rc;
 }
 
 int cbGetStatus(int boardNum, short* status, int* curCount, int* curIndex) {
@@ -449,121 +198,63 @@ int cbStopBackground(int boardNum) { return cbStopIOBackground(boardNum, AIFUNCT
 int cbToEngUnits(int boardNum, int range, unsigned short dataVal, float* engUnits) {
     *engUnits = 0;
     if (int e = CbwSeam::Enter(CbwCall::ToEngUnits, boardNum)) return e;
-    BoardKind kind;
-    Board* b;
-    if (int e = FindBoard(boardNum, kind, b)) return e;
-    if (Span(range) == 0) return BADRANGE;
-    *engUnits = static_cast<float>(ToVolts(Span(range), dataVal));
-    return NOERRORS;
+    CbwBackend* b = nullptr;
+    if (int e = Route(boardNum, b)) return e;
+    return b->ToEngUnits(boardNum, range, dataVal, engUnits);
 }
 
 int cbFromEngUnits(int boardNum, int range, float engUnits, unsigned short* dataVal) {
     *dataVal = 0;
     if (int e = CbwSeam::Enter(CbwCall::FromEngUnits, boardNum)) return e;
-    BoardKind kind;
-    Board* b;
-    if (int e = FindBoard(boardNum, kind, b)) return e;
-    if (Span(range) == 0) return BADRANGE;
-    *dataVal = ToCounts(Span(range), engUnits);
-    return NOERRORS;
+    CbwBackend* b = nullptr;
+    if (int e = Route(boardNum, b)) return e;
+    return b->FromEngUnits(boardNum, range, engUnits, dataVal);
 }
 
 int cbAOut(int boardNum, int chan, int range, unsigned short dataValue) {
     Record("cbAOut", {boardNum, chan, range, dataValue});
     if (int e = CbwSeam::Enter(CbwCall::AOut, boardNum)) return e;
-    BoardKind kind;
-    Board* b;
-    if (int e = FindBoard(boardNum, kind, b)) return e;
-    const Sim::BoardInfo& info = Sim::InfoOf(kind);
-    if (info.daChannels == 0) return NOTDACONF;
-    if (chan < 0 || chan >= info.daChannels) return BADDACHAN;
-    if (range != BIP10VOLTS) return BADRANGE;  // the outputs have the one range
-    Sim::TheInstrument().SetAnalogOut(chan, ToVolts(Span(range), dataValue));
-    return NOERRORS;
+    CbwBackend* b = nullptr;
+    if (int e = Route(boardNum, b)) return e;
+    return b->AOut(boardNum, chan, range, dataValue);
 }
 
 int cbDConfigPort(int boardNum, int portType, int direction) {
     Record("cbDConfigPort", {boardNum, portType, direction});
     if (int e = CbwSeam::Enter(CbwCall::DConfigPort, boardNum)) return e;
-    BoardKind kind;
-    Board* b;
-    if (int e = FindBoard(boardNum, kind, b)) return e;
-    if (direction != DIGITALOUT && direction != DIGITALIN) return BADDIRECTION;
-    const bool out = direction == DIGITALOUT;
-    if (kind == BoardKind::Usb1608GX) {
-        if (portType != AUXPORT) return BADPORTNUM;
-        b->auxOut = out ? 0xFF : 0;
-        for (int bit = 0; bit < 8; ++bit)
-            Sim::TheInstrument().DriveAuxLine(bit, out && ((b->auxLatch >> bit) & 1));
-        return NOERRORS;
-    }
-    const DioPort* p = DioPortOf(portType);
-    if (!p) return BADPORTNUM;
-    // Setting a port's mode clears its outputs.
-    b->dioOut[DioPortIndex(p->first)] = out;
-    for (int bit = 0; bit < p->bits; ++bit) {
-        b->dioLatch &= ~(1u << (p->first + bit));
-        Sim::TheInstrument().DriveDio24Line(p->first + bit, false);
-    }
-    return NOERRORS;
+    CbwBackend* b = nullptr;
+    if (int e = Route(boardNum, b)) return e;
+    return b->DConfigPort(boardNum, portType, direction);
 }
 
 int cbDConfigBit(int boardNum, int portType, int bitNum, int direction) {
     Record("cbDConfigBit", {boardNum, portType, bitNum, direction});
     if (int e = CbwSeam::Enter(CbwCall::DConfigBit, boardNum)) return e;
-    BoardKind kind;
-    Board* b;
-    if (int e = FindBoard(boardNum, kind, b)) return e;
-    if (kind != BoardKind::Usb1608GX || portType != AUXPORT) return BADPORTNUM;  // ports of 8 only
-    if (bitNum < 0 || bitNum > 7) return BADBITNUMBER;
-    if (direction != DIGITALOUT && direction != DIGITALIN) return BADDIRECTION;
-    const unsigned mask = 1u << bitNum;
-    b->auxOut = direction == DIGITALOUT ? b->auxOut | mask : b->auxOut & ~mask;
-    Sim::TheInstrument().DriveAuxLine(bitNum, (b->auxOut & mask) && (b->auxLatch & mask));
-    return NOERRORS;
+    CbwBackend* b = nullptr;
+    if (int e = Route(boardNum, b)) return e;
+    return b->DConfigBit(boardNum, portType, bitNum, direction);
 }
 
 int cbDBitOut(int boardNum, int portType, int bitNum, unsigned short bitValue) {
     Record("cbDBitOut", {boardNum, portType, bitNum, bitValue});
     if (int e = CbwSeam::Enter(CbwCall::DBitOut, boardNum)) return e;
-    BoardKind kind;
-    Board* b;
-    if (int e = FindBoard(boardNum, kind, b)) return e;
-    int line;
-    if (int e = Line(kind, portType, bitNum, line)) return e;
-    const bool level = bitValue != 0;
-    const unsigned mask = 1u << line;
-    if (kind == BoardKind::Usb1608GX) {
-        if (!(b->auxOut & mask)) return NOTOUTPUTPORT;
-        b->auxLatch = level ? b->auxLatch | mask : b->auxLatch & ~mask;
-        Sim::TheInstrument().DriveAuxLine(line, level);
-    } else {
-        if (!b->dioOut[DioPortIndex(line)]) return NOTOUTPUTPORT;
-        b->dioLatch = level ? b->dioLatch | mask : b->dioLatch & ~mask;
-        Sim::TheInstrument().DriveDio24Line(line, level);
-    }
-    return NOERRORS;
+    CbwBackend* b = nullptr;
+    if (int e = Route(boardNum, b)) return e;
+    return b->DBitOut(boardNum, portType, bitNum, bitValue);
 }
 
 int cbDBitIn(int boardNum, int portType, int bitNum, unsigned short* bitValue) {
     *bitValue = 0;
     if (int e = CbwSeam::Enter(CbwCall::DBitIn, boardNum)) return e;
-    BoardKind kind;
-    Board* b;
-    if (int e = FindBoard(boardNum, kind, b)) return e;
-    int line;
-    if (int e = Line(kind, portType, bitNum, line)) return e;
-    *bitValue = kind == BoardKind::Usb1608GX ? AuxLevel(*b, line) : DioLevel(*b, line);
-    return NOERRORS;
+    CbwBackend* b = nullptr;
+    if (int e = Route(boardNum, b)) return e;
+    return b->DBitIn(boardNum, portType, bitNum, bitValue);
 }
 
 int cbDIn(int boardNum, int portType, unsigned short* dataValue) {
     *dataValue = 0;
     if (int e = CbwSeam::Enter(CbwCall::DIn, boardNum)) return e;
-    BoardKind kind;
-    Board* b;
-    if (int e = FindBoard(boardNum, kind, b)) return e;
-    if (kind == BoardKind::Usb1608GX ? portType != AUXPORT : !DioPortOf(portType)) return BADPORTNUM;
-    *dataValue = static_cast<unsigned short>(PortValue(*b, kind, portType));
-    return NOERRORS;
+    CbwBackend* b = nullptr;
+    if (int e = Route(boardNum, b)) return e;
+    return b->DIn(boardNum, portType, dataValue);
 }

@@ -1,8 +1,8 @@
 #pragma once
 // Our Measurement Computing library layer: the board calls the data-acquisition
-// code makes, with the vendor's names, numbering and return codes. There is no
-// Linux driver for the boards: the calls are served by the simulated boards when
-// the simulated instrument is on and find no board otherwise.
+// code makes, with the vendor's names, numbering and return codes. The calls are
+// served by the backend chosen at start (cbw_backend.h); without one no board is
+// found.
 //
 // Every function returns an error code (NOERRORS = 0 on success) except
 // cbWinBufAlloc, which returns a buffer handle (0 on failure).
@@ -143,8 +143,8 @@ int cbWinBufToArray(HGLOBAL memHandle, unsigned short* dataArray, int firstPoint
 // Scans lowChan..highChan count samples in all at *rate scans per second into the buffer.
 // With BACKGROUND it returns at once and the buffer fills over the clock's time (AppClock):
 // the block completes count / channels / rate seconds later; on a virtual clock, time moves
-// only with DoEvents, so a wait loop must call it. Without BACKGROUND the simulated board
-// fills the buffer at once. CONTINUOUS is not offered (BADOPTION). *rate keeps its value
+// only with DoEvents, so a wait loop must call it. Without BACKGROUND the buffer is full on
+// return. CONTINUOUS is not offered (BADOPTION). *rate keeps its value
 // (the boards run at any whole rate up to 500,000 samples per second in all).
 int cbAInScan(int boardNum, int lowChan, int highChan, int count, int* rate, int range, HGLOBAL memHandle,
               int options);

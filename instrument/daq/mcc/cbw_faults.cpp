@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "instrument/daq/mcc/cbw.h"
 #include "instrument/daq/mcc/cbw_internal.h"
 
 namespace {
@@ -14,6 +15,16 @@ std::array<Fault, static_cast<size_t>(CbwCall::Count_)> gFaults;
 std::array<int, static_cast<size_t>(CbwCall::Count_)> gCalls{};
 QStringList gLog;
 bool gScanStalls = false;
+
+// A scan held running, with the samples and index it had when it was held.
+struct Stall {
+    bool on = false;
+    int count = 0;
+    int index = -1;
+};
+std::array<Stall, MAXBOARDS> gStalls;
+
+Stall* StallOf(int board) { return board >= 0 && board < MAXBOARDS ? &gStalls[size_t(board)] : nullptr; }
 }  // namespace
 
 namespace CbwFaults {
@@ -22,13 +33,16 @@ void FailNext(CbwCall call, int code, int times, int board) {
     gFaults[static_cast<size_t>(call)] = Fault{code, times, board};
 }
 
-void SetScanStalls(bool stalls) { gScanStalls = stalls; }
+void SetScanStalls(bool stalls) {
+    gScanStalls = stalls;
+    if (!stalls) gStalls.fill(Stall{});
+}
 
 void Clear() {
     gFaults.fill(Fault{});
     gCalls.fill(0);
     gLog.clear();
-    gScanStalls = false;
+    SetScanStalls(false);
 }
 
 int Calls(CbwCall call) { return gCalls[static_cast<size_t>(call)]; }
@@ -47,6 +61,28 @@ int Enter(CbwCall call, int board) {
 }
 
 void Record(const QString& line) { gLog.append(line); }
-bool ScanStalls() { return gScanStalls; }
+
+void ScanStarted(int board) {
+    if (Stall* s = StallOf(board); s && gScanStalls) *s = Stall{true, 0, -1};
+}
+
+void ApplyStall(int board, short& status, int& curCount, int& curIndex) {
+    Stall* s = StallOf(board);
+    if (!s || !gScanStalls) return;
+    if (!s->on && status == RUNNING) *s = Stall{true, curCount, curIndex};
+    if (!s->on) return;
+    status = RUNNING;
+    curCount = s->count;
+    curIndex = s->index;
+}
+
+void ScanStopped(int board) {
+    if (Stall* s = StallOf(board)) *s = Stall{};
+}
+
+bool Stalled(int board) {
+    const Stall* s = StallOf(board);
+    return s && s->on;
+}
 
 }  // namespace CbwSeam

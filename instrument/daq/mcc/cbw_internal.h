@@ -9,5 +9,11 @@ namespace CbwSeam {
 int Enter(CbwCall call, int board = -1);
 // Appends one line to the call log.
 void Record(const QString& line);
-bool ScanStalls();
+
+// Stalled scans, whatever the backend: while stalls are on, a background scan that
+// starts, or is found running, stays running with what it had taken until it is stopped.
+void ScanStarted(int board);
+void ApplyStall(int board, short& status, int& curCount, int& curIndex);
+void ScanStopped(int board);
+bool Stalled(int board);
 }  // namespace CbwSeam
