@@ -164,7 +164,7 @@ TEST_F(DasTest, MoistureReadIsTheMeanOfOneHundredSamplesAndAcquisitionResumes) {
     EXPECT_NEAR(volts, 1.713, 0.002);
     // Acquisition runs again, with a fresh block of the read channels.
     EXPECT_EQ(gReadSet.Scans(), 600);
-    EXPECT_NEAR(gReadSet.ChannelMean(3), RestVolts(3), 0.01);
+    EXPECT_NEAR(gReadSet.ChannelMean(3), Volts(3), 0.01);
     EXPECT_TRUE(TheAcquisitionTimer().Enabled());
 }
 
