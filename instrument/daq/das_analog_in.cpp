@@ -13,14 +13,15 @@
 #include "instrument/pressure/contact_pressure.h"
 #include "platform/clock.h"
 #include "platform/errors.h"
+#include "platform/global_state.h"
 #include "platform/program_end.h"
 #include "platform/prompt.h"
 #include "platform/vb_format.h"
 
-int gDasBoard = -1;
-int gDio24Board = -1;
-bool gbDio24Present = false;
-int gDasErrCode = 0;
+int gDasBoard;
+int gDio24Board;
+bool gbDio24Present;
+int gDasErrCode;
 QString gDasErrText;
 WinBuf gWinBuf;
 
@@ -35,8 +36,8 @@ constexpr int kMoistureSamples = 100;
 constexpr qint64 kClearWaitMs = 500;
 const QString kTwoBlanks = QStringLiteral("  ");
 
-bool gbDasReady = false;
-int gSettleMicroseconds = 0;             // settling time last sent, 0 at start
+bool gbDasReady;
+int gSettleMicroseconds;                 // settling time last sent, 0 at start
 std::vector<unsigned short> gRawCounts;  // kept between blocks: no allocation per tick
 
 // Lets a little time pass without letting window events in; the board runs on the
@@ -84,8 +85,8 @@ QString LibraryErrorText(int code) {
     return QString::fromLatin1(text).trimmed();
 }
 
-void ResetDasState() {
-    if (gWinBuf.handle != 0) cbWinBufFree(gWinBuf.handle);
+namespace {
+void ResetDasGlobals() {
     gDasBoard = -1;
     gDio24Board = -1;
     gbDio24Present = false;
@@ -94,13 +95,18 @@ void ResetDasState() {
     gWinBuf = WinBuf{};
     gbDasReady = false;
     gSettleMicroseconds = 0;
-    gDoutCache.fill(std::nullopt);
-    gDasState = DasState{};
-    gbPulseTimerOn = false;
-    gbHeatersOn = false;
-    gCurrentCmd = 0;
-    gReadSet.Reset(0);
+}
+// The reset above is the one place that states the start values; they are given at load.
+[[maybe_unused]] const bool kStartValues = RegisterGlobals(&ResetDasGlobals);
+}  // namespace
+
+void ResetDasState() {
+    if (gWinBuf.handle != 0) cbWinBufFree(gWinBuf.handle);
     TheAcquisitionTimer().SetEnabled(false);
+    ResetDasGlobals();
+    ResetDasOutputGlobals();
+    ResetReadSetGlobals();
+    modUtils::ResetPressureState();
 }
 
 bool DasReady() { return gbDasReady; }

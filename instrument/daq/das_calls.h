@@ -34,6 +34,7 @@ extern ReadSet gReadSet;
 
 // Copy of the last state written to the heater-enable line.
 extern bool gbHeatersOn;
+void ResetReadSetGlobals();  // the read set empty, the heater lines taken as off
 
 namespace modDasCalls {
 

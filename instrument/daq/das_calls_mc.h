@@ -32,7 +32,8 @@ struct DasState {
     std::optional<bool> lock;
 };
 extern DasState gDasState;
-extern bool gbPulseTimerOn;  // the door-lock pulse is running
+extern bool gbPulseTimerOn;    // the door-lock pulse is running
+void ResetDasOutputGlobals();  // no output written yet, no pulse running
 
 namespace modDasCalls {
 

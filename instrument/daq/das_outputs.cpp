@@ -9,12 +9,21 @@
 #include "instrument/pressure/contact_pressure.h"
 #include "platform/clock.h"
 #include "platform/errors.h"
+#include "platform/global_state.h"
 #include "platform/program_end.h"
 #include "platform/prompt.h"
 
 std::array<std::optional<bool>, 8> gDoutCache;
 DasState gDasState;
-bool gbPulseTimerOn = false;
+bool gbPulseTimerOn;
+
+void ResetDasOutputGlobals() {
+    gDoutCache.fill(std::nullopt);
+    gDasState = DasState{};
+    gbPulseTimerOn = false;
+}
+// The reset above is the one place that states the start values; they are given at load.
+[[maybe_unused]] const bool kStartValues = RegisterGlobals(&ResetDasOutputGlobals);
 
 namespace {
 

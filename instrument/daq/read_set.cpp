@@ -3,9 +3,17 @@
 
 #include "instrument/daq/das_calls.h"
 #include "platform/errors.h"
+#include "platform/global_state.h"
 
 ReadSet gReadSet;
-bool gbHeatersOn = false;
+bool gbHeatersOn;
+
+void ResetReadSetGlobals() {
+    gReadSet.Reset(0);
+    gbHeatersOn = false;
+}
+// The reset above is the one place that states the start values; they are given at load.
+[[maybe_unused]] const bool kStartValues = RegisterGlobals(&ResetReadSetGlobals);
 
 void ReadSet::Reset(int n, int channels) {
     scans_ = n < 0 ? 0 : n;

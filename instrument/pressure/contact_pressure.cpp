@@ -9,16 +9,17 @@
 #include "instrument/daq/das_calls.h"
 #include "platform/clock.h"
 #include "platform/errors.h"
+#include "platform/global_state.h"
 #include "platform/program_end.h"
 #include "platform/prompt.h"
 #include "platform/vb_format.h"
 
-float gCurrentCmd = 0;
-float gPressCmd = 0;
-float gPressMeas = 0;
-int gPressCmdTime = 0;
-short gPressTripCount = 0;
-short gBatchIndex = 0;
+float gCurrentCmd;
+float gPressCmd;
+float gPressMeas;
+int gPressCmdTime;
+short gPressTripCount;
+short gBatchIndex;
 
 namespace modUtils {
 
@@ -30,7 +31,7 @@ constexpr int kBatchSteps = 6;
 
 // Monotonic time of the last regulator write: the grace period must not depend on
 // the time of day (midnight).
-qint64 gPressCmdMs = 0;
+qint64 gPressCmdMs;
 
 int KitIndex() { return gPressKit >= 0 && gPressKit <= 3 ? gPressKit : 3; }
 
@@ -173,6 +174,9 @@ void ResetPressureState() {
     gPressTripCount = 0;
     gBatchIndex = 0;
 }
+
+// The reset above is the one place that states the start values; they are given at load.
+[[maybe_unused]] const bool kStartValues = RegisterGlobals(&ResetPressureState);
 
 short PressKitMinimum(short& increment) {
     struct Kit {
