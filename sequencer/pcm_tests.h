@@ -1,0 +1,6 @@
+#pragma once
+// Phase-change material tests.
+namespace modControl {
+void PcmRampTc1Target(bool reset);
+bool PCMbaking();
+}  // namespace modControl

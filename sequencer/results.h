@@ -1,0 +1,13 @@
+#pragma once
+// Results and their texts.
+#include <QString>
+
+namespace modControl {
+float CalcFinalR(bool storeRA);
+bool LowRFinish();
+QString GetSampleTempText(short tenths, bool storeRA, bool log);
+}  // namespace modControl
+
+namespace modUtils {
+void RefreshConverterWindow();
+}  // namespace modUtils

@@ -1,0 +1,414 @@
+#include "sequencer/state_machine.h"
+
+#include <cmath>
+
+#include "core/calibration_services.h"
+#include "core/data_services.h"
+#include "core/globals.h"
+#include "core/main_window.h"
+#include "core/system_file.h"
+#include "core/test_log.h"
+#include "core/utils.h"
+#include "instrument/chiller/chiller_control.h"
+#include "instrument/pressure/contact_pressure.h"
+#include "platform/clock.h"
+#include "platform/errors.h"
+#include "platform/global_state.h"
+#include "platform/program_end.h"
+#include "platform/prompt.h"
+#include "platform/vb_format.h"
+#include "sequencer/pcm_tests.h"
+#include "sequencer/pending_parts.h"
+#include "sequencer/results.h"
+#include "sequencer/safety_checks.h"
+#include "sequencer/sequencer_globals.h"
+#include "sequencer/targets.h"
+#include "sequencer/test_start.h"
+#include "sequencer/tick_timing.h"
+
+namespace modControl {
+
+namespace {
+
+TickTiming::CyclePeriod gPeriod;  // the tick-interval history behind gCyclePeriod
+int gHistoryTicks;                // ticks since the base history last moved
+
+void ResetStateMachineModule() {
+    gPeriod = TickTiming::CyclePeriod();
+    gHistoryTicks = 0;
+}
+// The reset above is the one place that states the start values; they are given at load.
+[[maybe_unused]] const bool kStartValues = RegisterGlobals(&ResetStateMachineModule);
+
+void LogState(const char* label) {
+    modFileUtils::TestLog(modFileUtils::kTl_StateChange, QString::fromLatin1(label));
+}
+
+// The counter of the state that holds after the case, then the current correction
+// from stage 2 on.
+void CountTick() {
+    const int slot = gTestState + 5;
+    if (slot >= 0 && slot < kStateTickSlots) ++gStateTicks[slot];
+    if (modUtils::GetTestStage() > 1) AdjustICommand(gPowerCmd, gPowerReadings[2]);
+}
+void StageStep() {
+    if (modUtils::GetTestStage() > 1) AdjustICommand(gPowerCmd, gPowerReadings[2]);
+}
+
+double AccuracyValue() {
+    return gbMacroTest ? gMacroParams[kMacroAccuracyTolerance].toDouble() : SysParamNum(kSp_AccuracyOption);
+}
+
+void Ready() {
+    if (gLoopCount > 0 && gNextLoopTime > 0) {
+        frmMainSvc().UpdateTestStatus(gTestState);
+        if (modUtils::TimeLeft(gNextLoopTime) < 0) {
+            gbStartRequest = true;
+            gNextLoopTime = 0;
+            ++gLoopCount;
+            gTestState = -1;  // without a record: the start preparation logs it
+            return;
+        }
+    }
+    modUtils::RefreshConverterWindow();
+    modUtils::ElapsedTime(true);
+    PwrAdjPID(false);
+    gbNoFlow = false;
+    if (gbHeaterPower) modUtils::HeaterPowerOnOff(false);
+    if (gLoopCount == 0) ChillerIdleOff();
+    // The compression wizard and the re-ticked test kinds come with their own windows.
+}
+
+void Initialise() {
+    modUtils::CoolantFlowDetector(0, true, true);
+    if (!modUtils::ChillerSetOk(gChillerSetPt)) return;  // tries again next tick
+    SetInitTc1TargetTemp();
+    PcmRampTc1Target(true);
+    PwrAdjPID(false);
+    modUtils::ElapsedTime(true);
+    gCurrentCmd = 0;
+    modUtils::WriteAnalogCommand(gCurrentCmd, 0);
+    for (auto& column : gReadings) column.fill(0);
+    for (auto& column : gVIReadings) column.fill(0);
+    gPowerReadings.fill(0);
+    gTestState = 0;
+    LogState("GateControl1: ");
+    gConvergence = 15;
+    SetStageLimits();
+    gbStartPending = false;
+    CountTick();
+}
+
+void Start() {
+    if (!testDataSvc().OkMacroSampleThickness()) return;  // it has ended the test itself
+    if (gReadings[2][2] <= 1.0f || gReadings[3][2] <= 1.0f) {
+        CountTick();
+        return;
+    }
+    if (!modUtils::HeadTempOk(1)) return;
+    gTestState = 1;
+    LogState("GateControl2: ");
+    PwrAdjPID(false);
+    gCurrentCmd = I_FrPower(gPowerCmd);
+    if (gbBaseLineTest)
+        modFileUtils::TestLog(modFileUtils::kTl_Elapsed,
+                              "Starting Baseline Test Power set to: " + Vb::Format(gPowerCmd, "#") + " W ");
+    modUtils::WriteAnalogCommand(gCurrentCmd, 0);
+}
+
+void PowerUp() {
+    if (gVIReadings[1][0] > 1.0f && gCurrentCmd > 0.001f) {
+        modUtils::ElapsedTime(true);
+        UpdatePowerHistory(true);
+        UpdateTempHistories(true);
+        gTestState = 2;
+        LogState("GateControl3: ");
+        modUtils::HeadTempOk(0);
+    }
+    CountTick();
+}
+
+void Heating() {
+    if (!gbPCMBaking) modUtils::CoolantTempHiLo();
+    if (gbWaitingForChiller && !gbPCMBaking) {
+        gTestState = 20;
+        LogState("GateControl4: ");
+        StageStep();
+        return;
+    }
+    if (gbBaseLineTest) {
+        SetForState23(true, 3);
+        CountTick();
+        return;
+    }
+    if (gbPCMBaking) {
+        PCMbaking();
+        // A bake that ended has restarted the test: the stage-2 time rules wait for it.
+        if (gTestState != 2) {
+            CountTick();
+            return;
+        }
+    }
+    PwrAdjPID(false);
+    if (gElapsedSec <= 1 || gbPCMBaking) {
+        CountTick();
+        return;
+    }
+    const double t2 = TimeInState(2);
+    if (t2 > gStage2Limit - 20) EquilibPcOk(1.0f);
+    if (t2 > gStage2Limit) {
+        SetForState23(true, 3);
+        NewTc1TargetTemp();
+    }
+    CountTick();
+}
+
+void WaitingForChiller() {
+    PwrAdjPID(false);
+    if (modUtils::CoolantTempHiLo() == 0) SetForState23(false, 2);
+    CountTick();
+}
+
+void EquilibriumSearch() {
+    modUtils::CoolantTempHiLo();
+    CalcFinalR(true);
+    if (gbBaseLineTest) {
+        if (OverTempAbort()) return;
+        if (Vb::Val(gElapsedMinText) > 9) {
+            gTestState = 5;
+            LogState("GateControl5: ");
+        }
+        CountTick();
+        return;
+    }
+    PwrAdjPID(false);
+    if (BaseTempIsStable() && !gbWaitingForChiller) {
+        const bool lowR = LowRFinish();
+        const double t3 = TimeInState(3);
+        // Both convergence calls are made on every such tick: each adds to the history.
+        const bool wide = EquilibPcOk(1.5f * gEquilibLimit[0]) && t3 > gStage3Limit;
+        const bool narrow = EquilibPcOk(0.5f * gEquilibLimit[0]) && gContCount == 0;
+        const bool timeOnly = t3 > gStage3Limit && gContCount > 1;
+        if (lowR || wide || narrow || timeOnly) {
+            gTestState = 4;
+            LogState("GateControl6: ");
+            gStage4Deadline = static_cast<int32_t>(Vb::RoundHalfEven(FinalStageDeadline()));
+        }
+    }
+    CountTick();
+}
+
+void FinalAveraging() {
+    PwrAdjPID(false);
+    gFinalR = CalcFinalR(true);
+    // Only 0 and 1 are accuracy options; anything else a file holds counts as standard.
+    const int k = Vb::RoundHalfEven(AccuracyValue()) == 1 ? 1 : 0;
+    if (EquilibPcOk(gEquilibLimit[k]) && modUtils::TimeLeft(gStage4Deadline) < 0) {
+        gTestState = 5;
+        LogState("GateControl7: ");
+        if (gContCount > 0) {
+            if (!testDataSvc().WriteDataToFile(false)) {
+                DataSaveFailMsg(3);
+                return;  // the failed save has ended the test
+            }
+            SetForState23(true, 3);
+            ++gContCount;
+            gStage3Limit = 600 - gStage4Time;
+        }
+    }
+    CountTick();
+}
+
+void Finished() {
+    gFinalR = CalcFinalR(true);
+    FinishCurrentTest();
+    if (gLoopCount > 0) {
+        gNextLoopTime = static_cast<int32_t>(Vb::RoundHalfEven(AppClock().SecondsOfDay() + 900));
+        gChillerOffTime = 0;
+        gbStartPending = true;
+        gTestState = -2;  // without a record: the loop restarts itself
+        return;
+    }
+    gChillerOffTime = -1;
+    if (gbMacroTest && !gbPressBatch) prompt().ShowModeless(QStringLiteral("frmMacroDataCompare"), {});
+}
+
+void Dispatch() {
+    switch (gTestState) {
+        case -2:
+            Ready();
+            break;
+        case -1:
+            Initialise();
+            break;
+        case 0:
+            Start();
+            break;
+        case 1:
+            PowerUp();
+            break;
+        case 2:
+            Heating();
+            break;
+        case 20:
+            WaitingForChiller();
+            break;
+        case 3:
+            EquilibriumSearch();
+            break;
+        case 4:
+            FinalAveraging();
+            break;
+        case 5:
+            Finished();
+            break;
+        default:
+            FinishCurrentTest();
+            break;
+    }
+}
+
+void Preamble() {
+    modUtils::CheckVIP(0);
+    if (!gbTermDialogShown && gbStopRequest && !gbExitRequest) {
+        gbTermDialogShown = true;
+        prompt().ShowModeless(QStringLiteral("frmTerminateTest"),
+                              {{QStringLiteral("Mode"), QStringLiteral("Test")}});
+    }
+    if (gPressRegCalState == 1) prompt().ShowModeless(QStringLiteral("frmPressRegCal"), {});
+    modUtils::ElapsedTime(false);
+    gTslope = gTc1Target - gReadings[1][0];
+    if (gbPCMBaking) PcmRampTc1Target(false);
+    frmMainSvc().SetText(MainCtl::txtTslope, Vb::Format(gTslope, "0.00"));
+    gElapsedSec = modUtils::ElapsedTime(false);
+    UpdateCyclePeriod();
+}
+
+}  // namespace
+
+void GateControl() {
+    const short state = gTestState;
+    try {
+        Preamble();
+        Dispatch();
+    } catch (const ProgramEnded&) {
+        throw;
+    } catch (const std::exception& e) {
+        const QString description = dynamic_cast<const OrvalisError*>(&e)
+                                        ? static_cast<const OrvalisError&>(e).Description()
+                                        : QString::fromLocal8Bit(e.what());
+        modUtils::TerminateTest(false);
+        modUtils::ReportError(0, "modControl.GateControl",
+                              description + " @ gTestState=" + Vb::Format(state, "#"));
+        EndProgram(1, "modControl.GateControl");
+    }
+}
+
+void SetForState23(bool resetTicks, short newState) {
+    try {
+        modUtils::HeadTempOk(0);
+        gFinalR = 0;
+        if (gElapsedSec < 120 || (newState != 2 && newState != 3)) return;
+        gTestState = newState;
+        LogState("SetForState23: ");
+        if (resetTicks)
+            for (int s = newState; s <= 3; ++s) gStateTicks[s + 5] = 0;
+        if (newState == 2) return;
+        gConvergence = 15;
+        if (gbBaseLineTest) return;
+        SampleTempClose(true);
+        EquilibPcOk(gConvergence);
+        frmMainSvc().UpdateTestStateUI();
+        modUtils::CoolantTempHiLo();
+        modFileUtils::TestLog(modFileUtils::kTl_Elapsed,
+                              "Cycle period =" + Vb::Format(gCyclePeriod, "0.000") + " sec");
+        modFileUtils::TestLog(modFileUtils::kTl_NewTc1Target, QString());
+    } catch (const OrvalisError& e) {
+        modUtils::ReportError(0, "modControl.SetForState23", e.Description());
+    }
+}
+
+void SetStageLimits() {
+    const TickTiming::StageLimits l = TickTiming::StageLimitsFor(gbSecondModel, gbMacroTest, AccuracyValue());
+    gStage2Limit = l.stage2;
+    gStage3Limit = l.stage3;
+    gStage4Time = l.stage4;
+    gStateTicks.fill(0);
+}
+
+float FinalStageDeadline() {
+    return TickTiming::FinalStageDeadline(AppClock().SecondsOfDay(), gStage4Time, gbPCMTest);
+}
+
+void UpdateCyclePeriod() { gCyclePeriod = gPeriod.Tick(AppClock().SecondsOfDay()); }
+
+void UpdateTempHistories(bool reset) {
+    ++gHistoryTicks;
+    if (reset) {
+        gCoreHistory.fill(0);
+        gBaseHistory.fill(0);
+        gHistoryTicks = 0;
+    } else if (gHistoryTicks >= 60) {
+        for (int i = 5; i > 1; --i) gBaseHistory[i] = gBaseHistory[i - 1];
+        gBaseHistory[1] = gReadings[3][5];
+        gHistoryTicks = 0;
+    }
+    for (int i = 7; i > 0; --i) gCoreHistory[i] = gCoreHistory[i - 1];
+    gCoreHistory[0] = gReadings[1][0];
+}
+
+bool SampleTempClose(bool setPegged) {
+    const float ts = static_cast<float>(Vb::Val(GetSampleTempText(1, true, false)));
+    if (gTsampPegged != 0) return true;
+    const bool close = std::fabs(ts - float(TempComd)) <= 2.0f;
+    modFileUtils::TestLog(modFileUtils::kTl_SampleTemp,
+                          close ? QStringLiteral("Sample temp. is close") : QString());
+    if (!close && setPegged) {
+        const double rounded = Vb::RoundHalfEven(ts);
+        frmMainSvc().SetTsampPegged(TempComd > rounded ? 1 : TempComd < rounded ? -1 : 0);
+    }
+    return close;
+}
+
+void ChillerIdleOff() {
+    if (gChillerOffTime > 0) {
+        if (modUtils::TimeLeft(gChillerOffTime) < 0) {
+            if (modChiller::SwitchChiller(false) && SysParamNum(kSp_ChillerControl) == 1)
+                frmMainSvc().SetVisible(MainCtl::SonicClickChillerOnBtn, true);
+            gChillerOffTime = 0;
+        }
+    } else if (gChillerOffTime < 0) {
+        gChillerOffTime = static_cast<int>(Vb::RoundHalfEven(AppClock().SecondsOfDay() + 600));
+    }
+}
+
+}  // namespace modControl
+
+namespace modUtils {
+
+short GetTestStage() { return TickTiming::TestStage(gTestState); }
+
+int ElapsedTime(bool reset) {
+    int result = 0;
+    try {
+        const QDateTime now = AppClock().Now();
+        const QDateTime wholeNow(now.date(),
+                                 QTime(now.time().hour(), now.time().minute(), now.time().second()));
+        if (reset || !gTestStartTime.isValid()) {
+            gTestStartTime = wholeNow;
+            gElapsedMinText = QStringLiteral("0.0");
+        } else {
+            result = static_cast<int>(gTestStartTime.date().daysTo(wholeNow.date()) * 86400 +
+                                      gTestStartTime.time().secsTo(wholeNow.time()));
+            gElapsedMinText = Vb::Format(result / 60.0, "0.0");
+        }
+        SetThickTempAdj(false);
+        if (gTestState != -2) frmMainSvc().SetText(MainCtl::TimeKeeper, gElapsedMinText);
+    } catch (const OrvalisError& e) {
+        ReportError(0, "modutils.ElapsedTime ", e.Description());
+        return 0;
+    }
+    return result;
+}
+
+}  // namespace modUtils

@@ -1,0 +1,20 @@
+#pragma once
+// The test state machine: one tick of a test, run by the read-set processing
+// whenever no calibration runs, and the small helpers it uses every tick.
+namespace modControl {
+void GateControl();
+// Into stage 2 or 3; refused during the first 120 s of test time (the caller retries).
+void SetForState23(bool resetTicks, short newState);
+void SetStageLimits();
+float FinalStageDeadline();
+void UpdateCyclePeriod();
+void UpdateTempHistories(bool reset);
+bool SampleTempClose(bool setPegged);
+void ChillerIdleOff();
+}  // namespace modControl
+
+namespace modUtils {
+short GetTestStage();
+// Seconds since the test clock was reset; with reset, restarts it at 0.
+int ElapsedTime(bool reset);
+}  // namespace modUtils

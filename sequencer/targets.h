@@ -1,0 +1,8 @@
+#pragma once
+// Temperature targets and the chiller set-point search.
+extern short TempComd;  // commanded sample temperature, °C
+
+namespace modControl {
+void SetInitTc1TargetTemp();
+void NewTc1TargetTemp();
+}  // namespace modControl

@@ -1,0 +1,24 @@
+#include "sequencer/test_start.h"
+
+#include "core/globals.h"
+#include "core/main_window.h"
+#include "core/test_log.h"
+#include "sequencer/pending_parts.h"
+
+namespace modUtils {
+// Stand-in until the full procedure is built: the start request is taken, the test
+// goes to its initialise state with the heater power stage on, without the checks.
+void StartTestPrep() {
+    gbStartRequest = false;
+    gTestState = -1;
+    modFileUtils::TestLog(modFileUtils::kTl_StateChange, QStringLiteral("StartTestPrep: "));
+    HeaterPowerOnOff(true);
+}
+}  // namespace modUtils
+
+namespace modControl {
+// Stand-in until the full procedure is built: a finished test ends, nothing is saved.
+void FinishCurrentTest() { gbTerminatePending = true; }
+// Stand-in until the full procedure is built: the test ends.
+void DataSaveFailMsg(short) { modUtils::TerminateTest(false); }
+}  // namespace modControl

@@ -1,0 +1,117 @@
+// The state machine's own rules: the switch into stages 2 and 3, the test clock, the
+// temperature histories and the idle switch-off of the chiller.
+#include "sequencer/state_machine.h"
+
+#include <gtest/gtest.h>
+
+#include "core/folders.h"
+#include "core/globals.h"
+#include "core/main_window.h"
+#include "core/test_log.h"
+#include "instrument/chiller/chiller_control.h"
+#include "platform/text_file.h"
+#include "sequencer/pending_parts.h"
+#include "sequencer/sequencer_globals.h"
+#include "tests/support/fakes.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+class StateMachineTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        modFileUtils::SetFolderPaths();
+        modFileUtils::TestLog(modFileUtils::kTl_Launch, QString());
+    }
+    QStringList LogLines() const {
+        QStringList lines;
+        TextFile::ReadLines(gsLogPath + "TestLog.txt", lines);
+        return lines;
+    }
+    int Count(const QString& text) const {
+        int n = 0;
+        for (const QString& line : LogLines()) n += line.contains(text) ? 1 : 0;
+        return n;
+    }
+    TempDataRoot root;
+    VirtualClock clock;
+    ScopedClock useClock{&clock};
+    FakeMainWindow window;
+    ScriptedPrompt prompts;
+};
+
+TEST_F(StateMachineTest, StageThreeIsRefusedBeforeTwoMinutesOfTestTime) {
+    gTestState = 2;
+    gStateTicks[2 + 5] = 40;
+    gStateTicks[3 + 5] = 7;
+    gElapsedSec = 119;
+    modControl::SetForState23(true, 3);
+    EXPECT_EQ(gTestState, 2);
+    EXPECT_EQ(Count("SetForState23: "), 0);
+    EXPECT_EQ(gStateTicks[3 + 5], 7);
+
+    gElapsedSec = 120;
+    gbBaseLineTest = true;  // the baseline returns before the search set-up
+    modControl::SetForState23(true, 3);
+    EXPECT_EQ(gTestState, 3);
+    EXPECT_EQ(Count("SetForState23: "), 1);
+    EXPECT_EQ(gStateTicks[3 + 5], 0);
+    EXPECT_EQ(gStateTicks[2 + 5], 40);  // only from the new state up
+    EXPECT_FLOAT_EQ(gConvergence, 15);
+
+    // Only stages 2 and 3 are reached this way.
+    modControl::SetForState23(false, 4);
+    EXPECT_EQ(gTestState, 3);
+}
+
+TEST_F(StateMachineTest, TestClockRunsAcrossMidnightAndShowsMinutes) {
+    clock.SetNow(QDateTime(QDate(2026, 3, 14), QTime(23, 58, 30)));
+    gTestState = 3;
+    EXPECT_EQ(modUtils::ElapsedTime(true), 0);
+    EXPECT_EQ(gElapsedMinText, "0.0");
+    clock.Advance(3 * 60 * 1000 + 500);
+    EXPECT_EQ(modUtils::ElapsedTime(false), 180);
+    EXPECT_EQ(gElapsedMinText, "3.0");
+    EXPECT_EQ(window.controls.Text(MainCtl::TimeKeeper), "3.0");
+}
+
+TEST_F(StateMachineTest, BaseHistoryTakesOneValuePerSixtyTicksCoreHistoryEveryTick) {
+    gReadings[3][5] = 30.0f;
+    modControl::UpdateTempHistories(true);
+    for (int tick = 1; tick <= 59; ++tick) {
+        gReadings[1][0] = float(tick);
+        modControl::UpdateTempHistories(false);
+    }
+    EXPECT_EQ(gBaseHistory[1], 0.0f);
+    EXPECT_EQ(gCoreHistory[0], 59.0f);
+    EXPECT_EQ(gCoreHistory[7], 52.0f);
+    gReadings[3][5] = 31.0f;
+    modControl::UpdateTempHistories(false);
+    EXPECT_EQ(gBaseHistory[1], 31.0f);
+    EXPECT_EQ(gBaseHistory[2], 0.0f);
+}
+
+TEST_F(StateMachineTest, ChillerIdleOffArmsTenMinutesAheadThenWaits) {
+    clock.SetNow(QDateTime(QDate(2026, 3, 14), QTime(10, 0, 0)));
+    gChillerOffTime = -1;
+    modControl::ChillerIdleOff();
+    EXPECT_EQ(gChillerOffTime, 36000 + 600);
+    modControl::ChillerIdleOff();  // not due yet
+    EXPECT_EQ(gChillerOffTime, 36600);
+}
+
+TEST_F(StateMachineTest, AStopRequestShowsTheTerminationDialogOnce) {
+    prompts.ExpectModeless("frmTerminateTest");
+    gTestState = 3;
+    gbStopRequest = true;
+    modControl::GateControl();
+    modControl::GateControl();  // still showing: nothing more
+    EXPECT_TRUE(prompts.AllAnswered());
+
+    // With the exit request set the machine shows nothing: the close has shown it.
+    gbTermDialogShown = false;
+    gbExitRequest = true;
+    modControl::GateControl();
+}
+
+}  // namespace
