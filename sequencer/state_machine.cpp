@@ -298,6 +298,8 @@ void GateControl() {
                                         ? static_cast<const OrvalisError&>(e).Description()
                                         : QString::fromLocal8Bit(e.what());
         modUtils::TerminateTest(false);
+        // The program ends after the message: the heater goes off before it shows.
+        EnterSafeState();
         modUtils::ReportError(0, "modControl.GateControl",
                               description + " @ gTestState=" + Vb::Format(state, "#"));
         EndProgram(1, "modControl.GateControl");

@@ -4,14 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "core/folders.h"
 #include "core/globals.h"
 #include "core/main_window.h"
 #include "core/test_log.h"
 #include "instrument/chiller/chiller_control.h"
+#include "platform/errors.h"
+#include "platform/program_end.h"
 #include "platform/text_file.h"
 #include "sequencer/pending_parts.h"
 #include "sequencer/sequencer_globals.h"
+#include "tests/instrument/das_test_env.h"
 #include "tests/support/fakes.h"
 #include "tests/support/test_env.h"
 
@@ -20,6 +25,8 @@ namespace {
 class StateMachineTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        SetUpInstrumentParams();
+        modDasCalls::InitializeDAS();
         modFileUtils::SetFolderPaths();
         modFileUtils::TestLog(modFileUtils::kTl_Launch, QString());
     }
@@ -34,10 +41,10 @@ class StateMachineTest : public ::testing::Test {
         return n;
     }
     TempDataRoot root;
-    VirtualClock clock;
-    ScopedClock useClock{&clock};
     FakeMainWindow window;
     ScriptedPrompt prompts;
+    SimulatedBoards boards;  // the instrument, on its virtual clock
+    VirtualClock& clock = boards.clock;
 };
 
 TEST_F(StateMachineTest, StageThreeIsRefusedBeforeTwoMinutesOfTestTime) {
@@ -112,6 +119,36 @@ TEST_F(StateMachineTest, AStopRequestShowsTheTerminationDialogOnce) {
     gbTermDialogShown = false;
     gbExitRequest = true;
     modControl::GateControl();
+}
+
+}  // namespace
+
+namespace {
+
+// A fault inside a tick ends the test and the program, with the heater off before
+// the message shows.
+TEST_F(StateMachineTest, AFaultInsideATickEndsTheTestThenTheProgramHeaterOffFirst) {
+    EndRecorder ended;
+    modDasCalls::SetDoutLine(3, true);
+    modDasCalls::SetDoutLine(4, true);
+    modDasCalls::SetDoutLine(3, false);
+    modDasCalls::WriteAnalogLine(0, 4.0f);
+    ASSERT_TRUE(Sim::TheInstrument().Now().stageOn);
+    bool heaterOffAtMessage = false;
+    prompts.onPrompt = [&](const SeenPrompt&) {
+        const auto now = Sim::TheInstrument().Now();
+        heaterOffAtMessage = !now.stageOn && std::fabs(now.analogOut[0]) < 0.001;
+    };
+    prompts.ExpectMsgBox("Error in modControl.GateControl: \rOverflow @ gTestState=3");
+    window.log().onCall = [](const RecordedCall& call) {
+        if (call.name == "SetText" && call.args.startsWith("txtTslope")) throw OrvalisError(6, "Overflow");
+    };
+    gTestState = 3;
+    EXPECT_THROW(modControl::GateControl(), ProgramEnded);
+    EXPECT_TRUE(heaterOffAtMessage);
+    EXPECT_EQ(gTestState, -2);
+    EXPECT_EQ(ended.calls, 1);
+    EXPECT_TRUE(prompts.AllAnswered());
 }
 
 }  // namespace
