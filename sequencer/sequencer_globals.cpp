@@ -12,8 +12,8 @@ int32_t gStage4Deadline;
 QString gElapsedMinText;
 int32_t gElapsedSec;
 QDateTime gTestStartTime;
-std::array<float, 8> gCoreHistory;
-std::array<float, 6> gBaseHistory;
+std::array<float, 8> gCoreTempHistory;
+std::array<float, 6> gBaseTempHistory;
 bool gbTermDialogShown;
 
 void ResetStateMachineGlobals() {
@@ -23,8 +23,8 @@ void ResetStateMachineGlobals() {
     gElapsedMinText = QStringLiteral("0.0");
     gElapsedSec = 0;
     gTestStartTime = QDateTime();
-    gCoreHistory.fill(0);
-    gBaseHistory.fill(0);
+    gCoreTempHistory.fill(0);
+    gBaseTempHistory.fill(0);
     gbTermDialogShown = false;
 }
 namespace {

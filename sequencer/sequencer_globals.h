@@ -17,8 +17,8 @@ extern int32_t gStage4Deadline;                           // time of day (s) ave
 extern QString gElapsedMinText;                           // test minutes, "0.0"
 extern int32_t gElapsedSec;                               // test seconds as of this tick's preamble
 extern QDateTime gTestStartTime;                          // when the test clock was reset
-extern std::array<float, 8> gCoreHistory;                 // Tc1 of each tick, [0] newest
-extern std::array<float, 6> gBaseHistory;                 // Tc3 30-means, one per 60 ticks, [1] newest
+extern std::array<float, 8> gCoreTempHistory;             // Tc1 of each tick, [0] newest
+extern std::array<float, 6> gBaseTempHistory;             // Tc3 30-means, one per 60 ticks, [1] newest
 extern bool gbTermDialogShown;                            // the termination dialog is showing
 void ResetStateMachineGlobals();
 

@@ -347,16 +347,16 @@ void UpdateCyclePeriod() { gCyclePeriod = gPeriod.Tick(AppClock().SecondsOfDay()
 void UpdateTempHistories(bool reset) {
     ++gHistoryTicks;
     if (reset) {
-        gCoreHistory.fill(0);
-        gBaseHistory.fill(0);
+        gCoreTempHistory.fill(0);
+        gBaseTempHistory.fill(0);
         gHistoryTicks = 0;
     } else if (gHistoryTicks >= 60) {
-        for (int i = 5; i > 1; --i) gBaseHistory[i] = gBaseHistory[i - 1];
-        gBaseHistory[1] = gReadings[3][5];
+        for (int i = 5; i > 1; --i) gBaseTempHistory[i] = gBaseTempHistory[i - 1];
+        gBaseTempHistory[1] = gReadings[3][5];
         gHistoryTicks = 0;
     }
-    for (int i = 7; i > 0; --i) gCoreHistory[i] = gCoreHistory[i - 1];
-    gCoreHistory[0] = gReadings[1][0];
+    for (int i = 7; i > 0; --i) gCoreTempHistory[i] = gCoreTempHistory[i - 1];
+    gCoreTempHistory[0] = gReadings[1][0];
 }
 
 bool SampleTempClose(bool setPegged) {

@@ -89,13 +89,13 @@ TEST_F(StateMachineTest, BaseHistoryTakesOneValuePerSixtyTicksCoreHistoryEveryTi
         gReadings[1][0] = float(tick);
         modControl::UpdateTempHistories(false);
     }
-    EXPECT_EQ(gBaseHistory[1], 0.0f);
-    EXPECT_EQ(gCoreHistory[0], 59.0f);
-    EXPECT_EQ(gCoreHistory[7], 52.0f);
+    EXPECT_EQ(gBaseTempHistory[1], 0.0f);
+    EXPECT_EQ(gCoreTempHistory[0], 59.0f);
+    EXPECT_EQ(gCoreTempHistory[7], 52.0f);
     gReadings[3][5] = 31.0f;
     modControl::UpdateTempHistories(false);
-    EXPECT_EQ(gBaseHistory[1], 31.0f);
-    EXPECT_EQ(gBaseHistory[2], 0.0f);
+    EXPECT_EQ(gBaseTempHistory[1], 31.0f);
+    EXPECT_EQ(gBaseTempHistory[2], 0.0f);
 }
 
 TEST_F(StateMachineTest, ChillerIdleOffArmsTenMinutesAheadThenWaits) {
