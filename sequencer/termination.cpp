@@ -20,6 +20,7 @@ namespace modUtils {
 namespace {
 
 const QString kSessionProc = QStringLiteral("modUtils.TerminateSession");
+constexpr short kReportLogOnly = 2;  // no message: nobody is left to answer one
 
 // One step of the shutdown: a failure is logged and the shutdown goes on, so the
 // program always ends. The program's own ending (ProgramEnded) is let through.
@@ -28,7 +29,7 @@ bool ShutdownStep(const std::function<void()>& step) {
         step();
         return true;
     } catch (const std::exception& e) {
-        ReportError(2, kSessionProc, QString::fromStdString(e.what()));
+        ReportError(kReportLogOnly, kSessionProc, QString::fromStdString(e.what()));
         return false;
     }
 }
@@ -61,10 +62,11 @@ void TerminateSession() {
         window.SetText(MainCtl::ContactPress, QStringLiteral("10"));
         SetContactPressure(0);
     });
-    // Whatever stops the ordered switch-off, the heater goes off before anything else runs.
-    bool heaterOff = false;
-    ShutdownStep([&heaterOff] { heaterOff = HeaterPowerOnOff(false); });
-    if (!heaterOff) EnterSafeState();
+    ShutdownStep([] { HeaterPowerOnOff(false); });
+    // A relay write the board refused is only reported: the safe state puts the stage off
+    // and the drive to 0 V once more before the files and the chiller, whose failures
+    // may wait for the operator.
+    EnterSafeState();
     ShutdownStep([] { modIO::ReadWriteOrvalisIni(false); });
     ShutdownStep([] {
         modFileUtils::ReadWriteSysFile(false);

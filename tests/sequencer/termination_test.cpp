@@ -129,3 +129,15 @@ TEST_F(Shutdown, AFailedSettingsWriteStillEndsWithTheHeaterOff) {
     ExpectHeaterOffAndChillerOff();
     EXPECT_TRUE(QFileInfo(modFileUtils::SysFilePath()).isFile());
 }
+
+TEST_F(Shutdown, ARefusedHeaterSwitchOffIsMadeGoodBeforeTheChillerGoesOff) {
+    // The board refuses the first write (line 4, the stage's hold line) once.
+    float amps = 2.0f;
+    modUtils::WriteAnalogCommand(amps, 0);
+    CbwFaults::FailNext(CbwCall::DBitOut, 1, 1);
+    operatorPrompt.ExpectMsgBox("Error from cbDBitOut, SetDoutLine");
+    RunShutdown();
+    EXPECT_TRUE(operatorPrompt.AllAnswered());
+    ExpectHeaterOffAndChillerOff();
+    EXPECT_NEAR(Sim::TheInstrument().Now().analogOut[0], 0.0, 0.01);
+}
