@@ -7,6 +7,7 @@ std::array<QVariant, kMacroParamCount> gMacroParams;
 std::array<std::array<std::array<float, 2>, 7>, 4> gBatchResults;
 QStringList gMacroListing;
 bool gbPlotEnglishUnits;
+std::array<short, 2> gSurfaceEval;
 
 void ResetTestDataGlobals() {
     for (auto& row : gBaselineTable) row.fill(0);
@@ -15,6 +16,7 @@ void ResetTestDataGlobals() {
         for (auto& step : quantity) step.fill(0);
     gMacroListing.clear();
     gbPlotEnglishUnits = true;
+    gSurfaceEval.fill(0);
 }
 
 // The reset above is the one place that states the start values; they are given at load.

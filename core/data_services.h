@@ -14,6 +14,9 @@
 // section "Test #" n = 1..30; row 0 and column 0 unused.
 extern std::array<std::array<float, 3>, 31> gBaselineTable;
 
+// Surface evaluation: [0] -1 when one is needed, else 0; [1] grade of the last one (0 A .. 4 F).
+extern std::array<short, 2> gSurfaceEval;
+
 // One stored macro test, indexed like the macro-file keys (7 CoreTargetTemp, 8 ChillerSetPt).
 constexpr int kMacroParamCount = 15;
 extern std::array<QVariant, kMacroParamCount> gMacroParams;

@@ -22,5 +22,10 @@ void FreeADBuffer() { TheAcquisitionTimer().SetEnabled(false); }
 bool DinLineState(int line) { return line != 1; }
 
 void WriteAnalogLine(int, float) {}
+void SetDoutLine(int, bool) {}
+
+// No enclosure: the door reads as not latched, and there is no lock to drive.
+bool EnclosureLatched() { return false; }
+bool SetEnclosureLock(bool) { return true; }
 
 }  // namespace modDasCalls

@@ -2,12 +2,11 @@
 
 #include "core/globals.h"
 #include "instrument/pressure/contact_pressure.h"
+#include "sequencer/sequencer_globals.h"
 
 // Stand-in until the full procedures are built: no power is ever commanded, the
 // equilibrium test never passes, and terminating only puts the state to ready.
-float gPowerCmd = 0;
 float gConvergence = 15;
-bool gbHeaterPower = false;
 std::array<std::array<float, 6>, 4> gReadings{};
 std::array<std::array<float, 6>, 3> gVIReadings{};
 std::array<float, 7> gPowerReadings{};
@@ -23,14 +22,5 @@ bool BaseTempIsStable() { return false; }
 }  // namespace modControl
 
 namespace modUtils {
-void TerminateTest(bool) {
-    float zero = 0;
-    WriteAnalogCommand(zero, 0);
-    gTestState = -2;
-}
-bool HeaterPowerOnOff(bool on) {
-    gbHeaterPower = on;
-    return true;
-}
 void SetThickTempAdj(bool) {}
 }  // namespace modUtils

@@ -4,9 +4,7 @@
 // headers land; every body is a stand-in.
 #include <array>
 
-extern float gPowerCmd;                                  // heater power command, W
 extern float gConvergence;                               // convergence of the equilibrium test, %
-extern bool gbHeaterPower;                               // heater power stage on
 extern std::array<std::array<float, 6>, 4> gReadings;    // [Tc column 1..3][row 0..5]
 extern std::array<std::array<float, 6>, 3> gVIReadings;  // [1 V, 2 A][row 0..5]
 extern std::array<float, 7> gPowerReadings;              // [2] latest W
@@ -22,7 +20,5 @@ bool BaseTempIsStable();
 }  // namespace modControl
 
 namespace modUtils {
-void TerminateTest(bool quiet);
-bool HeaterPowerOnOff(bool on);
 void SetThickTempAdj(bool reset);
 }  // namespace modUtils

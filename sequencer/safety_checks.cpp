@@ -1,5 +1,11 @@
 #include "sequencer/safety_checks.h"
 
+#include "core/globals.h"
+#include "core/system_file.h"
+#include "instrument/daq/das_calls.h"
+#include "platform/prompt.h"
+#include "sequencer/termination.h"
+
 namespace modUtils {
 // Stand-in until the full procedure is built: no fault found.
 bool CheckVIP(short) { return true; }
@@ -9,4 +15,18 @@ bool HeadTempOk(short) { return true; }
 short CoolantTempHiLo() { return 0; }
 // Stand-in until the full procedure is built: no software flow detection.
 void CoolantFlowDetector(float, bool, bool) {}
+
+// Stand-in until the full procedure is built:
+// it does the whole latch check and lock already, as the heater switch relies on it.
+bool EnclosureLatchOk() {
+    if (gbCalib || SysParamNum(kSp_EnclosureSensor) == 0) return true;
+    if (modDasCalls::EnclosureLatched()) {
+        modDasCalls::SetEnclosureLock(gTestState != -2);
+        return true;
+    }
+    const bool testRunning = gTestState != -2;
+    TerminateTest(true);
+    if (testRunning) prompt().ShowForm(QStringLiteral("frmEnclosureLock"), {});
+    return false;
+}
 }  // namespace modUtils

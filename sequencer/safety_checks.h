@@ -5,4 +5,9 @@ bool CheckVIP(short mode);
 bool HeadTempOk(short mode);
 short CoolantTempHiLo();  // 1 too warm, 0 in band, -1 too cold
 void CoolantFlowDetector(float upperLimit, bool reset, bool notTooWarm);
+// The enclosure door: True at once in calibration mode or without the enclosure
+// sensor; with the door latched it is locked while a test runs and unlocked in the
+// ready state (True); with it unlatched the test is ended quietly, the operator is told
+// if one was running, and the result is False.
+bool EnclosureLatchOk();
 }  // namespace modUtils

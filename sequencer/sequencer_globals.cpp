@@ -43,12 +43,29 @@ float gTc1Target;
 float gTslope;
 float gFinalR;
 bool gbNoFlow;
-bool gbPCMBaking;
 
 void ResetTargetGlobals() {
     gTc1Target = gTslope = gFinalR = 0;
-    gbNoFlow = gbPCMBaking = false;
+    gbNoFlow = false;
 }
 namespace {
 [[maybe_unused]] const bool kTargetStart = RegisterGlobals(&ResetTargetGlobals);
+}  // namespace
+
+// ---- Power loop and equilibrium ----------------------------------------------------
+float gPowerCmd;
+
+void ResetPowerLoopGlobals() { gPowerCmd = 0; }
+namespace {
+[[maybe_unused]] const bool kPowerLoopStart = RegisterGlobals(&ResetPowerLoopGlobals);
+}  // namespace
+
+// ---- Termination ---------------------------------------------------------------------
+bool gbHeaterPower;
+bool gbPCMBaking;
+bool gLampOn;
+
+void ResetTerminationGlobals() { gbHeaterPower = gbPCMBaking = gLampOn = false; }
+namespace {
+[[maybe_unused]] const bool kTerminationStart = RegisterGlobals(&ResetTerminationGlobals);
 }  // namespace

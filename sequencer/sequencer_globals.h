@@ -30,5 +30,14 @@ extern float gTc1Target;  // heater block (Tc1) target, °C
 extern float gTslope;     // gTc1Target - latest Tc1, K
 extern float gFinalR;     // thermal resistance of the test, K/W
 extern bool gbNoFlow;     // the software no-flow detector's finding
-extern bool gbPCMBaking;  // a PCM bake runs
 void ResetTargetGlobals();
+
+// ---- Power loop and equilibrium ----
+extern float gPowerCmd;  // heater power command, W; 0 in the ready state
+void ResetPowerLoopGlobals();
+
+// ---- Termination ----
+extern bool gbHeaterPower;  // heater power stage on; written only by HeaterPowerOnOff
+extern bool gbPCMBaking;    // the PCM pre-heat runs; TerminateTest clears it
+extern bool gLampOn;        // blink phase of the status lamp (the utilities' LampOn)
+void ResetTerminationGlobals();

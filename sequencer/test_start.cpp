@@ -3,7 +3,10 @@
 #include "core/globals.h"
 #include "core/main_window.h"
 #include "core/test_log.h"
+#include "sequencer/heater_power.h"
 #include "sequencer/pending_parts.h"
+#include "sequencer/sequencer_globals.h"
+#include "sequencer/termination.h"
 
 namespace modUtils {
 // Stand-in until the full procedure is built: the start request is taken, the test

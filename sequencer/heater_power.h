@@ -1,0 +1,47 @@
+#pragma once
+// The heater power stage (relay lines 3 and 4), the heaters line (6) and the status
+// lamp (5), with the rules that decide the lines' states as pure functions.
+#include <optional>
+
+namespace modUtils {
+
+// Heater power command above which the heaters line is kept off, W.
+constexpr float kHeatersLineMaxPower = 400.0f;
+
+// The state the heaters line is written with: off above the power limit and in the
+// ready state, else as asked.
+bool HeatersLineState(bool requested, float powerCmd, short testState);
+
+// What the status lamp and the main window's cues show in one blink phase.
+struct LampInputs {
+    bool lampOn = false;  // blink phase after this call's toggle
+    bool off = false;     // the lamp is being put out
+    short testState = -2;
+    bool surfaceBoxTicked = false;  // Surface Test box of the main window
+    bool baseLineTest = false;
+    bool surfaceTest = false;
+    short surfaceEvalNeeded = 0;  // gSurfaceEval(0): -1 when an evaluation is needed
+    short surfaceGrade = 0;       // gSurfaceEval(1): 0 = A
+    short calDueState = 0;        // non-zero while the calibration is due or pending
+};
+struct LampCues {
+    bool lampLine = false;                // line 5
+    bool outOfCalibVisible = false;       // "Out-of-Calibration!" label
+    std::optional<int> surfaceBoxColour;  // caption colour of the Surface Test box; none: unchanged
+};
+LampCues StatusLampCues(const LampInputs& in);
+
+// Switches the heater power stage on (after the enclosure check) or off, each relay
+// step 0.1 s apart with window events let in. True when switched; False when the
+// enclosure check refused switching on (gbHeaterPower is left as it was).
+bool HeaterPowerOnOff(bool state);
+
+// Drives the heaters line by the rules of HeatersLineState. Without force nothing is
+// done when the line already has that state; a change is logged.
+void SetHeatersLine(bool state, bool force);
+
+// One blink step of the status lamp (every tick during a test) and the main window's
+// calibration cues; off puts the lamp out.
+void StatusLamp(bool off);
+
+}  // namespace modUtils

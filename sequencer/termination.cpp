@@ -1,0 +1,86 @@
+#include "sequencer/termination.h"
+
+#include <exception>
+#include <functional>
+
+#include "core/globals.h"
+#include "core/main_window.h"
+#include "core/settings_file.h"
+#include "core/system_file.h"
+#include "core/test_log.h"
+#include "core/utils.h"
+#include "instrument/chiller/chiller_control.h"
+#include "instrument/pressure/contact_pressure.h"
+#include "platform/program_end.h"
+#include "sequencer/heater_power.h"
+#include "sequencer/sequencer_globals.h"
+
+namespace modUtils {
+
+namespace {
+
+const QString kSessionProc = QStringLiteral("modUtils.TerminateSession");
+constexpr short kReportLogOnly = 2;  // no message: nobody is left to answer one
+
+// One step of the shutdown: a failure is logged and the shutdown goes on, so the
+// program always ends. The program's own ending (ProgramEnded) is let through.
+bool ShutdownStep(const std::function<void()>& step) {
+    try {
+        step();
+        return true;
+    } catch (const std::exception& e) {
+        ReportError(kReportLogOnly, kSessionProc, QString::fromStdString(e.what()));
+        return false;
+    }
+}
+
+// There is no sound layer yet: the shutdown sound plays nothing.
+void PlayShutdownSound() {}
+
+}  // namespace
+
+void TerminateTest(bool quiet) {
+    gbPCMBaking = false;
+    float zero = 0;
+    WriteAnalogCommand(zero, 0);
+    SetHeatersLine(false, false);
+    StatusLamp(true);
+    gTestState = -2;
+    modFileUtils::TestLog(modFileUtils::kTl_StateChange, QStringLiteral("TerminateTest: "));
+    if (gbMacroTest) SetContactPressure(0);
+    frmMainSvc().StopButtSetup();
+    if (!quiet) modFileUtils::TestLog(modFileUtils::kTl_Elapsed, QStringLiteral("Ongoing Test Terminated: "));
+}
+
+void TerminateSession() {
+    MainWindowServices& window = frmMainSvc();
+    ShutdownStep([&window] {
+        const QString baseLine = window.Text(MainCtl::BaseLineCombo).trimmed();
+        if (!baseLine.isEmpty()) gsBaseLineFile = baseLine;
+    });
+    ShutdownStep([&window] {
+        window.SetText(MainCtl::ContactPress, QStringLiteral("10"));
+        SetContactPressure(0);
+    });
+    ShutdownStep([] { HeaterPowerOnOff(false); });
+    // A relay write the board refused is only reported: the safe state puts the stage off
+    // and the drive to 0 V once more before the files and the chiller, whose failures
+    // may wait for the operator.
+    EnterSafeState();
+    ShutdownStep([] { modIO::ReadWriteOrvalisIni(false); });
+    ShutdownStep([] {
+        modFileUtils::ReadWriteSysFile(false);
+        modFileUtils::ReadWriteSysFile(false, true);
+    });
+    ShutdownStep([] { modChiller::SwitchChiller(false); });
+    ShutdownStep([] {
+        modFileUtils::TestLog(modFileUtils::kTl_Elapsed,
+                              QStringLiteral("Orvalis Session Terminated by User"));
+    });
+    ShutdownStep(&PlayShutdownSound);
+    window.EndOrvalis();
+    // Only a window that failed to end the program gets here.
+    EndProgram(0, QStringLiteral("TerminateSession"));
+}
+
+}  // namespace modUtils

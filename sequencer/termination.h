@@ -1,0 +1,18 @@
+#pragma once
+// Ending a running test (back to the ready state) and the ordered shutdown of the
+// whole program.
+
+namespace modUtils {
+
+// Puts a running test back to the ready state: current 0, heaters line and lamp off,
+// the stopped look of the main window. quiet leaves out the "Ongoing Test Terminated: "
+// record. The heater power stage itself is switched off by the next ready tick.
+void TerminateTest(bool quiet);
+
+// The ordered shutdown: contact pressure to its idle value, heater power off, the
+// settings and system parameter files (and its backup) written, chiller off, then the
+// program ends. A failing step is logged and the shutdown goes on; the heater is off
+// before the program ends whatever fails.
+[[noreturn]] void TerminateSession();
+
+}  // namespace modUtils

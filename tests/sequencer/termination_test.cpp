@@ -1,0 +1,143 @@
+#include "sequencer/termination.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "core/settings_file.h"
+#include "core/sysparam_backups.h"
+#include "core/system_file.h"
+#include "sequencer/heater_power.h"
+#include "tests/sequencer/heater_rig.h"
+
+using Termination = HeaterRig;
+
+TEST_F(Termination, TerminateTestReturnsToReadyAndLeavesTheStageOn) {
+    struct Case {
+        bool quiet;
+        int terminatedRecords;
+    };
+    for (const Case c : {Case{false, 1}, Case{true, 0}}) {
+        SCOPED_TRACE(c.quiet ? "quiet" : "not quiet");
+        RunningTestWithStageOn(2);
+        gbPCMBaking = true;
+        gPowerCmd = 150;
+        modUtils::SetHeatersLine(true, false);
+        modUtils::StatusLamp(false);
+        float amps = 2.0f;
+        modUtils::WriteAnalogCommand(amps, 0);
+        ASSERT_GT(Sim::TheInstrument().Now().analogOut[0], 0.5);
+        window.log().Clear();
+        const int terminatedBefore = TestLogLines("Ongoing Test Terminated: ").size();
+
+        modUtils::TerminateTest(c.quiet);
+
+        EXPECT_EQ(gTestState, -2);
+        EXPECT_FALSE(gbPCMBaking);
+        EXPECT_EQ(gCurrentCmd, 0.0f);
+        EXPECT_NEAR(Sim::TheInstrument().Now().analogOut[0], 0.0, 0.01);
+        EXPECT_FALSE(Level(Sim::kHeatersLine));
+        EXPECT_FALSE(Level(Sim::kLamp));
+        // The stage itself is left for the next ready tick.
+        EXPECT_TRUE(Level(Sim::kStageB));
+        EXPECT_TRUE(gbHeaterPower);
+        EXPECT_EQ(window.log().Count("StopButtSetup"), 1);
+
+        // The state record, then (unless quiet) the termination record.
+        const QStringList log = LogLines("TestLog.txt");
+        const auto lastLine = [&log](const QString& text) {
+            for (int i = log.size() - 1; i >= 0; --i)
+                if (log[i].contains(text)) return i;
+            return -1;
+        };
+        const int stateAt = lastLine("TerminateTest: Teststate changed from  2 to -2");
+        ASSERT_GE(stateAt, 0) << log.join("\n").toStdString();
+        EXPECT_EQ(TestLogLines("Ongoing Test Terminated: ").size() - terminatedBefore, c.terminatedRecords);
+        if (c.terminatedRecords > 0) {
+            EXPECT_GT(lastLine("Ongoing Test Terminated: "), stateAt);
+        }
+
+        modUtils::HeaterPowerOnOff(false);
+        QFile::remove(gsLogPath + "TestLog.txt");
+    }
+}
+
+TEST_F(Termination, TerminateTestInAMacroTestReappliesTheContactPressure) {
+    RunningTestWithStageOn(2);
+    gbMacroTest = true;
+    window.controls.SetText(MainCtl::ContactPress, "50");
+    const double before = Sim::TheInstrument().Now().analogOut[1];
+    modUtils::TerminateTest(true);
+    EXPECT_NE(Sim::TheInstrument().Now().analogOut[1], before);
+}
+
+class Shutdown : public HeaterRig {
+  protected:
+    void SetUp() override {
+        HeaterRig::SetUp();
+        gbFullOperation = true;
+        SysParams[kSp_SerialNumber] = 4711.0;
+        gSerialNumber = 4711;
+        window.controls.ListAddItem(MainCtl::BaseLineCombo, "  Stack 7  ");
+        window.controls.SetText(MainCtl::BaseLineCombo, "  Stack 7  ");
+        gChillerSetPt = 18;
+        ASSERT_TRUE(modChiller::SwitchChiller(true));
+        ASSERT_TRUE(chiller_->Now().on);
+        RunningTestWithStageOn(-2);
+        modUtils::SetHeatersLine(true, true);
+    }
+
+    // Runs the shutdown, which must end the program.
+    void RunShutdown() {
+        EXPECT_THROW(modUtils::TerminateSession(), ProgramEnded);
+        EXPECT_EQ(window.log().Count("EndOrvalis"), 1);
+    }
+
+    void ExpectHeaterOffAndChillerOff() {
+        EXPECT_FALSE(Level(Sim::kStageA));
+        EXPECT_FALSE(Level(Sim::kStageB));
+        EXPECT_FALSE(Level(Sim::kHeatersLine));
+        EXPECT_FALSE(Sim::TheInstrument().Now().stageOn);
+        EXPECT_FALSE(gbHeaterPower);
+        EXPECT_FALSE(chiller_->Now().on);
+        EXPECT_EQ(TestLogLines("Orvalis Session Terminated by User").size(), 1);
+    }
+};
+
+TEST_F(Shutdown, WritesTheFilesSwitchesTheChillerOffAndEnds) {
+    RunShutdown();
+    ExpectHeaterOffAndChillerOff();
+    EXPECT_EQ(gsBaseLineFile, "Stack 7");
+    EXPECT_EQ(modIO::ReadIniValue(modIO::SettingsFilePath(), "General", "BaseLineFile"), "Stack 7");
+    EXPECT_TRUE(QFileInfo(modFileUtils::SysFilePath()).isFile());
+    EXPECT_TRUE(QFileInfo(modFileUtils::BackupFileName(false)).isFile());
+    EXPECT_EQ(window.controls.Text(MainCtl::ContactPress), "10");
+}
+
+TEST_F(Shutdown, AFailedSettingsWriteStillEndsWithTheHeaterOff) {
+    // A folder where the settings file belongs: the write is refused and reported.
+    ASSERT_TRUE(QDir().mkpath(modIO::SettingsFilePath()));
+    operatorPrompt.ExpectMsgBox("Could not save");
+    bool heaterOnDuringMessage = true;
+    operatorPrompt.onPrompt = [&heaterOnDuringMessage](const SeenPrompt&) {
+        heaterOnDuringMessage = Level(Sim::kStageB) || Level(Sim::kHeatersLine);
+    };
+    RunShutdown();
+    EXPECT_FALSE(heaterOnDuringMessage);
+    EXPECT_TRUE(operatorPrompt.AllAnswered());
+    ExpectHeaterOffAndChillerOff();
+    EXPECT_TRUE(QFileInfo(modFileUtils::SysFilePath()).isFile());
+}
+
+TEST_F(Shutdown, ARefusedHeaterSwitchOffIsMadeGoodBeforeTheChillerGoesOff) {
+    // The board refuses the first write (line 4, the stage's hold line) once.
+    float amps = 2.0f;
+    modUtils::WriteAnalogCommand(amps, 0);
+    CbwFaults::FailNext(CbwCall::DBitOut, 1, 1);
+    operatorPrompt.ExpectMsgBox("Error from cbDBitOut, SetDoutLine");
+    RunShutdown();
+    EXPECT_TRUE(operatorPrompt.AllAnswered());
+    ExpectHeaterOffAndChillerOff();
+    EXPECT_NEAR(Sim::TheInstrument().Now().analogOut[0], 0.0, 0.01);
+}
