@@ -1,0 +1,55 @@
+#pragma once
+// The sequencer's globals, one block per concern. Each block states its start values
+// once, in its own reset procedure, registered with RegisterGlobals.
+#include <array>
+#include <cstdint>
+
+#include "core/logs.h"  // modFileUtils::TcErrorTable
+
+// ---- Read-set processing ----
+// Converted thermocouple readings, °C: [column 3..5 = Tc1..Tc3][row 0 newest .. 29].
+extern std::array<std::array<float, 31>, 6> gTcHistory;
+// Averaged thermocouple readings, °C: [column 1..3 = Tc1..Tc3][row]: rows 0 and 1 the
+// latest reading, 2..5 the means of the 4, 10, 20 and 30 newest. A test reads the row
+// of its stage.
+extern std::array<std::array<float, 6>, 4> gReadings;
+// Heater sense volts, unscaled: [column 1 voltage, 2 current][row 0 newest .. 19].
+extern std::array<std::array<float, 31>, 3> gVIHistory;
+// Heater voltage (V, column 1) and current (A, column 2) by row as gReadings; row 5 = row 4.
+extern std::array<std::array<float, 6>, 3> gVIReadings;
+// Heater power, W: element r + 1 from gVIReadings row r (2 latest .. 5 the 20-means; 6 = 5).
+extern std::array<float, 7> gPowerReadings;
+extern float gGaugedThickness;  // thickness from the gauge at the last tick (inch, or cm)
+extern float gThickness;        // thickness in use (inch, or cm)
+extern float gGaugeRaw;         // gauge reading before compliance and nonlinearity (inch)
+// Head temperature (°C, mean of the Tc1 and Tc2 30-means) and the second of the day it was taken.
+extern std::array<float, 2> gHeadTempRecord;
+// Thermocouple samples and means of the last block, for the hi-limit trip's log.
+extern modFileUtils::TcErrorTable gTcErrTable;
+
+// Fields of the utilities' record that the read-set processing and the thickness
+// adjustment keep between ticks.
+struct UtilState {
+    short LastCalibState;  // calibration step seen at the previous calibration dispatch
+    float LastPowerCmd;    // power command seen by the previous UpdateVIT
+    short InvalidTcCount;  // consecutive ticks on which the thermocouple readings were held
+    short ThickAdjStep;    // increments in the thickness adjustment's window
+    float ThickAdjSum;     // sum of all increments since the reset, inch
+    int32_t ThickAdjDue;   // second of the day of the next adjustment update
+};
+extern UtilState gUtilState;
+
+extern float gThickTempAdj;                      // thermal-expansion adjustment of the gauge, inch
+extern std::array<float, 201> gThickAdjHistory;  // 0: settled part; 1..ThickAdjStep: increments, oldest first
+
+// Ticks spent in each test state, indexed gTestState + 5 (states -5 to 50).
+extern std::array<int32_t, 56> gStateTicks;
+extern float gCyclePeriod;   // measured tick period, s
+extern int32_t gElapsedSec;  // test seconds
+
+void ResetReadSetProcessingGlobals();
+
+// ---- Power loop and equilibrium ----
+extern float gPowerCmd;  // heater power command, W
+
+void ResetPowerLoopGlobals();
