@@ -379,6 +379,44 @@ TEST_F(SequencerTest, ThermocoupleCalibrationStepAborts) {
     EXPECT_EQ(calls_.Count("CalTcOk"), 0);
 }
 
+// Thermocouple calibration, search step: a calibrator found goes on to its first step
+// (ending the calibration when that step refuses); none found ends the calibration
+// and says why.
+TEST_F(SequencerTest, ThermocoupleCalibrationSearch) {
+    struct Case {
+        short calType;  // 4 manual: nothing to search for
+        bool calTcOk;
+        bool found;
+        short stepAfter, calibStateAfter;
+        const char* message;
+    };
+    const Case cases[] = {
+        {4, true, true, 2, 4, nullptr},
+        {4, false, true, 3, 10, nullptr},
+        {0, true, false, 3, 10, "WriteCalTextMsg(No comm ports available!)"},
+    };
+    VirtualClock clock;
+    ScopedClock useClock(&clock);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.calType);
+        calls_.Clear();
+        gbTcCalFound = false;
+        gbCalib = true;
+        gCalibState = 4;
+        gTcCalStep = 0;
+        gTcCalType = c.calType;
+        calibration_.calTcOkResult = c.calTcOk;
+        Tick(Volts(80, 70, 30));
+        EXPECT_EQ(gbTcCalFound, c.found);
+        EXPECT_EQ(calls_.Count("CalTcOk"), c.found ? 1 : 0);
+        EXPECT_EQ(gTcCalStep, c.stepAfter);
+        EXPECT_EQ(gCalibState, c.calibStateAfter);
+        if (c.message) {
+            EXPECT_TRUE(calls_.Strings().contains(c.message)) << calls_.Strings().join("\n").toStdString();
+        }
+    }
+}
+
 // Outside calibration a test state the machine does not know ends the test; a known
 // one does not.
 TEST_F(SequencerTest, UnknownTestStateEndsTheTest) {
