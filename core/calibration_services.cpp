@@ -1,5 +1,13 @@
 #include "core/calibration_services.h"
 
+#include "platform/global_state.h"
+
+bool gbTcCalFound;
+
+void ResetCalibrationGlobals() { gbTcCalFound = false; }
+// The reset above is the one place that states the start values; they are given at load.
+[[maybe_unused]] const bool kStartValues = RegisterGlobals(&ResetCalibrationGlobals);
+
 namespace {
 // No calibration installed: every step does nothing and the thermocouple step
 // reports an abort, so the read-set processing puts the calibration back to idle.

@@ -13,6 +13,10 @@
 
 #include "core/globals.h"
 
+// A thermocouple calibrator has been found since the program started.
+extern bool gbTcCalFound;
+void ResetCalibrationGlobals();
+
 class CalibrationServices {
   public:
     virtual ~CalibrationServices() = default;

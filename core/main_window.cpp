@@ -18,6 +18,7 @@ short gTsampPegged;
 short gCalDueState;
 bool gbShowConverter;
 int32_t gHelpContext;
+bool gbPressRelease;
 
 void ResetMainWindowGlobals() {
     gbStartPending = false;
@@ -29,6 +30,7 @@ void ResetMainWindowGlobals() {
     gTsampPegged = gCalDueState = 0;
     gbShowConverter = false;
     gHelpContext = 0;
+    gbPressRelease = false;
 }
 
 // The reset above is the one place that states the start values; they are given at load.

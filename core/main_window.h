@@ -25,6 +25,7 @@ extern short gTsampPegged;     // 0 reachable, 1 pegged below, -1 pegged above t
 extern short gCalDueState;     // 0 calibration current, else due or pending
 extern bool gbShowConverter;   // the converter window is to be shown
 extern int32_t gHelpContext;   // help context last used
+extern bool gbPressRelease;    // release the contact pressure at the next tick
 
 void ResetMainWindowGlobals();  // tests
 
@@ -69,6 +70,7 @@ class MainWindowServices {
     virtual void RefreshCalUI(bool /*reset*/) {}
     virtual void EnableCalUI(bool /*enable*/) {}
     virtual void WriteCalTextMsg(const QString& /*msg*/) {}
+    virtual void SetDefaultMousePointer() {}  // the busy pointer of a calibration step ends
     // Writes the calibration status texts, sets gCalDueState and returns the status-bar text.
     virtual QString CalibrationStatusText() { return QString(); }
     virtual void RefreshPressureRange() {}

@@ -10,4 +10,7 @@ void CoolantFlowDetector(float upperLimit, bool reset, bool notTooWarm);
 // ready state (True); with it unlatched the test is ended quietly, the operator is told
 // if one was running, and the result is False.
 bool EnclosureLatchOk();
+// A thermocouple reading outside 3..230 °C (below 3 only, with lowOnly).
+bool TcOutOfRange(float reading, bool lowOnly);
+void HiLimitCheck();
 }  // namespace modUtils

@@ -1,25 +1,67 @@
 #pragma once
-// The test sequencer's globals, block by block, each with the reset that states its
-// start values (registered once; every test case starts from them).
+// The sequencer's globals, one block per concern. Each block states its start values
+// once, in its own reset procedure, registered with RegisterGlobals.
 #include <QDateTime>
 #include <QString>
 #include <array>
 #include <cstdint>
 
+#include "core/logs.h"  // modFileUtils::TcErrorTable
+
+// ---- Read-set processing ----
+// Converted thermocouple readings, °C: [column 3..5 = Tc1..Tc3][row 0 newest .. 29].
+extern std::array<std::array<float, 31>, 6> gTcHistory;
+// Averaged thermocouple readings, °C: [column 1..3 = Tc1..Tc3][row]: rows 0 and 1 the
+// latest reading, 2..5 the means of the 4, 10, 20 and 30 newest. A test reads the row
+// of its stage.
+extern std::array<std::array<float, 6>, 4> gReadings;
+// Heater sense volts, unscaled: [column 1 voltage, 2 current][row 0 newest .. 19].
+extern std::array<std::array<float, 31>, 3> gVIHistory;
+// Heater voltage (V, column 1) and current (A, column 2) by row as gReadings; row 5 = row 4.
+extern std::array<std::array<float, 6>, 3> gVIReadings;
+// Heater power, W: element r + 1 from gVIReadings row r (2 latest .. 5 the 20-means; 6 = 5).
+extern std::array<float, 7> gPowerReadings;
+extern float gGaugedThickness;  // thickness from the gauge at the last tick (inch, or cm)
+extern float gThickness;        // thickness in use (inch, or cm)
+extern float gGaugeRaw;         // gauge reading before compliance and nonlinearity (inch)
+// Head temperature (°C, mean of the Tc1 and Tc2 30-means) and the second of the day it was taken.
+extern std::array<float, 2> gHeadTempRecord;
+// Thermocouple samples and means of the last block, for the hi-limit trip's log.
+extern modFileUtils::TcErrorTable gTcErrTable;
+
+// Fields of the utilities' record that the read-set processing and the thickness
+// adjustment keep between ticks.
+struct UtilState {
+    short LastCalibState;  // calibration step seen at the previous calibration dispatch
+    float LastPowerCmd;    // power command seen by the previous UpdateVIT
+    short InvalidTcCount;  // consecutive ticks on which the thermocouple readings were held
+    short ThickAdjStep;    // increments in the thickness adjustment's window
+    float ThickAdjSum;     // sum of all increments since the reset, inch
+    int32_t ThickAdjDue;   // second of the day of the next adjustment update
+};
+extern UtilState gUtilState;
+
+extern float gThickTempAdj;                      // thermal-expansion adjustment of the gauge, inch
+extern std::array<float, 201> gThickAdjHistory;  // 0: settled part; 1..ThickAdjStep: increments, oldest first
+
+// Ticks spent in each test state, indexed gTestState + 5 (states -5 to 50).
+constexpr int kStateTickSlots = 56;  // states -5 .. 50
+extern std::array<int32_t, kStateTickSlots> gStateTicks;
+extern float gCyclePeriod;   // measured tick period, s
+extern int32_t gElapsedSec;  // test seconds
+
+void ResetReadSetProcessingGlobals();
+
 // ---- Test state machine ------------------------------------------------------------
-constexpr int kStateTickSlots = 56;                       // states -5 .. 50
-extern std::array<int32_t, kStateTickSlots> gStateTicks;  // ticks spent in state s at [s + 5]
-extern float gCyclePeriod;                                // measured tick period, s (at most 2.0)
-extern int32_t gStage2Limit;                              // s of heating before the search
-extern int32_t gStage3Limit;                              // s of search before the time rules
-extern int32_t gStage4Time;                               // s of final averaging
-extern int32_t gStage4Deadline;                           // time of day (s) averaging may end
-extern QString gElapsedMinText;                           // test minutes, "0.0"
-extern int32_t gElapsedSec;                               // test seconds as of this tick's preamble
-extern QDateTime gTestStartTime;                          // when the test clock was reset
-extern std::array<float, 8> gCoreTempHistory;             // Tc1 of each tick, [0] newest
-extern std::array<float, 6> gBaseTempHistory;             // Tc3 30-means, one per 60 ticks, [1] newest
-extern bool gbTermDialogShown;                            // the termination dialog is showing
+extern int32_t gStage2Limit;                   // s of heating before the search
+extern int32_t gStage3Limit;                   // s of search before the time rules
+extern int32_t gStage4Time;                    // s of final averaging
+extern int32_t gStage4Deadline;                // time of day (s) averaging may end
+extern QString gElapsedMinText;                // test minutes, "0.0"
+extern QDateTime gTestStartTime;               // when the test clock was reset
+extern std::array<float, 8> gCoreTempHistory;  // Tc1 of each tick, [0] newest
+extern std::array<float, 6> gBaseTempHistory;  // Tc3 30-means, one per 60 ticks, [1] newest
+extern bool gbTermDialogShown;                 // the termination dialog is showing
 void ResetStateMachineGlobals();
 
 // Time in a state: its tick count times the measured period (s).

@@ -20,12 +20,14 @@
 #include "sequencer/heater_power.h"
 #include "sequencer/pcm_tests.h"
 #include "sequencer/pending_parts.h"
+#include "sequencer/power_loop.h"
 #include "sequencer/results.h"
 #include "sequencer/safety_checks.h"
 #include "sequencer/sequencer_globals.h"
 #include "sequencer/targets.h"
 #include "sequencer/termination.h"
 #include "sequencer/test_start.h"
+#include "sequencer/thickness_adjustment.h"
 #include "sequencer/tick_timing.h"
 
 namespace modControl {

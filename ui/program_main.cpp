@@ -18,6 +18,7 @@
 #include "pdf/pdf_viewer.h"
 #include "platform/paths.h"
 #include "platform/program_end.h"
+#include "sequencer/install_sequencer.h"
 #include "sim/mcc_boards.h"
 #include "sim/sim_chillers.h"
 #include "sim/simulation.h"
@@ -124,6 +125,7 @@ int RunProgram(int argc, char** argv) {
 
     frmMain window;
     SetMainWindowServices(&window);
+    InstallSequencer();
     prompt.SetParent(&window);
     // The chiller control reads the coolant-flow switch through this program's board
     // layer (the sequencer adds its own hooks when it takes over the test).
