@@ -21,6 +21,7 @@ class OrvalisError : public std::runtime_error {
 constexpr int kErrMatrix = 5;                  // a matrix the least-squares helpers cannot use
 constexpr int kErrOverflow = 6;                // "Overflow"
 constexpr int kErrSubscript = 9;               // "Subscript out of range"
+constexpr int kErrDivisionByZero = 11;         // "Division by zero"
 constexpr int kErrTypeMismatch = 13;           // "Type mismatch"
 constexpr int kErrBadFileName = 52;            // "Bad file name or number"
 constexpr int kErrFileNotFound = 53;           // "File not found"
