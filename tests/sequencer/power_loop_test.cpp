@@ -279,3 +279,62 @@ TEST_F(PowerLoopTest, BaseTempStability) {
     EXPECT_TRUE(BaseTempIsStable());
     EXPECT_EQ(window_.StatusText(1), "");
 }
+
+// The figure is shown from stage 3 on while it is at most 14, in red above the
+// standard limit; otherwise " - ".
+TEST_F(PowerLoopTest, ConvergenceDisplay) {
+    struct Case {
+        const char* name;
+        short testState;
+        float stepTo;  // power of the newest rows, W
+        bool shown;
+        int colour;
+    };
+    const Case cases[] = {
+        {"SettledInStage3", 3, 200, true, 0x000000},
+        {"UnsettledInStage3", 3, 220, true, 0x0000FF},
+        {"Stage2NotShown", 2, 200, false, 0x000000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gTestState = c.testState;
+        for (int i = 1; i <= 400; ++i)
+            gPowerHistory[i] = {0, float(2 * i), 0, i < 390 ? 200 : c.stepTo, 0, 50};
+        gPowerHistRows = 400;
+        for (int call = 0; call < 15; ++call) EquilibPcOk(4);
+        const QString text = window_.controls.Text(MainCtl::txtConvergence);
+        EXPECT_EQ(text, c.shown ? Vb::Format(gConvergence, "0.00") : " - ");
+        EXPECT_EQ(window_.controls.ForeColor(MainCtl::txtConvergence), c.colour);
+        if (c.shown) {
+            EXPECT_LE(gConvergence, 14);
+        }
+    }
+}
+
+// After 180 s of stage 2 the sample-temperature correction runs once per test, not in
+// a macro test or a bake.
+TEST_F(PowerLoopTest, SampleTemperatureCorrectionAfterThreeMinutes) {
+    struct Case {
+        const char* name;
+        int ticks;  // of 1.25 s in state 2
+        bool macro, baking, expected;
+    };
+    const Case cases[] = {
+        {"At180s", 144, false, false, false},
+        {"After180s", 145, false, false, true},
+        {"MacroTest", 145, true, false, false},
+        {"PcmBake", 145, false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetPowerLoopGlobals();
+        SetCore(80, 83);
+        gPowerCmd = 150;
+        gbMacroTest = c.macro;
+        gbPCMBaking = c.baking;
+        gStateTicks[2 + 5] = c.ticks;
+        gTestState = 2;
+        PwrAdjPID(false);
+        EXPECT_EQ(gPowerLoop.correctionDone, c.expected);
+    }
+}
