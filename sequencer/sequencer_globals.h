@@ -31,7 +31,9 @@ extern float gTslope;    // core target minus the latest core reading, K
 extern modFileUtils::PowerHistoryTable gPowerHistory;
 extern short gPowerHistRows;
 extern float gPowAve;  // mean power command of the last 6 history rows, W
-// What the power loop carries from tick to tick; cleared as each field says.
+// What the power loop carries from tick to tick for the whole run. The ready state
+// clears the integral and the two per-test flags; initialise and start clear linear
+// control and its log flag; a new history clears the last logged power.
 struct PowerLoopState {
     float integral;         // I of the law, K·s
     bool linearControl;     // the proportional-integral law is running
@@ -44,7 +46,7 @@ struct PowerLoopState {
 extern PowerLoopState gPowerLoop;
 extern float gConvergence;  // mean of the convergence history, %; 15 = not converged
 extern std::array<float, kConvergenceSlots> gConvergenceHistory;  // slot 0 newest; never cleared
-// Read here, kept by the state machine and the target logic.
+// Read here, kept by the state machine, the target logic and the phase-change bake.
 extern float gTc1Target;                       // core target temperature, °C
 extern float gNetRTotal;                       // network resistance core to coolant, K/W; 0 = not known
 extern bool gbPCMBaking;                       // a phase-change bake runs
