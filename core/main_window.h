@@ -57,7 +57,8 @@ class MainWindowServices {
     // reset applies a disabled state even when unchanged.
     virtual void StartButtonEnable(short /*flg*/, bool /*reset*/) {}
     virtual void StopButtonEnable(bool /*enable*/) {}  // Start, Browse Data, help, About get the opposite
-    virtual void StopButtSetup() {}                    // controls after a test has ended
+    // Controls after a test has ended; it also takes back the pending termination.
+    virtual void StopButtSetup() { gbTerminatePending = false; }
     virtual void BatchTestSetup(bool /*setPressEntry*/) {}
     virtual void SetMacroEnable(bool /*enable*/) {}
     virtual void SetMacroSelect() {}

@@ -1,8 +1,27 @@
 #pragma once
-// The heater power loop and its over-temperature guard.
+// The heater power loop on the globals: the power command of every tick, the heater
+// current that delivers it, the power history and the over-temperature guard.
 
 namespace modControl {
-// Ends the test when the computed heater or the core temperature is over its limit;
-// True when it did.
+
+// One tick of the power law; initialise re-bases the integral once per test.
+void PwrAdjPID(bool initialise);
+// The highest power the heater may take in this tick, W.
+float MaxHeaterPower(bool linearControl);
+// Starting power of a batch step, W.
+float BatchInitPower();
+// First current command for a power, A (0 after a reported error).
+float I_FrPower(float power);
+// Corrects gCurrentCmd toward the commanded power from the measured one and writes it.
+void AdjustICommand(float& power, float& measured);
+// Adds the history row of this tick (on even test seconds) and logs large power
+// changes; reset starts a new history.
+void UpdatePowerHistory(bool reset);
+// Heater temperature computed from the core reading and the latest power, °C.
+float ComputedTj();
+bool TjOverLimit();
+bool Tc1OverLimit();
+// Ends the test when the core or the heater is too hot; True when it did.
 bool OverTempAbort();
+
 }  // namespace modControl

@@ -73,22 +73,39 @@ double TimeInState(short state) {
 
 // ---- Targets and results -------------------------------------------------------------
 float gTc1Target;
-float gTslope;
 float gFinalR;
 bool gbNoFlow;
 
 void ResetTargetGlobals() {
-    gTc1Target = gTslope = gFinalR = 0;
+    gTc1Target = gFinalR = 0;
     gbNoFlow = false;
 }
 namespace {
 [[maybe_unused]] const bool kTargetStart = RegisterGlobals(&ResetTargetGlobals);
 }  // namespace
 
-// ---- Power loop and equilibrium ----------------------------------------------------
+// ---- Power loop and equilibrium ----
 float gPowerCmd;
+float gTslope;
+modFileUtils::PowerHistoryTable gPowerHistory;
+short gPowerHistRows;
+float gPowAve;
+PowerLoopState gPowerLoop;
+float gConvergence;
+std::array<float, kConvergenceSlots> gConvergenceHistory;
+float gNetRTotal;
 
-void ResetPowerLoopGlobals() { gPowerCmd = 0; }
+void ResetPowerLoopGlobals() {
+    gPowerCmd = 0;
+    gTslope = 0;
+    gPowerHistory.assign(kPowerHistMaxRows + 1, {});
+    gPowerHistRows = 0;
+    gPowAve = 0;
+    gPowerLoop = PowerLoopState{0, false, 0, false, false, false, 0};
+    gConvergence = 15;
+    gConvergenceHistory.fill(0);
+    gNetRTotal = 0;
+}
 namespace {
 [[maybe_unused]] const bool kPowerLoopStart = RegisterGlobals(&ResetPowerLoopGlobals);
 }  // namespace

@@ -69,13 +69,38 @@ double TimeInState(short state);
 
 // ---- Targets and results (their procedures come with the results and targets) ------
 extern float gTc1Target;  // heater block (Tc1) target, °C
-extern float gTslope;     // gTc1Target - latest Tc1, K
 extern float gFinalR;     // thermal resistance of the test, K/W
 extern bool gbNoFlow;     // the software no-flow detector's finding
 void ResetTargetGlobals();
 
 // ---- Power loop and equilibrium ----
-extern float gPowerCmd;  // heater power command, W; 0 in the ready state
+constexpr int kPowerHistMaxRows = 810;
+constexpr int kConvergenceSlots = 15;
+
+extern float gPowerCmd;  // heater power command, W
+extern float gTslope;    // core target minus the latest core reading, K
+// Power and temperature history, rows 1..gPowerHistRows filled oldest first; columns
+// 1 elapsed s, 2 gTslope, 3 gPowerCmd, 4 gThickness, 5 Tc1 - Tc3 of the 4-means.
+extern modFileUtils::PowerHistoryTable gPowerHistory;
+extern short gPowerHistRows;
+extern float gPowAve;  // mean power command of the last 6 history rows, W
+// What the power loop carries from tick to tick for the whole run. The ready state
+// clears the integral and the two per-test flags; initialise and start clear linear
+// control and its log flag; a new history clears the last logged power.
+struct PowerLoopState {
+    float integral;         // I of the law, K·s
+    bool linearControl;     // the proportional-integral law is running
+    float previousPower;    // the command of the previous tick, W
+    bool initialiseDone;    // the initialising call has run in this test
+    bool correctionDone;    // the sample-temperature correction has run in this test
+    bool linearLogged;      // the start of linear control has been logged
+    float lastLoggedPower;  // power of the last power record, W
+};
+extern PowerLoopState gPowerLoop;
+extern float gConvergence;  // mean of the convergence history, %; 15 = not converged
+extern std::array<float, kConvergenceSlots> gConvergenceHistory;  // slot 0 newest; never cleared
+// Read here, kept by the target logic.
+extern float gNetRTotal;  // network resistance core to coolant, K/W; 0 = not known
 void ResetPowerLoopGlobals();
 
 // ---- Termination ----

@@ -14,4 +14,6 @@ void SetInitTc1TargetTemp() {
 }
 // Stand-in until the full procedure is built: the target stays.
 void NewTc1TargetTemp() {}
+// Stand-in until the full procedure is built: set point and target stay as they are.
+void AchieveSampleTemp() {}
 }  // namespace modControl

@@ -4,7 +4,6 @@
 #include "core/main_window.h"
 #include "core/test_log.h"
 #include "sequencer/heater_power.h"
-#include "sequencer/pending_parts.h"
 #include "sequencer/sequencer_globals.h"
 #include "sequencer/termination.h"
 

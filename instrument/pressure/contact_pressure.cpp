@@ -232,6 +232,19 @@ bool NextBatchStep(short& index, bool fromStart, bool batchOnly) {
     return false;
 }
 
+float BatchStepValue(short index) { return BatchValue(index); }
+
+bool PreviousBatchStep(short index, short& previous) {
+    const float minimum = BatchMinimum();
+    for (int i = index - 1; i >= 0; --i) {
+        if (BatchValue(i) >= minimum) {
+            previous = static_cast<short>(i);
+            return true;
+        }
+    }
+    return false;
+}
+
 short CountBatchSteps() {
     if ((!gbTempBatch && !gbPressBatch) || gbBaseLineTest) return 0;
     const float minimum = BatchMinimum();

@@ -58,6 +58,9 @@ void SetPressureToKitLimit(bool toMaximum);
 // only while a batch is set up.
 bool NextBatchStep(short& index, bool fromStart, bool batchOnly);
 short CountBatchSteps();
+// The batch value of a step, and the usable step before the given one (false: none).
+float BatchStepValue(short index);
+bool PreviousBatchStep(short index, short& previous);
 // The pressure a baseline or surface test starts with.
 void SetDefaultPressure();
 

@@ -53,7 +53,7 @@ TEST_F(SequencerTest, ChannelsConvertAtTheirScales) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ResetAllGlobals();
-        SetUpStockInstrument();
+        SetUp();
         for (size_t i = 1; i < 16; ++i) gscale[i] = c.scale[i];
         Tick(c.volts);
         EXPECT_NEAR(gReadings[1][0], c.tc1, 0.01);
@@ -174,7 +174,7 @@ TEST_F(SequencerTest, ThermocoupleMeansSpanTheirWindows) {
 // The heater averages restart from the latest reading before stage 2 and whenever the
 // power command changes; otherwise they span 4, 10 and 20 readings.
 TEST_F(SequencerTest, HeaterAveragesRestartOnAPowerCommandChange) {
-    gTestState = 3;
+    gTestState = 4;  // final averaging holds the power command
     gPowerCmd = 100;
     Tick(Volts(80, 70, 30, 40));  // first tick: all 40 V
     for (int tick = 1; tick <= 20; ++tick) Tick(Volts(80, 70, 30, 40.0f + float(tick)));
@@ -220,7 +220,7 @@ TEST_F(SequencerTest, ThermocoupleValidityBoundaries) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reading);
         ResetAllGlobals();
-        SetUpStockInstrument();
+        SetUp();
         QFile::remove(gsLogPath + "TestLog.txt");
         for (int tc = 0; tc < 3; ++tc) {
             gscale[size_t(kGs_SlopeT1 + tc)] = 1;  // volts read as °C, exactly
@@ -341,7 +341,8 @@ TEST_F(SequencerTest, CalibrationModeRunsTheCalibrationStep) {
         gUtilState.LastCalibState = c.calibState;
         gTestState = 6;  // would end a test outside calibration mode
         Tick(Volts(80, 70, 30));
-        QStringList steps = calls_.Strings().filter(QRegularExpression("^(?!DataToForm1|SetText)"));
+        QStringList steps =
+            calls_.Strings().filter(QRegularExpression("^(?!DataToForm1|SetText|SetVisible|SetForeColor)"));
         EXPECT_EQ(steps, QStringList{c.call});
         EXPECT_EQ(gCalibState, c.stateAfter);
         EXPECT_EQ(gTestState, 6);

@@ -14,7 +14,6 @@
 #include "platform/errors.h"
 #include "platform/program_end.h"
 #include "platform/text_file.h"
-#include "sequencer/pending_parts.h"
 #include "sequencer/sequencer_globals.h"
 #include "tests/instrument/das_test_env.h"
 #include "tests/support/fakes.h"
@@ -109,7 +108,6 @@ TEST_F(StateMachineTest, ChillerIdleOffArmsTenMinutesAheadThenWaits) {
 
 TEST_F(StateMachineTest, AStopRequestShowsTheTerminationDialogOnce) {
     prompts.ExpectModeless("frmTerminateTest");
-    gTestState = 3;
     gbStopRequest = true;
     modControl::GateControl();
     modControl::GateControl();  // still showing: nothing more

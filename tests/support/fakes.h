@@ -80,7 +80,10 @@ class FakeMainWindow : public MainWindowServices, public FakeRecorder {
     void FormFileEnable(bool on) override { Record("FormFileEnable", on); }
     void StartButtonEnable(short flg, bool reset) override { Record("StartButtonEnable", flg, reset); }
     void StopButtonEnable(bool on) override { Record("StopButtonEnable", on); }
-    void StopButtSetup() override { Record("StopButtSetup"); }
+    void StopButtSetup() override {
+        Record("StopButtSetup");
+        gbTerminatePending = false;  // as the window does
+    }
     void BatchTestSetup(bool setPress) override { Record("BatchTestSetup", setPress); }
     void SetMacroEnable(bool on) override { Record("SetMacroEnable", on); }
     void SetMacroSelect() override { Record("SetMacroSelect"); }
