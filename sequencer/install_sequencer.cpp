@@ -1,8 +1,44 @@
 #include "sequencer/install_sequencer.h"
 
+#include "core/globals.h"
+#include "core/main_window.h"
+#include "core/test_log.h"
+#include "instrument/chiller/chiller_control.h"
 #include "instrument/daq/das_calls.h"
+#include "instrument/pressure/contact_pressure.h"
 #include "sequencer/read_set_processing.h"
+#include "sequencer/sequencer_globals.h"
+#include "sequencer/state_machine.h"
+#include "sequencer/termination.h"
 
-void InstallSequencer() {
+namespace {
+
+modFileUtils::TestLogValues RunningTestValues() {
+    modFileUtils::TestLogValues v;
+    v.elapsedMinText = gElapsedMinText;
+    v.tc1Target = gTc1Target;
+    v.tc1Mean20 = gReadings[1][4];
+    const short stage = modUtils::GetTestStage();
+    v.stagePower = stage + 1 < short(gPowerReadings.size()) ? gPowerReadings[size_t(stage + 1)] : 0;
+    v.powerCmd = gPowerCmd;
+    v.heatersOn = gbHeatersOn;
+    v.chillerSetPt = gChillerSetPt;
+    v.batchIndex = gBatchIndex;
+    v.pcmTest = gbPCMTest;
+    return v;
+}
+
+// Past the first usable batch entry: an earlier entry of the batch is in use.
+bool LaterBatchStep() {
+    short previous = 0;
+    return (gbPressBatch || gbTempBatch) && modUtils::PreviousBatchStep(gBatchIndex, previous);
+}
+
+}  // namespace
+
+void InstallSequencer(std::function<bool()> coolantFlows) {
     modDasCalls::SetReadSetProcessor([] { modUtils::ProcessReadSet(gReadSet); });
+    modFileUtils::SetTestLogValuesSource(&RunningTestValues);
+    SetChillerControlHooks(
+        {[](bool quiet) { modUtils::TerminateTest(quiet); }, &LaterBatchStep, std::move(coolantFlows)});
 }

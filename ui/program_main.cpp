@@ -125,11 +125,9 @@ int RunProgram(int argc, char** argv) {
 
     frmMain window;
     SetMainWindowServices(&window);
-    InstallSequencer();
+    // The chiller control reads the coolant-flow switch through this program's board layer.
+    InstallSequencer([] { return !modDasCalls::DinLineState(2); });
     prompt.SetParent(&window);
-    // The chiller control reads the coolant-flow switch through this program's board
-    // layer (the sequencer adds its own hooks when it takes over the test).
-    SetChillerControlHooks({{}, {}, [] { return !modDasCalls::DinLineState(2); }});
     if (simulate) window.SetStatusText(1, QStringLiteral("Simulated instrument"));
     window.show();
     // The data-acquisition layer starts 2 s after the window shows; without a board the

@@ -488,7 +488,7 @@ TEST_F(SequencerOnSim, ReadCycleReadsTheSimulatedInstrument) {
     sim.SetRoomTemp(30);
     sim.SetCoolantTemp(45);
     sim.Advance(4 * 3600);
-    InstallSequencer();
+    InstallSequencer([] { return true; });
     modDasCalls::StartADReads();
     modDasCalls::ReadCycle();
     const Sim::Instrument::State now = sim.Now();

@@ -1,0 +1,117 @@
+// A test on the simulated instrument, tick by tick on the virtual clock: the road
+// through the states with their records, the stage limits, and how a stop ends it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "core/folders.h"
+#include "core/test_log.h"
+#include "instrument/chiller/chiller_control.h"
+#include "platform/text_file.h"
+#include "sequencer/install_sequencer.h"
+#include "sequencer/sequencer_globals.h"
+#include "tests/instrument/chiller_rig.h"
+#include "tests/sequencer/sequencer_test_env.h"
+
+namespace {
+
+class TestRoad : public SequencerTest {
+  protected:
+    void SetUp() override {
+        SequencerTest::SetUp();
+        modUtils::SetAmbientSensorPort(&ambient_);
+        SysParams[kSp_SampleTemp] = 50.0;
+        SysParams[kSp_ChillerDefaultTemp] = 18.0;
+        SysParams[kSp_ChillerFixedTemp] = 1.0;
+        SysParams[kSp_ChillerControl] = 1.0;
+        SysParams[kSp_ChillerMin] = 10.0;
+        SysParams[kSp_ChillerMax] = 35.0;
+        SysParams[kSp_ThicknessData] = 0.0;
+        SysParams[kSp_NoFlowSensorSwitch] = 1.0;
+        gChillerSetPt = 18;  // applied when the program became ready
+        InstallSequencer([] { return true; });
+        modFileUtils::SetFolderPaths();
+        modFileUtils::TestLog(modFileUtils::kTl_Launch, QString());
+        modDasCalls::StartADReads();
+    }
+    void TearDown() override {
+        modDasCalls::StopADReads();
+        modDasCalls::SetReadSetProcessor(nullptr);
+        modFileUtils::SetTestLogValuesSource(nullptr);
+        SetChillerControlHooks({});
+        modUtils::SetAmbientSensorPort(nullptr);
+    }
+
+    // One tick: a scan block and its processing, then the rest of the second.
+    void Tick() {
+        const qint64 start = boards_.clock.MonotonicMs();
+        modDasCalls::ReadCycle();
+        const qint64 spent = boards_.clock.MonotonicMs() - start;
+        if (spent < 1000) boards_.clock.Advance(1000 - spent);
+    }
+
+    QStringList StateRecords() const {
+        QStringList lines;
+        TextFile::ReadLines(gsLogPath + "TestLog.txt", lines);
+        return lines.filter("Teststate changed from");
+    }
+
+    FixedAmbient ambient_;
+    FakeTestData data_{&calls_};
+};
+
+TEST_F(TestRoad, ARequestedTestRunsThroughEveryStateToItsFinishAndBackToReady) {
+    gbStartRequest = true;
+    int stage2Ticks = 0;
+    std::vector<short> road{gTestState};
+    double stage3Start = -1;
+    for (int tick = 0; tick < 3 * 3600; ++tick) {
+        Tick();
+        if (gTestState == 2) ++stage2Ticks;
+        if (gTestState == 3 && stage3Start < 0) stage3Start = gElapsedSec;
+        if (gTestState != road.back()) road.push_back(gTestState);
+        if (gTestState == -2 && road.size() > 2) break;
+    }
+    const std::vector<short> expected{-2, -1, 0, 1, 2, 3, 4, 5, -2};
+    EXPECT_EQ(road, expected);
+
+    // Each change has its record, with the label of the step that made it.
+    const QStringList records = StateRecords();
+    const QStringList labels{"StartTestPrep: ", "GateControl1: ", "GateControl2: ", "GateControl3: ",
+                             "SetForState23: ", "GateControl6: ", "GateControl7: ", "TerminateTest: "};
+    ASSERT_EQ(records.size(), labels.size()) << records.join("\n").toStdString();
+    for (int i = 0; i < labels.size(); ++i)
+        EXPECT_TRUE(records[i].contains(labels[i])) << records[i].toStdString();
+
+    // Heating lasts its limit in measured ticks (380 s at about 1 s a tick), and the
+    // search starts no earlier than 120 s of test time.
+    EXPECT_NEAR(stage2Ticks * gCyclePeriod, 380, 3);
+    EXPECT_GE(stage3Start, 120);
+}
+
+TEST_F(TestRoad, AStopEndsTheTestAndTheNextReadyTickSwitchesTheHeaterOff) {
+    gbStartRequest = true;
+    for (int tick = 0; tick < 200 && gTestState != 2; ++tick) Tick();
+    ASSERT_EQ(gTestState, 2);
+    for (int tick = 0; tick < 30; ++tick) Tick();
+    ASSERT_TRUE(Sim::TheInstrument().Now().stageOn);
+    ASSERT_GT(Sim::TheInstrument().Now().analogOut[0], 0.1);
+
+    prompt_.ExpectModeless("frmTerminateTest");
+    gbStopRequest = true;
+    Tick();
+    // The operator's Yes without a converged result: abort.
+    gbStopRequest = false;
+    gTestState = -5;
+    Tick();  // the abort ends the test
+    EXPECT_EQ(gTestState, -2);
+    Tick();  // the ready tick switches the stage off
+    const auto now = Sim::TheInstrument().Now();
+    EXPECT_FALSE(now.stageOn);
+    EXPECT_LT(std::fabs(now.analogOut[0]), 0.001);
+    EXPECT_FALSE(Sim::TheInstrument().AuxLineLevel(3));
+    EXPECT_FALSE(Sim::TheInstrument().AuxLineLevel(4));
+    EXPECT_TRUE(prompt_.AllAnswered());
+}
+
+}  // namespace
