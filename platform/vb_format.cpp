@@ -480,6 +480,8 @@ QString StrSingle(float value) { return GeneralText(value, 7); }
 
 double RoundHalfEven(double value, int digits) {
     if (!std::isfinite(value)) return value;
+    // Whole numbers: the floating-point unit's own rounding, to nearest with ties to even.
+    if (digits == 0) return std::nearbyint(value);
     const double scale = std::pow(10.0, digits);
     const double scaled = value * scale;
     double r = std::floor(scaled);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <vector>
 
 #include "platform/errors.h"
 #include "platform/vb_format.h"
@@ -10,6 +11,23 @@
 namespace Convergence {
 
 float TimeConstant(float factor) { return 200 * factor / 0.52f; }
+
+namespace {
+// exp(-age / tau) for the whole-second ages of the history, worked out once per time
+// constant: the figure is taken twice a tick over up to 810 rows.
+double DecayAt(double age, float tau) {
+    static float cachedTau = 0;
+    static std::vector<double> decay;
+    if (tau != cachedTau) {
+        decay.clear();
+        cachedTau = tau;
+    }
+    if (age < 0 || age > 100000) return std::exp(-age / tau);
+    const size_t i = static_cast<size_t>(age);
+    while (decay.size() <= i) decay.push_back(std::exp(-double(decay.size()) / tau));
+    return decay[i];
+}
+}  // namespace
 
 float Figure(const modFileUtils::PowerHistoryTable& table, int rows, float tau) {
     const double tLast = Vb::RoundHalfEven(table[rows][1]);
@@ -20,7 +38,7 @@ float Figure(const modFileUtils::PowerHistoryTable& table, int rows, float tau) 
     for (int i = 1; i <= rows; ++i) {
         const double age = Vb::RoundHalfEven(tLast - table[i][1]);
         // The newest row counts 0, old rows nearly fully: that part has settled.
-        const float w = static_cast<float>(1 - std::exp(-age / tau));
+        const float w = static_cast<float>(1 - DecayAt(age, tau));
         s5 += (table[i][5] - previousDT) * w;
         s3 += (table[i][3] - previousP) * w;
         previousDT = table[i][5];

@@ -91,6 +91,9 @@ int RunProgram(int argc, char** argv) {
     }
     const bool simulate = parser.isSet(simulateOption);
 
+    // The time zone is read once: without TZ the C library looks the zone file up again
+    // at every time conversion, several times a tick.
+    if (qEnvironmentVariableIsEmpty("TZ")) qputenv("TZ", ":/etc/localtime");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(name));
     QApplication::setApplicationVersion(VersionText());
