@@ -3,6 +3,7 @@
 #include "core/globals.h"
 #include "core/main_window.h"
 #include "core/test_log.h"
+#include "instrument/pressure/contact_pressure.h"
 #include "sequencer/heater_power.h"
 #include "sequencer/sequencer_globals.h"
 #include "sequencer/termination.h"
@@ -19,8 +20,15 @@ void StartTestPrep() {
 }  // namespace modUtils
 
 namespace modControl {
-// Stand-in until the full procedure is built: a finished test ends, nothing is saved.
-void FinishCurrentTest() { gbTerminatePending = true; }
+// Stand-in until the full procedure is built: nothing is saved; the common end only:
+// the heater current to 0, and the test ends unless it repeats (the state machine then
+// schedules its next run).
+void FinishCurrentTest() {
+    gCurrentCmd = 0;
+    modUtils::WriteAnalogCommand(gCurrentCmd, 0);
+    if (gLoopCount != 0) return;
+    gbTerminatePending = true;
+}
 // Stand-in until the full procedure is built: the test ends.
 void DataSaveFailMsg(short) { modUtils::TerminateTest(false); }
 }  // namespace modControl

@@ -115,3 +115,49 @@ TEST_F(TestRoad, AStopEndsTheTestAndTheNextReadyTickSwitchesTheHeaterOff) {
 }
 
 }  // namespace
+
+namespace {
+
+// A repeating test finishes into the ready state without a record, waits 900 s there
+// and then requests its next run itself.
+TEST_F(TestRoad, ARepeatingTestStartsItsNextRunFifteenMinutesAfterItsFinish) {
+    gLoopCount = 1;
+    gbStartRequest = true;
+    int tick = 0;
+    bool finished = false;
+    for (; tick < 3 * 3600 && !finished; ++tick) {
+        Tick();
+        finished = gTestState == -2 && gNextLoopTime > 0;
+    }
+    ASSERT_TRUE(finished);
+    EXPECT_TRUE(gbStartPending);
+    const int due = gNextLoopTime;
+    EXPECT_NEAR(due, boards_.clock.SecondsOfDay() + 900, 3);
+    EXPECT_EQ(StateRecords().filter("TerminateTest: ").size(), 0)
+        << "the loop leaves without ending the test";
+
+    // Ready until the loop is due, then the next run starts on its own.
+    int readyTicks = 0;
+    while (gTestState == -2 && readyTicks < 1200) {
+        Tick();
+        ++readyTicks;
+    }
+    EXPECT_NEAR(readyTicks, 900, 5);
+    EXPECT_EQ(gLoopCount, 2);
+    EXPECT_NE(gTestState, -2);
+}
+
+// A continuous test saves each converged result and goes back to the search; from the
+// second result on, the search may end on time alone.
+TEST_F(TestRoad, AContinuousTestSavesEachResultAndSearchesAgain) {
+    gContCount = 1;
+    gbStartRequest = true;
+    for (int tick = 0; tick < 3 * 3600 && data_.log().Count("WriteDataToFile") < 2; ++tick) Tick();
+    EXPECT_EQ(data_.log().Count("WriteDataToFile"), 2);
+    EXPECT_EQ(gContCount, 3);
+    EXPECT_EQ(gStage3Limit, 600 - gStage4Time);
+    EXPECT_EQ(gTestState, 3);
+    EXPECT_EQ(StateRecords().filter("GateControl7: ").size(), 2);
+}
+
+}  // namespace
