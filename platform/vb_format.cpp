@@ -1,9 +1,11 @@
 #include "platform/vb_format.h"
 
 #include <QStringList>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <string_view>
 #include <vector>
 
 #include "platform/errors.h"
@@ -54,13 +56,18 @@ Decimal ToDecimal(double value, int significant) {
     Decimal d;
     value = std::fabs(value);
     if (value == 0 || !std::isfinite(value)) return d;
+    // The exact decimal digits, as printf's "%.*e" gives them, without its locale and
+    // stream machinery (a display tick formats a dozen numbers).
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*e", significant - 1, value);
-    const std::string s(buf);
+    const auto end =
+        std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, significant - 1).ptr;
+    const std::string_view s(buf, size_t(end - buf));
     const auto e = s.find('e');
     for (size_t i = 0; i < e; ++i)
         if (s[i] >= '0' && s[i] <= '9') d.digits.push_back(s[i]);
-    d.point = std::stoi(s.substr(e + 1)) + 1;
+    int exponent = 0;
+    std::from_chars(s.data() + e + (s[e + 1] == '+' ? 2 : 1), s.data() + s.size(), exponent);
+    d.point = exponent + 1;
     d.Trim();
     return d;
 }
