@@ -1,15 +1,201 @@
 #include "sequencer/results.h"
 
+#include <exception>
+
+#include "core/data_services.h"
+#include "core/globals.h"
+#include "core/main_window.h"
+#include "core/system_file.h"
+#include "core/test_log.h"
+#include "core/utils.h"
+#include "instrument/chiller/chiller_control.h"
+#include "instrument/pressure/contact_pressure.h"
+#include "platform/errors.h"
+#include "platform/prompt.h"
+#include "platform/vb_format.h"
+#include "sequencer/result_math.h"
+#include "sequencer/sequencer_globals.h"
+#include "sequencer/state_machine.h"
+
+namespace {
+
+float Area() {
+    return ResultMath::AreaInUse(static_cast<float>(SysParamNum(kSp_TestSampleArea)), gbEnglishUnits);
+}
+
+QString Description(const std::exception& e) {
+    if (const auto* err = dynamic_cast<const OrvalisError*>(&e)) return err->Description();
+    return QString::fromUtf8(e.what());
+}
+
+// The accuracy estimate of the result texts: none outside a test.
+float ShownUncertainty() {
+    if (gTestState < -1) return 0;
+    float u = modUtils::KUncertainty(gFinalR, gPowerReadings[modUtils::GetTestStage() + 1]);
+    if (u >= 0.1f) u += gConvergence;
+    return u;
+}
+
+}  // namespace
+
 namespace modControl {
-// Stand-in until the full procedure is built: no result.
-float CalcFinalR(bool) { return 0; }
-// Stand-in until the full procedure is built: no early finish.
-bool LowRFinish() { return false; }
-// Stand-in until the full procedure is built: no estimate.
-QString GetSampleTempText(short, bool, bool) { return QString(); }
+
+float InterfaceRTerm() { return gBaselineTable[1][2]; }
+
+float CalcFinalR(bool storeRA) {
+    try {
+        const float area = Area();
+        const short s = modUtils::GetTestStage();
+        const float heatLoss = modUtils::HeatLossTerm();
+        const float ra = ResultMath::SampleRA(gReadings[2][s] - gReadings[3][s], area, gPowerReadings[5],
+                                              heatLoss, InterfaceRTerm());
+        const float r = ra / area;
+        if (storeRA) gFinalRA = ra;
+        if (gTestState == 5)
+            gCalcRestimates = "," + Vb::Format(modUtils::HeatLossTerm(), "0.00") + "," +
+                              Vb::Format(InterfaceRTerm(), "0.000") + "," + Vb::Format(gChillerSetPt, "#");
+        return r;
+    } catch (const std::exception& e) {
+        modUtils::ReportError(modUtils::kReportShow, QStringLiteral("modControl.CalcFinalR"), Description(e));
+        return 0;
+    }
+}
+
+QString GetCalcRestimates() { return gCalcRestimates; }
+
+QString GetSampleTempText(short tenths, bool storeRA, bool log) {
+    if (gbBaseLineTest) return QString();
+    const QString format = tenths != 0 ? QStringLiteral("#.0") : QStringLiteral("#");
+    const float r = CalcFinalR(storeRA);
+    const float heatLoss = modUtils::HeatLossTerm();
+    const short s = modUtils::GetTestStage();
+    const float ts = ResultMath::MidSampleTemp(gReadings[2][s], r, gConst[22], gPowerReadings[5], heatLoss);
+    if (log)
+        modFileUtils::TestLog(modFileUtils::kTl_Elapsed,
+                              "SampTemp from NewTc1TargetTemp: " + Vb::Format(gReadings[2][s], "0.00") +
+                                  " / " + Vb::Format(r, "0.000") + " / " +
+                                  Vb::Format(gPowerReadings[5], "0.0"));
+    return Vb::Format(ts, format);
+}
+
+bool LowRFinish() {
+    if (gFinalR == 0 || !(gPowerCmd * gFinalR < 3.0f) || gElapsedSec <= 500) return false;
+    modFileUtils::TestLog(modFileUtils::kTl_Elapsed, QStringLiteral("Low R Finish"));
+    return true;
+}
+
 }  // namespace modControl
 
 namespace modUtils {
-// Stand-in until the full procedure is built: no converter window.
+
+float HeatLossTerm() {
+    const float room = gAmbientTemp != 0 ? gAmbientTemp : static_cast<float>(SysParamNum(kSp_GaugeNullTemp));
+    return ResultMath::HeatLoss(gReadings[1][3], gReadings[2][3], room, gConst[17]);
+}
+
+float KUncertainty(float r, float power) {
+    if (r < 0.0001f || power < 0.1f) return 0;
+    const float heatLoss = HeatLossTerm();
+    const float stagePower = gPowerReadings[GetTestStage() + 1];
+    const float ts = static_cast<float>(Vb::Val(modControl::GetSampleTempText(0, true, false)));
+    return static_cast<float>(ResultMath::Uncertainty(r, power, ts, heatLoss, stagePower, gConst[7],
+                                                      static_cast<float>(SysParamNum(kSp_TestSampleArea))));
+}
+
+float ApparentK() {
+    try {
+        return ResultMath::ApparentK(gKThickness, gFinalRA, gbEnglishUnits);
+    } catch (const std::exception& e) {
+        MsgBox("Error in function ApparentK: " + Description(e), Vb::vbOKOnly);
+        return 0;
+    }
+}
+
+QString ThicknessUncertaintyText(float& u) {
+    u = ResultMath::ThicknessUncertainty(gThickTempAdj, gbEnglishUnits);
+    const QString unit = gbEnglishUnits ? QStringLiteral(" in") : QStringLiteral(" cm");
+    return " " + QStringLiteral("±") + Vb::Format(u, "0.0000").trimmed() + unit;
+}
+
+QString FormatByMagnitude(float value) { return ResultMath::FormatByMagnitude(value); }
+
+QString OutputString(short mode, float value, bool numberOnly) {
+    const bool english = gbEnglishUnits;
+    const auto unit = [numberOnly](const QString& text) { return numberOnly ? QString() : text; };
+    try {
+        if (gbBaseLineTest && mode >= 4 && mode <= 6) return QStringLiteral(" - ");
+        switch (mode) {
+            case 0:
+                return " " + Vb::Format(gFinalR, "0.000") + unit(" K/W");
+            case 1:
+                return " " + Vb::Format(gFinalRA, "0.000") + unit(english ? " K-in^2/W" : " K-cm^2/W");
+            case 2: {
+                const double press = Vb::Val(frmMainSvc().Text(MainCtl::ContactPress));
+                return " " + Vb::Format(press, "0") + unit(english ? " psi" : " kPa");
+            }
+            case 3:
+                return " " + Vb::Format(Area(), "0.000") + unit(english ? " in^2" : " cm^2");
+            case 4: {
+                QString text;
+                if (SysParamNum(kSp_ThicknessData) > 0) {
+                    float u = 0;
+                    text = " " + ThicknessUncertaintyText(u) + ", actual/in-situ";
+                } else {
+                    text = " " + QString(english ? " in" : " cm") + ", nominal";
+                }
+                return " " + Vb::Format(value, "0.0000") + unit(text);
+            }
+            case 5: {
+                const float u = ShownUncertainty();
+                if (u < 0.1f) return QStringLiteral(" - ");
+                return " " + Vb::Format(u, "0.0") + unit(" %");
+            }
+            case 6: {
+                gKThickness = gThickness;
+                const float k = ApparentK();
+                QString tolerance;
+                if (SysParamNum(kSp_ThicknessData) > 0 && gThickness > 0) {
+                    float u = 0;
+                    ThicknessUncertaintyText(u);
+                    const float pct = 100 * u / gThickness + ShownUncertainty();
+                    tolerance = QStringLiteral("±") + Vb::Format(pct, "0.0") + "%";
+                }
+                return " " + FormatByMagnitude(k) +
+                       unit(" W/mK " + tolerance + " (Note: includes contact resistances!)");
+            }
+            default:
+                return QString();
+        }
+    } catch (const std::exception& e) {
+        MsgBox("Error in Sub OutputString:" + Description(e) + " Case:" + Vb::Format(mode, "#"), Vb::vbOKOnly,
+               QStringLiteral("Error in OutputString"));
+        return QString();
+    }
+}
+
+void ConductivityFitText(float slope, float& k, float slopeRelErr, float interceptErr, float& intercept,
+                         QString& kText, QString& contactText) {
+    if (slope == 0) throw OrvalisError(kErrDivisionByZero, QStringLiteral("Division by zero"));
+    k = (gbPlotEnglishUnits ? 39.37f : 100.0f) / slope;
+    const float area = static_cast<float>(SysParamNum(kSp_TestSampleArea));
+    if (area == 0) throw OrvalisError(kErrDivisionByZero, QStringLiteral("Division by zero"));
+    float rc = intercept / area;
+    float dRc = interceptErr / area;
+    if (!gbPlotEnglishUnits) {
+        rc *= ResultMath::kSquareInchPerCm2;
+        dRc *= ResultMath::kSquareInchPerCm2;
+    }
+    const QString f = k > 100 ? "#" : k > 10 ? "#.0" : k > 1 ? "#.00" : "0.000";
+    kText = "Conductivity k = " + Vb::Format(k, f) + " W/mK (" + QStringLiteral("±") +
+            Vb::Format(slopeRelErr * 100, "0.0") + "%)";
+    contactText = "Contact Resist = " + Vb::Format(rc, "0.000") + " K/W (" + QStringLiteral("±") +
+                  Vb::Format(dRc, "0.00") + "K/W)";
+}
+
+float MinHeaterVoltage() { return gbSecondModel ? gCurrentCmd * gConst[5] - 3 : gConst[4]; }
+
+// Stand-in until the full procedure is built: the converter window comes later, so
+// a request is left standing.
 void RefreshConverterWindow() {}
+
 }  // namespace modUtils

@@ -1,13 +1,37 @@
 #pragma once
-// Results and their texts.
+// Results and their texts: R, RA, the mid-sample temperature, the accuracy estimate
+// and the apparent conductivity of the test, with the texts they are shown with.
 #include <QString>
 
 namespace modControl {
+// R in K/W from the stage row (0 after an error, which is reported); with storeRA
+// also gFinalRA. In the finished state also gCalcRestimates.
 float CalcFinalR(bool storeRA);
+QString GetCalcRestimates();
+// RA of the first test of the selected baseline: the instrument's own surfaces.
+float InterfaceRTerm();
+// True when a low resistance may end the search early (and logs it).
 bool LowRFinish();
+// Estimated mid-sample temperature, "#.0" with tenths else "#"; empty in a baseline test.
 QString GetSampleTempText(short tenths, bool storeRA, bool log);
 }  // namespace modControl
 
 namespace modUtils {
+float HeatLossTerm();
+// Accuracy estimate in percent; 0 when r or power is too small.
+float KUncertainty(float r, float power);
+// W/mK from gKThickness and gFinalRA; 0 when not computable.
+float ApparentK();
+// Result texts: 0 R, 1 RA, 2 contact pressure, 3 area, 4 thickness, 5 accuracy,
+// 6 apparent k; with numberOnly no unit.
+QString OutputString(short mode, float value, bool numberOnly);
+// " ±0.0010 in" and the uncertainty itself through u.
+QString ThicknessUncertaintyText(float& u);
+QString FormatByMagnitude(float value);
+// Texts of the conductivity plot's line fit; k through its argument.
+void ConductivityFitText(float slope, float& k, float slopeRelErr, float interceptErr, float& intercept,
+                         QString& kText, QString& contactText);
+// Lowest heater voltage that still counts as a working supply, V.
+float MinHeaterVoltage();
 void RefreshConverterWindow();
 }  // namespace modUtils

@@ -75,9 +75,13 @@ double TimeInState(short state) {
 float gTc1Target;
 float gFinalR;
 bool gbNoFlow;
+float gFinalRA;
+QString gCalcRestimates;
+float gKThickness;
 
 void ResetTargetGlobals() {
-    gTc1Target = gFinalR = 0;
+    gTc1Target = gFinalR = gFinalRA = gKThickness = 0;
+    gCalcRestimates.clear();
     gbNoFlow = false;
 }
 namespace {

@@ -68,9 +68,12 @@ void ResetStateMachineGlobals();
 double TimeInState(short state);
 
 // ---- Targets and results (their procedures come with the results and targets) ------
-extern float gTc1Target;  // heater block (Tc1) target, °C
-extern float gFinalR;     // thermal resistance of the test, K/W
-extern bool gbNoFlow;     // the software no-flow detector's finding
+extern float gTc1Target;         // heater block (Tc1) target, °C
+extern float gFinalR;            // thermal resistance of the test, K/W
+extern bool gbNoFlow;            // the software no-flow detector's finding
+extern float gFinalRA;           // RA of the sample, K-in^2/W or K-cm^2/W
+extern QString gCalcRestimates;  // ",heat loss,interface RA,set point" of the finished test
+extern float gKThickness;        // thickness the apparent k is computed with (inch, or cm)
 void ResetTargetGlobals();
 
 // ---- Power loop and equilibrium ----

@@ -251,6 +251,7 @@ TEST_F(PowerLoopTest, HistoryRowsOnEvenSecondsPowerRecordsOnEveryCall) {
 // converges after 15 calls.
 TEST_F(PowerLoopTest, EquilibriumFromThePowerHistory) {
     gTestState = 3;
+    gPowerReadings.fill(200);      // the sample-temperature check needs a heated sample
     EXPECT_FALSE(EquilibPcOk(4));  // no history yet
     EXPECT_FLOAT_EQ(gConvergenceHistory[0], 0);
 
@@ -296,6 +297,7 @@ TEST_F(PowerLoopTest, ConvergenceDisplay) {
         {"UnsettledInStage3", 3, 220, true, 0x0000FF},
         {"Stage2NotShown", 2, 200, false, 0x000000},
     };
+    gPowerReadings.fill(200);  // the sample-temperature check needs a heated sample
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         gTestState = c.testState;
