@@ -68,6 +68,11 @@ Config Instrument::config() const {
     return config_;
 }
 
+PlantParams Instrument::plantParams() const {
+    Lock lock(mutex_);
+    return plant_.params();
+}
+
 int Instrument::Generation() const {
     Lock lock(mutex_);
     return generation_;

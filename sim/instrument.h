@@ -46,6 +46,8 @@ class Instrument {
     // Starts afresh: new settings, outputs off, regulator vented, plant at rest.
     void Configure(const Config& c);
     Config config() const;
+    // The head's lumped resistances and capacities of the configured model.
+    PlantParams plantParams() const;
     // Counts Configure calls, so the board layer knows to reset its registers.
     int Generation() const;
 

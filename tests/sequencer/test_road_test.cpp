@@ -89,6 +89,18 @@ TEST_F(TestRoad, ARequestedTestRunsThroughEveryStateToItsFinishAndBackToReady) {
     EXPECT_GE(stage3Start, 120);
 }
 
+// Without a baseline the program measures the whole path between the two test surfaces:
+// the head's own part and the sample.
+TEST_F(TestRoad, AFinishedTestReportsTheResistanceBetweenTheTestSurfaces) {
+    gbStartRequest = true;
+    for (int tick = 0; tick < 3 * 3600 && gTestState != 5; ++tick) Tick();
+    ASSERT_EQ(gTestState, 5);
+    Sim::Instrument& sim = Sim::TheInstrument();
+    const double path = sim.plantParams().r23Head + sim.Now().sampleResistance;
+    EXPECT_NEAR(gFinalR, path, 0.01 * path);
+    EXPECT_NEAR(gFinalRA, gFinalR * SysParamNum(kSp_TestSampleArea), 1e-4);
+}
+
 TEST_F(TestRoad, AStopEndsTheTestAndTheNextReadyTickSwitchesTheHeaterOff) {
     gbStartRequest = true;
     for (int tick = 0; tick < 200 && gTestState != 2; ++tick) Tick();
