@@ -102,14 +102,7 @@ float KUncertainty(float r, float power) {
                                                       static_cast<float>(SysParamNum(kSp_TestSampleArea))));
 }
 
-float ApparentK() {
-    try {
-        return ResultMath::ApparentK(gKThickness, gFinalRA, gbEnglishUnits);
-    } catch (const std::exception& e) {
-        MsgBox("Error in function ApparentK: " + Description(e), Vb::vbOKOnly);
-        return 0;
-    }
-}
+float ApparentK() { return ResultMath::ApparentK(gKThickness, gFinalRA, gbEnglishUnits); }
 
 QString ThicknessUncertaintyText(float& u) {
     u = ResultMath::ThicknessUncertainty(gThickTempAdj, gbEnglishUnits);
