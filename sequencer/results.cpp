@@ -12,4 +12,6 @@ QString GetSampleTempText(short, bool, bool) { return QString(); }
 namespace modUtils {
 // Stand-in until the full procedure is built: no converter window.
 void RefreshConverterWindow() {}
+// Stand-in until the full procedure is built: no uncertainty estimate (0).
+float KUncertainty(float, float) { return 0; }
 }  // namespace modUtils

@@ -10,4 +10,5 @@ QString GetSampleTempText(short tenths, bool storeRA, bool log);
 
 namespace modUtils {
 void RefreshConverterWindow();
+float KUncertainty(float R, float power);  // accuracy estimate, percent
 }  // namespace modUtils

@@ -75,10 +75,17 @@ double TimeInState(short state) {
 float gTc1Target;
 float gFinalR;
 bool gbNoFlow;
+float gNetRCoreToSample;
+float gNetRHeaterToSample;
+float gNetRSampleToCoolant;
+float gNetRRatio;
+short gPCMMeltTemp;
 
 void ResetTargetGlobals() {
     gTc1Target = gFinalR = 0;
     gbNoFlow = false;
+    gNetRCoreToSample = gNetRHeaterToSample = gNetRSampleToCoolant = gNetRRatio = 0;
+    gPCMMeltTemp = 0;
 }
 namespace {
 [[maybe_unused]] const bool kTargetStart = RegisterGlobals(&ResetTargetGlobals);

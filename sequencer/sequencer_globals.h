@@ -71,6 +71,12 @@ double TimeInState(short state);
 extern float gTc1Target;  // heater block (Tc1) target, °C
 extern float gFinalR;     // thermal resistance of the test, K/W
 extern bool gbNoFlow;     // the software no-flow detector's finding
+// Thermal network terms of the last CalcNetworkR, K/W (gNetRTotal is with the power loop).
+extern float gNetRCoreToSample;     // Tc1 to the middle of the sample
+extern float gNetRHeaterToSample;   // heater to the middle of the sample
+extern float gNetRSampleToCoolant;  // middle of the sample to coolant
+extern float gNetRRatio;            // sample-to-coolant over core-to-sample
+extern short gPCMMeltTemp;          // melt temperature of the PCM bake, °C
 void ResetTargetGlobals();
 
 // ---- Power loop and equilibrium ----
