@@ -51,10 +51,12 @@ TsW TsWAt(float setPt, const Network& net, bool atMax, float normalPower, const 
     return r;
 }
 
-float CorrectedTarget(float target, float tc1, float dT, const Network& net) {
-    if (std::fabs(target - tc1) >= 1) return target;
+std::optional<float> CorrectedTarget(float target, float tc1, float dT, const Network& net, float tc1Max) {
+    if (std::fabs(target - tc1) >= 1) return std::nullopt;
     if (net.sampleToCoolant == 0) throw OrvalisError(kErrDivisionByZero, "Division by zero");
-    return net.total / net.sampleToCoolant * dT + target;
+    const float d = net.total / net.sampleToCoolant * dT + target;
+    if (std::fabs(d - target) <= 0.1f) return std::nullopt;
+    return LimitTarget(d, tc1Max);
 }
 
 SearchResult SearchSetPt(const SearchInputs& in, const TsWAtSetPt& tsw, const Uncertainty& uncertainty) {

@@ -3,6 +3,7 @@
 // the heater core to the coolant, the sample temperature and heater power it gives for
 // a chiller set point, and the search for a set point that reaches a sample temperature.
 #include <functional>
+#include <optional>
 
 namespace TargetMath {
 
@@ -41,9 +42,9 @@ struct HeaterLimits {
 // the normal power.
 TsW TsWAt(float setPt, const Network& net, bool atMax, float normalPower, const HeaterLimits& lim);
 
-// The Tc1 target that moves the middle of the sample by dT, once Tc1 has come within
-// 1 K of the present target; otherwise the present target.
-float CorrectedTarget(float target, float tc1, float dT, const Network& net);
+// The Tc1 target that moves the middle of the sample by dT, limited; none while Tc1 is
+// still 1 K or more from the present target or when the change would be 0.1 K or less.
+std::optional<float> CorrectedTarget(float target, float tc1, float dT, const Network& net, float tc1Max);
 
 // What the set-point search works from.
 struct SearchInputs {

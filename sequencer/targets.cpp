@@ -1,6 +1,6 @@
 #include "sequencer/targets.h"
 
-#include <cmath>
+#include <optional>
 
 #include "core/data_services.h"
 #include "core/globals.h"
@@ -101,11 +101,12 @@ void NewTc1TargetTemp() {
         const float ts = static_cast<float>(Vb::Val(estimate));
         const float dT = TempComd - ts;
         // Without an estimate of the sample temperature there is nothing to correct from.
-        const float d = estimate.isEmpty()
-                            ? gTc1Target
-                            : TargetMath::CorrectedTarget(gTc1Target, gReadings[1][3], dT, CurrentNetwork());
-        if (std::fabs(d - gTc1Target) > 0.1f) {
-            gTc1Target = TargetMath::LimitTarget(d, Tc1Max());
+        const std::optional<float> d =
+            estimate.isEmpty()
+                ? std::nullopt
+                : TargetMath::CorrectedTarget(gTc1Target, gReadings[1][3], dT, CurrentNetwork(), Tc1Max());
+        if (d) {
+            gTc1Target = *d;
             TestLog(modFileUtils::kTl_NewTc1Target, QString());
             TestLog(modFileUtils::kTl_Elapsed, "DelSampTemp= " + Vb::Format(dT, QStringLiteral("0.0")));
             TestLog(modFileUtils::kTl_Elapsed, "Teststate= " + Vb::Format(gTestState, QStringLiteral("#")));
