@@ -78,11 +78,18 @@ bool gbNoFlow;
 float gFinalRA;
 QString gCalcRestimates;
 float gKThickness;
+float gNetRCoreToSample;
+float gNetRHeaterToSample;
+float gNetRSampleToCoolant;
+float gNetRRatio;
+short gPCMMeltTemp;
 
 void ResetTargetGlobals() {
     gTc1Target = gFinalR = gFinalRA = gKThickness = 0;
     gCalcRestimates.clear();
     gbNoFlow = false;
+    gNetRCoreToSample = gNetRHeaterToSample = gNetRSampleToCoolant = gNetRRatio = 0;
+    gPCMMeltTemp = 0;
 }
 namespace {
 [[maybe_unused]] const bool kTargetStart = RegisterGlobals(&ResetTargetGlobals);

@@ -67,13 +67,19 @@ void ResetStateMachineGlobals();
 // Time in a state: its tick count times the measured period (s).
 double TimeInState(short state);
 
-// ---- Targets and results (their procedures come with the results and targets) ------
+// ---- Targets and results ------------------------------------------------------------
 extern float gTc1Target;         // heater block (Tc1) target, °C
 extern float gFinalR;            // thermal resistance of the test, K/W
 extern bool gbNoFlow;            // the software no-flow detector's finding
 extern float gFinalRA;           // RA of the sample, K-in^2/W or K-cm^2/W
 extern QString gCalcRestimates;  // ",heat loss,interface RA,set point" of the finished test
 extern float gKThickness;        // thickness the apparent k is computed with (inch, or cm)
+// Thermal network terms of the last CalcNetworkR, K/W (gNetRTotal is with the power loop).
+extern float gNetRCoreToSample;     // Tc1 to the middle of the sample
+extern float gNetRHeaterToSample;   // heater to the middle of the sample
+extern float gNetRSampleToCoolant;  // middle of the sample to coolant
+extern float gNetRRatio;            // sample-to-coolant over core-to-sample
+extern short gPCMMeltTemp;          // melt temperature of the PCM bake, °C
 void ResetTargetGlobals();
 
 // ---- Power loop and equilibrium ----

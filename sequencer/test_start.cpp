@@ -6,6 +6,7 @@
 #include "instrument/pressure/contact_pressure.h"
 #include "sequencer/heater_power.h"
 #include "sequencer/sequencer_globals.h"
+#include "sequencer/targets.h"
 #include "sequencer/termination.h"
 
 namespace modUtils {
@@ -13,6 +14,7 @@ namespace modUtils {
 // goes to its initialise state with the heater power stage on, without the checks.
 void StartTestPrep() {
     gbStartRequest = false;
+    modControl::SetTempComd();
     gTestState = -1;
     modFileUtils::TestLog(modFileUtils::kTl_StateChange, QStringLiteral("StartTestPrep: "));
     HeaterPowerOnOff(true);

@@ -1,0 +1,266 @@
+// Temperature targets: the network arithmetic from tables, and the procedures on the
+// sequencer's globals.
+#include "sequencer/targets.h"
+
+#include <map>
+
+#include "core/data_services.h"
+#include "core/main_window.h"
+#include "core/system_file.h"
+#include "instrument/chiller/chiller_control.h"
+#include "platform/errors.h"
+#include "sequencer/sequencer_globals.h"
+#include "sequencer/target_math.h"
+#include "tests/instrument/das_test_env.h"
+
+using namespace TargetMath;
+
+namespace {
+
+class TargetsTest : public DasTest {
+  protected:
+    void SetUp() override {
+        DasTest::SetUp();
+        ResetChillerControl();
+        ResetTargetGlobals();
+        SysParams[kSp_ChillerFixedTemp] = 0.0;
+        gChillerDefaultSetPt = 20;
+        gConst[13] = 90;
+        // A test under way: 200 W through the stack, so the results have something to work on.
+        for (int row = 0; row <= 5; ++row) {
+            gReadings[1][size_t(row)] = 80;
+            gReadings[2][size_t(row)] = 70;
+            gReadings[3][size_t(row)] = 30;
+        }
+        gPowerReadings.fill(200);
+    }
+    void TearDown() override {
+        gbBaseLineTest = gbSurfaceTest = gbMacroTest = gbTempBatch = false;
+        gTsampPegged = 0;
+        TempComd = 0;
+        ResetChillerControl();
+        DasTest::TearDown();
+    }
+};
+
+// A network whose terms are easy to follow: total 0.325, core to sample 0.16, heater
+// to sample 0.21, sample to coolant 0.165.
+Network Example() { return NetworkFor(0.04f, 0.075f, 0.2f, 0.01f, 0.05f); }
+
+}  // namespace
+
+// The initial target is twice the command less the set point plus one, held 5 K below
+// the Tc1 limit.
+TEST(TargetMathTest, InitialTargetRuleAndLimit) {
+    struct Case {
+        short tempComd, setPt;
+        float tc1Max, expected;
+    };
+    const Case cases[] = {{50, 18, 90, 83}, {60, 18, 90, 85}, {40, 10, 120, 71}, {0, 18, 90, -17}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tempComd);
+        EXPECT_FLOAT_EQ(LimitTarget(RuleN(c.tempComd, c.setPt), c.tc1Max), c.expected);
+    }
+}
+
+TEST(TargetMathTest, NetworkTermsAddUp) {
+    const Network n = Example();
+    EXPECT_FLOAT_EQ(n.total, 0.325f);
+    EXPECT_FLOAT_EQ(n.coreToSample, 0.16f);
+    EXPECT_FLOAT_EQ(n.heaterToSample, 0.21f);
+    EXPECT_FLOAT_EQ(n.sampleToCoolant, 0.165f);
+    EXPECT_FLOAT_EQ(n.coreToSample + n.sampleToCoolant, n.total);
+    EXPECT_FLOAT_EQ(n.ratio, 0.165f / 0.16f);
+}
+
+// 3 K across the sample, at least 10 W and at most the heater's maximum; no resistance
+// is an error.
+TEST(TargetMathTest, PowerForR) {
+    struct Case {
+        float r, expected;
+    };
+    const Case cases[] = {{1, 10}, {0.1f, 30}, {0.3f, 10}, {0.001f, 300}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.r);
+        EXPECT_FLOAT_EQ(PowerForR(c.r, 300), c.expected);
+    }
+    EXPECT_THROW(PowerForR(0, 300), OrvalisError);
+}
+
+// With the heater at its limit Tc1 sits 5 K below its limit for both the temperature and
+// the power; the power and heater-temperature limits lower both.
+TEST(TargetMathTest, SampleTemperatureAndPowerAtASetPoint) {
+    struct Case {
+        const char* name;
+        bool atMax;
+        HeaterLimits lim;
+        float ts, w;
+    };
+    const float tsFree = (20 + 85 * (0.165f / 0.16f)) / (0.165f / 0.16f + 1);
+    const float wHeater = (80 - tsFree) / 0.21f;
+    const Case cases[] = {
+        {"Normal", false, {90, 300, 150}, 20 + 0.165f * 50, 50},
+        {"AtLimit", true, {90, 300, 150}, tsFree, (85 - tsFree) / 0.16f},
+        {"PowerLimited", true, {90, 100, 150}, 20 + 0.165f * 100, 100},
+        {"HeaterLimited", true, {90, 300, 80}, 20 + 0.165f * wHeater, wHeater},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TsW t = TsWAt(20, Example(), c.atMax, 50, c.lim);
+        EXPECT_NEAR(t.ts, c.ts, 1e-3);
+        EXPECT_NEAR(t.w, c.w, 1e-3);
+    }
+    // The power limit never raises the sample temperature.
+    EXPECT_LE(TsWAt(20, Example(), true, 50, {90, 300, 80}).ts, tsFree);
+}
+
+// The target moves only once Tc1 is within 1 K of it and by more than 0.1 K; the move is
+// total / sample-to-coolant times what the sample lacks, limited.
+TEST(TargetMathTest, TargetCorrection) {
+    struct Case {
+        const char* name;
+        float tc1, dT;
+        std::optional<float> expected;
+    };
+    const float gain = 0.325f / 0.165f;
+    const Case cases[] = {
+        {"Within1K", 69.5f, 2, 70 + gain * 2},
+        {"Below", 70.5f, -3, 70 - gain * 3},
+        {"Tc1Away", 69, 2, std::nullopt},
+        {"SmallChange", 70, 0.05f, std::nullopt},
+        {"Limited", 70, 20, 85},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto d = CorrectedTarget(70, c.tc1, c.dT, Example(), 90);
+        ASSERT_EQ(d.has_value(), c.expected.has_value());
+        if (d) {
+            EXPECT_NEAR(*d, *c.expected, 1e-4);
+        }
+    }
+}
+
+// A plant where the heater at its limit puts the sample 30 K above the set point, the
+// normal power 5 K, and the power at set point sp is sp W; set points 5 .. 25.
+TEST(TargetMathTest, SetPointSearch) {
+    struct Case {
+        const char* name;
+        short desired, setPt, defaultSetPt;
+        bool fixed;
+        float maxUncertaintyPower;  // the uncertainty is 10 % above this power, else 0
+        SearchResult expected;
+    };
+    const Case cases[] = {
+        // Reach runs from 15 (min 5 + 5 + 5) to 50 (max 25 + 30 - 5), bounds excluded.
+        {"NearTsMax", 53, 15, 15, false, 100, {false, 0, 0, true}},
+        {"AboveTsMax", 56, 15, 15, false, 100, {false, 0, 1, true}},
+        {"NearTsMin", 13, 15, 15, false, 100, {false, 0, 0, false}},
+        {"BelowTsMin", 9, 15, 15, false, 100, {false, 0, -1, false}},
+        {"FixedGivesDefault", 56, 15, 18, true, 100, {false, 18, 1, true}},
+        {"FixedDefaultInUse", 56, 15, 15, true, 100, {false, 0, 1, true}},
+        {"InReach", 40, 15, 15, false, 100, {true, 0, 0, false}},
+        {"Raise", 47, 10, 5, false, 100, {true, 23, 0, false}},
+        {"RaiseNeverAboveMax", 49, 10, 5, false, 100, {true, 25, 0, false}},
+        {"RaiseToHigherDefault", 47, 10, 24, false, 100, {true, 24, 0, false}},
+        {"Lower", 25, 22, 20, false, 100, {true, 14, 0, false}},
+        {"LowerUntilUncertaintySmall", 25, 22, 20, false, 12, {true, 12, 0, false}},
+        {"LowerNeverBelowMin", 25, 22, 20, false, 1, {true, 5, 0, false}},
+        {"LowerToDefault", 25, 22, 8, false, 100, {true, 8, 0, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SearchInputs in{c.desired, c.setPt, 25, 5, c.defaultSetPt, c.fixed};
+        const auto tsw = [](short sp, bool atMax) { return TsW{sp + (atMax ? 30.0f : 5.0f), float(sp)}; };
+        const auto uncertainty = [&c](float w) { return w > c.maxUncertaintyPower ? 10.0f : 0.0f; };
+        const SearchResult r = SearchSetPt(in, tsw, uncertainty);
+        EXPECT_EQ(r.reachable, c.expected.reachable);
+        EXPECT_EQ(r.newSetPt, c.expected.newSetPt);
+        EXPECT_EQ(r.pegged, c.expected.pegged);
+        if (!r.reachable) {
+            EXPECT_EQ(r.beyondMax, c.expected.beyondMax);
+        }
+    }
+}
+
+// Baseline and surface tests command 0 and 35 °C with the chiller at 18 °C; other tests
+// take the sample temperature or the batch step and leave the chiller alone.
+TEST_F(TargetsTest, CommandedSampleTemperature) {
+    struct Case {
+        const char* name;
+        bool baseline, surface, batch;
+        short tempComd, setPt;
+    };
+    const Case cases[] = {
+        {"Baseline", true, false, false, 0, 18},
+        {"Surface", false, true, false, 35, 18},
+        {"SampleTemp", false, false, false, 50, 12},
+        {"BatchStep", false, false, true, 70, 12},
+    };
+    SysParams[kSp_SampleTemp] = 50.0;
+    SysParams[kSp_Batch + 1] = QStringLiteral("70");
+    SysParams[kSp_ChillerControl] = 0.0;  // manual: the operator is asked to set it
+    gTestState = -1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gbBaseLineTest = c.baseline;
+        gbSurfaceTest = c.surface;
+        gbTempBatch = c.batch;
+        gBatchIndex = 1;
+        gChillerSetPt = 12;
+        gTsampPegged = 1;
+        if (c.baseline || c.surface) prompt_.ExpectForm("frmChillerSetPt");
+        modControl::SetTempComd();
+        EXPECT_EQ(TempComd, c.tempComd);
+        EXPECT_EQ(gChillerSetPt, c.setPt);
+        EXPECT_EQ(gTsampPegged, 0);
+    }
+}
+
+// The initial target follows the rule at the set point in force; a baseline leaves it.
+TEST_F(TargetsTest, InitialTarget) {
+    struct Case {
+        const char* name;
+        bool baseline;
+        short tempComd;
+        float expected;
+    };
+    const Case cases[] = {{"Rule", false, 50, 83}, {"Limited", false, 60, 85}, {"Baseline", true, 50, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gbBaseLineTest = c.baseline;
+        gChillerSetPt = 18;
+        TempComd = c.tempComd;
+        gTc1Target = -1;
+        modControl::SetInitTc1TargetTemp();
+        EXPECT_FLOAT_EQ(gTc1Target, c.expected);
+    }
+}
+
+// A macro test keeps its target: the correction does nothing, even when pegged.
+TEST_F(TargetsTest, MacroTestKeepsItsTarget) {
+    for (const bool macro : {true, false}) {
+        SCOPED_TRACE(macro);
+        gbMacroTest = macro;
+        gTsampPegged = 1;
+        gTc1Target = 50;
+        modControl::NewTc1TargetTemp();
+        EXPECT_FLOAT_EQ(gTc1Target, macro ? 50 : 85);
+    }
+}
+
+// Without a sample resistance the normal power is a division by zero, reported by the
+// procedure that asked for it.
+TEST_F(TargetsTest, NoResistanceTakesTheErrorPath) {
+    EXPECT_FLOAT_EQ(modControl::PowerForR(1), 10);
+    // Nothing measured yet: the measured resistance cannot be had either.
+    ResetReadSetProcessingGlobals();
+    prompt_.ExpectMsgBox("Error in modControl.CalcFinalR: ");
+    EXPECT_THROW(modControl::PowerForR(0), OrvalisError);
+    prompt_.ExpectMsgBox("Error in modControl.CalcFinalR: ");
+    prompt_.ExpectMsgBox("Error in modControl.CalcFinalR: ");
+    prompt_.ExpectMsgBox("Error in modControl.GetTsW: ");
+    float ts = -1, w = -1;
+    modControl::GetTsW(18, 0, ts, w, false, false);
+    EXPECT_FLOAT_EQ(ts, -1);
+    EXPECT_FLOAT_EQ(w, -1);
+}
