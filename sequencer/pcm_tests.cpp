@@ -10,4 +10,6 @@ bool PCMbaking() {
     gbPCMBaking = false;
     return true;
 }
+// Stand-in until the full procedure is built: there is no deadline yet.
+void ResetPcmBakeTimer() {}
 }  // namespace modControl

@@ -7,6 +7,31 @@
 #include "sequencer/termination.h"
 
 namespace modUtils {
+// Stand-in until the full procedure is built: the test ends without the message.
+void AbortErrors(short) { TerminateTest(false); }
+// Stand-in until the full procedure is built: nothing is counted.
+bool AbortErrorsDebounced(short, bool) { return true; }
+// Stand-in until the full procedure is built: nothing is checked.
+void NoHeatingVoltageCheck() {}
+// Stand-in until the full procedure is built: every channel is valid.
+bool TcAllOk(short) { return true; }
+// Stand-in until the full procedure is built: the tester is powered.
+bool TesterNotPowered(bool) { return false; }
+// Stand-in until the full procedure is built: the coolant flows.
+bool CoolantFlowOk() { return true; }
+// Stand-in until the full procedure is built: nothing is switched.
+bool SetChillerCheckFlow(bool, bool) { return false; }
+// Stand-in until the full procedure is built: no texts.
+void HeadTempTexts(QString& coreText, QString& stageText, short) {
+    coreText.clear();
+    stageText.clear();
+}
+// Stand-in until the full procedure is built: the head has cooled.
+bool HeadTempDecayOk(short) { return true; }
+// Stand-in until the full procedure is built: no moisture sensor.
+void MoistureCheck() {}
+// Stand-in until the full procedure is built: no warning.
+void SampleAreaWarning() {}
 // Stand-in until the full procedure is built: no fault found.
 bool CheckVIP(short) { return true; }
 // Stand-in until the full procedure is built: heating may go on.

@@ -19,6 +19,12 @@ void StartTestPrep() {
     modFileUtils::TestLog(modFileUtils::kTl_StateChange, QStringLiteral("StartTestPrep: "));
     HeaterPowerOnOff(true);
 }
+// Stand-in until the full procedure is built: the data file is not named.
+bool StartButtSetup() {
+    gbTerminatePending = false;
+    gbStopRequest = false;
+    return true;
+}
 }  // namespace modUtils
 
 namespace modControl {

@@ -2,6 +2,8 @@
 // Test start and finish.
 namespace modUtils {
 void StartTestPrep();
+// Names the data file and sets the buttons for a running test; False: refused.
+bool StartButtSetup();
 }  // namespace modUtils
 
 namespace modControl {
