@@ -33,7 +33,14 @@ void RealClock::DoEvents() {
 
 void RealClock::PassTime() { std::this_thread::sleep_for(std::chrono::microseconds(200)); }
 
-VirtualClock::VirtualClock(const QDateTime& start) : start_(start) {}
+namespace {
+// The same moment at its fixed offset from UTC: stepping it is plain arithmetic, where
+// local time would ask the time-zone rules at every look. A virtual test never runs
+// across a change of daylight-saving time.
+QDateTime AtFixedOffset(const QDateTime& t) { return t.toOffsetFromUtc(t.offsetFromUtc()); }
+}  // namespace
+
+VirtualClock::VirtualClock(const QDateTime& start) : start_(AtFixedOffset(start)) {}
 
 double VirtualClock::SecondsOfDay() const { return SecondsOf(Now().time()); }
 QDateTime VirtualClock::Now() const { return start_.addMSecs(elapsedMs_); }
@@ -48,4 +55,4 @@ void VirtualClock::Advance(qint64 ms) {
     for (auto& listener : listeners_) listener(ms);
 }
 
-void VirtualClock::SetNow(const QDateTime& t) { start_ = t.addMSecs(-elapsedMs_); }
+void VirtualClock::SetNow(const QDateTime& t) { start_ = AtFixedOffset(t).addMSecs(-elapsedMs_); }

@@ -1,5 +1,6 @@
 #include "platform/vb_format.h"
 
+#include <QHash>
 #include <QStringList>
 #include <charconv>
 #include <cmath>
@@ -119,11 +120,23 @@ std::vector<Token> Tokenize(const QString& section) {
     return tokens;
 }
 
+// The tokens of a pattern section, kept per thread: a tick formats the same few
+// patterns again and again.
+const std::vector<Token>& CachedTokens(const QString& section) {
+    thread_local QHash<QString, std::vector<Token>> cache;
+    auto it = cache.constFind(section);
+    if (it == cache.constEnd()) {
+        if (cache.size() > 512) cache.clear();  // patterns built at run time stay bounded
+        it = cache.insert(section, Tokenize(section));
+    }
+    return *it;
+}
+
 bool IsDigitToken(const Token& t) { return t.kind == Token::Zero || t.kind == Token::Hash; }
 
 // Formats |value| with one pattern section; the caller adds the sign.
 QString FormatSection(double value, int significant, const QString& section) {
-    std::vector<Token> tokens = Tokenize(section);
+    std::vector<Token> tokens = CachedTokens(section);
     auto firstOf = [&](Token::Kind kind) {
         size_t i = 0;
         while (i < tokens.size() && tokens[i].kind != kind) ++i;
@@ -190,7 +203,7 @@ QString FormatSection(double value, int significant, const QString& section) {
         if (fromRight < n)
             intShown[j] = intDigits[n - 1 - fromRight];
         else if (tokens[intSlots[j]].kind == Token::Zero)
-            intShown[j] = "0";
+            intShown[j].assign(1, '0');
         if (j == 0 && n > nInt) intShown[j].insert(0, intDigits, 0, size_t(n - nInt));
     }
     int intTotal = 0;
@@ -384,6 +397,17 @@ bool HasAmPm(const QString& p) {
 }
 
 }  // namespace
+
+float RoundAsShown(float value, int decimals) {
+    Decimal d = ToDecimal(value, 7);
+    d.RoundTo(d.point + decimals);
+    if (d.digits.empty()) return 0;
+    // 0.digits x 10^point, parsed as Val parses the shown text.
+    const std::string text = "0." + d.digits + "e" + std::to_string(d.point);
+    double v = 0;
+    std::from_chars(text.data(), text.data() + text.size(), v);
+    return static_cast<float>(value < 0 ? -v : v);
+}
 
 QString Format(double value, const QString& pattern) { return FormatNumber(value, 15, pattern); }
 QString Format(float value, const QString& pattern) { return FormatNumber(value, 7, pattern); }

@@ -21,6 +21,10 @@ QString Format(T value, const QString& pattern) {
     return Format(static_cast<double>(value), pattern);
 }
 
+// Val(Format(value, "0.00")) with that many decimals, without the texts: the value
+// as the program shows it, read back.
+float RoundAsShown(float value, int decimals);
+
 // Format(date, pattern) for date and time patterns: "mm/dd/yyyy hh:nn:ss",
 // "mm-dd-yyyy", "hh:nn:ss", "MMDDYYYY", "yyyy", "mmm d, yyyy" ...
 // ("mm" right after "h" or "hh" means minutes, as it always has.)

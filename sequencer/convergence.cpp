@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "platform/errors.h"
-#include "platform/vb_format.h"
 
 namespace Convergence {
 
@@ -15,30 +14,40 @@ float TimeConstant(float factor) { return 200 * factor / 0.52f; }
 namespace {
 // exp(-age / tau) for the whole-second ages of the history, worked out once per time
 // constant: the figure is taken twice a tick over up to 810 rows.
-double DecayAt(double age, float tau) {
-    static float cachedTau = 0;
-    static std::vector<double> decay;
-    if (tau != cachedTau) {
-        decay.clear();
-        cachedTau = tau;
+class DecayTable {
+  public:
+    double At(double age, float tau) {
+        if (tau != tau_) {
+            decay_.clear();
+            tau_ = tau;
+        }
+        if (!(age >= 0 && age <= 100000)) return std::exp(-age / tau);
+        const size_t i = static_cast<size_t>(age);
+        if (i >= decay_.size()) Extend(i);
+        return decay_[i];
     }
-    if (age < 0 || age > 100000) return std::exp(-age / tau);
-    const size_t i = static_cast<size_t>(age);
-    while (decay.size() <= i) decay.push_back(std::exp(-double(decay.size()) / tau));
-    return decay[i];
-}
+
+  private:
+    void Extend(size_t i) {
+        while (decay_.size() <= i) decay_.push_back(std::exp(-double(decay_.size()) / tau_));
+    }
+    float tau_ = 0;
+    std::vector<double> decay_;
+};
 }  // namespace
 
 float Figure(const modFileUtils::PowerHistoryTable& table, int rows, float tau) {
-    const double tLast = Vb::RoundHalfEven(table[rows][1]);
+    static DecayTable decay;
+    // Ages are whole seconds, rounded half to even as the history's times always were.
+    const double tLast = std::nearbyint(double(table[rows][1]));
     float s5 = 0;
     float s3 = 0;
     float previousDT = 0;
     float previousP = 0;
     for (int i = 1; i <= rows; ++i) {
-        const double age = Vb::RoundHalfEven(tLast - table[i][1]);
+        const double age = std::nearbyint(tLast - table[i][1]);
         // The newest row counts 0, old rows nearly fully: that part has settled.
-        const float w = static_cast<float>(1 - DecayAt(age, tau));
+        const float w = static_cast<float>(1 - decay.At(age, tau));
         s5 += (table[i][5] - previousDT) * w;
         s3 += (table[i][3] - previousP) * w;
         previousDT = table[i][5];

@@ -11,11 +11,6 @@ namespace {
 constexpr short kFoldAbove = 800;
 constexpr short kFoldTo = 400;
 constexpr int kAverageRows = 6;
-
-// The value as its text in the pattern reads back.
-float Rounded(float value, const char* pattern) {
-    return static_cast<float>(Vb::Val(Vb::Format(value, QString::fromLatin1(pattern))));
-}
 }  // namespace
 
 void Init(Loop& loop, float tslopeNow) {
@@ -124,11 +119,11 @@ std::optional<float> CurrentCorrection(float power, float measured, bool secondM
 
 std::array<float, 6> HistoryRow(int elapsedSec, float tslope, float powerCmd, float thickness, float dT) {
     return {0,
-            Rounded(static_cast<float>(elapsedSec), "#"),
-            Rounded(tslope, "0.00"),
-            Rounded(powerCmd, "0.0"),
-            Rounded(thickness, "0.0000"),
-            Rounded(dT, "0.00")};
+            Vb::RoundAsShown(static_cast<float>(elapsedSec), 0),
+            Vb::RoundAsShown(tslope, 2),
+            Vb::RoundAsShown(powerCmd, 1),
+            Vb::RoundAsShown(thickness, 4),
+            Vb::RoundAsShown(dT, 2)};
 }
 
 void AppendHistoryRow(modFileUtils::PowerHistoryTable& table, short& rows, const std::array<float, 6>& row) {

@@ -398,14 +398,13 @@ int ElapsedTime(bool reset) {
     int result = 0;
     try {
         const QDateTime now = AppClock().Now();
-        const QDateTime wholeNow(now.date(),
-                                 QTime(now.time().hour(), now.time().minute(), now.time().second()));
+        const QTime wholeSeconds(now.time().hour(), now.time().minute(), now.time().second());
         if (reset || !gTestStartTime.isValid()) {
-            gTestStartTime = wholeNow;
+            gTestStartTime = QDateTime(now.date(), wholeSeconds);
             gElapsedMinText = QStringLiteral("0.0");
         } else {
-            result = static_cast<int>(gTestStartTime.date().daysTo(wholeNow.date()) * 86400 +
-                                      gTestStartTime.time().secsTo(wholeNow.time()));
+            result = static_cast<int>(gTestStartTime.date().daysTo(now.date()) * 86400 +
+                                      gTestStartTime.time().secsTo(wholeSeconds));
             gElapsedMinText = Vb::Format(result / 60.0, "0.0");
         }
         SetThickTempAdj(false);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <vector>
+
 #include "platform/errors.h"
 
 namespace {
@@ -99,6 +102,23 @@ TEST(VbFormat, SingleRoundsFromSevenDigits) {
     EXPECT_EQ(Vb::Format(double(1.15f), "0.0"), "1.1");
     EXPECT_EQ(Vb::Format(short(7), "#"), "7");
     EXPECT_EQ(Vb::Format(0, "#"), "");
+}
+
+// The shown-and-read-back rounding the power history keeps its rows with must agree
+// with the texts, halves and the 7 significant digits of a single included.
+TEST(VbFormat, RoundAsShownReadsBackWhatFormatShows) {
+    const QString patterns[] = {"#", "0.0", "0.00", "0.000", "0.0000"};
+    std::vector<float> values{0.0f,    0.5f,      1.5f,     2.5f,    -2.5f,   0.125f, 0.0625f, 1234567.5f,
+                              83.05f,  -0.0049f,  0.00005f, 199.95f, 9.9995f, 1e-9f,  -1e-9f,  3e7f,
+                              12.345f, 0.049999f, 100.0f,   -7.25f,  0.35f,   2.675f, 1.005f,  4.4445f};
+    std::mt19937 random(5470);
+    std::uniform_real_distribution<float> spread(-500.0f, 500.0f);
+    for (int i = 0; i < 2000; ++i) values.push_back(spread(random));
+    for (float v : values)
+        for (int decimals = 0; decimals <= 4; ++decimals) {
+            const float viaText = static_cast<float>(Vb::Val(Vb::Format(v, patterns[decimals])));
+            EXPECT_EQ(Vb::RoundAsShown(v, decimals), viaText) << v << " with " << decimals << " decimals";
+        }
 }
 
 TEST(VbFormat, DatePatterns) {
