@@ -9,6 +9,7 @@
 #include "instrument/chiller/chiller_control.h"
 #include "platform/text_file.h"
 #include "sequencer/install_sequencer.h"
+#include "sequencer/results.h"
 #include "sequencer/sequencer_globals.h"
 #include "tests/instrument/chiller_rig.h"
 #include "tests/sequencer/sequencer_test_env.h"
@@ -97,8 +98,12 @@ TEST_F(TestRoad, AFinishedTestReportsTheResistanceBetweenTheTestSurfaces) {
     ASSERT_EQ(gTestState, 5);
     Sim::Instrument& sim = Sim::TheInstrument();
     const double path = sim.plantParams().r23Head + sim.Now().sampleResistance;
-    EXPECT_NEAR(gFinalR, path, 0.01 * path);
+    ASSERT_NEAR(path, 0.225, 1e-9);  // the head's 0.025 K/W and the sample's 0.2 K/W
+    EXPECT_NEAR(gFinalR, path, 0.005 * path);
     EXPECT_NEAR(gFinalRA, gFinalR * SysParamNum(kSp_TestSampleArea), 1e-4);
+    // The accuracy estimate printed with the result covers its true error.
+    const float accuracy = modUtils::KUncertainty(gFinalR, gPowerReadings[6]);
+    EXPECT_GT(accuracy, 100 * std::fabs(gFinalR - path) / path) << "R " << gFinalR << " K/W";
 }
 
 TEST_F(TestRoad, AStopEndsTheTestAndTheNextReadyTickSwitchesTheHeaterOff) {
