@@ -19,6 +19,8 @@ short gCalDueState;
 bool gbShowConverter;
 int32_t gHelpContext;
 bool gbPressRelease;
+bool gbReTickBaseLine;
+bool gbReTickSurface;
 
 void ResetMainWindowGlobals() {
     gbStartPending = false;
@@ -31,6 +33,8 @@ void ResetMainWindowGlobals() {
     gbShowConverter = false;
     gHelpContext = 0;
     gbPressRelease = false;
+    gbReTickBaseLine = false;
+    gbReTickSurface = false;
 }
 
 // The reset above is the one place that states the start values; they are given at load.

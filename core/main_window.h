@@ -26,6 +26,8 @@ extern short gCalDueState;     // 0 calibration current, else due or pending
 extern bool gbShowConverter;   // the converter window is to be shown
 extern int32_t gHelpContext;   // help context last used
 extern bool gbPressRelease;    // release the contact pressure at the next tick
+extern bool gbReTickBaseLine;  // the next ready tick ticks the Baseline Test box again
+extern bool gbReTickSurface;   // the next ready tick ticks the Surface Test box (after a baseline)
 
 void ResetMainWindowGlobals();  // tests
 

@@ -80,7 +80,11 @@ void Ready() {
     gbNoFlow = false;
     if (gbHeaterPower) modUtils::HeaterPowerOnOff(false);
     if (gLoopCount == 0) ChillerIdleOff();
-    // The compression wizard and the re-ticked test kinds come with their own windows.
+    // While a request stands the box stays ticked; unticking it takes the request back.
+    if (gbReTickBaseLine)
+        frmMainSvc().SetValue(MainCtl::BaseLineCheckBox, 1);
+    else if (gbReTickSurface)
+        frmMainSvc().SetValue(MainCtl::SurfaceTestCheckBox, 1);
 }
 
 void Initialise() {

@@ -150,3 +150,31 @@ TEST_F(StateMachineTest, AFaultInsideATickEndsTheTestThenTheProgramHeaterOffFirs
 }
 
 }  // namespace
+
+namespace {
+
+// A finished baseline asks for the surface evaluation that follows it; a completed
+// calibration asks for a baseline. The ready tick keeps the asked-for box ticked,
+// the baseline's request first.
+struct ReTickCase {
+    bool baseline, surface;
+    int baselineBox, surfaceBox;
+};
+
+class ReTickTest : public StateMachineTest, public ::testing::WithParamInterface<ReTickCase> {};
+
+TEST_P(ReTickTest, TheReadyTickTicksTheRequestedTestKind) {
+    const ReTickCase& c = GetParam();
+    gbReTickBaseLine = c.baseline;
+    gbReTickSurface = c.surface;
+    gTestState = -2;
+    modControl::GateControl();
+    EXPECT_EQ(window.Value(MainCtl::BaseLineCheckBox), c.baselineBox);
+    EXPECT_EQ(window.Value(MainCtl::SurfaceTestCheckBox), c.surfaceBox);
+}
+
+INSTANTIATE_TEST_SUITE_P(Requests, ReTickTest,
+                         ::testing::Values(ReTickCase{false, false, 0, 0}, ReTickCase{true, false, 1, 0},
+                                           ReTickCase{false, true, 0, 1}, ReTickCase{true, true, 1, 0}));
+
+}  // namespace
