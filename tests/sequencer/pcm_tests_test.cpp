@@ -11,7 +11,9 @@
 #include "instrument/chiller/serial_ports.h"
 #include "instrument/pressure/contact_pressure.h"
 #include "platform/serial_peer.h"
+#include "platform/text_file.h"
 #include "sequencer/heater_power.h"
+#include "sequencer/install_sequencer.h"
 #include "sequencer/sequencer_globals.h"
 #include "sim/instrument.h"
 #include "sim/sim_chillers.h"
@@ -198,4 +200,108 @@ TEST_F(PcmTest, TheEndOfTheBake) {
                             .contains(QRegularExpression("PCMbaking1: Teststate changed from .. to -1")));
         }
     }
+}
+
+namespace {
+
+// A whole PCM test on the simulated instrument, tick by tick: the coolant is the
+// simulated chiller's bath, which stands still while the chiller is off.
+class PcmRoad : public PcmTest {
+  protected:
+    void SetUp() override {
+        PcmTest::SetUp();
+        SysParams[kSp_SampleTemp] = 50.0;
+        SysParams[kSp_ThicknessData] = 0.0;
+        gbPCMBaking = false;
+        gTestState = -2;
+        gPowerCmd = 0;
+        gPCMMeltMinutes = 5;
+        chiller_.SetCoolantSink([](double celsius, bool flowing) {
+            Sim::TheInstrument().SetCoolantTemp(celsius);
+            Sim::TheInstrument().SetCoolantFlowing(flowing);
+        });
+        ASSERT_TRUE(modChiller::SwitchChiller(true));  // running while the program is ready
+        InstallSequencer([] { return true; });
+        modFileUtils::TestLog(modFileUtils::kTl_Launch, QString());
+        modDasCalls::StartADReads();
+    }
+    void TearDown() override {
+        modDasCalls::StopADReads();
+        modDasCalls::SetReadSetProcessor(nullptr);
+        modFileUtils::SetTestLogValuesSource(nullptr);
+        chiller_.SetCoolantSink(nullptr);
+        PcmTest::TearDown();
+    }
+
+    void Tick() {
+        const qint64 start = boards_.clock.MonotonicMs();
+        modDasCalls::ReadCycle();
+        const qint64 spent = boards_.clock.MonotonicMs() - start;
+        if (spent < 1000) boards_.clock.Advance(1000 - spent);
+        chiller_.Step();
+    }
+
+    // What the start of a PCM test does besides the start of every test.
+    static void StartPcmPreHeat() {
+        ASSERT_TRUE(modChiller::SwitchChiller(false));
+        gbPCMBaking = true;
+        modUtils::SetHeatersLine(true, false);
+        modControl::ResetPcmBakeTimer();
+    }
+
+    FakeTestData data_{&calls_};
+};
+
+}  // namespace
+
+TEST_F(PcmRoad, APcmTestBakesItsSampleThenRestartsAndFinishesAsAMeasurement) {
+    gbPCMTest = true;
+    gbStartRequest = true;
+    Tick();
+    ASSERT_EQ(gTestState, -1);
+    StartPcmPreHeat();
+
+    std::vector<short> road{-2, -1};
+    int armedTick = -1, bakeEndTick = -1;
+    int lineChanges = 0;
+    bool lineWas = gbHeatersOn;
+    float coldestFace = 1000, hottestFace = -1000;
+    for (int tick = 0; tick < 4 * 3600; ++tick) {
+        Tick();
+        if (gTestState != road.back()) road.push_back(gTestState);
+        if (armedTick < 0 && gPCMBakeDeadline != 0) armedTick = tick;
+        if (gbPCMBaking) {
+            EXPECT_FALSE(chiller_.Now().on);
+            if (gbHeatersOn != lineWas) ++lineChanges;
+            lineWas = gbHeatersOn;
+            if (armedTick >= 0 && tick > armedTick + 60) {
+                const float ts = std::min(gReadings[2][3], gReadings[3][3]);
+                coldestFace = std::min(coldestFace, ts);
+                hottestFace = std::max(hottestFace, ts);
+            }
+        } else if (bakeEndTick < 0 && armedTick >= 0) {
+            bakeEndTick = tick;
+        }
+        if (gTestState == -2) break;
+    }
+    const std::vector<short> expected{-2, -1, 0, 1, 2, -1, 0, 1, 2, 3, 4, 5, -2};
+    EXPECT_EQ(road, expected);
+
+    // The bake ran its five minutes from the moment both faces passed the melt
+    // temperature, with the thermostat working the heaters line.
+    ASSERT_GE(armedTick, 0);
+    EXPECT_NEAR(bakeEndTick - armedTick, 300, 3);
+    EXPECT_GE(lineChanges, 1);
+    EXPECT_GT(coldestFace, kMelt - 5);
+    EXPECT_LT(hottestFace, kMelt + 15);
+
+    // The measurement ran with the chiller on and gave the resistance between the surfaces.
+    EXPECT_TRUE(chiller_.Now().on);
+    QStringList lines;
+    TextFile::ReadLines(gsLogPath + "TestLog.txt", lines);
+    EXPECT_EQ(lines.filter("PCMbaking1: Teststate changed from  2 to -1").size(), 1);
+    Sim::Instrument& sim = Sim::TheInstrument();
+    const double path = sim.plantParams().r23Head + sim.Now().sampleResistance;
+    EXPECT_NEAR(gFinalR, path, 0.02 * path);
+    EXPECT_TRUE(prompt_.AllAnswered());
 }
