@@ -305,3 +305,16 @@ TEST_F(PcmRoad, APcmTestBakesItsSampleThenRestartsAndFinishesAsAMeasurement) {
     EXPECT_NEAR(gFinalR, path, 0.02 * path);
     EXPECT_TRUE(prompt_.AllAnswered());
 }
+
+// The test log's start record names the melt temperature and the bake time.
+TEST_F(PcmRoad, TheStartRecordNamesTheMeltTemperatureAndTheBakeTime) {
+    gbPCMTest = true;
+    boards_.clock.Advance(30'000);  // a start record follows a quiet spell in the log
+    modFileUtils::TestLog(modFileUtils::kTl_TestStart, QString());
+    QStringList lines;
+    TextFile::ReadLines(gsLogPath + "TestLog.txt", lines);
+    const QStringList pcm = lines.filter("PCM Melt Temp: ");
+    ASSERT_EQ(pcm.size(), 1);
+    EXPECT_TRUE(pcm[0].endsWith(QString::fromUtf8("PCM Melt Temp: 60°C  PCM Bake Time: 5 min")))
+        << pcm[0].toStdString();
+}
