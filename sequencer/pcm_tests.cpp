@@ -35,7 +35,7 @@ void EndBake() {
     gCurrentCmd = 0;
     modUtils::WriteAnalogCommand(gCurrentCmd, 0);
     if (SysParamNum(kSp_ChillerControl) != 1) {
-        // Manual chiller control: a PCM test cannot be started so; it ends here.
+        // Manual chiller control (the main window does not start a PCM test so): it ends here.
         modUtils::TerminateTest(false);
         return;
     }
