@@ -15,6 +15,7 @@
 #include "sequencer/heater_power.h"
 #include "sequencer/install_sequencer.h"
 #include "sequencer/sequencer_globals.h"
+#include "sequencer/targets.h"
 #include "sim/instrument.h"
 #include "sim/sim_chillers.h"
 #include "tests/instrument/chiller_rig.h"
@@ -230,6 +231,8 @@ class PcmRoad : public PcmTest {
         modDasCalls::SetReadSetProcessor(nullptr);
         modFileUtils::SetTestLogValuesSource(nullptr);
         chiller_.SetCoolantSink(nullptr);
+        TempComd = 0;  // the start set it; no reset of the globals covers it
+        gTsampPegged = 0;
         PcmTest::TearDown();
     }
 
