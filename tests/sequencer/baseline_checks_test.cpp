@@ -7,6 +7,7 @@
 #include "core/globals.h"
 #include "core/main_window.h"
 #include "instrument/chiller/chiller_control.h"
+#include "platform/errors.h"
 #include "sequencer/sequencer_globals.h"
 #include "tests/sequencer/sequencer_test_env.h"
 
@@ -245,6 +246,14 @@ TEST_F(BaselineChecks, StackCheckAtTheEndOfABaselinePoint) {
         EXPECT_TRUE(args.startsWith(FakeArg(r20) + ", " + FakeArg(r30) + ", ")) << args.toStdString();
         EXPECT_TRUE(args.endsWith(", 1.8")) << args.toStdString();
     }
+}
+
+// Without a power command there is nothing to divide by: the finish's handler gets the error.
+TEST_F(BaselineChecks, StackCheckWithoutPowerIsAnError) {
+    gTestState = 5;
+    gPowerCmd = 0;
+    EXPECT_THROW(modUtils::InternalResistanceCheck(), OrvalisError);
+    EXPECT_EQ(data_.log().Count("SaveBLCheck"), 0);
 }
 
 TEST_F(BaselineChecks, OnlyTheTwoKindsHaveAMessage) {
