@@ -25,6 +25,8 @@ modFileUtils::TestLogValues RunningTestValues() {
     v.chillerSetPt = gChillerSetPt;
     v.batchIndex = gBatchIndex;
     v.pcmTest = gbPCMTest;
+    v.pcmMeltTemp = gPCMMeltTemp;
+    v.pcmMeltMinutes = gPCMMeltMinutes;
     return v;
 }
 

@@ -130,3 +130,27 @@ void ResetTerminationGlobals() { gbHeaterPower = gbPCMBaking = gLampOn = false; 
 namespace {
 [[maybe_unused]] const bool kTerminationStart = RegisterGlobals(&ResetTerminationGlobals);
 }  // namespace
+
+// ---- Baseline data -------------------------------------------------------------------
+std::array<std::array<float, 4>, 11> gInternalRTable;
+
+void ResetBaselineGlobals() {
+    for (auto& row : gInternalRTable) row.fill(0);
+}
+namespace {
+[[maybe_unused]] const bool kBaselineStart = RegisterGlobals(&ResetBaselineGlobals);
+}  // namespace
+
+// ---- PCM tests -----------------------------------------------------------------------
+short gPCMMeltMinutes;
+int32_t gPCMBakeDeadline;
+int32_t gPCMRampTime;
+
+void ResetPcmGlobals() {
+    gPCMMeltMinutes = 0;
+    gPCMBakeDeadline = 0;
+    gPCMRampTime = 0;
+}
+namespace {
+[[maybe_unused]] const bool kPcmStart = RegisterGlobals(&ResetPcmGlobals);
+}  // namespace

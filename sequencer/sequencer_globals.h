@@ -117,3 +117,15 @@ extern bool gbHeaterPower;  // heater power stage on; written only by HeaterPowe
 extern bool gbPCMBaking;    // the PCM pre-heat runs; TerminateTest clears it
 extern bool gLampOn;        // blink phase of the status lamp (the utilities' LampOn)
 void ResetTerminationGlobals();
+
+// ---- Baseline data ----
+// Internal resistances of the selected baseline file: [row 1..10 = baseline test n]
+// [column 0 heater power W, 1 R12, 2 R20, 3 R30 K/W]; row 0 unused.
+extern std::array<std::array<float, 4>, 11> gInternalRTable;
+void ResetBaselineGlobals();
+
+// ---- PCM tests ----
+extern short gPCMMeltMinutes;     // bake time once the sample has reached the melt temperature, min
+extern int32_t gPCMBakeDeadline;  // second of the day the bake ends; 0 = not armed
+extern int32_t gPCMRampTime;      // gElapsedSec of the ramp's last target change; 0 = none yet
+void ResetPcmGlobals();
