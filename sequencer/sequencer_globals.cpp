@@ -130,3 +130,12 @@ void ResetTerminationGlobals() { gbHeaterPower = gbPCMBaking = gLampOn = false; 
 namespace {
 [[maybe_unused]] const bool kTerminationStart = RegisterGlobals(&ResetTerminationGlobals);
 }  // namespace
+
+// ---- Test start and finish -----------------------------------------------------------
+bool gbLowerCollarSkip;
+bool gbReTickSurface;
+
+void ResetTestStartGlobals() { gbLowerCollarSkip = gbReTickSurface = false; }
+namespace {
+[[maybe_unused]] const bool kTestStartStart = RegisterGlobals(&ResetTestStartGlobals);
+}  // namespace

@@ -117,3 +117,8 @@ extern bool gbHeaterPower;  // heater power stage on; written only by HeaterPowe
 extern bool gbPCMBaking;    // the PCM pre-heat runs; TerminateTest clears it
 extern bool gLampOn;        // blink phase of the status lamp (the utilities' LampOn)
 void ResetTerminationGlobals();
+
+// ---- Test start and finish ----
+extern bool gbLowerCollarSkip;  // the operator asked not to see the lower-collar prompt again this run
+extern bool gbReTickSurface;    // the next ready tick ticks the Surface Test box (a baseline has finished)
+void ResetTestStartGlobals();
