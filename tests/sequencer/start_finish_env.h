@@ -56,13 +56,6 @@ class StartFinishTest : public SequencerTest {
     static bool StageOn() { return Sim::TheInstrument().Now().stageOn; }
     static double HeaterDrive() { return Sim::TheInstrument().Now().analogOut[0]; }
 
-    // A batch of the given kind (0 pressure, 1 temperature) over six entry texts.
-    static void SetBatch(int type, const std::array<const char*, 6>& entries) {
-        SysParams[kSp_BatchType] = double(type);
-        for (int i = 0; i < kSp_BatchCount; ++i) SysParams[kSp_Batch + i] = QString(entries[size_t(i)]);
-        (type == 0 ? gbPressBatch : gbTempBatch) = true;
-    }
-
     // A test past its first 120 s, in the given state, with the heater stage on.
     void RunningTest(short state, float power) {
         ASSERT_TRUE(modUtils::HeaterPowerOnOff(true));
@@ -84,6 +77,13 @@ class StartFinishTest : public SequencerTest {
     }
 
   public:
+    // A batch of the given kind (0 pressure, 1 temperature) over six entry texts.
+    static void SetBatch(int type, const std::array<const char*, 6>& entries) {
+        SysParams[kSp_BatchType] = double(type);
+        for (int i = 0; i < kSp_BatchCount; ++i) SysParams[kSp_Batch + i] = QString(entries[size_t(i)]);
+        (type == 0 ? gbPressBatch : gbTempBatch) = true;
+    }
+
     bool coolantFlows = true;
     FixedAmbient ambient_;
     FakeTestData data_{&calls_};
