@@ -234,3 +234,46 @@ INSTANTIATE_TEST_SUITE_P(Finish, FinishFailedSave, ::testing::ValuesIn(kFailedSa
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// A whole continuous test on the simulated instrument, tick by tick: started by the
+// operator's request, its first result saved, and the test ended with the heater off
+// when the second cannot be saved, instead of searching again.
+TEST_F(StartFinishTest, AContinuousTestWhoseResultCannotBeSavedEndsWithTheHeaterOff) {
+    SysParams[kSp_ThicknessData] = 0.0;
+    window_.SetText(MainCtl::TextBoxThickness, "0.01");
+    calls_.onCall = [this](const RecordedCall& call) {
+        // Only the first save succeeds.
+        if (call.name == "WriteDataToFile") data_.writeDataResult = calls_.Count("WriteDataToFile") < 2;
+    };
+    bool stageOnAtMessage = true;
+    prompt_.onPrompt = [&](const SeenPrompt&) { stageOnAtMessage = StageOn(); };
+    prompt_.ExpectMsgBox("Data-to-file Save was Unsuccessful at Test Completion.", Vb::vbOK, Vb::vbOKOnly,
+                         "File Saving Error");
+    gContCount = 1;
+    gbStartRequest = true;
+    modDasCalls::StartADReads();
+    std::vector<short> road{gTestState};
+    for (int tick = 0; tick < 3 * 3600 && !prompt_.AllAnswered(); ++tick) {
+        const qint64 start = boards_.clock.MonotonicMs();
+        modDasCalls::ReadCycle();
+        const qint64 spent = boards_.clock.MonotonicMs() - start;
+        if (spent < 1000) boards_.clock.Advance(1000 - spent);
+        if (gTestState != road.back()) road.push_back(gTestState);
+    }
+    modDasCalls::StopADReads();
+    modDasCalls::SetReadSetProcessor(nullptr);
+
+    EXPECT_TRUE(prompt_.AllAnswered());
+    EXPECT_EQ(calls_.Count("WriteDataToFile"), 2);
+    EXPECT_FALSE(stageOnAtMessage);
+    EXPECT_EQ(gTestState, -2);
+    EXPECT_EQ(gContCount, 0);
+    EXPECT_FALSE(StageOn());
+    EXPECT_NEAR(HeaterDrive(), 0, 1e-6);
+    const std::vector<short> expected{-2, -1, 0, 1, 2, 3, 4, 3, 4, -2};
+    EXPECT_EQ(road, expected);
+}
+
+}  // namespace
