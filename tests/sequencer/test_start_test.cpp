@@ -2,6 +2,8 @@
 // a first run only.
 #include <gtest/gtest.h>
 
+#include "platform/errors.h"
+#include "platform/program_end.h"
 #include "platform/text_file.h"
 #include "tests/sequencer/start_finish_env.h"
 
@@ -121,6 +123,22 @@ TEST_F(StartFinishTest, ASampleTemperatureBelowTheLowestTestTemperatureIsRaisedB
     prompt_.ExpectMsgBox("No baseline file is selected", Vb::vbNo);
     modUtils::StartTestPrep();
     EXPECT_EQ(atFirstPrompt, 20);
+}
+
+// An unexpected error while the data file is set up ends the program, with the heater
+// off while its message waits.
+TEST_F(StartFinishTest, AnErrorWhileSettingUpTheDataFileEndsTheProgram) {
+    ASSERT_TRUE(modUtils::HeaterPowerOnOff(true));
+    calls_.onCall = [](const RecordedCall& call) {
+        if (call.name == "ReadBaseLineFile") throw OrvalisError(57, "Device I/O error");
+    };
+    bool stageOnAtMessage = true;
+    prompt_.onPrompt = [&](const SeenPrompt&) { stageOnAtMessage = StageOn(); };
+    prompt_.ExpectMsgBox("Error in StartButtSetup: Device I/O error");
+    EXPECT_THROW(modUtils::StartButtSetup(), ProgramEnded);
+    EXPECT_EQ(end_.calls, 1);
+    EXPECT_FALSE(stageOnAtMessage);
+    EXPECT_EQ(gTestState, -2);
 }
 
 // ---- Prompts of a first run ------------------------------------------------------------
