@@ -24,7 +24,6 @@
 #include "sequencer/state_machine.h"
 #include "sequencer/targets.h"
 #include "sequencer/termination.h"
-#include "sequencer/test_start.h"
 
 namespace modControl {
 

@@ -57,11 +57,6 @@ void FirstRunPrompts() {
 
 }  // namespace
 
-bool FirstBatchStep() {
-    short previous = 0;
-    return (!gbPressBatch && !gbTempBatch) || !PreviousBatchStep(gBatchIndex, previous);
-}
-
 void StartTestPrep() {
     MainWindowServices& w = frmMainSvc();
     w.DataToForm1(true);
@@ -103,14 +98,15 @@ void StartTestPrep() {
     if (gContCount + gLoopCount <= 1 && FirstBatchStep()) FirstRunPrompts();
 
     const double thicknessSource = SysParamNum(kSp_ThicknessData);
-    if (thicknessSource != 2) SetContactPressure(0);
-    if (thicknessSource == 2) {
+    if (thicknessSource == 2) {  // compression ratio: the wizard gauges the sample
         prompt().ShowForm(QStringLiteral("frmCompressionWizard"), {});
         if (gbTerminatePending) return;  // cancelled: the next tick ends the test
-    } else if (thicknessSource == 0 && Vb::Val(w.Text(MainCtl::TextBoxThickness)) == 0 &&
-               !AnsweredYes(QStringLiteral("Do you want to start the test without specifying a Thickness?"),
-                            QStringLiteral("Thickness Input-Error"))) {
-        return Refuse();
+    } else {
+        SetContactPressure(0);
+        if (thicknessSource == 0 && Vb::Val(w.Text(MainCtl::TextBoxThickness)) == 0 &&
+            !AnsweredYes(QStringLiteral("Do you want to start the test without specifying a Thickness?"),
+                         QStringLiteral("Thickness Input-Error")))
+            return Refuse();
     }
 
     ReadAmbientSensor();

@@ -8,6 +8,4 @@ namespace modUtils {
 void StartTestPrep();
 // Names the data file and sets the buttons for a running test; False: refused.
 bool StartButtSetup();
-// No batch, or no usable batch entry before the current one.
-bool FirstBatchStep();
 }  // namespace modUtils
