@@ -31,10 +31,7 @@ modFileUtils::TestLogValues RunningTestValues() {
 }
 
 // Past the first usable batch entry: an earlier entry of the batch is in use.
-bool LaterBatchStep() {
-    short previous = 0;
-    return (gbPressBatch || gbTempBatch) && modUtils::PreviousBatchStep(gBatchIndex, previous);
-}
+bool LaterBatchStep() { return !modUtils::FirstBatchStep(); }
 
 }  // namespace
 

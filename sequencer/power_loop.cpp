@@ -50,17 +50,11 @@ void StoreLoop(const PowerLaw::Loop& loop) {
     gPowerLoop.linearLogged = loop.linearLogged;
 }
 
-// The first step of a test: no batch, or no usable batch entry before this one.
-bool FirstBatchStep() {
-    short previous = 0;
-    return (!gbTempBatch && !gbPressBatch) || !modUtils::PreviousBatchStep(gBatchIndex, previous);
-}
-
 // Starting power of state 1.
 void StartingPower(PowerLaw::Loop& loop) {
     if (gbBaseLineTest) {
         loop.powerCmd = gbSecondModel ? 500 : PowerLaw::kStartPower;
-    } else if ((loop.tslope >= PowerLaw::kLinearBelow && FirstBatchStep()) || gbPCMTest) {
+    } else if ((loop.tslope >= PowerLaw::kLinearBelow && modUtils::FirstBatchStep()) || gbPCMTest) {
         loop.integral = 0;
         loop.linearControl = false;
         loop.powerCmd = std::min(MaxHeaterPower(loop.linearControl), PowerLaw::kStartPower);

@@ -154,3 +154,11 @@ void ResetPcmGlobals() {
 namespace {
 [[maybe_unused]] const bool kPcmStart = RegisterGlobals(&ResetPcmGlobals);
 }  // namespace
+
+// ---- Test start and finish -----------------------------------------------------------
+bool gbLowerCollarSkip;
+
+void ResetTestStartGlobals() { gbLowerCollarSkip = false; }
+namespace {
+[[maybe_unused]] const bool kTestStartStart = RegisterGlobals(&ResetTestStartGlobals);
+}  // namespace

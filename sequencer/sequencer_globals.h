@@ -129,3 +129,7 @@ extern short gPCMMeltMinutes;     // bake time once the sample has reached the m
 extern int32_t gPCMBakeDeadline;  // second of the day the bake ends; 0 = not armed
 extern int32_t gPCMRampTime;      // gElapsedSec of the ramp's last target change; 0 = none yet
 void ResetPcmGlobals();
+
+// ---- Test start and finish ----
+extern bool gbLowerCollarSkip;  // the operator asked not to see the lower-collar prompt again this run
+void ResetTestStartGlobals();

@@ -1,42 +1,152 @@
 #include "sequencer/test_start.h"
 
+#include <exception>
+
+#include "core/data_services.h"
+#include "core/folders.h"
 #include "core/globals.h"
 #include "core/main_window.h"
+#include "core/system_file.h"
 #include "core/test_log.h"
+#include "core/utils.h"
+#include "instrument/ambient/ambient_sensor.h"
+#include "instrument/chiller/chiller_control.h"
 #include "instrument/pressure/contact_pressure.h"
+#include "platform/errors.h"
+#include "platform/program_end.h"
+#include "platform/prompt.h"
+#include "platform/vb_format.h"
 #include "sequencer/heater_power.h"
+#include "sequencer/pcm_tests.h"
+#include "sequencer/safety_checks.h"
 #include "sequencer/sequencer_globals.h"
 #include "sequencer/targets.h"
 #include "sequencer/termination.h"
 
 namespace modUtils {
-// Stand-in until the full procedure is built: the start request is taken, the test
-// goes to its initialise state with the heater power stage on, without the checks.
+
+namespace {
+
+// A start that is refused ends like any test; nothing has been written yet.
+void Refuse() { TerminateTest(false); }
+
+bool AnsweredYes(const QString& text, const QString& title) {
+    return MsgBox(text, Vb::vbYesNo + Vb::vbExclamation, title) == Vb::vbYes;
+}
+
+// The baseline the data-file entry would write already exists in the baseline folder.
+// The name is cut as the data-file check cuts it, so "Name_ZEVOD.txt" finds "Name".
+bool BaselineFileExists() {
+    QString name = frmMainSvc().Text(MainCtl::DataFileCombo).trimmed();
+    for (const char* marker : {".", "_TIM", "_ZEVOD"}) {
+        const qsizetype at = name.indexOf(QLatin1String(marker));
+        if (at >= 0) name.truncate(at);
+    }
+    name = modFileUtils::PlainName(name);
+    // An empty name is refused by the data-file check; it must not fall back to the
+    // baseline list here.
+    return !name.isEmpty() && modFileUtils::IsFile(modFileUtils::BaselineFilePath(name));
+}
+
+void FirstRunPrompts() {
+    if (SysParamNum(kSp_ChillerControl) == 0)
+        prompt().ShowForm(QStringLiteral("frmChillerManualWarning"), {});
+    if (!gbLowerCollarSkip && prompt().ShowForm(QStringLiteral("frmLowerCollar"), {}).toBool())
+        gbLowerCollarSkip = true;
+}
+
+}  // namespace
+
 void StartTestPrep() {
+    MainWindowServices& w = frmMainSvc();
+    w.DataToForm1(true);
     gbStartRequest = false;
-    modControl::SetTempComd();
+    SampleAreaWarning();
+    if (SysParamNum(kSp_SampleTemp) < gMinTestTemp) SysParams[kSp_SampleTemp] = double(gMinTestTemp);
+
+    // A PCM bake runs without cooling.
+    if (!modChiller::SwitchChiller(!gbPCMTest)) return Refuse();
+    if (w.Text(MainCtl::BaseLineCombo) == QLatin1String("None") && !gbBaseLineTest &&
+        !AnsweredYes(QStringLiteral("No baseline file is selected!  Testing\r\n"
+                                    "without a baseline is not recommended.\r\n"
+                                    "Do you really want to continue?"),
+                     QStringLiteral("No-Baseline Warning")))
+        return Refuse();
+    if (gbBaseLineTest && BaselineFileExists()) {
+        MsgBox(QStringLiteral("Baseline tests cannot overwrite or append existing\r\n"
+                              "baseline files.  Choose a new file name."),
+               Vb::vbOKOnly + Vb::vbExclamation, QStringLiteral("File Naming Error"));
+        return Refuse();
+    }
+    if (gbBaseLineTest || gbSurfaceTest) SetDefaultPressure();
+    if (!StartButtSetup()) return Refuse();
+
+    w.BatchTestSetup(false);
+    gBatchIndex = 0;
+    NextBatchStep(gBatchIndex, true, true);
     gTestState = -1;
     modFileUtils::TestLog(modFileUtils::kTl_StateChange, QStringLiteral("StartTestPrep: "));
-    HeaterPowerOnOff(true);
-}
-// Stand-in until the full procedure is built: the data file is not named.
-bool StartButtSetup() {
-    gbTerminatePending = false;
-    gbStopRequest = false;
-    return true;
-}
-}  // namespace modUtils
+    w.UpdateTestStatus(gTestState);
+    modControl::SetTempComd();
+    if (gTestState == -2) return Refuse();
 
-namespace modControl {
-// Stand-in until the full procedure is built: nothing is saved; the common end only:
-// the heater current to 0, and the test ends unless it repeats (the state machine then
-// schedules its next run).
-void FinishCurrentTest() {
-    gCurrentCmd = 0;
-    modUtils::WriteAnalogCommand(gCurrentCmd, 0);
-    if (gLoopCount != 0) return;
-    gbTerminatePending = true;
+    w.SetEnabled(MainCtl::TextBoxThickness, false);
+    w.SetEnabled(MainCtl::LabelThicknessUnits, false);
+    w.SetMacroEnable(false);
+    ResetPressTrip();
+    w.SetText(MainCtl::TimeKeeper, QString());
+    if (gContCount + gLoopCount <= 1 && FirstBatchStep()) FirstRunPrompts();
+
+    const double thicknessSource = SysParamNum(kSp_ThicknessData);
+    if (thicknessSource == 2) {  // compression ratio: the wizard gauges the sample
+        prompt().ShowForm(QStringLiteral("frmCompressionWizard"), {});
+        if (gbTerminatePending) return;  // cancelled: the next tick ends the test
+    } else {
+        SetContactPressure(0);
+        if (thicknessSource == 0 && Vb::Val(w.Text(MainCtl::TextBoxThickness)) == 0 &&
+            !AnsweredYes(QStringLiteral("Do you want to start the test without specifying a Thickness?"),
+                         QStringLiteral("Thickness Input-Error")))
+            return Refuse();
+    }
+
+    ReadAmbientSensor();
+    modFileUtils::TestLog(modFileUtils::kTl_Elapsed,
+                          "Starting temperature: " + Vb::Format(gAmbientTemp, "#") + "°C" +
+                              "  Dewpoint: " + Vb::Format(gAmbientDewPt, "#") + "°C");
+    MoistureCheck();
+    modControl::ResetPcmBakeTimer();
+    gbPCMBaking = gbPCMTest;
+    SetHeatersLine(gbPCMTest, false);     // on only for a PCM bake
+    if (!HeaterPowerOnOff(true)) return;  // the enclosure is not latched: the test has ended
+    Delay(0.7f);
 }
-// Stand-in until the full procedure is built: the test ends.
-void DataSaveFailMsg(short) { modUtils::TerminateTest(false); }
-}  // namespace modControl
+
+bool StartButtSetup() {
+    MainWindowServices& w = frmMainSvc();
+    try {
+        gbTerminatePending = false;
+        gbStopRequest = false;
+        if (!gbCalib) {
+            gsDataFileName = w.Text(MainCtl::DataFileCombo);
+            gsDataFilePath = gsDataFolder + gsDataFileName + modFileUtils::DataFileSuffix();
+            if (!testDataSvc().ReadBaseLineFile() || !modFileUtils::okDataDirectory(gsDataFolder) ||
+                !modFileUtils::okDataFileName()) {
+                w.StopButtSetup();
+                return false;
+            }
+            w.StartButtonEnable(-1, false);
+            w.StopButtonEnable(true);
+            w.FormFileEnable(false);
+        }
+        gFinalR = 0;
+        w.UpdateTestStatus(0);
+        return true;
+    } catch (const std::exception& e) {
+        const auto* error = dynamic_cast<const OrvalisError*>(&e);
+        const QString description = error ? error->Description() : QString::fromLocal8Bit(e.what());
+        TerminateTest(false);
+        EndProgramWithMessage("Error in StartButtSetup: " + description);
+    }
+}
+
+}  // namespace modUtils

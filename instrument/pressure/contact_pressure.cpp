@@ -232,6 +232,11 @@ bool NextBatchStep(short& index, bool fromStart, bool batchOnly) {
     return false;
 }
 
+bool FirstBatchStep() {
+    short previous = 0;
+    return (!gbPressBatch && !gbTempBatch) || !PreviousBatchStep(gBatchIndex, previous);
+}
+
 float BatchStepValue(short index) { return BatchValue(index); }
 
 bool PreviousBatchStep(short index, short& previous) {

@@ -61,6 +61,8 @@ short CountBatchSteps();
 // The batch value of a step, and the usable step before the given one (false: none).
 float BatchStepValue(short index);
 bool PreviousBatchStep(short index, short& previous);
+// The first step of a test: no batch, or no usable batch entry before gBatchIndex.
+bool FirstBatchStep();
 // The pressure a baseline or surface test starts with.
 void SetDefaultPressure();
 
