@@ -14,5 +14,7 @@ bool InternalResistanceCheck() { return true; }
 void InternalResistanceMsg(float, float) {}
 // Stand-in until the full procedure is built: the model's normal value, as without
 // baseline data.
-float InternalResistanceStats(short kind, float, bool) { return gConst.at(size_t(20 + kind)); }
+float InternalResistanceStats(short kind, float, bool) {
+    return gConst.at(kind == 1 ? 21 : size_t(21 + kind));
+}
 }  // namespace modUtils

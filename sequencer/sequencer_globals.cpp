@@ -130,3 +130,19 @@ void ResetTerminationGlobals() { gbHeaterPower = gbPCMBaking = gLampOn = false; 
 namespace {
 [[maybe_unused]] const bool kTerminationStart = RegisterGlobals(&ResetTerminationGlobals);
 }  // namespace
+
+// ---- Safety checks -------------------------------------------------------------------
+short gBadTcChannel;
+bool gbMoistureSensorFault;
+bool gbCompressionWizardVisible;
+bool gbResistWaitVisible;
+
+void ResetSafetyGlobals() {
+    gBadTcChannel = 0;
+    gbMoistureSensorFault = false;
+    gbCompressionWizardVisible = false;
+    gbResistWaitVisible = false;
+}
+namespace {
+[[maybe_unused]] const bool kSafetyStart = RegisterGlobals(&ResetSafetyGlobals);
+}  // namespace
