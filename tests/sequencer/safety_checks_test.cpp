@@ -134,10 +134,11 @@ struct FaultCase {
     bool running = true;                                // a test runs to its heating stage first
     std::function<void(int tick)> inject = nullptr;     // before every tick until the operator is told
     std::function<void()> act = nullptr;                // instead of ticks: the check is called directly
-    std::vector<Shown> shown;
+    std::vector<Shown> shown = {};
     int tab = -1;                           // tab selected afterwards; -1 none
     bool alwaysEnds = false;                // the program ends in full operation too
     std::function<void()> clear = nullptr;  // the fault goes away before the next tick
+    QString logFile = QString();            // a log the fault is written to
 };
 
 Sim::Instrument& Sim() { return Sim::TheInstrument(); }
@@ -222,7 +223,8 @@ std::vector<FaultCase> FaultCases() {
          .bench = [](Sim::Config& c) { c.instrument.hiLimitTemp = 40; },
          .shown = {Message("Core temperature has tripped over-temperature protection limit",
                            "Hi-Limit Triggered Temperature Abort"),
-                   Message("Core temperature still above upper limit.", "Hi-Limit Temperature Error")}},
+                   Message("Core temperature still above upper limit.", "Hi-Limit Temperature Error")},
+         .logFile = "TcErrorLog.txt"},
         {.name = "FlowSwitchShowsNoFlow",
          .bench = [](Sim::Config&) { SysParams[kSp_NoFlowSensorSwitch] = 0.0; },
          .inject = [](int) { Sim().SetCoolantFlowing(false); },
@@ -319,6 +321,9 @@ TEST_P(FaultRoad, FaultEndsTheTestWithItsMessageAndTheHeaterOff) {
             EXPECT_EQ(seen.args.size(), expected.args.size());
         }
     }
+    if (!c.logFile.isEmpty()) {
+        EXPECT_FALSE(ReadBytes(gsLogPath + c.logFile).isEmpty()) << c.logFile.toStdString();
+    }
     if (ends) {
         EXPECT_EQ(calls_.Count("EndOrvalis"), 1);
         EXPECT_EQ(calls_.Count("SetTab"), 0);
@@ -401,6 +406,29 @@ TEST_F(SafetyCheck, CalibrationModeRepaintsForItsOwnFaultsAndEndsTheOthers) {
         EXPECT_EQ(calls_.Count("StopButtSetup"), c.repaintOnly ? 0 : 1) << "the test end";
         EXPECT_TRUE(prompt_.AllAnswered());
     }
+}
+
+// Second model line: no heater voltage in the power-up ends the test at once; in the
+// voltage calibration the operator is only told to connect the calibrator.
+TEST_F(SafetyCheck, NoHeatingVoltageEndsATestButOnlyWarnsTheCalibration) {
+    const QString title = QStringLiteral("Error: No Heating Voltage Detected");
+    gbSecondModel = true;
+    gTestState = 1;
+    SetLatest(50, 40, 20, 0.5f, 0);
+    prompt_.ExpectMsgBox(
+        "Check presence of rear panel calibration port shorting connector.\r\nThis test is aborted", Vb::vbOK,
+        Vb::vbOKOnly, title);
+    EXPECT_FALSE(modUtils::CheckVIP(0));
+    EXPECT_EQ(gTestState, -2);
+    EXPECT_TRUE(TestLogText().contains("Heating Voltage less than 1V"));
+
+    gbCalib = true;
+    gCalibState = 1;
+    prompt_.ExpectMsgBox("Rear panel calibration port must be connected to Refcalor. ", Vb::vbOK,
+                         Vb::vbOKOnly, title);
+    EXPECT_FALSE(modUtils::CheckVIP(1));
+    EXPECT_EQ(calls_.Count("StopButtSetup"), 1) << "the calibration goes on";
+    EXPECT_TRUE(prompt_.AllAnswered());
 }
 
 TEST_F(SafetyCheck, PressureFaultIsNotCountedWhileTheRegulatorIsCalibrated) {
