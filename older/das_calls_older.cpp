@@ -16,6 +16,10 @@ bool DasReady() { return false; }
 // timer stays off, so a tick has nothing to read.
 void ReadCycle() {}
 void FreeADBuffer() { TheAcquisitionTimer().SetEnabled(false); }
+void StartADReads() {}
+void StopADReads() { TheAcquisitionTimer().SetEnabled(false); }
+// No module, no signal: 0 V, which the moisture check takes for a sensor fault.
+float ReadMoistureSensor() { return 0; }
 
 // The readings that stop a test: hi-limit tripped (line 0), not clear of the limit
 // (line 1), coolant not flowing (line 2).

@@ -4,25 +4,38 @@
 
 namespace modUtils {
 // Ends a test for a fault of type 1..10 with its message, log record and tab.
+// Acquisition is stopped and left stopped. In calibration mode types 1, 2, 6 and 7
+// only repaint; in limited operation a fault for the Calibration tab ends the program.
 void AbortErrors(short errType);
 // Counts a sighting of a fault; the second one without a clean CheckVIP in between
 // aborts (result False). reset clears every count (result False).
 bool AbortErrorsDebounced(short errType, bool reset);
+// Heater current, voltage and contact pressure of the latest readings; mode 1 from the
+// voltage calibration. True when nothing was found.
 bool CheckVIP(short mode);
 void NoHeatingVoltageCheck();
 // Validity of thermocouple channel n (1..3), or of all three (0, calibration mode).
 bool TcAllOk(short n);
 // All three thermocouples below 3 °C: the amplifiers are not powered.
 bool TesterNotPowered(bool showMessage);
+// True when the coolant flows: the flow switch when one is fitted, else the software rules.
 bool CoolantFlowOk();
+// With serial control and switchChiller the chiller is switched to state, True when
+// the flow follows; otherwise the coolant error dialog is shown and the result is False.
 bool SetChillerCheckFlow(bool state, bool switchChiller);
 // The wait window's texts: core and stage temperatures of an averaging row.
 void HeadTempTexts(QString& coreText, QString& stageText, short row);
+// False while the recorded head temperature has not decayed to within tolerance (°C) of the room.
 bool HeadTempDecayOk(short tolerance);
+// At test start and finish: moisture inside the instrument ends the program.
 void MoistureCheck();
+// At test start: an area close to the nominal one is set to it; a smaller one is warned about.
 void SampleAreaWarning();
+// Mode 1: the gate before heating (False and the wait window while the head is too warm);
+// mode 0: its release. True when heating may go on.
 bool HeadTempOk(short mode);
 short CoolantTempHiLo();  // 1 too warm, 0 in band, -1 too cold
+// The software flow detector; reset (test initialisation) clears it.
 void CoolantFlowDetector(float upperLimit, bool reset, bool notTooWarm);
 // The enclosure door: True at once in calibration mode or without the enclosure
 // sensor; with the door latched it is locked while a test runs and unlocked in the
@@ -31,5 +44,12 @@ void CoolantFlowDetector(float upperLimit, bool reset, bool notTooWarm);
 bool EnclosureLatchOk();
 // A thermocouple reading outside 3..230 °C (below 3 only, with lowOnly).
 bool TcOutOfRange(float reading, bool lowOnly);
+// Every tick: the hi-limit trip, the coolant flow and the enclosure door.
 void HiLimitCheck();
+
+// The temperature wait window's Abort (the window hides itself first): a test ends on
+// the next tick, a calibration step is abandoned.
+void ResistWaitForTempAbort();
+// The wait window has opened: acquisition runs during the gauge zeroing.
+void ResistWaitForTempOpened();
 }  // namespace modUtils

@@ -162,3 +162,19 @@ void ResetTestStartGlobals() { gbLowerCollarSkip = false; }
 namespace {
 [[maybe_unused]] const bool kTestStartStart = RegisterGlobals(&ResetTestStartGlobals);
 }  // namespace
+
+// ---- Safety checks -------------------------------------------------------------------
+short gBadTcChannel;
+bool gbMoistureSensorFault;
+bool gbCompressionWizardVisible;
+bool gbResistWaitVisible;
+
+void ResetSafetyGlobals() {
+    gBadTcChannel = 0;
+    gbMoistureSensorFault = false;
+    gbCompressionWizardVisible = false;
+    gbResistWaitVisible = false;
+}
+namespace {
+[[maybe_unused]] const bool kSafetyStart = RegisterGlobals(&ResetSafetyGlobals);
+}  // namespace

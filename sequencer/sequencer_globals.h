@@ -38,6 +38,16 @@ struct UtilState {
     short ThickAdjStep;    // increments in the thickness adjustment's window
     float ThickAdjSum;     // sum of all increments since the reset, inch
     int32_t ThickAdjDue;   // second of the day of the next adjustment update
+    // Safety checks.
+    std::array<short, 21> FaultCounts{};         // sightings of each abort type since a clean CheckVIP
+    short HiLimitCount{};                        // flowing-coolant checks in a row during the PCM pre-heat
+    float CoolantR{};                            // coolant-path resistance of the coolant band, K/W
+    float CoolantRPower{};                       // power command CoolantR was taken at, W
+    std::array<short, 4> CoolantStateHistory{};  // raw coolant-band states, newest first
+    short LastCoolantState{};                    // confirmed coolant-band state
+    std::array<float, 5> Tc3History{};           // flow detector's Tc3 readings, newest first
+    short Tc3Count{};                            // readings the flow detector holds, at most 4
+    short CoolantErrCode{};                      // code of the coolant error dialog's next display
 };
 extern UtilState gUtilState;
 
@@ -133,3 +143,12 @@ void ResetPcmGlobals();
 // ---- Test start and finish ----
 extern bool gbLowerCollarSkip;  // the operator asked not to see the lower-collar prompt again this run
 void ResetTestStartGlobals();
+
+// ---- Safety checks -------------------------------------------------------------------
+extern short gBadTcChannel;  // channel (1..3) of the last failed validity check, 0 when it passed
+// A moisture sensor that reported a fault is not read again in this run; the stored
+// sensor option is left as it is.
+extern bool gbMoistureSensorFault;
+extern bool gbCompressionWizardVisible;  // the compression wizard is open (no hi-limit check)
+extern bool gbResistWaitVisible;         // the temperature wait window is showing
+void ResetSafetyGlobals();

@@ -98,6 +98,12 @@ void Instrument::SetMoistureRH(double percent) {
     config_.env.moistureRH = percent;
 }
 
+void Instrument::SetSupplyVolts(double volts) {
+    Lock lock(mutex_);
+    SyncLocked(AppClock());
+    config_.instrument.supplyVolts = volts;
+}
+
 void Instrument::SetCoolantTemp(double celsius) {
     Lock lock(mutex_);
     coolantTemp_ = celsius;

@@ -56,6 +56,8 @@ class Instrument {
     void SetFaults(const Faults& f);
     void SetRoomTemp(double celsius);
     void SetMoistureRH(double percent);
+    // The heater supply of the first model line (a failing or wrong supply).
+    void SetSupplyVolts(double volts);
     // The coolant, as the chiller delivers it.
     void SetCoolantTemp(double celsius);
     void SetCoolantFlowing(bool flowing);

@@ -176,14 +176,15 @@ TEST_F(SequencerTest, ThermocoupleMeansSpanTheirWindows) {
 TEST_F(SequencerTest, HeaterAveragesRestartOnAPowerCommandChange) {
     gTestState = 4;  // final averaging holds the power command
     gPowerCmd = 100;
-    Tick(Volts(80, 70, 30, 40));  // first tick: all 40 V
-    for (int tick = 1; tick <= 20; ++tick) Tick(Volts(80, 70, 30, 40.0f + float(tick)));
-    // Newest 60 V, then 59, 58, ...
-    EXPECT_NEAR(gVIReadings[1][2], 58.5, 1e-3);
-    EXPECT_NEAR(gVIReadings[1][3], 55.5, 1e-3);
-    EXPECT_NEAR(gVIReadings[1][4], 50.5, 1e-3);
+    // Within the supply's limits (45 .. 50 V), so the safety checks find nothing.
+    Tick(Volts(80, 70, 30, 45));  // first tick: all 45 V
+    for (int tick = 1; tick <= 20; ++tick) Tick(Volts(80, 70, 30, 45.0f + 0.25f * float(tick)));
+    // Newest 50 V, then 49.75, 49.5, ...
+    EXPECT_NEAR(gVIReadings[1][2], 49.625, 1e-3);
+    EXPECT_NEAR(gVIReadings[1][3], 48.875, 1e-3);
+    EXPECT_NEAR(gVIReadings[1][4], 47.625, 1e-3);
     EXPECT_EQ(gVIReadings[1][5], gVIReadings[1][4]);
-    EXPECT_NEAR(gPowerReadings[5], 50.5 * 4, 1e-2);
+    EXPECT_NEAR(gPowerReadings[5], 47.625 * 4, 1e-2);
 
     gPowerCmd = 110;
     Tick(Volts(80, 70, 30, 45));

@@ -107,6 +107,7 @@ TEST_F(StateMachineTest, ChillerIdleOffArmsTenMinutesAheadThenWaits) {
 }
 
 TEST_F(StateMachineTest, AStopRequestShowsTheTerminationDialogOnce) {
+    gVIReadings[1].fill(48);  // the heater supply is there: the safety check finds nothing
     prompts.ExpectModeless("frmTerminateTest");
     gbStopRequest = true;
     modControl::GateControl();

@@ -1,0 +1,700 @@
+// The safety checks on the simulated instrument: each fault of the instrument ends a
+// running test with its message, title and tab, and the heater is off afterwards; in
+// limited operation the faults of the Calibration tab and moisture end the program.
+// Then the debouncing and the edge cases of the single checks.
+#include "sequencer/safety_checks.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+#include "core/folders.h"
+#include "core/test_log.h"
+#include "instrument/chiller/chiller_control.h"
+#include "instrument/daq/acquisition_timer.h"
+#include "platform/text_file.h"
+#include "platform/vb_format.h"
+#include "sequencer/heater_power.h"
+#include "sequencer/install_sequencer.h"
+#include "sequencer/sequencer_globals.h"
+#include "tests/instrument/chiller_rig.h"
+#include "tests/sequencer/sequencer_test_env.h"
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+const QString kLimitedText =
+    "Diagnosis the problem in Full Operation Mode." + kCrLf + "Orvalis will now close.";
+const QString kLimitedTitle = QStringLiteral("System Measurement Problem");
+
+// The instrument and the program's settings of a test on the simulated instrument, as a
+// test on the bench is set up: serial chiller at 18 °C, software flow detection.
+// bench sets the case's own parameters and instrument before the boards start.
+void SetUpBench(int model, const std::function<void(Sim::Config&)>& bench) {
+    SetUpInstrumentParams(model);
+    const Sim::Calibration& k = Sim::StockCalibration(model);
+    for (size_t i = 0; i < gscale.size(); ++i) gscale[i] = static_cast<float>(k.scale[i]);
+    SysParams[kSp_LDTpts] = 0.0;
+    SysParams[kSp_GaugeNullTemp] = 22.0;
+    SysParams[kSp_SampleTemp] = 50.0;
+    SysParams[kSp_ChillerDefaultTemp] = 18.0;
+    SysParams[kSp_ChillerFixedTemp] = 1.0;
+    SysParams[kSp_ChillerControl] = 1.0;
+    SysParams[kSp_ChillerMin] = 10.0;
+    SysParams[kSp_ChillerMax] = 35.0;
+    SysParams[kSp_ThicknessData] = 0.0;
+    SysParams[kSp_NoFlowSensorSwitch] = 1.0;
+    gChillerSetPt = 18;
+    gChillerDefaultSetPt = 18;
+    gbFullOperation = true;
+    Sim::Config c;
+    if (bench) bench(c);
+    c.instrument.model = model;
+    Sim::TheInstrument().Configure(c);
+    modDasCalls::InitializeDAS();
+}
+
+class SafetyTest : public SequencerTest {
+  protected:
+    void SetUp() override {
+        SequencerTest::SetUp();
+        modUtils::SetAmbientSensorPort(&ambient_);
+    }
+    void TearDown() override {
+        modDasCalls::StopADReads();
+        modDasCalls::SetReadSetProcessor(nullptr);
+        modFileUtils::SetTestLogValuesSource(nullptr);
+        SetChillerControlHooks({});
+        modUtils::SetAmbientSensorPort(nullptr);
+    }
+
+    // The bench and the sequencer wired into the acquisition, ready for a test.
+    void StartBench(int model = 9121, const std::function<void(Sim::Config&)>& bench = nullptr) {
+        SetUpBench(model, bench);
+        InstallSequencer([] { return true; });
+        modFileUtils::SetFolderPaths();
+        modFileUtils::TestLog(modFileUtils::kTl_Launch, QString());
+        modDasCalls::StartADReads();
+    }
+
+    // One tick: a scan block and its processing, then the rest of the second.
+    void Tick() {
+        const qint64 start = boards_.clock.MonotonicMs();
+        modDasCalls::ReadCycle();
+        const qint64 spent = boards_.clock.MonotonicMs() - start;
+        if (spent < 1000) boards_.clock.Advance(1000 - spent);
+    }
+    void RunToHeating() {
+        gbStartRequest = true;
+        for (int tick = 0; tick < 200 && gTestState != 2; ++tick) Tick();
+        ASSERT_EQ(gTestState, 2);
+        for (int tick = 0; tick < 10; ++tick) Tick();
+        ASSERT_TRUE(Sim::TheInstrument().Now().stageOn);
+    }
+    static void ExpectHeaterOff() {
+        const auto now = Sim::TheInstrument().Now();
+        EXPECT_FALSE(now.stageOn);
+        EXPECT_LT(std::fabs(now.analogOut[0]), 0.001);
+    }
+    // Values of gReadings' latest rows (and the 4-means) and of the heater.
+    static void SetLatest(float tc1, float tc2, float tc3, float volts = 48, float amps = 4) {
+        for (int row = 0; row <= 5; ++row) {
+            gReadings[1][size_t(row)] = tc1;
+            gReadings[2][size_t(row)] = tc2;
+            gReadings[3][size_t(row)] = tc3;
+            gVIReadings[1][size_t(row)] = volts;
+            gVIReadings[2][size_t(row)] = amps;
+        }
+    }
+
+    FixedAmbient ambient_;
+    FakeTestData data_{&calls_};
+};
+
+// ---- Faults of the instrument during a test ---------------------------------------
+
+struct Shown {
+    ExpectedPrompt::Kind kind;
+    QString text;  // message text, or the form's name
+    QString title;
+    QVariantMap args;  // of a form
+};
+Shown Message(const QString& text, const QString& title) {
+    return {ExpectedPrompt::Message, text, title, {}};
+}
+Shown Form(const QString& name, const QVariantMap& args = {}) {
+    return {ExpectedPrompt::Form, name, {}, args};
+}
+
+struct FaultCase {
+    const char* name;
+    int model = 9121;
+    std::function<void(Sim::Config&)> bench = nullptr;  // the instrument and the settings before the test
+    bool running = true;                                // a test runs to its heating stage first
+    std::function<void(int tick)> inject = nullptr;     // before every tick until the operator is told
+    std::function<void()> act = nullptr;                // instead of ticks: the check is called directly
+    std::vector<Shown> shown = {};
+    int tab = -1;                           // tab selected afterwards; -1 none
+    bool alwaysEnds = false;                // the program ends in full operation too
+    std::function<void()> clear = nullptr;  // the fault goes away before the next tick
+    QString logFile = QString();            // a log the fault is written to
+};
+
+Sim::Instrument& Sim() { return Sim::TheInstrument(); }
+
+const QString kPwr = kCrLf + "Check AC power to Conduvant. Also security of top-cover interface connector";
+const QString kPower = QStringLiteral("Power Problem");
+
+std::vector<FaultCase> FaultCases() {
+    return {
+        {.name = "NoHeaterVoltage",
+         .inject = [](int) { Sim().SetSupplyVolts(5); },
+         .shown = {Message("No DC heater voltage detected: 5.000V,  {amps}A" + kCrLf +
+                               "Check Rear-panel Plug in Calibration-port.",
+                           kPower)},
+         .tab = kTabCalibration,
+         .clear = [] { Sim().SetSupplyVolts(48); }},
+        {.name = "LowHeaterVoltage",
+         .inject = [](int) { Sim().SetSupplyVolts(30); },
+         .shown = {Message("Insufficient DC heater voltage: less than 45 V" + kPwr, kPower)},
+         .tab = kTabCalibration,
+         .clear = [] { Sim().SetSupplyVolts(48); }},
+        {.name = "ExcessiveHeaterVoltage",
+         .inject = [](int) { Sim().SetSupplyVolts(55); },
+         .shown = {Message("Excessive heater voltage: greater than 50 V", kPower)},
+         .tab = kTabCalibration,
+         .clear = [] { Sim().SetSupplyVolts(48); }},
+        // The heater drive runs away from its command.
+        {.name = "ExcessiveHeaterCurrent",
+         .inject = [](int) { Sim().SetAnalogOut(0, 7.5); },
+         .shown = {Message("Excessive heater current:  greater than 6.8 A", kPower)},
+         .tab = kTabCalibration},
+        {.name = "NoSupplyAir",
+         .inject =
+             [](int tick) {
+                 if (tick > 0) return;
+                 short psi = 50;
+                 modUtils::RefreshCommandToPressRegulator(psi);
+                 Sim::Faults f;
+                 f.noAir = true;
+                 Sim().SetFaults(f);
+             },
+         .shown = {Form("frmAirPressError",
+                        {{"LabInfo", "Cannot achieve regulated pressure of 50 psi" + kCrLf +
+                                         "Measured regulator output pressure is {psi} psi"}})},
+         .tab = kTabTest,
+         .clear = [] { Sim().SetFaults({}); }},
+        // A warm head at the start, and chiller limits that cannot be used.
+        {.name = "InvalidChillerSetup",
+         .bench =
+             [](Sim::Config& c) {
+                 c.env.coolantTemp = 75;
+                 SysParams[kSp_ChillerMin] = 5.0;
+             },
+         .running = false,
+         .inject =
+             [](int tick) {
+                 if (tick == 0) gbStartRequest = true;
+             },
+         .shown = {Message(
+             "Chiller Setup parameters are invalid!" + kCrLf + "Make corrections in Setup form.",
+             "Invalid Chiller Setup")},
+         .tab = kTabSetup},
+        // Second model line, ready: the power stage's relays stick and the drive is off zero.
+        {.name = "HeaterVoltageWhenReady",
+         .model = 9221,
+         .running = false,
+         .inject =
+             [](int) {
+                 Sim().DriveAuxLine(Sim::kStageA, true);
+                 Sim().DriveAuxLine(Sim::kStageB, true);
+                 Sim().SetAnalogOut(0, 0.2);
+             },
+         .shown = {Message("Heater voltage should be zero but isn't.", kPower)},
+         .tab = kTabCalibration},
+        {.name = "CorruptBaseline",
+         .act = [] { modUtils::AbortErrors(10); },
+         .shown = {Message("BaseLine File is Corrupt or Obsolete:" + kCrLf + "Perform a new BaseLine Test",
+                           "Invalid BaseLine File")},
+         .tab = kTabTest},
+        // The hi-limit trips at 40 °C; the operator waits once while the core cools down.
+        {.name = "HiLimitTrip",
+         .bench = [](Sim::Config& c) { c.instrument.hiLimitTemp = 40; },
+         .shown = {Message("Core temperature has tripped over-temperature protection limit",
+                           "Hi-Limit Triggered Temperature Abort"),
+                   Message("Core temperature still above upper limit.", "Hi-Limit Temperature Error")},
+         .logFile = "TcErrorLog.txt"},
+        {.name = "FlowSwitchShowsNoFlow",
+         .bench = [](Sim::Config&) { SysParams[kSp_NoFlowSensorSwitch] = 0.0; },
+         .inject = [](int) { Sim().SetCoolantFlowing(false); },
+         .shown = {Form("frmCoolantError")},
+         .clear = [] { Sim().SetCoolantFlowing(true); }},
+        // Without a flow switch the rising Tc3 gives it away.
+        {.name = "CoolantStopsWithoutFlowSwitch",
+         .inject = [](int) { Sim().SetCoolantFlowing(false); },
+         .shown = {Form("frmCoolantError")},
+         .clear = [] { Sim().SetCoolantFlowing(true); }},
+        {.name = "DoorUnlatched",
+         .bench = [](Sim::Config&) { SysParams[kSp_EnclosureSensor] = 1.0; },
+         .inject =
+             [](int) {
+                 Sim::Faults f;
+                 f.doorOpen = true;
+                 Sim().SetFaults(f);
+             },
+         .shown = {Form("frmEnclosureLock")},
+         .clear = [] { Sim().SetFaults({}); }},
+        {.name = "Moisture",
+         .bench = [](Sim::Config&) { SysParams[kSp_MoistureSensor] = 1.0; },
+         .act =
+             [] {
+                 Sim().SetMoistureRH(90);
+                 modUtils::MoistureCheck();
+             },
+         .shown = {Form("frmMoistureDetected")},
+         .alwaysEnds = true},
+    };
+}
+
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
+
+class FaultRoad : public SafetyTest, public testing::WithParamInterface<std::tuple<FaultCase, bool>> {};
+
+TEST_P(FaultRoad, FaultEndsTheTestWithItsMessageAndTheHeaterOff) {
+    const FaultCase& c = std::get<0>(GetParam());
+    const bool limited = std::get<1>(GetParam());
+    StartBench(c.model, c.bench);
+    if (c.running) RunToHeating();
+    if (HasFatalFailure()) return;
+    gbFullOperation = !limited;
+    calls_.Clear();
+
+    const bool ends = c.alwaysEnds || (limited && c.tab == kTabCalibration);
+    for (const Shown& s : c.shown) {
+        if (s.kind == ExpectedPrompt::Form)
+            prompt_.ExpectForm(s.text);
+        else
+            prompt_.ExpectMsgBox(s.text.section("{", 0, 0), Vb::vbOK);
+    }
+    if (ends && !c.alwaysEnds) prompt_.ExpectMsgBox(kLimitedText, Vb::vbOK, Vb::vbCritical, kLimitedTitle);
+    // While the operator reads the hi-limit wait, the core cools down.
+    prompt_.onPrompt = [this](const SeenPrompt& p) {
+        if (p.title == "Hi-Limit Temperature Error") boards_.clock.Advance(900 * 1000);
+    };
+
+    bool ended = false;
+    try {
+        if (c.act) {
+            c.act();
+        } else {
+            for (int tick = 0; tick < 3000 && !prompt_.AllAnswered(); ++tick) {
+                if (c.inject) c.inject(tick);
+                Tick();
+            }
+        }
+    } catch (const ProgramEnded&) {
+        ended = true;
+    }
+    ASSERT_TRUE(prompt_.AllAnswered());
+    EXPECT_EQ(ended, ends);
+    if (!c.alwaysEnds) {
+        EXPECT_EQ(gTestState, -2);
+    }
+
+    // Each text and title exactly, the forms with what they were given; readings the
+    // texts carry are those of the aborting tick.
+    const auto withReadings = [](QString text) {
+        return text.replace("{amps}", Vb::Format(gVIReadings[2][1], QStringLiteral("0.000")))
+            .replace("{psi}", Vb::Format(gPressMeas, QStringLiteral("0")));
+    };
+    ASSERT_GE(prompt_.Seen().size(), c.shown.size());
+    for (size_t i = 0; i < c.shown.size(); ++i) {
+        const SeenPrompt& seen = prompt_.Seen()[i];
+        const Shown& expected = c.shown[i];
+        EXPECT_EQ(seen.text, withReadings(expected.text));
+        EXPECT_EQ(seen.title, expected.title);
+        for (auto it = expected.args.begin(); it != expected.args.end(); ++it)
+            EXPECT_EQ(seen.args.value(it.key()).toString(), withReadings(it.value().toString()))
+                << it.key().toStdString();
+        if (expected.kind == ExpectedPrompt::Form) {
+            EXPECT_EQ(seen.args.size(), expected.args.size());
+        }
+    }
+    if (!c.logFile.isEmpty()) {
+        EXPECT_FALSE(ReadBytes(gsLogPath + c.logFile).isEmpty()) << c.logFile.toStdString();
+    }
+    if (ends) {
+        EXPECT_EQ(calls_.Count("EndOrvalis"), 1);
+        EXPECT_EQ(calls_.Count("SetTab"), 0);
+        ExpectHeaterOff();
+        return;
+    }
+    if (c.tab < 0) {
+        EXPECT_EQ(calls_.Count("SetTab"), 0);
+    } else {
+        EXPECT_EQ(calls_.Count("SetTab"), 1);
+        EXPECT_EQ(window_.tab, c.tab);
+    }
+    if (c.clear) c.clear();
+    Tick();
+    ExpectHeaterOff();
+    EXPECT_TRUE(prompt_.AllAnswered());
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, FaultRoad,
+                         testing::Combine(testing::ValuesIn(FaultCases()), testing::Bool()),
+                         [](const testing::TestParamInfo<FaultRoad::ParamType>& info) {
+                             return std::string(std::get<0>(info.param).name) +
+                                    (std::get<1>(info.param) ? "Limited" : "Full");
+                         });
+
+}  // namespace
+
+namespace {
+
+// ---- Debouncing and the single checks ------------------------------------------------
+
+class SafetyCheck : public SafetyTest {
+  protected:
+    void SetUp() override {
+        SafetyTest::SetUp();
+        StartBench();
+        gTestState = 2;
+        SetLatest(50, 40, 20);
+    }
+};
+
+TEST_F(SafetyCheck, AFaultAbortsOnItsSecondSightingAndACleanCallStartsAfresh) {
+    const QString text = QStringLiteral("Excessive heater current:  greater than 6.8 A");
+    SetLatest(50, 40, 20, 48, 7);
+    EXPECT_FALSE(modUtils::CheckVIP(0));
+    EXPECT_EQ(gTestState, 2) << "the first sighting is only counted";
+    SetLatest(50, 40, 20, 48, 4);
+    EXPECT_TRUE(modUtils::CheckVIP(0));
+    SetLatest(50, 40, 20, 48, 7);
+    EXPECT_FALSE(modUtils::CheckVIP(0));
+    EXPECT_EQ(gTestState, 2) << "the clean call started the count afresh";
+
+    prompt_.ExpectMsgBox(text, Vb::vbOK, Vb::vbOKOnly, "Power Problem");
+    EXPECT_FALSE(modUtils::CheckVIP(0));
+    EXPECT_EQ(gTestState, -2);
+    EXPECT_FALSE(TheAcquisitionTimer().Enabled()) << "the abort stops acquisition";
+    // While the fault persists every further sighting aborts again.
+    prompt_.ExpectMsgBox(text, Vb::vbOK, Vb::vbOKOnly, "Power Problem");
+    EXPECT_FALSE(modUtils::CheckVIP(0));
+    EXPECT_TRUE(prompt_.AllAnswered());
+}
+
+TEST_F(SafetyCheck, CalibrationModeRepaintsForItsOwnFaultsAndEndsTheOthers) {
+    gbCalib = true;
+    gCalibState = 1;
+    gTestState = -2;
+    struct Case {
+        short type;
+        bool repaintOnly;
+    };
+    const Case cases[] = {{1, true}, {2, true}, {6, true}, {7, true}, {3, false}, {4, false}, {9, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        calls_.Clear();
+        modDasCalls::StartADReads();
+        if (!c.repaintOnly) prompt_.ExpectMsgBox("", Vb::vbOK);
+        modUtils::AbortErrors(c.type);
+        EXPECT_FALSE(TheAcquisitionTimer().Enabled());
+        EXPECT_EQ(calls_.Count("Refresh"), c.repaintOnly ? 1 : 0);
+        EXPECT_EQ(calls_.Count("StopButtSetup"), c.repaintOnly ? 0 : 1) << "the test end";
+        EXPECT_TRUE(prompt_.AllAnswered());
+    }
+}
+
+// Second model line: no heater voltage in the power-up ends the test at once; in the
+// voltage calibration the operator is only told to connect the calibrator.
+TEST_F(SafetyCheck, NoHeatingVoltageEndsATestButOnlyWarnsTheCalibration) {
+    const QString title = QStringLiteral("Error: No Heating Voltage Detected");
+    gbSecondModel = true;
+    gTestState = 1;
+    SetLatest(50, 40, 20, 0.5f, 0);
+    prompt_.ExpectMsgBox(
+        "Check presence of rear panel calibration port shorting connector.\r\nThis test is aborted", Vb::vbOK,
+        Vb::vbOKOnly, title);
+    EXPECT_FALSE(modUtils::CheckVIP(0));
+    EXPECT_EQ(gTestState, -2);
+    EXPECT_TRUE(TestLogText().contains("Heating Voltage less than 1V"));
+
+    gbCalib = true;
+    gCalibState = 1;
+    prompt_.ExpectMsgBox("Rear panel calibration port must be connected to Refcalor. ", Vb::vbOK,
+                         Vb::vbOKOnly, title);
+    EXPECT_FALSE(modUtils::CheckVIP(1));
+    EXPECT_EQ(calls_.Count("StopButtSetup"), 1) << "the calibration goes on";
+    EXPECT_TRUE(prompt_.AllAnswered());
+}
+
+TEST_F(SafetyCheck, PressureFaultIsNotCountedWhileTheRegulatorIsCalibrated) {
+    gPressCmd = 50;
+    gPressMeas = 0;
+    boards_.clock.Advance(10 * 1000);  // past the regulator's settling time
+    gPressRegCalState = 1;
+    EXPECT_TRUE(modUtils::CheckVIP(0));
+    EXPECT_TRUE(modUtils::CheckVIP(0));
+    gPressRegCalState = 0;
+    EXPECT_FALSE(modUtils::CheckVIP(0));
+    prompt_.ExpectForm("frmAirPressError");
+    EXPECT_FALSE(modUtils::CheckVIP(0));
+    EXPECT_EQ(gTestState, -2);
+    EXPECT_TRUE(prompt_.AllAnswered());
+}
+
+// 3 and 230 °C are valid; a failed channel is named by the type 6 abort.
+TEST_F(SafetyCheck, ThermocoupleValidityNamesTheFailedChannel) {
+    struct Case {
+        short n;
+        float reading;
+        bool ok;
+        short bad;
+    };
+    const Case cases[] = {{1, 3, true, 0},       {1, 2.99f, false, 1}, {2, 230, true, 0},
+                          {2, 230.5f, false, 2}, {3, 25, true, 0},     {3, -10, false, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.n << " " << c.reading);
+        SetLatest(50, 40, 20);
+        gReadings[size_t(c.n)][1] = c.reading;
+        EXPECT_EQ(modUtils::TcAllOk(c.n), c.ok);
+        EXPECT_EQ(gBadTcChannel, c.bad);
+    }
+    EXPECT_FALSE(modUtils::TcOutOfRange(231, true)) << "low-only ignores the upper limit";
+
+    prompt_.ExpectMsgBox("modUtils.TcAllOk Error");
+    EXPECT_FALSE(modUtils::TcAllOk(4));
+
+    gbCalib = true;
+    SetLatest(50, 40, 230);
+    EXPECT_TRUE(modUtils::TcAllOk(0));
+    gReadings[2][1] = 230.5f;
+    EXPECT_FALSE(modUtils::TcAllOk(0));
+    gbCalib = false;
+
+    SetLatest(50, 230.5f, 20);
+    ASSERT_FALSE(modUtils::TcAllOk(2));
+    prompt_.ExpectMsgBox("Invalid thermocouple readings (Ch: 2)", Vb::vbOK, Vb::vbOKOnly,
+                         "Thermocouple Error");
+    modUtils::AbortErrors(6);
+    EXPECT_TRUE(prompt_.AllAnswered());
+}
+
+TEST_F(SafetyCheck, TesterNotPoweredWhenAllThermocouplesReadBelowThreeDegrees) {
+    SetLatest(2.9f, 2.9f, 3);
+    EXPECT_FALSE(modUtils::TesterNotPowered(true));
+    SetLatest(2.9f, 2.9f, 2.9f);
+    EXPECT_TRUE(modUtils::TesterNotPowered(false));
+    prompt_.ExpectMsgBox("The Conduvant does not seem to be plugged into AC power.\r\nTurn Conduvant ON now.",
+                         Vb::vbOK, Vb::vbOKOnly, "Tester Not Powered");
+    EXPECT_TRUE(modUtils::TesterNotPowered(true));
+}
+
+// H = 100 W x 0.05 K/W x 1.15 + 18 + 4 = 27.75 °C, L = 18.5 °C.
+TEST_F(SafetyCheck, CoolantBandChangesOnTheFourthEqualReading) {
+    gPowAve = 100;
+    gPowerCmd = 100;
+    gUtilState.CoolantR = 0.05f;
+    gUtilState.CoolantRPower = 100;
+    const float hi = 100 * 0.05f * 1.15f + 18 + 4;
+    struct Step {
+        float tc3;
+        short state;
+        bool waiting;
+        bool heatersOn;
+        QString status;
+    };
+    const QString cooling = QString::fromUtf8("Waiting for chiller-cooling to set pt: 18°C");
+    const QString heating = QString::fromUtf8("Waiting for chiller-heating to set pt: 18°C");
+    const Step steps[] = {
+        {hi, 0, false, false, ""},  // H itself is in the band
+        {30, 0, false, false, ""},     {30, 0, false, false, ""},     {30, 0, false, false, ""},
+        {30, 1, true, false, cooling}, {25, 1, true, false, cooling}, {25, 1, true, false, cooling},
+        {25, 1, true, false, cooling}, {25, 0, false, false, ""},     {10, 0, false, false, ""},
+        {10, 0, false, false, ""},     {10, 0, false, false, ""},     {10, -1, true, true, heating},
+    };
+    int i = 0;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(i++);
+        gReadings[3][1] = s.tc3;
+        EXPECT_EQ(modUtils::CoolantTempHiLo(), s.state);
+        EXPECT_EQ(gbWaitingForChiller, s.waiting);
+        EXPECT_EQ(gbHeatersOn, s.heatersOn);
+        EXPECT_EQ(window_.status[1], s.status);
+    }
+    EXPECT_TRUE(TestLogText().contains("Waiting for chiller-cooling to set pt: 18"));
+}
+
+// The pre-heat of a PCM test runs with the chiller off: flow on six checks in a row
+// means it did not stop.
+TEST_F(SafetyCheck, FlowDuringThePcmPreHeatEndsTheTestOnTheSixthCheck) {
+    gbPCMBaking = true;
+    gChillerOnState = 1;
+    for (int check = 1; check <= 5; ++check) {
+        modUtils::HiLimitCheck();
+        EXPECT_EQ(gUtilState.HiLimitCount, check);
+    }
+    prompt_.ExpectForm("frmCoolantError");
+    modUtils::HiLimitCheck();
+    EXPECT_EQ(gTestState, -2);
+    ASSERT_TRUE(prompt_.AllAnswered());
+    EXPECT_EQ(prompt_.Seen().back().args.value("ErrCode").toInt(), 2);
+    // In the ready state the check is skipped and the count cleared.
+    gUtilState.HiLimitCount = 3;
+    modUtils::HiLimitCheck();
+    EXPECT_EQ(gUtilState.HiLimitCount, 0);
+}
+
+TEST_F(SafetyCheck, ManualChillerAtTheStartNeedsTheCoolantNearItsSetPoint) {
+    SysParams[kSp_ChillerControl] = 0.0;
+    gTestState = 0;
+    gReadings[3][1] = 19.9f;
+    EXPECT_TRUE(modUtils::CoolantFlowOk());
+    gReadings[3][1] = 20;
+    EXPECT_FALSE(modUtils::CoolantFlowOk());
+    prompt_.ExpectForm("frmCoolantError");
+    modUtils::HiLimitCheck();
+    ASSERT_TRUE(prompt_.AllAnswered());
+    EXPECT_EQ(prompt_.Seen().back().args.value("ErrCode").toInt(), 1);
+    EXPECT_EQ(gTestState, -2);
+}
+
+TEST_F(SafetyCheck, HeadTemperatureGateShowsTheWaitWindowUntilTheCoreHasCooled) {
+    gTestState = 0;
+    gTc1Target = 83;
+    SetLatest(70, 60, 20.04f);
+    prompt_.ExpectModeless("frmResistWaitForTemp");
+    EXPECT_FALSE(modUtils::HeadTempOk(1));
+    ASSERT_TRUE(prompt_.AllAnswered());
+    const QVariantMap args = prompt_.Seen().back().args;
+    EXPECT_EQ(args.value("HeaterTempFld").toString(), "70.0");
+    EXPECT_EQ(args.value("StageTempFld").toString(), "20.0");
+    EXPECT_EQ(args.value("lblTargetTemp").toString(), QString::fromUtf8("(Core Target < 68°C)"));
+    EXPECT_TRUE(args.value("Visible").toBool());
+
+    // The core has cooled below the target: the window goes, heating may start.
+    SetLatest(67.9f, 60, 20);
+    prompt_.ExpectModeless("frmResistWaitForTemp");
+    EXPECT_TRUE(modUtils::HeadTempOk(1));
+    EXPECT_FALSE(prompt_.Seen().back().args.value("Visible").toBool());
+    // A release with the window already hidden asks nothing.
+    EXPECT_TRUE(modUtils::HeadTempOk(0));
+    EXPECT_TRUE(prompt_.AllAnswered());
+    EXPECT_EQ(gTestState, 0);
+}
+
+TEST_F(SafetyCheck, WaitWindowAbortEndsATestOrAbandonsTheCalibrationStep) {
+    gTestState = 0;
+    gTc1Target = 83;
+    SetLatest(70, 60, 20);
+    prompt_.ExpectModeless("frmResistWaitForTemp");
+    modUtils::HeadTempOk(1);
+    modUtils::ResistWaitForTempAbort();
+    EXPECT_TRUE(gbTerminatePending);
+    EXPECT_EQ(gCalibState, 10);
+    // The next look at the gate ends the test at once.
+    prompt_.ExpectModeless("frmResistWaitForTemp");
+    EXPECT_FALSE(modUtils::HeadTempOk(1));
+    EXPECT_EQ(gTestState, -2);
+
+    gbTerminatePending = false;
+    gCalibState = 2;
+    modUtils::ResistWaitForTempAbort();
+    EXPECT_EQ(gCalibState, 10);
+    EXPECT_FALSE(gbTerminatePending);
+    EXPECT_TRUE(prompt_.AllAnswered());
+}
+
+TEST_F(SafetyCheck, DoorUnlatchedWhenReadyIsRefusedWithoutADialog) {
+    SysParams[kSp_EnclosureSensor] = 1.0;
+    modDasCalls::InitializeDAS();  // finds the door's board
+    gTestState = -2;
+    Sim::Faults f;
+    f.doorOpen = true;
+    Sim::TheInstrument().SetFaults(f);
+    EXPECT_FALSE(modUtils::EnclosureLatchOk());
+    Sim::TheInstrument().SetFaults({});
+    EXPECT_TRUE(modUtils::EnclosureLatchOk());
+    gTestState = 2;
+    EXPECT_TRUE(modUtils::EnclosureLatchOk());
+    boards_.clock.Advance(500);
+    EXPECT_TRUE(Sim::TheInstrument().Now().doorLocked) << "locked while a test runs";
+}
+
+// Volts for a relative humidity as the sensor gives it.
+float MoistureVolts(float rh) { return 5 * (rh / 157 + 0.1515f); }
+
+TEST_F(SafetyCheck, MoistureReadingShowsAndEndsTheProgramAboveItsLimit) {
+    SysParams[kSp_MoistureSensor] = 1.0;
+    struct Case {
+        const char* name;
+        float rh;
+        bool ambientValid;
+        float ambientRH;
+        QString shown;
+        bool ends;
+    };
+    const Case cases[] = {
+        {"Dry", 40, false, 0, "40 %", false},
+        {"JustBelowTheLimitWithoutAmbient", 84.9f, false, 0, "85 %", false},
+        {"AboveTheLimit", 86, false, 0, "86 %", true},
+        {"AboveAmbientPlusTwenty", 61, true, 40, "61 %", true},
+        {"WaterWithHumidRoom", 0, true, 75, "H20 !!", false},
+        {"WaterWithDrierRoom", 0, true, 74, "H20 !!", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sim::Faults f;
+        f.moistureVolts = MoistureVolts(c.rh);
+        Sim::TheInstrument().SetFaults(f);
+        gbAmbientValid = c.ambientValid;
+        gAmbientRH = c.ambientRH;
+        calls_.Clear();
+        if (c.ends) prompt_.ExpectForm("frmMoistureDetected");
+        bool ended = false;
+        try {
+            modUtils::MoistureCheck();
+        } catch (const ProgramEnded&) {
+            ended = true;
+        }
+        EXPECT_EQ(ended, c.ends);
+        EXPECT_EQ(window_.controls.Text(MainCtl::TesterRH), c.shown);
+        EXPECT_TRUE(prompt_.AllAnswered());
+    }
+}
+
+TEST_F(SafetyCheck, MoistureSensorFaultStopsTheCheckForThisRunOnly) {
+    SysParams[kSp_MoistureSensor] = 1.0;
+    Sim::Faults f;
+    f.moistureVolts = 0;  // -23.8 %
+    Sim::TheInstrument().SetFaults(f);
+    modUtils::MoistureCheck();
+    EXPECT_TRUE(gbMoistureSensorFault);
+    EXPECT_EQ(SysParamNum(kSp_MoistureSensor), 1.0) << "the stored option is kept";
+    EXPECT_TRUE(TestLogText().contains("ERROR: Moisture Sensor should be present but is reporting RH = -24"));
+    // A wet sensor later in the run is no longer read.
+    f.moistureVolts = MoistureVolts(0);
+    Sim::TheInstrument().SetFaults(f);
+    modUtils::MoistureCheck();
+    EXPECT_TRUE(window_.controls.Text(MainCtl::TesterRH).isEmpty());
+}
+
+TEST_F(SafetyCheck, SampleAreaCloseToNominalIsSetToItAndASmallerOneIsWarnedAbout) {
+    SysParams[kSp_TestSampleArea] = 1.3265;
+    modUtils::SampleAreaWarning();
+    EXPECT_EQ(SysParamNum(kSp_TestSampleArea), 1.327);
+
+    SysParams[kSp_TestSampleArea] = 1.3;
+    prompt_.ExpectForm("frmSampleAreaWarning", false);
+    modUtils::SampleAreaWarning();
+    EXPECT_EQ(SysParamNum(kSp_TestSampleArea), 1.3);
+    prompt_.ExpectForm("frmSampleAreaWarning", true);
+    modUtils::SampleAreaWarning();
+    EXPECT_EQ(SysParamNum(kSp_TestSampleArea), 1.327);
+    EXPECT_TRUE(prompt_.AllAnswered());
+}
+
+}  // namespace

@@ -1,0 +1,51 @@
+// The temperature wait window: shown and refreshed through the prompt port, one window
+// whatever the number of refreshes; Abort hides it and ends the test on the next tick.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+
+#include "core/globals.h"
+#include "sequencer/forms/frmResistWaitForTemp.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+frmResistWaitForTemp* OpenWindow() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* form = qobject_cast<frmResistWaitForTemp*>(w); form && form->isVisible()) return form;
+    return nullptr;
+}
+
+TEST(ResistWaitForm, ShowsTheGatesTextsAndAbortEndsTheTest) {
+    const QVariantMap first{{"HeaterTempFld", "70.0"},
+                            {"StageTempFld", "20.0"},
+                            {"lblTargetTemp", QString::fromUtf8("(Core Target < 68°C)")},
+                            {"Visible", true}};
+    frmResistWaitForTemp::Run(nullptr, first);
+    frmResistWaitForTemp* form = OpenWindow();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->windowTitle(), "Waiting for Cooling or Heating");
+    EXPECT_TRUE(form->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(form->HeaterTempFld->text(), "70.0");
+    EXPECT_EQ(form->lblTargetTemp->text(), QString::fromUtf8("(Core Target < 68°C)"));
+
+    frmResistWaitForTemp::Run(nullptr, {{"HeaterTempFld", "69.5"}, {"Visible", true}});
+    EXPECT_EQ(OpenWindow(), form) << "a refresh reuses the window";
+    EXPECT_EQ(form->HeaterTempFld->text(), "69.5");
+    EXPECT_EQ(form->StageTempFld->text(), "20.0");
+
+    gCalibState = 10;
+    gbTerminatePending = false;
+    form->SonicClickAbortBtn->click();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_TRUE(gbTerminatePending);
+
+    frmResistWaitForTemp::Run(nullptr, first);
+    frmResistWaitForTemp::Run(nullptr, {{"Visible", false}});
+    EXPECT_EQ(OpenWindow(), nullptr);
+    gbTerminatePending = false;
+}
+
+}  // namespace
