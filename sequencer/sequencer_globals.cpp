@@ -130,3 +130,18 @@ void ResetTerminationGlobals() { gbHeaterPower = gbPCMBaking = gLampOn = false; 
 namespace {
 [[maybe_unused]] const bool kTerminationStart = RegisterGlobals(&ResetTerminationGlobals);
 }  // namespace
+
+// ---- Sequencer windows -----------------------------------------------------------------
+short gCompressionRatio;
+CompressionWizardState gCompressionWizard;
+bool gbConverterVisible;
+
+void ResetSequencerWindowGlobals() {
+    gCompressionRatio = 0;
+    gCompressionWizard = CompressionWizardState{
+        false, false, false, {}, {}, {}, {}, false, QStringLiteral("Compute Required Thickness")};
+    gbConverterVisible = false;
+}
+namespace {
+[[maybe_unused]] const bool kSequencerWindowStart = RegisterGlobals(&ResetSequencerWindowGlobals);
+}  // namespace

@@ -117,3 +117,21 @@ extern bool gbHeaterPower;  // heater power stage on; written only by HeaterPowe
 extern bool gbPCMBaking;    // the PCM pre-heat runs; TerminateTest clears it
 extern bool gLampOn;        // blink phase of the status lamp (the utilities' LampOn)
 void ResetTerminationGlobals();
+
+// ---- Sequencer windows -----------------------------------------------------------------
+extern short gCompressionRatio;  // last ratio chosen in the compression wizard, %
+// What the compression wizard shows: its logic fills it, the window draws it.
+struct CompressionWizardState {
+    bool visible;             // loaded and showing
+    bool computed;            // the main button has computed the target thickness
+    bool timerOn;             // its own one-second read cycles run
+    QString ratioText;        // CompressionRatio, "#"
+    QString gaugedText;       // GentleGaugedThickness, ".0000"
+    QString unitsText;        // Label3: "inch" or "cm"
+    QString instruction;      // Label1
+    bool instructionVisible;  // Label1 shows
+    QString mainButtonText;   // "Compute Required Thickness", then "Begin Test"
+};
+extern CompressionWizardState gCompressionWizard;
+extern bool gbConverterVisible;  // the data summary window is showing
+void ResetSequencerWindowGlobals();
