@@ -15,8 +15,9 @@ bool DasReady() { return false; }
 // The older models' cycle is driven by the module's buffer-done event; their one-second
 // timer stays off, so a tick has nothing to read.
 void ReadCycle() {}
-void FreeADBuffer() { TheAcquisitionTimer().SetEnabled(false); }
+// No module: there is no acquisition to start.
 void StartADReads() {}
+void FreeADBuffer() { TheAcquisitionTimer().SetEnabled(false); }
 void StopADReads() { TheAcquisitionTimer().SetEnabled(false); }
 // No module, no signal: 0 V, which the moisture check takes for a sensor fault.
 float ReadMoistureSensor() { return 0; }

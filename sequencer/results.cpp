@@ -187,8 +187,23 @@ void ConductivityFitText(float slope, float& k, float slopeRelErr, float interce
 
 float MinHeaterVoltage() { return gbSecondModel ? gCurrentCmd * gConst[5] - 3 : gConst[4]; }
 
-// Stand-in until the full procedure is built: the converter window comes later, so
-// a request is left standing.
-void RefreshConverterWindow() {}
+void RefreshConverterWindow() {
+    const QString form = QStringLiteral("frmConverterWindow");
+    const QString visible = QStringLiteral("Visible");
+    if (!gbConverterVisible && gbShowConverter) {
+        if (gFinalR > 0 && gKThickness > 0) {
+            gbConverterVisible = true;
+            prompt().ShowModeless(form, {{visible, true}});
+        } else {
+            // The request is taken back, so the warning shows once.
+            MsgBox(QStringLiteral("Data converter requires valid on-screen data"), Vb::vbExclamation,
+                   QStringLiteral("Valid Data Absent"));
+            gbShowConverter = false;
+        }
+    } else if (gbConverterVisible && !gbShowConverter) {
+        gbConverterVisible = false;
+        prompt().ShowModeless(form, {{visible, false}});
+    }
+}
 
 }  // namespace modUtils

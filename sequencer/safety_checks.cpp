@@ -18,6 +18,7 @@
 #include "platform/prompt.h"
 #include "platform/vb_format.h"
 #include "sequencer/baseline_checks.h"
+#include "sequencer/compression_wizard.h"
 #include "sequencer/heater_power.h"
 #include "sequencer/safety_math.h"
 #include "sequencer/sequencer_globals.h"
@@ -182,7 +183,7 @@ bool TesterNotPowered(bool showMessage) {
 void HiLimitCheck() {
     short& count = gUtilState.HiLimitCount;
     // Without a board there is no input to read.
-    if (!modDasCalls::DasReady() || gbCompressionWizardVisible || gTestState == -2 ||
+    if (!modDasCalls::DasReady() || CompressionWizard::Visible() || gTestState == -2 ||
         (gbCalib && gCalibState != 2)) {
         count = 0;
         return;

@@ -83,6 +83,7 @@ float gNetRHeaterToSample;
 float gNetRSampleToCoolant;
 float gNetRRatio;
 short gPCMMeltTemp;
+short TempComd;
 
 void ResetTargetGlobals() {
     gTc1Target = gFinalR = gFinalRA = gKThickness = 0;
@@ -90,6 +91,7 @@ void ResetTargetGlobals() {
     gbNoFlow = false;
     gNetRCoreToSample = gNetRHeaterToSample = gNetRSampleToCoolant = gNetRRatio = 0;
     gPCMMeltTemp = 0;
+    TempComd = 0;
 }
 namespace {
 [[maybe_unused]] const bool kTargetStart = RegisterGlobals(&ResetTargetGlobals);
@@ -166,15 +168,28 @@ namespace {
 // ---- Safety checks -------------------------------------------------------------------
 short gBadTcChannel;
 bool gbMoistureSensorFault;
-bool gbCompressionWizardVisible;
 bool gbResistWaitVisible;
 
 void ResetSafetyGlobals() {
     gBadTcChannel = 0;
     gbMoistureSensorFault = false;
-    gbCompressionWizardVisible = false;
     gbResistWaitVisible = false;
 }
 namespace {
 [[maybe_unused]] const bool kSafetyStart = RegisterGlobals(&ResetSafetyGlobals);
+}  // namespace
+
+// ---- Sequencer windows -----------------------------------------------------------------
+short gCompressionRatio;
+CompressionWizardState gCompressionWizard;
+bool gbConverterVisible;
+
+void ResetSequencerWindowGlobals() {
+    gCompressionRatio = 0;
+    gCompressionWizard = CompressionWizardState{
+        false, false, false, {}, {}, {}, {}, false, QStringLiteral("Compute Required Thickness")};
+    gbConverterVisible = false;
+}
+namespace {
+[[maybe_unused]] const bool kSequencerWindowStart = RegisterGlobals(&ResetSequencerWindowGlobals);
 }  // namespace

@@ -89,6 +89,7 @@ extern float gNetRCoreToSample;     // Tc1 to the middle of the sample
 extern float gNetRHeaterToSample;   // heater to the middle of the sample
 extern float gNetRSampleToCoolant;  // middle of the sample to coolant
 extern float gNetRRatio;            // sample-to-coolant over core-to-sample
+extern short TempComd;              // commanded sample temperature, °C
 extern short gPCMMeltTemp;          // melt temperature of the PCM bake, °C
 void ResetTargetGlobals();
 
@@ -149,6 +150,23 @@ extern short gBadTcChannel;  // channel (1..3) of the last failed validity check
 // A moisture sensor that reported a fault is not read again in this run; the stored
 // sensor option is left as it is.
 extern bool gbMoistureSensorFault;
-extern bool gbCompressionWizardVisible;  // the compression wizard is open (no hi-limit check)
-extern bool gbResistWaitVisible;         // the temperature wait window is showing
+extern bool gbResistWaitVisible;  // the temperature wait window is showing
 void ResetSafetyGlobals();
+
+// ---- Sequencer windows -----------------------------------------------------------------
+extern short gCompressionRatio;  // last ratio chosen in the compression wizard, %
+// What the compression wizard shows: its logic fills it, the window draws it.
+struct CompressionWizardState {
+    bool visible;             // loaded and showing
+    bool computed;            // the main button has computed the target thickness
+    bool timerOn;             // its own one-second read cycles run
+    QString ratioText;        // CompressionRatio, "#"
+    QString gaugedText;       // GentleGaugedThickness, ".0000"
+    QString unitsText;        // Label3: "inch" or "cm"
+    QString instruction;      // Label1
+    bool instructionVisible;  // Label1 shows
+    QString mainButtonText;   // "Compute Required Thickness", then "Begin Test"
+};
+extern CompressionWizardState gCompressionWizard;
+extern bool gbConverterVisible;  // the data summary window is showing
+void ResetSequencerWindowGlobals();

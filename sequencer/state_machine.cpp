@@ -17,6 +17,7 @@
 #include "platform/program_end.h"
 #include "platform/prompt.h"
 #include "platform/vb_format.h"
+#include "sequencer/compression_wizard.h"
 #include "sequencer/equilibrium.h"
 #include "sequencer/heater_power.h"
 #include "sequencer/pcm_tests.h"
@@ -79,6 +80,7 @@ void Ready() {
     PwrAdjPID(false);
     gbNoFlow = false;
     if (gbHeaterPower) modUtils::HeaterPowerOnOff(false);
+    if (CompressionWizard::Visible()) CompressionWizard::Hide();
     if (gLoopCount == 0) ChillerIdleOff();
     // While a request stands the box stays ticked; unticking it takes the request back.
     if (gbReTickBaseLine)
@@ -93,6 +95,11 @@ void Initialise() {
     SetInitTc1TargetTemp();
     PcmRampTc1Target(true);
     PwrAdjPID(false);
+    // While the operator sets the thickness in the wizard the test waits here.
+    if (CompressionWizard::Visible() && SysParamNum(kSp_ThicknessData) == 2) {
+        CompressionWizard::MirrorThickness();
+        return;
+    }
     modUtils::ElapsedTime(true);
     gCurrentCmd = 0;
     modUtils::WriteAnalogCommand(gCurrentCmd, 0);

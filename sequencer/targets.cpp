@@ -19,8 +19,6 @@
 #include "sequencer/sequencer_globals.h"
 #include "sequencer/target_math.h"
 
-short TempComd = 0;
-
 namespace modControl {
 namespace {
 

@@ -1,6 +1,5 @@
 #pragma once
 // Temperature targets and the chiller set-point search.
-extern short TempComd;  // commanded sample temperature, °C
 
 namespace modControl {
 // Chooses the commanded sample temperature (baseline 0 °C, surface 35 °C with the

@@ -18,7 +18,7 @@
 #include "pdf/pdf_viewer.h"
 #include "platform/paths.h"
 #include "platform/program_end.h"
-#include "sequencer/forms/frmResistWaitForTemp.h"
+#include "sequencer/forms/sequencer_forms.h"
 #include "sequencer/install_sequencer.h"
 #include "sim/mcc_boards.h"
 #include "sim/sim_chillers.h"
@@ -120,7 +120,7 @@ int RunProgram(int argc, char** argv) {
     RegisterForm(QStringLiteral("frmSysparamBackup"), &frmSysparamBackup::Run);
     RegisterChillerForms();
     RegisterPsykraTestForm();
-    RegisterResistWaitForTempForm();
+    RegisterSequencerForms();
     InstallDesktopPdfViewer();
     SetPromptPort(&prompt);
     SetEndHandler([](int code, const QString&) {

@@ -16,7 +16,7 @@ using namespace BaselineMath;
 namespace {
 
 // Set when the abort of a bad baseline file shows its message to the operator.
-constexpr bool kAbortShowsMessage = false;
+constexpr bool kAbortShowsMessage = true;
 
 // A data string as the data-file writer leaves it: power, voltage, current, Tc1..Tc3,
 // then heat loss, interface RA and the chiller set point.

@@ -19,7 +19,7 @@
 #include "sim/instrument.h"
 #include "sim/sim_chillers.h"
 #include "tests/instrument/chiller_rig.h"
-#include "tests/sequencer/sequencer_test_env.h"
+#include "tests/sequencer/simulated_test_rig.h"
 
 namespace {
 
@@ -224,6 +224,9 @@ class PcmRoad : public PcmTest {
         ASSERT_TRUE(modChiller::SwitchChiller(true));  // running while the program is ready
         InstallSequencer([] { return true; });
         modFileUtils::TestLog(modFileUtils::kTl_Launch, QString());
+        ChooseTestOnMainWindow(window_);
+        window_.ListAddItem(MainCtl::BaseLineCombo, "Base1");
+        window_.SetListIndex(MainCtl::BaseLineCombo, 1);
         modDasCalls::StartADReads();
     }
     void TearDown() override {
@@ -231,7 +234,6 @@ class PcmRoad : public PcmTest {
         modDasCalls::SetReadSetProcessor(nullptr);
         modFileUtils::SetTestLogValuesSource(nullptr);
         chiller_.SetCoolantSink(nullptr);
-        TempComd = 0;  // the start set it; no reset of the globals covers it
         gTsampPegged = 0;
         PcmTest::TearDown();
     }
@@ -244,25 +246,22 @@ class PcmRoad : public PcmTest {
         chiller_.Step();
     }
 
-    // What the start of a PCM test does besides the start of every test.
-    static void StartPcmPreHeat() {
-        ASSERT_TRUE(modChiller::SwitchChiller(false));
-        gbPCMBaking = true;
-        modUtils::SetHeatersLine(true, false);
-        modControl::ResetPcmBakeTimer();
-    }
-
     FakeTestData data_{&calls_};
 };
 
 }  // namespace
 
 TEST_F(PcmRoad, APcmTestBakesItsSampleThenRestartsAndFinishesAsAMeasurement) {
+    // After the bake the measurement waits for the head to cool below its gate.
+    prompt_.AllowModeless("frmResistWaitForTemp");
     gbPCMTest = true;
     gbStartRequest = true;
     Tick();
     ASSERT_EQ(gTestState, -1);
-    StartPcmPreHeat();
+    // The start of a PCM test: chiller off, the bake on with the heaters line.
+    EXPECT_FALSE(chiller_.Now().on);
+    EXPECT_TRUE(gbPCMBaking);
+    EXPECT_TRUE(HeatersLineOn());
 
     std::vector<short> road{-2, -1};
     int armedTick = -1, bakeEndTick = -1;
@@ -287,7 +286,8 @@ TEST_F(PcmRoad, APcmTestBakesItsSampleThenRestartsAndFinishesAsAMeasurement) {
         }
         if (gTestState == -2) break;
     }
-    const std::vector<short> expected{-2, -1, 0, 1, 2, -1, 0, 1, 2, 3, 4, 5, -2};
+    // The measurement waits for the chiller (20) once it is switched back on.
+    const std::vector<short> expected{-2, -1, 0, 1, 2, -1, 0, 1, 2, 20, 2, 3, 4, 5, -2};
     EXPECT_EQ(road, expected);
 
     // The bake ran its five minutes from the moment both faces passed the melt

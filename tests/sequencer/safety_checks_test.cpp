@@ -19,7 +19,7 @@
 #include "sequencer/install_sequencer.h"
 #include "sequencer/sequencer_globals.h"
 #include "tests/instrument/chiller_rig.h"
-#include "tests/sequencer/sequencer_test_env.h"
+#include "tests/sequencer/simulated_test_rig.h"
 
 namespace {
 
@@ -55,38 +55,24 @@ void SetUpBench(int model, const std::function<void(Sim::Config&)>& bench) {
     modDasCalls::InitializeDAS();
 }
 
-class SafetyTest : public SequencerTest {
+class SafetyTest : public SimulatedTestRig {
   protected:
-    void SetUp() override {
-        SequencerTest::SetUp();
-        modUtils::SetAmbientSensorPort(&ambient_);
-    }
-    void TearDown() override {
-        modDasCalls::StopADReads();
-        modDasCalls::SetReadSetProcessor(nullptr);
-        modFileUtils::SetTestLogValuesSource(nullptr);
-        SetChillerControlHooks({});
-        modUtils::SetAmbientSensorPort(nullptr);
-    }
-
-    // The bench and the sequencer wired into the acquisition, ready for a test.
+    // The bench and the sequencer wired into the acquisition, ready for a test with a
+    // baseline chosen.
     void StartBench(int model = 9121, const std::function<void(Sim::Config&)>& bench = nullptr) {
+        modDasCalls::StopADReads();
         SetUpBench(model, bench);
-        InstallSequencer([] { return true; });
+        UseRigChiller();
         modFileUtils::SetFolderPaths();
-        modFileUtils::TestLog(modFileUtils::kTl_Launch, QString());
+        ChooseTestOnMainWindow(window_);
+        window_.ListAddItem(MainCtl::BaseLineCombo, "Base1");
+        window_.SetListIndex(MainCtl::BaseLineCombo, 1);
+        InstallSequencer([] { return !modDasCalls::DinLineState(2); });
         modDasCalls::StartADReads();
     }
 
-    // One tick: a scan block and its processing, then the rest of the second.
-    void Tick() {
-        const qint64 start = boards_.clock.MonotonicMs();
-        modDasCalls::ReadCycle();
-        const qint64 spent = boards_.clock.MonotonicMs() - start;
-        if (spent < 1000) boards_.clock.Advance(1000 - spent);
-    }
     void RunToHeating() {
-        gbStartRequest = true;
+        PressStart();
         for (int tick = 0; tick < 200 && gTestState != 2; ++tick) Tick();
         ASSERT_EQ(gTestState, 2);
         for (int tick = 0; tick < 10; ++tick) Tick();
@@ -107,9 +93,6 @@ class SafetyTest : public SequencerTest {
             gVIReadings[2][size_t(row)] = amps;
         }
     }
-
-    FixedAmbient ambient_;
-    FakeTestData data_{&calls_};
 };
 
 // ---- Faults of the instrument during a test ---------------------------------------
@@ -495,6 +478,7 @@ TEST_F(SafetyCheck, TesterNotPoweredWhenAllThermocouplesReadBelowThreeDegrees) {
 
 // H = 100 W x 0.05 K/W x 1.15 + 18 + 4 = 27.75 °C, L = 18.5 °C.
 TEST_F(SafetyCheck, CoolantBandChangesOnTheFourthEqualReading) {
+    modFileUtils::TestLog(modFileUtils::kTl_ChillerTemp, QString());  // the set point's notice is over
     gPowAve = 100;
     gPowerCmd = 100;
     gUtilState.CoolantR = 0.05f;

@@ -272,7 +272,8 @@ TEST_F(StartFinishTest, AContinuousTestWhoseResultCannotBeSavedEndsWithTheHeater
     EXPECT_EQ(gContCount, 0);
     EXPECT_FALSE(StageOn());
     EXPECT_NEAR(HeaterDrive(), 0, 1e-6);
-    const std::vector<short> expected{-2, -1, 0, 1, 2, 3, 4, 3, 4, -2};
+    const std::vector<short> expected{-2, -1, 0, 1, 2, 20,
+                                      2,  3,  4, 3, 4, -2};  // 20: coolant below its band at first
     EXPECT_EQ(road, expected);
 }
 

@@ -12,57 +12,17 @@
 #include "sequencer/results.h"
 #include "sequencer/sequencer_globals.h"
 #include "tests/instrument/chiller_rig.h"
-#include "tests/sequencer/sequencer_test_env.h"
+#include "tests/sequencer/simulated_test_rig.h"
 
 namespace {
 
-class TestRoad : public SequencerTest {
+class TestRoad : public SimulatedTestRig {
   protected:
-    void SetUp() override {
-        SequencerTest::SetUp();
-        modUtils::SetAmbientSensorPort(&ambient_);
-        SysParams[kSp_SampleTemp] = 50.0;
-        SysParams[kSp_ChillerDefaultTemp] = 18.0;
-        SysParams[kSp_ChillerFixedTemp] = 1.0;
-        SysParams[kSp_ChillerControl] = 1.0;
-        SysParams[kSp_ChillerMin] = 10.0;
-        SysParams[kSp_ChillerMax] = 35.0;
-        SysParams[kSp_ThicknessData] = 0.0;
-        SysParams[kSp_NoFlowSensorSwitch] = 1.0;
-        gChillerSetPt = 18;  // applied when the program became ready
-        InstallSequencer([] { return true; });
-        modFileUtils::SetFolderPaths();
-        modFileUtils::TestLog(modFileUtils::kTl_Launch, QString());
-        modDasCalls::StartADReads();
-    }
-    void TearDown() override {
-        modDasCalls::StopADReads();
-        modDasCalls::SetReadSetProcessor(nullptr);
-        modFileUtils::SetTestLogValuesSource(nullptr);
-        SetChillerControlHooks({});
-        modUtils::SetAmbientSensorPort(nullptr);
-    }
-
-    // One tick: a scan block and its processing, then the rest of the second.
-    void Tick() {
-        const qint64 start = boards_.clock.MonotonicMs();
-        modDasCalls::ReadCycle();
-        const qint64 spent = boards_.clock.MonotonicMs() - start;
-        if (spent < 1000) boards_.clock.Advance(1000 - spent);
-    }
-
-    QStringList StateRecords() const {
-        QStringList lines;
-        TextFile::ReadLines(gsLogPath + "TestLog.txt", lines);
-        return lines.filter("Teststate changed from");
-    }
-
-    FixedAmbient ambient_;
-    FakeTestData data_{&calls_};
+    QStringList StateRecords() const { return TestLogLines().filter("Teststate changed from"); }
 };
 
 TEST_F(TestRoad, ARequestedTestRunsThroughEveryStateToItsFinishAndBackToReady) {
-    gbStartRequest = true;
+    PressStart();
     int stage2Ticks = 0;
     std::vector<short> road{gTestState};
     double stage3Start = -1;
@@ -73,13 +33,16 @@ TEST_F(TestRoad, ARequestedTestRunsThroughEveryStateToItsFinishAndBackToReady) {
         if (gTestState != road.back()) road.push_back(gTestState);
         if (gTestState == -2 && road.size() > 2) break;
     }
-    const std::vector<short> expected{-2, -1, 0, 1, 2, 3, 4, 5, -2};
+    // The coolant starts below its band: heating waits for the chiller (20) until the
+    // first 120 s are over, then goes on.
+    const std::vector<short> expected{-2, -1, 0, 1, 2, 20, 2, 3, 4, 5, -2};
     EXPECT_EQ(road, expected);
 
     // Each change has its record, with the label of the step that made it.
     const QStringList records = StateRecords();
-    const QStringList labels{"StartTestPrep: ", "GateControl1: ", "GateControl2: ", "GateControl3: ",
-                             "SetForState23: ", "GateControl6: ", "GateControl7: ", "TerminateTest: "};
+    const QStringList labels{
+        "StartTestPrep: ", "GateControl1: ",  "GateControl2: ", "GateControl3: ", "GateControl4: ",
+        "SetForState23: ", "SetForState23: ", "GateControl6: ", "GateControl7: ", "TerminateTest: "};
     ASSERT_EQ(records.size(), labels.size()) << records.join("\n").toStdString();
     for (int i = 0; i < labels.size(); ++i)
         EXPECT_TRUE(records[i].contains(labels[i])) << records[i].toStdString();
@@ -93,7 +56,7 @@ TEST_F(TestRoad, ARequestedTestRunsThroughEveryStateToItsFinishAndBackToReady) {
 // Without a baseline the program measures the whole path between the two test surfaces:
 // the head's own part and the sample.
 TEST_F(TestRoad, AFinishedTestReportsTheResistanceBetweenTheTestSurfaces) {
-    gbStartRequest = true;
+    PressStart();
     for (int tick = 0; tick < 3 * 3600 && gTestState != 5; ++tick) Tick();
     ASSERT_EQ(gTestState, 5);
     Sim::Instrument& sim = Sim::TheInstrument();
@@ -107,7 +70,7 @@ TEST_F(TestRoad, AFinishedTestReportsTheResistanceBetweenTheTestSurfaces) {
 }
 
 TEST_F(TestRoad, AStopEndsTheTestAndTheNextReadyTickSwitchesTheHeaterOff) {
-    gbStartRequest = true;
+    PressStart();
     for (int tick = 0; tick < 200 && gTestState != 2; ++tick) Tick();
     ASSERT_EQ(gTestState, 2);
     for (int tick = 0; tick < 30; ++tick) Tick();
@@ -139,7 +102,7 @@ namespace {
 // and then requests its next run itself.
 TEST_F(TestRoad, ARepeatingTestStartsItsNextRunFifteenMinutesAfterItsFinish) {
     gLoopCount = 1;
-    gbStartRequest = true;
+    PressStart();
     int tick = 0;
     bool finished = false;
     for (; tick < 3 * 3600 && !finished; ++tick) {
@@ -153,7 +116,9 @@ TEST_F(TestRoad, ARepeatingTestStartsItsNextRunFifteenMinutesAfterItsFinish) {
     EXPECT_EQ(StateRecords().filter("TerminateTest: ").size(), 0)
         << "the loop leaves without ending the test";
 
-    // Ready until the loop is due, then the next run starts on its own.
+    // Ready until the loop is due, then the next run starts on its own (and warns again
+    // that no baseline is chosen).
+    prompt_.ExpectMsgBox("No baseline file is selected!", Vb::vbYes);
     int readyTicks = 0;
     while (gTestState == -2 && readyTicks < 1200) {
         Tick();
@@ -168,7 +133,7 @@ TEST_F(TestRoad, ARepeatingTestStartsItsNextRunFifteenMinutesAfterItsFinish) {
 // second result on, the search may end on time alone.
 TEST_F(TestRoad, AContinuousTestSavesEachResultAndSearchesAgain) {
     gContCount = 1;
-    gbStartRequest = true;
+    PressStart();
     for (int tick = 0; tick < 3 * 3600 && data_.log().Count("WriteDataToFile") < 2; ++tick) Tick();
     EXPECT_EQ(data_.log().Count("WriteDataToFile"), 2);
     EXPECT_EQ(gContCount, 3);

@@ -91,7 +91,16 @@ QVariant ScriptedPrompt::ShowForm(const QString& formName, const QVariantMap& ar
     return Next(ExpectedPrompt::Form, formName, 0, QString(), args);
 }
 void ScriptedPrompt::ShowModeless(const QString& formName, const QVariantMap& args) {
+    if (allowedModeless_.contains(formName)) {
+        seen_.push_back({ExpectedPrompt::Modeless, formName, 0, QString(), args});
+        return;
+    }
     Next(ExpectedPrompt::Modeless, formName, 0, QString(), args);
+}
+
+ScriptedPrompt& ScriptedPrompt::AllowModeless(const QString& formName) {
+    allowedModeless_.append(formName);
+    return *this;
 }
 
 EndRecorder::EndRecorder() {

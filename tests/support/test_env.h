@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <deque>
 #include <functional>
@@ -44,6 +45,9 @@ class ScriptedPrompt : public PromptPort {
     ScriptedPrompt& ExpectInput(const QString& contains, const QString& answer);
     ScriptedPrompt& ExpectForm(const QString& formName, const QVariant& answer = QVariant());
     ScriptedPrompt& ExpectModeless(const QString& formName);
+    // A modeless status window that may show, refresh and hide any number of times
+    // (its calls are still in Seen()).
+    ScriptedPrompt& AllowModeless(const QString& formName);
 
     int MsgBox(const QString& text, int style, const QString& title) override;
     QString InputBox(const QString& prompt, const QString& title, const QString& defaultText) override;
@@ -63,6 +67,7 @@ class ScriptedPrompt : public PromptPort {
                   const QVariantMap& args);
     std::deque<ExpectedPrompt> expected_;
     std::vector<SeenPrompt> seen_;
+    QStringList allowedModeless_;
 };
 
 // Records EndProgram calls; EndProgram then throws ProgramEnded out of the code under test.

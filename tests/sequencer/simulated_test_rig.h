@@ -1,0 +1,136 @@
+#pragma once
+// A whole test on the simulated instrument, tick by tick on the virtual clock, set up as
+// on the bench: the sample in a model-9121 head, a Merlin chiller under serial control
+// whose bath is the head's coolant, the flow switch fitted, the ambient sensor at 22 °C,
+// a data folder and file chosen on the main window, and test data that keeps what each
+// finish saved.
+#include <QDir>
+#include <functional>
+
+#include "core/folders.h"
+#include "core/main_window.h"
+#include "core/system_file.h"
+#include "core/test_log.h"
+#include "instrument/ambient/ambient_sensor.h"
+#include "instrument/chiller/chiller_control.h"
+#include "instrument/chiller/serial_ports.h"
+#include "platform/serial_peer.h"
+#include "platform/text_file.h"
+#include "sequencer/install_sequencer.h"
+#include "sequencer/sequencer_globals.h"
+#include "sim/instrument.h"
+#include "sim/sim_chillers.h"
+#include "tests/instrument/chiller_rig.h"
+#include "tests/sequencer/keeping_test_data.h"
+#include "tests/sequencer/sequencer_test_env.h"
+
+// What the operator has chosen on the test tab before pressing Start: the data folder
+// "Tests" and file "Sample1", a thickness, no baseline, the lower-collar prompt off.
+inline void ChooseTestOnMainWindow(MainWindowServices& window) {
+    gsDataFolder = modFileUtils::DataRootFolder() + "/Tests/";
+    window.SetText(MainCtl::DataFolderCombo, "Tests");
+    window.SetText(MainCtl::DataFileCombo, "Sample1");
+    window.SetText(MainCtl::TextBoxThickness, "0.010");
+    window.ListClear(MainCtl::BaseLineCombo);
+    window.ListAddItem(MainCtl::BaseLineCombo, "None");
+    window.SetListIndex(MainCtl::BaseLineCombo, 0);
+    gbLowerCollarSkip = true;
+}
+
+class SimulatedTestRig : public SequencerTest {
+  protected:
+    static constexpr int kChillerPort = 3;
+
+    SimulatedTestRig()
+        : factory_([this] {
+              return std::make_unique<PeerSerialPort>(
+                  [this](int port) -> SerialPeer* { return port == kChillerPort ? &chiller_ : nullptr; });
+          }) {}
+
+    void SetUp() override {
+        SequencerTest::SetUp();
+        frmPeripherals::ReleaseControls();  // the controls come from this rig's port factory
+        modUtils::SetAmbientSensorPort(&ambient_);
+        SysParams[kSp_SampleTemp] = 50.0;
+        SysParams[kSp_ChillerDefaultTemp] = 18.0;
+        SysParams[kSp_ChillerFixedTemp] = 1.0;
+        SysParams[kSp_ChillerControl] = 1.0;
+        SysParams[kSp_ChillerMin] = 10.0;
+        SysParams[kSp_ChillerMax] = 35.0;
+        SysParams[kSp_ThicknessData] = 0.0;
+        SysParams[kSp_NoFlowSensorSwitch] = 0.0;  // the flow switch is fitted
+        UseRigChiller();
+        gbFullOperation = true;
+        chiller_.SetCoolantSink([](double celsius, bool flowing) {
+            Sim::TheInstrument().SetCoolantTemp(celsius);
+            Sim::TheInstrument().SetCoolantFlowing(flowing);
+        });
+        modFileUtils::SetFolderPaths();
+        modFileUtils::TestLog(modFileUtils::kTl_Launch, QString());
+        ChooseTestOnMainWindow(window_);
+        // The program's own coolant-flow hook: the flow switch.
+        InstallSequencer([] { return !modDasCalls::DinLineState(2); });
+        // Ready as after start-up: the chiller runs at the default set point.
+        ASSERT_TRUE(modChiller::SwitchChiller(true));
+        gChillerSetPt = 18;
+        for (int tick = 0; tick < 5; ++tick) chiller_.Step();
+        modDasCalls::StartADReads();
+        window_.SetStatusText(1, QString());
+        calls_.Clear();
+    }
+    void TearDown() override {
+        modDasCalls::StopADReads();
+        modDasCalls::SetReadSetProcessor(nullptr);
+        modFileUtils::SetTestLogValuesSource(nullptr);
+        chiller_.SetCoolantSink(nullptr);
+        ResetChillerControl();
+        frmPeripherals::ReleaseControls();
+        modUtils::SetAmbientSensorPort(nullptr);
+    }
+
+    // The program talks to the rig's chiller.
+    static void UseRigChiller() {
+        gChillerComPort = kChillerPort;
+        gChillerType = short(Sim::ChillerModel::MerlinM25);
+    }
+
+    // One tick: a scan block and its processing, then the rest of the second.
+    void Tick() {
+        const qint64 start = boards_.clock.MonotonicMs();
+        modDasCalls::ReadCycle();
+        const qint64 spent = boards_.clock.MonotonicMs() - start;
+        if (spent < 1000) boards_.clock.Advance(1000 - spent);
+        chiller_.Step();
+    }
+    // Ticks until done() holds, at most maxTicks; the ticks taken.
+    int TickUntil(const std::function<bool()>& done, int maxTicks = 3 * 3600) {
+        int ticks = 0;
+        while (!done() && ticks < maxTicks) {
+            Tick();
+            ++ticks;
+        }
+        return ticks;
+    }
+
+    // The operator presses Start; without a baseline chosen they confirm the warning.
+    void PressStart() {
+        if (!gbBaseLineTest && window_.ListIndex(MainCtl::BaseLineCombo) <= 0)
+            prompt_.ExpectMsgBox("No baseline file is selected!", Vb::vbYes);
+        gbStartRequest = true;
+    }
+
+    QStringList TestLogLines() const {
+        QStringList lines;
+        TextFile::ReadLines(gsLogPath + "TestLog.txt", lines);
+        return lines;
+    }
+    static bool StageOn() { return Sim::TheInstrument().Now().stageOn; }
+    static double HeaterDrive() { return Sim::TheInstrument().Now().analogOut[0]; }
+
+    FixedAmbient ambient_;
+    Sim::SimChiller chiller_{Sim::ChillerModel::MerlinM25};
+    KeepingTestData data_{&calls_};
+
+  private:
+    ScopedSerialPortFactory factory_;
+};
