@@ -16,6 +16,7 @@
 #include "platform/program_end.h"
 #include "platform/prompt.h"
 #include "platform/vb_format.h"
+#include "sequencer/compression_wizard.h"
 #include "sequencer/heater_power.h"
 #include "sequencer/pcm_tests.h"
 #include "sequencer/safety_checks.h"
@@ -99,7 +100,11 @@ void StartTestPrep() {
 
     const double thicknessSource = SysParamNum(kSp_ThicknessData);
     if (thicknessSource == 2) {  // compression ratio: the wizard gauges the sample
-        prompt().ShowForm(QStringLiteral("frmCompressionWizard"), {});
+        // A wizard still open from an earlier start cannot serve this one.
+        if (CompressionWizard::Visible())
+            gbTerminatePending = true;
+        else
+            prompt().ShowForm(QStringLiteral("frmCompressionWizard"), {});
         if (gbTerminatePending) return;  // cancelled: the next tick ends the test
     } else {
         SetContactPressure(0);

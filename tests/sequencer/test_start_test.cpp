@@ -203,3 +203,41 @@ TEST_F(StartFinishTest, TheLoopStartOfARepeatingTestRunsTheStartWithoutPrompts) 
 }
 
 }  // namespace
+
+namespace {
+
+// Thickness by compression ratio: the start shows the wizard and goes on only when the
+// operator begins the test from it; a wizard left open refuses the new start.
+struct WizardStart {
+    const char* name;
+    bool alreadyOpen;
+    bool cancelled;
+    bool starts;
+};
+
+class CompressionWizardStart : public StartFinishTest, public ::testing::WithParamInterface<WizardStart> {};
+
+TEST_P(CompressionWizardStart, GoesOnOnlyFromTheWizard) {
+    const WizardStart& c = GetParam();
+    SysParams[kSp_ThicknessData] = 2.0;
+    gCompressionWizard.visible = c.alreadyOpen;
+    if (!c.alreadyOpen) {
+        prompt_.ExpectForm("frmCompressionWizard");
+        prompt_.onPrompt = [&](const SeenPrompt&) {
+            if (c.cancelled) gbTerminatePending = true;  // what its Cancel leaves behind
+        };
+    }
+    gbStartRequest = true;
+    modUtils::StartTestPrep();
+    EXPECT_TRUE(prompt_.AllAnswered());
+    EXPECT_EQ(gbTerminatePending, !c.starts);
+    EXPECT_EQ(StageOn(), c.starts) << "the heater stage comes on only for a test that goes on";
+}
+
+INSTANTIATE_TEST_SUITE_P(Start, CompressionWizardStart,
+                         ::testing::Values(WizardStart{"Begun", false, false, true},
+                                           WizardStart{"Cancelled", false, true, false},
+                                           WizardStart{"LeftOpen", true, false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
