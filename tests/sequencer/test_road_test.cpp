@@ -2,12 +2,14 @@
 // through the states with their records, the stage limits, and how a stop ends it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/folders.h"
 #include "core/test_log.h"
 #include "instrument/chiller/chiller_control.h"
 #include "platform/text_file.h"
+#include "sequencer/heater_power.h"
 #include "sequencer/install_sequencer.h"
 #include "sequencer/results.h"
 #include "sequencer/sequencer_globals.h"
@@ -181,5 +183,100 @@ TEST_F(TestRoad, ASampleMeasuredAgainstABaselineReportsItsOwnResistance) {
     const float accuracy = modUtils::KUncertainty(gFinalR, gPowerReadings[6]);
     EXPECT_GT(accuracy, 100 * std::fabs(gFinalR - 0.200) / 0.200) << "R " << gFinalR << " K/W";
 }
+
+}  // namespace
+
+namespace {
+
+// However a test ends, the ready tick that follows leaves the heater off: the hold line
+// released before the heaters line, and the drive at 0 V.
+struct Ending {
+    const char* name;
+    // Makes the test end from its heating stage; the operator's prompts it brings.
+    std::function<void(TestRoad&)> arrange;
+};
+
+class TestEnding : public TestRoad, public ::testing::WithParamInterface<Ending> {
+  public:
+    // Every change of the stage's hold line and of the heaters line, in order.
+    std::vector<std::pair<int, bool>> lineChanges;
+    void WatchLines() {
+        levels_ = {Sim::TheInstrument().AuxLineLevel(Sim::kStageB),
+                   Sim::TheInstrument().AuxLineLevel(Sim::kHeatersLine)};
+        boards_.clock.AddListener([this](qint64) {
+            const std::array<int, 2> lines{Sim::kStageB, Sim::kHeatersLine};
+            for (size_t i = 0; i < lines.size(); ++i) {
+                const bool level = Sim::TheInstrument().AuxLineLevel(lines[i]);
+                if (level != levels_[i]) lineChanges.push_back({lines[i], level});
+                levels_[i] = level;
+            }
+        });
+    }
+    ScriptedPrompt& Prompts() { return prompt_; }
+    void TickOnce() { Tick(); }
+    KeepingTestData& Data() { return data_; }
+
+  private:
+    std::array<bool, 2> levels_{};
+};
+
+TEST_P(TestEnding, LeavesTheHeaterOffAfterTheNextReadyTick) {
+    PressStart();
+    TickUntil([] { return gTestState == 2; }, 300);
+    ASSERT_EQ(gTestState, 2);
+    ASSERT_TRUE(StageOn());
+
+    GetParam().arrange(*this);
+    TickUntil([] { return gTestState == -2; });
+    ASSERT_EQ(gTestState, -2);
+    WatchLines();
+    Tick();  // the ready tick
+
+    EXPECT_TRUE(prompt_.AllAnswered());
+    EXPECT_FALSE(StageOn());
+    EXPECT_FALSE(Sim::TheInstrument().AuxLineLevel(Sim::kStageA));
+    EXPECT_FALSE(Sim::TheInstrument().AuxLineLevel(Sim::kStageB));
+    EXPECT_FALSE(Sim::TheInstrument().AuxLineLevel(Sim::kHeatersLine));
+    EXPECT_LT(std::fabs(HeaterDrive()), 0.001);
+    // Relay order where the ready tick switched both: the stage's hold is released
+    // first, then the heaters line. (An abort or a failed save has made the heater
+    // safe already, before its message.)
+    const auto holdOff =
+        std::find(lineChanges.begin(), lineChanges.end(), std::pair{int(Sim::kStageB), false});
+    const auto heatersOff =
+        std::find(lineChanges.begin(), lineChanges.end(), std::pair{int(Sim::kHeatersLine), false});
+    if (holdOff != lineChanges.end() && heatersOff != lineChanges.end()) {
+        EXPECT_LT(holdOff, heatersOff);
+    }
+}
+
+const Ending kEndings[] = {
+    {"StoppedByTheOperator",
+     [](TestRoad& t) {
+         auto& e = static_cast<TestEnding&>(t);
+         e.Prompts().ExpectModeless("frmTerminateTest");
+         gbStopRequest = true;
+         e.TickOnce();
+         gbStopRequest = false;
+         gTestState = -5;  // the operator's Yes before a converged result
+     }},
+    {"Finished", [](TestRoad&) {}},
+    {"AbortedByASafetyCheck",
+     [](TestRoad& t) {
+         auto& e = static_cast<TestEnding&>(t);
+         e.Prompts().ExpectMsgBox("Excessive heater voltage");
+         // The supply is put right while the operator reads the message.
+         e.Prompts().onPrompt = [](const SeenPrompt&) { Sim::TheInstrument().SetSupplyVolts(48); };
+         Sim::TheInstrument().SetSupplyVolts(55);
+     }},
+    {"ResultCouldNotBeSaved",
+     [](TestRoad& t) {
+         auto& e = static_cast<TestEnding&>(t);
+         e.Data().writeDataResult = false;
+         e.Prompts().ExpectMsgBox("Data-to-file Save was Unsuccessful at Test Completion.");
+     }},
+};
+INSTANTIATE_TEST_SUITE_P(Road, TestEnding, ::testing::ValuesIn(kEndings),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
