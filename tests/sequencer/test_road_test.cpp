@@ -196,6 +196,8 @@ struct Ending {
     std::function<void(TestRoad&)> arrange;
 };
 
+void PrintTo(const Ending& e, std::ostream* os) { *os << e.name; }
+
 class TestEnding : public TestRoad, public ::testing::WithParamInterface<Ending> {
   public:
     // Every change of the stage's hold line and of the heaters line, in order.
@@ -277,6 +279,51 @@ const Ending kEndings[] = {
      }},
 };
 INSTANTIATE_TEST_SUITE_P(Road, TestEnding, ::testing::ValuesIn(kEndings),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// A batch runs its entries one after the other in one test, each to its own result:
+// pressure steps go on heating at the next pressure, temperature steps start afresh.
+// The sample's resistance does not change with either, so every step reports it.
+struct Batch {
+    const char* name;
+    int type;  // 0 pressure, 1 temperature
+    std::array<const char*, 6> entries;
+    int steps;
+};
+
+void PrintTo(const Batch& b, std::ostream* os) { *os << b.name; }
+
+class BatchRun : public TestRoad, public ::testing::WithParamInterface<Batch> {};
+
+TEST_P(BatchRun, EachStepRecordsItsResult) {
+    const Batch& b = GetParam();
+    SysParams[kSp_BatchType] = double(b.type);
+    for (int i = 0; i < kSp_BatchCount; ++i) SysParams[kSp_Batch + i] = QString(b.entries[size_t(i)]);
+    (b.type == 0 ? gbPressBatch : gbTempBatch) = true;
+    prompt_.AllowModeless("frmResistWaitForTemp");  // a warmer step may wait for the head
+    PressStart();
+    TickUntil([] { return gTestState == 1; });
+    TickUntil([] { return gTestState == -2; }, 6 * 3600);
+
+    ASSERT_EQ(data_.results.size(), b.steps);
+    const float ra = 0.225f * static_cast<float>(SysParamNum(kSp_TestSampleArea));
+    for (int step = 1; step <= b.steps; ++step) {
+        SCOPED_TRACE(step);
+        EXPECT_NEAR(data_.results[step - 1].ra, ra, 0.005 * ra);
+        EXPECT_EQ(gBatchResults[1][size_t(step)][1], data_.results[step - 1].ra);
+    }
+    EXPECT_EQ(TestLogLines().filter("FinishCurrentTest: ").size(), b.steps - 1);
+    Tick();  // the ready tick
+    EXPECT_FALSE(StageOn());
+}
+
+INSTANTIATE_TEST_SUITE_P(Road, BatchRun,
+                         ::testing::Values(Batch{"Pressure", 0, {"30", "60", "90", "0", "0", "0"}, 3},
+                                           Batch{"Temperature", 1, {"50", "60", "0", "0", "0", "0"}, 2}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
