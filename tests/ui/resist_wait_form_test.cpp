@@ -9,6 +9,7 @@
 #include "core/globals.h"
 #include "sequencer/forms/frmResistWaitForTemp.h"
 #include "tests/support/test_env.h"
+#include "tests/support/window_grab.h"
 
 namespace {
 
@@ -19,6 +20,7 @@ frmResistWaitForTemp* OpenWindow() {
 }
 
 TEST(ResistWaitForm, ShowsTheGatesTextsAndAbortEndsTheTest) {
+    ReferenceLook look;
     const QVariantMap first{{"HeaterTempFld", "70.0"},
                             {"StageTempFld", "20.0"},
                             {"lblTargetTemp", QString::fromUtf8("(Core Target < 68°C)")},
@@ -30,6 +32,7 @@ TEST(ResistWaitForm, ShowsTheGatesTextsAndAbortEndsTheTest) {
     EXPECT_TRUE(form->windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_EQ(form->HeaterTempFld->text(), "70.0");
     EXPECT_EQ(form->lblTargetTemp->text(), QString::fromUtf8("(Core Target < 68°C)"));
+    EXPECT_TRUE(MatchesReference(*form, QStringLiteral(FIXTURES_DIR "/windows/frmResistWaitForTemp.png")));
 
     frmResistWaitForTemp::Run(nullptr, {{"HeaterTempFld", "69.5"}, {"Visible", true}});
     EXPECT_EQ(OpenWindow(), form) << "a refresh reuses the window";
