@@ -30,6 +30,7 @@
 #include "sim/sim_chillers.h"
 #include "sim/simulation.h"
 #include "sim/stock_calibration.h"
+#include "tests/support/bench_settings.h"
 #include "tests/support/fakes.h"
 
 namespace {
@@ -88,13 +89,8 @@ struct Bench {
         SysParams[kSp_PcomSlope] = SysParams[kSp_PfbakSlope] = 1.0;
         SysParams[kSp_PcomOffset] = SysParams[kSp_PfbakOffset] = 0.0;
         SysParams[kSp_EnclosureSensor] = 0.0;
-        SysParams[kSp_SampleTemp] = 50.0;
-        SysParams[kSp_ChillerDefaultTemp] = 18.0;
-        SysParams[kSp_ChillerFixedTemp] = 1.0;
-        SysParams[kSp_ChillerControl] = 1.0;
-        SysParams[kSp_ChillerMin] = 10.0;
-        SysParams[kSp_ChillerMax] = 35.0;
-        SysParams[kSp_ThicknessData] = 0.0;
+        UseBenchTestSettings();
+        SysParams[kSp_ThicknessData] = 0.0;  // the nominal thickness typed in
         SysParams[kSp_NoFlowSensorSwitch] = 0.0;
         SysParams[kSp_LDTpts] = 0.0;
         SysParams[kSp_GaugeNullTemp] = 22.0;

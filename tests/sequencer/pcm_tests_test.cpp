@@ -20,6 +20,7 @@
 #include "sim/sim_chillers.h"
 #include "tests/instrument/chiller_rig.h"
 #include "tests/sequencer/simulated_test_rig.h"
+#include "tests/support/bench_settings.h"
 
 namespace {
 
@@ -39,11 +40,7 @@ class PcmTest : public SequencerTest {
         SequencerTest::SetUp();
         frmPeripherals::ReleaseControls();  // the controls come from this test's factory
         modUtils::SetAmbientSensorPort(&ambient_);
-        SysParams[kSp_ChillerDefaultTemp] = 18.0;
-        SysParams[kSp_ChillerFixedTemp] = 1.0;
-        SysParams[kSp_ChillerControl] = 1.0;
-        SysParams[kSp_ChillerMin] = 10.0;
-        SysParams[kSp_ChillerMax] = 35.0;
+        UseBenchTestSettings();
         SysParams[kSp_NoFlowSensorSwitch] = 1.0;
         gChillerComPort = kChillerPort;
         gChillerType = short(Sim::ChillerModel::MerlinM25);

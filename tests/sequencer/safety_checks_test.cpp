@@ -20,6 +20,7 @@
 #include "sequencer/sequencer_globals.h"
 #include "tests/instrument/chiller_rig.h"
 #include "tests/sequencer/simulated_test_rig.h"
+#include "tests/support/bench_settings.h"
 
 namespace {
 
@@ -37,13 +38,8 @@ void SetUpBench(int model, const std::function<void(Sim::Config&)>& bench) {
     for (size_t i = 0; i < gscale.size(); ++i) gscale[i] = static_cast<float>(k.scale[i]);
     SysParams[kSp_LDTpts] = 0.0;
     SysParams[kSp_GaugeNullTemp] = 22.0;
-    SysParams[kSp_SampleTemp] = 50.0;
-    SysParams[kSp_ChillerDefaultTemp] = 18.0;
-    SysParams[kSp_ChillerFixedTemp] = 1.0;
-    SysParams[kSp_ChillerControl] = 1.0;
-    SysParams[kSp_ChillerMin] = 10.0;
-    SysParams[kSp_ChillerMax] = 35.0;
-    SysParams[kSp_ThicknessData] = 0.0;
+    UseBenchTestSettings();
+    SysParams[kSp_ThicknessData] = 0.0;  // the nominal thickness typed in
     SysParams[kSp_NoFlowSensorSwitch] = 1.0;
     gChillerSetPt = 18;
     gChillerDefaultSetPt = 18;

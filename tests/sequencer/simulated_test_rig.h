@@ -23,6 +23,7 @@
 #include "tests/instrument/chiller_rig.h"
 #include "tests/sequencer/keeping_test_data.h"
 #include "tests/sequencer/sequencer_test_env.h"
+#include "tests/support/bench_settings.h"
 
 // What the operator has chosen on the test tab before pressing Start: the data folder
 // "Tests" and file "Sample1", a thickness, no baseline, the lower-collar prompt off.
@@ -51,13 +52,8 @@ class SimulatedTestRig : public SequencerTest {
         SequencerTest::SetUp();
         frmPeripherals::ReleaseControls();  // the controls come from this rig's port factory
         modUtils::SetAmbientSensorPort(&ambient_);
-        SysParams[kSp_SampleTemp] = 50.0;
-        SysParams[kSp_ChillerDefaultTemp] = 18.0;
-        SysParams[kSp_ChillerFixedTemp] = 1.0;
-        SysParams[kSp_ChillerControl] = 1.0;
-        SysParams[kSp_ChillerMin] = 10.0;
-        SysParams[kSp_ChillerMax] = 35.0;
-        SysParams[kSp_ThicknessData] = 0.0;
+        UseBenchTestSettings();
+        SysParams[kSp_ThicknessData] = 0.0;       // the nominal thickness typed in
         SysParams[kSp_NoFlowSensorSwitch] = 0.0;  // the flow switch is fitted
         UseRigChiller();
         gbFullOperation = true;

@@ -20,18 +20,14 @@
 #include "sim/instrument.h"
 #include "tests/instrument/chiller_rig.h"
 #include "tests/sequencer/sequencer_test_env.h"
+#include "tests/support/bench_settings.h"
 
 class StartFinishTest : public SequencerTest {
   public:
     void SetUp() override {
         SequencerTest::SetUp();
         modUtils::SetAmbientSensorPort(&ambient_);
-        SysParams[kSp_SampleTemp] = 50.0;
-        SysParams[kSp_ChillerDefaultTemp] = 18.0;
-        SysParams[kSp_ChillerFixedTemp] = 1.0;
-        SysParams[kSp_ChillerControl] = 1.0;
-        SysParams[kSp_ChillerMin] = 10.0;
-        SysParams[kSp_ChillerMax] = 35.0;
+        UseBenchTestSettings();
         SysParams[kSp_NoFlowSensorSwitch] = 0.0;  // the flow switch tells whether the chiller runs
         gChillerSetPt = 18;
         InstallSequencer([this] { return coolantFlows; });
