@@ -15,6 +15,8 @@ bool DasReady() { return false; }
 // The older models' cycle is driven by the module's buffer-done event; their one-second
 // timer stays off, so a tick has nothing to read.
 void ReadCycle() {}
+void StartADReads() {}
+void StopADReads() { TheAcquisitionTimer().SetEnabled(false); }
 void FreeADBuffer() { TheAcquisitionTimer().SetEnabled(false); }
 
 // The readings that stop a test: hi-limit tripped (line 0), not clear of the limit

@@ -57,6 +57,10 @@ class PromptPort {
     virtual void ShowModeless(const QString& formName, const QVariantMap& args) = 0;
     // The system beep.
     virtual void Beep() = 0;
+    // Closes a modeless form shown by ShowModeless when it is still open.
+    virtual void CloseForm(const QString& /*formName*/) {}
+    // The busy pointer over the program's windows during long work, or the normal one.
+    virtual void SetBusyPointer(bool /*busy*/) {}
 };
 
 PromptPort& prompt();

@@ -23,6 +23,7 @@ class frmMain : public QMainWindow, public MainWindowServices {
     // Stops acquisition, releases the acquisition buffer and ends the program.
     [[noreturn]] void EndOrvalis() override;
     void Refresh() override;
+    void EnterTest() override;
 
     void ShowWindow() override { show(); }
     void SetWindowEnabled(bool on) override { setEnabled(on); }

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "core/forms/frmSysparamBackup.h"
+#include "core/forms/notice_forms.h"
 #include "core/globals.h"
 #include "core/program_identity.h"
 #include "instrument/ambient/forms/frmPsykraTest.h"
@@ -24,15 +25,9 @@
 #include "sim/simulation.h"
 #include "ui/frmMain.h"
 #include "ui/qt_prompt.h"
+#include "ui/startup.h"
 
 namespace {
-QString VersionText() {
-    return QStringLiteral("v%1.%2.%3")
-        .arg(ORVALIS_VERSION_MAJOR)
-        .arg(ORVALIS_VERSION_MINOR)
-        .arg(ORVALIS_VERSION_REVISION);
-}
-
 const char* kHelp =
     "Usage: %s [options]\n"
     "Operator software of the Conduvant thermal impedance tester.\n\n"
@@ -68,7 +63,7 @@ int RunProgram(int argc, char** argv) {
             return 0;
         }
         if (arg == "--version" || arg == "-v") {
-            std::printf("%s %s\n", name, qPrintable(VersionText()));
+            std::printf("%s %s\n", name, qPrintable(modControl::VersionText()));
             return 0;
         }
     }
@@ -96,9 +91,9 @@ int RunProgram(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("TZ")) qputenv("TZ", ":/etc/localtime");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(name));
-    QApplication::setApplicationVersion(VersionText());
+    QApplication::setApplicationVersion(modControl::VersionText());
 
-    gsVersion = VersionText();
+    gsVersion = modControl::VersionText();
     gsAppPath = Paths::WithSlash(Paths::AppDir());
     gsCommonDataPath = Paths::WithSlash(Paths::DataRoot());
     if (simulate) {
@@ -119,9 +114,13 @@ int RunProgram(int argc, char** argv) {
     RegisterForm(QStringLiteral("frmSysparamBackup"), &frmSysparamBackup::Run);
     RegisterChillerForms();
     RegisterPsykraTestForm();
+    RegisterNoticeForms();
     InstallDesktopPdfViewer();
+    InstallDesktopUrlOpener();
     SetPromptPort(&prompt);
-    SetEndHandler([](int code, const QString&) {
+    SetEndHandler([&simulatedChiller](int code, const QString&) {
+        // The simulated chiller's thread must be gone before exit tears the statics down.
+        simulatedChiller.reset();
         QApplication::exit(code);
         std::exit(code);
     });
@@ -132,13 +131,11 @@ int RunProgram(int argc, char** argv) {
     InstallSequencer([] { return !modDasCalls::DinLineState(2); });
     prompt.SetParent(&window);
     if (simulate) window.SetStatusText(1, QStringLiteral("Simulated instrument"));
-    window.show();
-    // The data-acquisition layer starts 2 s after the window shows; without a board the
-    // program ends after telling the operator.
-    QTimer::singleShot(2000, &window, [] { modDasCalls::InitializeDAS(); });
 
     // Ends as every ending does: acquisition stopped, the heater off.
     if (quitAfterMs >= 0) QTimer::singleShot(quitAfterMs, &window, [&window] { window.EndOrvalis(); });
+    // Start-up ends in the ready state or in gauge zeroing, or ends the program.
+    modControl::Main();
     const int rc = QApplication::exec();
     SetMainWindowServices(nullptr);
     SetPromptPort(nullptr);
