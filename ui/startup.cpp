@@ -158,7 +158,7 @@ void Steps(QString& trace) {
     if (!gbDemoMode) prompt().ShowForm(QStringLiteral("frmPsykraTest"), {});
     prompt().SetBusyPointer(true);
     modChiller::InitialSerialPortTests();
-    gChillerOffTime = Vb::CInt(AppClock().SecondsOfDay() + 3600);
+    gChillerOffTime = static_cast<int>(Vb::RoundHalfEven(AppClock().SecondsOfDay() + 3600));
 
     // The main window: its load puts the test state to ready without a log line.
     MainWindowServices& window = frmMainSvc();
