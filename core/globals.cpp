@@ -36,6 +36,7 @@ bool gbCalib;
 short gCalibState;
 short gTcCalStep;
 short gPressRegCalState;
+bool gbUserAbort;
 
 bool gbStartRequest;
 bool gbStopRequest;
@@ -82,6 +83,7 @@ void ResetCoreGlobals() {
     gCalibState = 10;
     gTcCalStep = 0;
     gPressRegCalState = 0;
+    gbUserAbort = false;
     gbStartRequest = gbStopRequest = gbExitRequest = gbTerminatePending = false;
     gbEnglishUnits = true;
     gAmbientTemp = gAmbientDewPt = gAmbientRH = gMinTestTemp = 0;

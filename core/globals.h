@@ -54,6 +54,7 @@ extern bool gbCalib;
 extern short gCalibState;  // 10 idle
 extern short gTcCalStep;
 extern short gPressRegCalState;
+extern bool gbUserAbort;  // the operator cancelled the last modal step window
 
 // ---- Requests (set by buttons, acted on by the next tick) -------------------------
 extern bool gbStartRequest;

@@ -35,6 +35,7 @@ constexpr int kHelpDataStorage = 370;
 constexpr int kHelpGaugeZeroing = 380;
 constexpr int kHelpChiller = 390;
 constexpr int kHelpTcCalibration = 400;
+constexpr int kHelpAmbientSensor = 410;
 
 // The help page of a context: gsHelpFile with the context's anchor.
 QUrl HelpUrl(int context);

@@ -74,6 +74,15 @@ void RegisterForm(const QString& formName, FormRunner runner);
 // The runner registered under formName, or nullptr.
 const FormRunner* FindForm(const QString& formName);
 
+// The busy pointer while it lives (long serial work), the normal one after.
+class BusyPointer {
+  public:
+    BusyPointer() { prompt().SetBusyPointer(true); }
+    ~BusyPointer() { prompt().SetBusyPointer(false); }
+    BusyPointer(const BusyPointer&) = delete;
+    BusyPointer& operator=(const BusyPointer&) = delete;
+};
+
 // Shorthand used all over the program.
 inline int MsgBox(const QString& text, int style = Vb::vbOKOnly, const QString& title = QString()) {
     return prompt().MsgBox(text, style, title);
