@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QScreen>
 #include <QTimer>
 #include <cmath>
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include "core/forms/notice_forms.h"
 #include "core/globals.h"
 #include "core/program_identity.h"
+#include "core/utils.h"
 #include "instrument/ambient/forms/frmPsykraTest.h"
 #include "instrument/chiller/chiller_control.h"
 #include "instrument/chiller/forms/frmChillerTest.h"
@@ -20,6 +22,7 @@
 #include "platform/paths.h"
 #include "platform/program_end.h"
 #include "sequencer/install_sequencer.h"
+#include "sequencer/termination.h"
 #include "sim/mcc_boards.h"
 #include "sim/sim_chillers.h"
 #include "sim/simulation.h"
@@ -110,6 +113,15 @@ int RunProgram(int argc, char** argv) {
     std::unique_ptr<Sim::ChillerOnPty> simulatedChiller;
     if (simulate) simulatedChiller = Sim::StartSimulatedChiller();
 
+    // The start-up's screen check asks the primary screen.
+    modUtils::SetScreenMetricsProvider([] {
+        modUtils::ScreenMetrics m;
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            m.widthPx = m.physicalWidthPx = screen->geometry().width() * screen->devicePixelRatio();
+            m.heightPx = m.physicalHeightPx = screen->geometry().height() * screen->devicePixelRatio();
+        }
+        return m;
+    });
     QtPrompt prompt;
     RegisterForm(QStringLiteral("frmSysparamBackup"), &frmSysparamBackup::Run);
     RegisterChillerForms();
@@ -132,8 +144,9 @@ int RunProgram(int argc, char** argv) {
     prompt.SetParent(&window);
     if (simulate) window.SetStatusText(1, QStringLiteral("Simulated instrument"));
 
-    // Ends as every ending does: acquisition stopped, the heater off.
-    if (quitAfterMs >= 0) QTimer::singleShot(quitAfterMs, &window, [&window] { window.EndOrvalis(); });
+    // Ends through the ordered shutdown: the heater off, the settings and parameter
+    // files written, the chiller off.
+    if (quitAfterMs >= 0) QTimer::singleShot(quitAfterMs, &window, [] { modUtils::TerminateSession(); });
     // Start-up ends in the ready state or in gauge zeroing, or ends the program.
     modControl::Main();
     const int rc = QApplication::exec();
