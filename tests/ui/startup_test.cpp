@@ -18,6 +18,7 @@
 #include "core/utils.h"
 #include "instrument/chiller/chiller_control.h"
 #include "instrument/daq/acquisition_timer.h"
+#include "platform/errors.h"
 #include "platform/global_state.h"
 #include "platform/profile.h"
 #include "sequencer/sequencer_globals.h"
@@ -229,6 +230,38 @@ TEST_F(StartUp, ABadParameterFileEndsBeforeAnythingIsLoggedOrShown) {
     }
 }
 
+TEST_F(StartUp, AFailureIsReportedWithHowFarStartUpCameAndEndsIt) {
+    struct Case {
+        const char* what;
+        std::function<void(StartUp&)> make;
+        const char* report;
+    };
+    const Case cases[] = {
+        {"no data root", [](StartUp& t) { qputenv("ORVALIS_DATA_ROOT", t.root_.file("gone").toUtf8()); },
+         "Error in modControl.Main : \rThe folder path could not be detected"},
+        {"the screen check fails",
+         [](StartUp&) {
+             modUtils::SetScreenMetricsProvider(
+                 []() -> modUtils::ScreenMetrics { throw OrvalisError(kErrPathFileAccess, "No display"); });
+         },
+         "Error in modControl.Main ABCD: \rNo display"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.make(*this);
+        {
+            ScriptedPrompt answers;
+            answers.ExpectMsgBox(c.report, Vb::vbOK, Vb::vbCritical | Vb::vbOKOnly, "");
+            EXPECT_TRUE(Run());
+        }
+        EXPECT_EQ(end_.lastCode, 1);
+        EXPECT_TRUE(calls_.calls.empty());
+        qputenv("ORVALIS_DATA_ROOT", root_.root().toUtf8());
+        modUtils::SetScreenMetricsProvider(nullptr);
+        NextRun();
+    }
+}
+
 TEST_F(StartUp, RefusesTheModelItCannotRun) {
     struct Case {
         const char* model;
@@ -327,14 +360,17 @@ TEST_F(StartUp, ABackupWithoutPasswordChosenInLimitedOperationStaysLimited) {
 TEST_F(StartUp, TheStationNoticesComeBeforeTheLaunchRecord) {
     RemoveProgram("evince");
     RemoveProgram("soffice");
-    prompt_.onPrompt = [this](const SeenPrompt&) {
-        EXPECT_FALSE(QFileInfo::exists(root_.file("LogFiles/TestLog.txt")));
+    QStringList launchedAt;  // each prompt, with whether the launch record was written
+    prompt_.onPrompt = [&](const SeenPrompt& p) {
+        launchedAt << p.text + (QFileInfo::exists(root_.file("LogFiles/TestLog.txt")) ? " after" : " before");
     };
     prompt_.ExpectForm("frmSystemAcrobatInstallPrompt").ExpectForm("frmSystemExcelInstallPrompt");
     // The operational warnings closed by the window's close box end the program.
     prompt_.ExpectForm("frmSystemWarnings", false);
-    prompt_.onPrompt = nullptr;
     EXPECT_TRUE(Run());
+    prompt_.onPrompt = nullptr;
+    EXPECT_EQ(launchedAt, (QStringList{"frmSystemAcrobatInstallPrompt before",
+                                       "frmSystemExcelInstallPrompt before", "frmSystemWarnings after"}));
     EXPECT_FALSE(gbPdfReader);
     EXPECT_TRUE(calls_.calls.empty());
 }
