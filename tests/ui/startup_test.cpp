@@ -123,7 +123,18 @@ void ExpectFromWarningsToReady(ScriptedPrompt& p, bool gaugeZeroing = false, int
 TEST_F(StartUp, ReachesTheReadyStateInOrder) {
     SetParam("ChillerControl", "0");
     ExpectFromWarningsToReady(prompt_);
+    // The boards are set up 2 s after the warm-up notice shows, before the sensor test.
+    QMap<QString, qint64> shownAtMs;
+    QMap<QString, bool> boardsReady;
+    prompt_.onPrompt = [&](const SeenPrompt& p) {
+        shownAtMs[p.text] = boards_.clock.MonotonicMs();
+        boardsReady[p.text] = modDasCalls::DasReady();
+    };
     ASSERT_FALSE(Run()) << end_.lastReason.toStdString();
+    prompt_.onPrompt = nullptr;
+    EXPECT_FALSE(boardsReady["frmSystemMessage"]);
+    EXPECT_TRUE(boardsReady["frmPsykraTest"]);
+    EXPECT_GE(shownAtMs["frmPsykraTest"] - shownAtMs["frmSystemMessage"], 2000);
 
     EXPECT_TRUE(prompt_.AllAnswered());
     EXPECT_EQ(prompt_.Seen()[1].args.value("message").toString(),
@@ -164,6 +175,24 @@ TEST_F(StartUp, ReachesTheReadyStateInOrder) {
               "Chiller: unspecified manual chiller\r\nSet Pt.: 18\xB0"
               "C\r\n");
     EXPECT_TRUE(QFileInfo(root_.file("LiveUpdate")).isDir());
+}
+
+TEST_F(StartUp, TheSleeveReminderComesOnlyWhenTheHoursHavePassedIt) {
+    SetParam("ChillerControl", "0");
+    SetParam("SleeveExpiration", "100");
+    for (const char* hours : {"100.00", "100.50"}) {
+        SCOPED_TRACE(hours);
+        WriteBytes(root_.file("LogFiles/HobbsMeter 1001.dat"), QByteArray("01/05/2026\r\n") + hours + "\r\n");
+        const bool reminded = QByteArray(hours) == "100.50";
+        {
+            ScriptedPrompt answers;
+            if (reminded) answers.ExpectForm("frmSleeveReplace", true);
+            ExpectFromWarningsToReady(answers);
+            ASSERT_FALSE(Run()) << end_.lastReason.toStdString();
+        }
+        EXPECT_FLOAT_EQ(SysParamNum(kSp_SleeveExpiration), reminded ? 200.5 : 100);
+        NextRun();
+    }
 }
 
 TEST_F(StartUp, GaugeZeroingStartsAcquisitionInsteadOfTheReadyState) {
