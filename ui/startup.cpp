@@ -1,12 +1,10 @@
 #include "ui/startup.h"
 
-#include <QDir>
 #include <QLockFile>
 #include <QProcess>
 #include <memory>
 
 #include "core/calibration_services.h"
-#include "core/file_lists.h"
 #include "core/folders.h"
 #include "core/globals.h"
 #include "core/help.h"
