@@ -1,12 +1,14 @@
 #include "ui/frmMain.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QStatusBar>
 #include <QTabWidget>
 
 #include "core/file_lists.h"
 #include "core/globals.h"
+#include "core/help.h"
 #include "core/test_log.h"
 #include "instrument/daq/acquisition_timer.h"
 #include "instrument/daq/das_calls.h"
@@ -101,4 +103,13 @@ void frmMain::closeEvent(QCloseEvent* event) {
     // The window itself never closes: the ending does, through the safe state.
     event->ignore();
     EndOrvalis();
+}
+
+void frmMain::keyPressEvent(QKeyEvent* event) {
+    if (event->key() != Qt::Key_F1) {
+        QMainWindow::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    modHelp::ShowHelp(modHelp::kHelpMain);
 }

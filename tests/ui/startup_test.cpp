@@ -404,6 +404,40 @@ TEST_F(StartUp, TheStationNoticesComeBeforeTheLaunchRecord) {
     EXPECT_TRUE(calls_.calls.empty());
 }
 
+TEST_F(StartUp, TheUpdateReminderComesNinetyDaysAfterTheLastCheck) {
+    struct Case {
+        const char* date;
+        const char* status;
+        bool reminded;
+    };
+    // The virtual clock's today is 01/05/2026.
+    const Case cases[] = {
+        {"10/07/2025", "True", true},
+        {"10/08/2025", "True", false},
+        {"no date", "True", true},
+        {"10/07/2025", "False", false},
+    };
+    SetParam("ChillerControl", "0");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.date) + " " + c.status);
+        modIO::WriteIniValue(root_.file("Orvalis.ini"), "General", "UpdateDate", c.date);
+        modIO::WriteIniValue(root_.file("Orvalis.ini"), "General", "UpdateStatus", c.status);
+        {
+            ScriptedPrompt answers;
+            // The operator turns the reminder off.
+            if (c.reminded) answers.ExpectForm("frmSystemSoftwareUpdate", false);
+            ExpectFromWarningsToReady(answers);
+            ASSERT_FALSE(Run()) << end_.lastReason.toStdString();
+            if (c.reminded) {
+                EXPECT_EQ(answers.Seen()[0].args.value("UpdateReminder"), QVariant(true));
+            }
+        }
+        EXPECT_EQ(gsUpdateDate, c.reminded ? "01/05/2026" : c.date);
+        EXPECT_FALSE(gbUpdateStatus && c.reminded);
+        NextRun();
+    }
+}
+
 TEST_F(StartUp, OnlyTheUpdateFilesOfEarlierRunsAreCleared) {
     const QStringList gone{"Orvalis214.zip", "Orvalis_Version.htm", "Setup.exe", "Setup.inf"};
     const QStringList kept{"notes.txt", "Orvalis215.ZIP", "readme"};
