@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
+#include <QSysInfo>
 #include <QTemporaryDir>
 
 #include "core/globals.h"
@@ -218,6 +219,15 @@ TEST_F(StartUp, ASecondInstanceIsRefused) {
     EXPECT_TRUE(Run());
     EXPECT_TRUE(calls_.calls.empty()) << "no window opens";
     EXPECT_FALSE(QFileInfo::exists(root_.file("LogFiles/TestLog.txt")));
+}
+
+TEST_F(StartUp, TheLockOfAProgramThatIsGoneIsTakenOver) {
+    // The lock file as a program that died left it: its process id is no longer running.
+    WriteBytes(root_.file("Orvalis.lock"),
+               "2147483646\nOrvalis_MC\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+    SetParam("ChillerControl", "0");
+    ExpectFromWarningsToReady(prompt_);
+    EXPECT_FALSE(Run()) << end_.lastReason.toStdString();
 }
 
 TEST_F(StartUp, ABadParameterFileEndsBeforeAnythingIsLoggedOrShown) {
