@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "core/file_lists.h"
 #include "core/globals.h"
 #include "core/main_window.h"
 #include "core/system_file.h"
@@ -40,10 +41,6 @@ QString TrimBlanks(const QString& s) {
     while (last > first && s[last - 1] == ' ') --last;
     return s.mid(first, last - first);
 }
-
-// Refills the main window's data-folder list after a folder was made. The file lists
-// that own the refill are not built yet; until then a new folder shows at their next fill.
-void RefreshDataFolderList() {}
 
 void WarnIllegalName() {
     MsgBox("ERROR: File or folder name contains all illegal characters.", Vb::vbExclamation, "Illegal Name");
@@ -90,7 +87,8 @@ void SetFolderPaths() {
     gsCommonDataPath = Paths::WithSlash(SpecialFolder(kCommonAppData));
     gsDataFolder = gsCommonDataPath + "Data/";
     gsLogPath = gsCommonDataPath + "LogFiles/";
-    gsHelpFile = gsAppPath + "Orvalis.chm";
+    // Our own HTML help pages take the place of the compiled help file.
+    gsHelpFile = gsAppPath + "help/Orvalis.html";
 }
 
 QString SerialText() { return Vb::Format(SysParamNum(kSp_SerialNumber), "#"); }
@@ -192,7 +190,7 @@ bool okDataDirectory(const QString& folderPath) {
         MsgBox("Could not create data directory: " + folderPath, Vb::vbExclamation, "Folder Creation Error");
         return false;
     }
-    RefreshDataFolderList();
+    RefreshDataFolderComboList(MainCtl::DataFolderCombo);
     return true;
 }
 

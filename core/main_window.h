@@ -124,7 +124,7 @@ void SetMainWindowServices(MainWindowServices* window);  // nullptr: the null wi
 // prompt().ShowForm(name, args) for modal ones, prompt().ShowModeless(name, args).
 //
 //   name                        shown     args                  result; what the caller does
-//   "frmGeneralMessage"         modal     Message, BoxTitle     none ("attention.wav" repeats until Continue)
+//   "frmGeneralMessage"         modal     message, title        none ("attention.wav" repeats until Continue)
 //   "frmTerminateTest"          modeless  Mode "Test"|"Exit"    none; Yes sets gTestState 5 or -5 and
 //                                                               clears gbStopRequest; shown once while open
 //   "frmSleeveReplace"          modal     -                     true: replaced; the caller sets

@@ -36,6 +36,7 @@ struct LogState {
     bool sampleNotice = false;
     QString lastBatchText;
     short lastLoggedState = -2;
+    bool held = false;  // nothing is written until the launch record
 };
 LogState gLog;
 
@@ -253,8 +254,10 @@ void TestLog(short code, const QString& text) {
     if (gbCalib && gCalibState != 3) return;
     // Before the folder paths are set there is no log to write to (not the working folder).
     if (gsLogPath.isEmpty()) return;
+    if (gLog.held && code != kTl_Launch) return;
     try {
         if (code == kTl_Launch) {
+            gLog.held = false;
             Launch();
         } else if (code == kTl_TestStart) {
             TestStart(Values(), LogFile("TestLog.txt"));
@@ -274,6 +277,8 @@ void TestLog(short code, const QString& text) {
 void SetTestLogValuesSource(std::function<TestLogValues()> source) { gValuesSource = std::move(source); }
 
 void ResetTestLogState() { gLog = LogState{}; }
+
+void HoldTestLogUntilLaunch() { gLog.held = true; }
 
 namespace {
 // The log's state starts as LogState states it; tests start each case from there.

@@ -54,6 +54,10 @@ struct TestLogValues {
 };
 void SetTestLogValuesSource(std::function<TestLogValues()> source);  // empty: all zero
 
+// Start-up: until the launch record rotates the logs, a report must not land in the
+// previous run's log, so nothing is written before it.
+void HoldTestLogUntilLaunch();
+
 // Forgets what the log remembers between calls, as at program start (tests).
 void ResetTestLogState();
 

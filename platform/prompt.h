@@ -57,6 +57,10 @@ class PromptPort {
     virtual void ShowModeless(const QString& formName, const QVariantMap& args) = 0;
     // The system beep.
     virtual void Beep() = 0;
+    // Closes a modeless form shown by ShowModeless when it is still open.
+    virtual void CloseForm(const QString& /*formName*/) {}
+    // The busy pointer over the program's windows during long work, or the normal one.
+    virtual void SetBusyPointer(bool /*busy*/) {}
 };
 
 PromptPort& prompt();
@@ -69,6 +73,15 @@ using FormRunner = std::function<QVariant(QWidget* parent, const QVariantMap& ar
 void RegisterForm(const QString& formName, FormRunner runner);
 // The runner registered under formName, or nullptr.
 const FormRunner* FindForm(const QString& formName);
+
+// The busy pointer while it lives (long serial work), the normal one after.
+class BusyPointer {
+  public:
+    BusyPointer() { prompt().SetBusyPointer(true); }
+    ~BusyPointer() { prompt().SetBusyPointer(false); }
+    BusyPointer(const BusyPointer&) = delete;
+    BusyPointer& operator=(const BusyPointer&) = delete;
+};
 
 // Shorthand used all over the program.
 inline int MsgBox(const QString& text, int style = Vb::vbOKOnly, const QString& title = QString()) {

@@ -3,10 +3,13 @@
 # Extra arguments go to the program (e.g. --quit-after 60).
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-bash "$here/scripts/install-deps.sh"
 build="${ORVALIS_BUILD_DIR:-$here/build}"
-cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVALIS_TESTS=OFF -DORVALIS_BENCH=OFF >/dev/null
-cmake --build "$build" --target Orvalis_MC Psykra
+# ORVALIS_NO_BUILD=1 starts the program already built in ORVALIS_BUILD_DIR (the tests).
+if [ "${ORVALIS_NO_BUILD:-0}" != 1 ]; then
+  bash "$here/scripts/install-deps.sh"
+  cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVALIS_TESTS=OFF -DORVALIS_BENCH=OFF >/dev/null
+  cmake --build "$build" --target Orvalis_MC Psykra
+fi
 data="${ORVALIS_DATA_ROOT:-${XDG_DATA_HOME:-$HOME/.local/share}/Orvalis}"
 mkdir -p "$data"
 # A fresh machine gets the stock parameter file of the simulated instrument.

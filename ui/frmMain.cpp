@@ -1,11 +1,15 @@
 #include "ui/frmMain.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QStatusBar>
 #include <QTabWidget>
 
+#include "core/file_lists.h"
 #include "core/globals.h"
+#include "core/help.h"
+#include "core/test_log.h"
 #include "instrument/daq/acquisition_timer.h"
 #include "instrument/daq/das_calls.h"
 #include "platform/program_end.h"
@@ -37,6 +41,21 @@ void frmMain::EndOrvalis() {
 }
 
 void frmMain::Refresh() { update(); }
+
+// The test tab's full entry (options, chiller re-apply, batch set-up) comes with the
+// tab itself; this is the part the ready state needs.
+void frmMain::EnterTest() {
+    modDasCalls::StopADReads();
+    gbCalib = false;
+    modFileUtils::RefreshDataFileSelection();
+    gbBaseLineTest = false;
+    gbSurfaceTest = false;
+    gbStartRequest = false;
+    gbTerminatePending = false;
+    gTestState = -2;
+    modFileUtils::TestLog(modFileUtils::kTl_StateChange, QStringLiteral("EnterTest: "));
+    modDasCalls::StartADReads();
+}
 
 int frmMain::Value(MainCtl c) const {
     return c == MainCtl::Timer1Sec ? TheAcquisitionTimer().Interval() : controls_.Value(c);
@@ -84,4 +103,13 @@ void frmMain::closeEvent(QCloseEvent* event) {
     // The window itself never closes: the ending does, through the safe state.
     event->ignore();
     EndOrvalis();
+}
+
+void frmMain::keyPressEvent(QKeyEvent* event) {
+    if (event->key() != Qt::Key_F1) {
+        QMainWindow::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    modHelp::ShowHelp(modHelp::kHelpMain);
 }

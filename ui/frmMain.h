@@ -23,6 +23,7 @@ class frmMain : public QMainWindow, public MainWindowServices {
     // Stops acquisition, releases the acquisition buffer and ends the program.
     [[noreturn]] void EndOrvalis() override;
     void Refresh() override;
+    void EnterTest() override;
 
     void ShowWindow() override { show(); }
     void SetWindowEnabled(bool on) override { setEnabled(on); }
@@ -60,6 +61,8 @@ class frmMain : public QMainWindow, public MainWindowServices {
   protected:
     // Closing the window ends the program in order: the heater off first.
     void closeEvent(QCloseEvent* event) override;
+    // F1, with any modifiers, opens the help at the main window's page.
+    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     ControlValues controls_;

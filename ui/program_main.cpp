@@ -2,14 +2,17 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QScreen>
 #include <QTimer>
 #include <cmath>
 #include <cstdio>
 #include <memory>
 
 #include "core/forms/frmSysparamBackup.h"
+#include "core/forms/notice_forms.h"
 #include "core/globals.h"
 #include "core/program_identity.h"
+#include "core/utils.h"
 #include "instrument/ambient/forms/frmPsykraTest.h"
 #include "instrument/chiller/chiller_control.h"
 #include "instrument/chiller/forms/frmChillerTest.h"
@@ -20,20 +23,15 @@
 #include "platform/program_end.h"
 #include "sequencer/forms/sequencer_forms.h"
 #include "sequencer/install_sequencer.h"
+#include "sequencer/termination.h"
 #include "sim/mcc_boards.h"
 #include "sim/sim_chillers.h"
 #include "sim/simulation.h"
 #include "ui/frmMain.h"
 #include "ui/qt_prompt.h"
+#include "ui/startup.h"
 
 namespace {
-QString VersionText() {
-    return QStringLiteral("v%1.%2.%3")
-        .arg(ORVALIS_VERSION_MAJOR)
-        .arg(ORVALIS_VERSION_MINOR)
-        .arg(ORVALIS_VERSION_REVISION);
-}
-
 const char* kHelp =
     "Usage: %s [options]\n"
     "Operator software of the Conduvant thermal impedance tester.\n\n"
@@ -69,7 +67,7 @@ int RunProgram(int argc, char** argv) {
             return 0;
         }
         if (arg == "--version" || arg == "-v") {
-            std::printf("%s %s\n", name, qPrintable(VersionText()));
+            std::printf("%s %s\n", name, qPrintable(modControl::VersionText()));
             return 0;
         }
     }
@@ -97,9 +95,9 @@ int RunProgram(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("TZ")) qputenv("TZ", ":/etc/localtime");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(name));
-    QApplication::setApplicationVersion(VersionText());
+    QApplication::setApplicationVersion(modControl::VersionText());
 
-    gsVersion = VersionText();
+    gsVersion = modControl::VersionText();
     gsAppPath = Paths::WithSlash(Paths::AppDir());
     gsCommonDataPath = Paths::WithSlash(Paths::DataRoot());
     if (simulate) {
@@ -116,14 +114,27 @@ int RunProgram(int argc, char** argv) {
     std::unique_ptr<Sim::ChillerOnPty> simulatedChiller;
     if (simulate) simulatedChiller = Sim::StartSimulatedChiller();
 
+    // The start-up's screen check asks the primary screen.
+    modUtils::SetScreenMetricsProvider([] {
+        modUtils::ScreenMetrics m;
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            m.widthPx = m.physicalWidthPx = screen->geometry().width() * screen->devicePixelRatio();
+            m.heightPx = m.physicalHeightPx = screen->geometry().height() * screen->devicePixelRatio();
+        }
+        return m;
+    });
     QtPrompt prompt;
     RegisterForm(QStringLiteral("frmSysparamBackup"), &frmSysparamBackup::Run);
     RegisterChillerForms();
     RegisterPsykraTestForm();
     RegisterSequencerForms();
+    RegisterNoticeForms();
     InstallDesktopPdfViewer();
+    InstallDesktopUrlOpener();
     SetPromptPort(&prompt);
-    SetEndHandler([](int code, const QString&) {
+    SetEndHandler([&simulatedChiller](int code, const QString&) {
+        // The simulated chiller's thread must be gone before exit tears the statics down.
+        simulatedChiller.reset();
         QApplication::exit(code);
         std::exit(code);
     });
@@ -134,13 +145,12 @@ int RunProgram(int argc, char** argv) {
     InstallSequencer([] { return !modDasCalls::DinLineState(2); });
     prompt.SetParent(&window);
     if (simulate) window.SetStatusText(1, QStringLiteral("Simulated instrument"));
-    window.show();
-    // The data-acquisition layer starts 2 s after the window shows; without a board the
-    // program ends after telling the operator.
-    QTimer::singleShot(2000, &window, [] { modDasCalls::InitializeDAS(); });
 
-    // Ends as every ending does: acquisition stopped, the heater off.
-    if (quitAfterMs >= 0) QTimer::singleShot(quitAfterMs, &window, [&window] { window.EndOrvalis(); });
+    // Ends through the ordered shutdown: the heater off, the settings and parameter
+    // files written, the chiller off.
+    if (quitAfterMs >= 0) QTimer::singleShot(quitAfterMs, &window, [] { modUtils::TerminateSession(); });
+    // Start-up ends in the ready state or in gauge zeroing, or ends the program.
+    modControl::Main();
     const int rc = QApplication::exec();
     SetMainWindowServices(nullptr);
     SetPromptPort(nullptr);

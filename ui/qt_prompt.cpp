@@ -89,6 +89,23 @@ QVariant QtPrompt::ShowForm(const QString& formName, const QVariantMap& args) {
     return (*run)(parent_, args);
 }
 
-void QtPrompt::ShowModeless(const QString& formName, const QVariantMap& args) { ShowForm(formName, args); }
+void QtPrompt::ShowModeless(const QString& formName, const QVariantMap& args) {
+    const QVariant shown = ShowForm(formName, args);
+    if (shown.canConvert<QWidget*>()) modeless_.insert(formName, shown.value<QWidget*>());
+}
+
+void QtPrompt::CloseForm(const QString& formName) {
+    const QPointer<QWidget> form = modeless_.take(formName);
+    if (form) form->close();
+}
+
+void QtPrompt::SetBusyPointer(bool busy) {
+    if (busy == busy_) return;
+    busy_ = busy;
+    if (busy)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
 
 void QtPrompt::Beep() { QApplication::beep(); }

@@ -1,7 +1,9 @@
 #pragma once
-#include "platform/prompt.h"
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
 
-class QWidget;
+#include "platform/prompt.h"
 
 // The prompt port on real windows. Named forms run as they registered (RegisterForm);
 // a form with no registration is reported and answered empty.
@@ -12,9 +14,14 @@ class QtPrompt : public PromptPort {
     QVariant ShowForm(const QString& formName, const QVariantMap& args) override;
     void ShowModeless(const QString& formName, const QVariantMap& args) override;
     void Beep() override;
+    void CloseForm(const QString& formName) override;
+    void SetBusyPointer(bool busy) override;
 
     void SetParent(QWidget* parent) { parent_ = parent; }
 
   private:
     QWidget* parent_ = nullptr;
+    // Modeless forms whose runner handed back their window, by name.
+    QHash<QString, QPointer<QWidget>> modeless_;
+    bool busy_ = false;
 };

@@ -215,6 +215,7 @@ bool InitTCCalibrator(QString& text) {
         }
         if (gTcCalComPort >= 1 && range.contains(gTcCalComPort)) range = {gTcCalComPort};
 
+        const BusyPointer busy;
         for (const short port : range) {
             calibrationSvc().WriteTcCalTextMsg("  ... searching for Tc Calibrator on COM port #" +
                                                PortText(port) + " ...");

@@ -175,11 +175,16 @@ bool ChillerSetOk(short setPoint) {
                 break;
             }
             gbFloorRefused = false;
-            if (modChiller::SwitchChiller(true)) {
-                Delay(0.2f);
-                modChiller::SetChillerSetPt(gChillerSetPt);
-                break;
+            bool switchedOn = false;
+            {
+                const BusyPointer busy;
+                switchedOn = modChiller::SwitchChiller(true);
+                if (switchedOn) {
+                    Delay(0.2f);
+                    modChiller::SetChillerSetPt(gChillerSetPt);
+                }
             }
+            if (switchedOn) break;
             if (gbFloorRefused) {
                 // The operator said No to the floor in the check the switch-on made: the
                 // test has been ended and the link is fine. Nothing new was sent.

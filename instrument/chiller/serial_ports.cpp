@@ -225,6 +225,7 @@ void InitialSerialPortTests() {
             MsgBox("No COM Ports Available", Vb::vbOKOnly, "Comm Port Problem");
             return;
         }
+        const BusyPointer busy;
         modUtils::Delay(0.5f);
         const bool utilityShown = bool(gSearchProgress);
         if (!utilityShown) ShowSearchNotice(true);

@@ -41,7 +41,7 @@ TEST_F(FoldersTest, FolderGlobalsLieBelowTheDataRootAndProgramFolder) {
     EXPECT_EQ(gsDataFolder, root.root() + "/Data/");
     EXPECT_EQ(gsLogPath, root.root() + "/LogFiles/");
     EXPECT_EQ(gsAppPath, root.appDir() + "/");
-    EXPECT_EQ(gsHelpFile, root.appDir() + "/Orvalis.chm");
+    EXPECT_EQ(gsHelpFile, root.appDir() + "/help/Orvalis.html");
     EXPECT_FALSE(QFileInfo::exists(gsDataFolder));  // nothing is created here
 }
 

@@ -122,6 +122,7 @@ TEST_F(ChillerControl, ANewSetPointIsAppliedLoggedAndWaitedFor) {
     EXPECT_TRUE(gbWaitingForChiller);
     EXPECT_TRUE(Logged("TestLog.txt", "Chiller: Thermofisher - Serial Connected"));
     EXPECT_TRUE(Logged("TestLog.txt", QString::fromUtf8("Set Pt.: 20°C")));
+    EXPECT_EQ(operatorPrompt.pointerChanges, (std::vector<bool>{true, false})) << "busy while it is applied";
 }
 
 TEST_F(ChillerControl, TheSetPointInForceSendsAndLogsNothing) {

@@ -104,6 +104,16 @@ TEST_F(ChillerSearch, LogsTheExchangeInTheChillerLog) {
     EXPECT_TRUE(lines[2].startsWith("A total of 11 bytes received from Thermo Fischer Chiller on "));
 }
 
+// The search is long: the busy pointer shows from its first wait to its end, notice included.
+TEST_F(ChillerSearch, ShowsTheBusyPointerWhileItSearches) {
+    Place(ChillerModel::Thermoflex900, 3);
+    ExpectNotice();
+    operatorPrompt.onPrompt = [this](const SeenPrompt&) { EXPECT_TRUE(operatorPrompt.busy); };
+    modChiller::InitialSerialPortTests();
+    operatorPrompt.onPrompt = nullptr;
+    EXPECT_EQ(operatorPrompt.pointerChanges, (std::vector<bool>{true, false}));
+}
+
 // A reply that comes in a few bytes at a time is read whole.
 TEST_F(ChillerSearch, ReadsAReplyThatComesInPieces) {
     Sim::SimChiller chiller(ChillerModel::Thermoflex900);

@@ -73,6 +73,8 @@ TEST_F(TcCalibratorSearch, TheRememberedPortAloneIsTriedAndForgottenWhenSilent) 
     EXPECT_TRUE(modTcComm::InitTCCalibrator(text));
     EXPECT_EQ(text, "Additel 221A Calibrator found on COM Port #1");
     EXPECT_EQ(gTcCalComPort, 1);
+    EXPECT_EQ(prompts.pointerChanges, (std::vector<bool>{true, false, true, false}))
+        << "busy while it searches";
 }
 
 TEST_F(TcCalibratorSearch, ARememberedPortThatIsNowTheChillersIsNotTried) {

@@ -54,10 +54,18 @@ class ScriptedPrompt : public PromptPort {
     QVariant ShowForm(const QString& formName, const QVariantMap& args) override;
     void ShowModeless(const QString& formName, const QVariantMap& args) override;
     void Beep() override { ++beeps; }
+    void CloseForm(const QString& formName) override { closed.push_back(formName); }
+    void SetBusyPointer(bool busy) override {
+        this->busy = busy;
+        pointerChanges.push_back(busy);
+    }
 
     const std::vector<SeenPrompt>& Seen() const { return seen_; }
     bool AllAnswered() const { return expected_.empty(); }
     int beeps = 0;
+    std::vector<QString> closed;       // modeless forms closed, in order
+    bool busy = false;                 // the busy pointer shows
+    std::vector<bool> pointerChanges;  // every change of the pointer, in order
     // Runs as each prompt appears, before it is answered: what the instrument is doing
     // while a message waits for the operator.
     std::function<void(const SeenPrompt&)> onPrompt;

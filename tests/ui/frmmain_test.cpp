@@ -4,9 +4,12 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QTabWidget>
 
+#include "core/help.h"
 #include "core/main_window.h"
+#include "core/test_log.h"
 #include "instrument/daq/acquisition_timer.h"
 #include "tests/instrument/das_test_env.h"
 #include "tests/support/test_env.h"
@@ -115,6 +118,51 @@ TEST_F(FrmMainTest, ClosingEndsTheProgramWithTheHeaterOff) {
     EXPECT_NEAR(now.analogOut[0], 0.0, 0.001);
     for (int line : {3, 4, 6}) EXPECT_FALSE(Sim::TheInstrument().AuxLineLevel(line)) << "line " << line;
     EXPECT_FALSE(TheAcquisitionTimer().Enabled());
+    modDasCalls::ResetDasState();
+}
+
+TEST_F(FrmMainTest, F1OpensTheHelpAtTheMainWindowsPage) {
+    TempDataRoot root;
+    WriteBytes(gsHelpFile = root.appDir() + "/help/Orvalis.html", "<html></html>");
+    QList<QUrl> opened;
+    modHelp::SetUrlOpener([&](const QUrl& url) {
+        opened << url;
+        return true;
+    });
+    frmMain w;
+    for (Qt::KeyboardModifiers mods :
+         {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::ShiftModifier | Qt::AltModifier)}) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_F1, mods);
+        QApplication::sendEvent(&w, &press);
+    }
+    modHelp::SetUrlOpener(nullptr);
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_EQ(opened[0].fragment(), "context-10");
+    EXPECT_EQ(gHelpContext, 10);
+}
+
+// The ready state's entry of the test tab: calibration mode left, the state ready and
+// logged when it changed, the lists filled and acquisition running again.
+TEST_F(FrmMainTest, EnteringTheTestTabLeavesCalibrationAndRestartsAcquisition) {
+    SetUpInstrumentParams();
+    TempDataRoot root;
+    ScriptedPrompt prompt;
+    SimulatedBoards boards;
+    modDasCalls::InitializeDAS();
+    frmMain w;
+    SetMainWindowServices(&w);
+    gTestState = 0;
+    modFileUtils::TestLog(modFileUtils::kTl_StateChange, "Test: ");
+    gbCalib = true;
+    gbStartRequest = true;
+    w.EnterTest();
+    EXPECT_FALSE(gbCalib);
+    EXPECT_FALSE(gbStartRequest);
+    EXPECT_EQ(gTestState, -2);
+    EXPECT_TRUE(w.Enabled(MainCtl::Timer1Sec));
+    EXPECT_EQ(w.ListItem(MainCtl::BaseLineCombo, 0), "None");
+    EXPECT_TRUE(ReadBytes(gsLogPath + "TestLog.txt").contains("EnterTest: Teststate changed from  0 to -2"));
+    SetMainWindowServices(nullptr);
     modDasCalls::ResetDasState();
 }
 

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/help.h"
 #include "core/utils.h"
 #include "instrument/ambient/ambient_sensor.h"
 #include "platform/prompt.h"
@@ -75,7 +76,8 @@ frmPsykraTest::frmPsykraTest(QWidget* parent) : QDialog(parent) {
             [this] { SonicClickReadSensorBtn_Click(); });
     connect(SonicClickSkipAndContinueBtn, &QPushButton::clicked, this,
             [this] { SonicClickSkipAndContinueBtn_Click(); });
-    // No help file on this platform yet: the button is shown as the window always had it.
+    connect(SonicClickHelpBtn, &QPushButton::clicked, this,
+            [] { modHelp::ShowHelp(modHelp::kHelpAmbientSensor); });
 }
 
 void frmPsykraTest::showEvent(QShowEvent* event) {

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/globals.h"
 #include "instrument/chiller/forms/chiller_prompt_style.h"
 
 frmChillerOnOff::frmChillerOnOff(bool onOffStatus, QWidget* parent) : QDialog(parent) {
@@ -30,6 +31,7 @@ frmChillerOnOff::frmChillerOnOff(bool onOffStatus, QWidget* parent) : QDialog(pa
 
 QVariant frmChillerOnOff::Run(QWidget* parent, const QVariantMap& args) {
     frmChillerOnOff form(args.value(QStringLiteral("OnOffStatus")).toBool(), parent);
+    gbUserAbort = false;
     form.exec();
     return QVariant();
 }

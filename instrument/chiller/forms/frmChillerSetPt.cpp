@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/globals.h"
+#include "core/help.h"
 #include "instrument/chiller/forms/chiller_prompt_style.h"
 #include "platform/vb_format.h"
 
@@ -33,7 +35,11 @@ frmChillerSetPt::frmChillerSetPt(short setPoint, QWidget* parent) : QDialog(pare
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(line);
     layout->addLayout(buttons);
-    connect(SonicClickOKBtn, &QPushButton::clicked, this, &QDialog::accept);
+    connect(SonicClickOKBtn, &QPushButton::clicked, this, [this] {
+        gbUserAbort = false;
+        accept();
+    });
+    connect(SonicClickHelpBtn, &QPushButton::clicked, this, [] { modHelp::ShowHelp(modHelp::kHelpChiller); });
 }
 
 QVariant frmChillerSetPt::Run(QWidget* parent, const QVariantMap& args) {

@@ -9,6 +9,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "core/help.h"
 #include "core/utils.h"
 #include "instrument/chiller/forms/frmChillerOnOff.h"
 #include "instrument/chiller/forms/frmChillerSerialPortWait.h"
@@ -70,6 +71,7 @@ frmChillerTest::frmChillerTest(QWidget* parent) : QDialog(parent) {
     buttons->addWidget(SonicClickChillerActionBtn);
     buttons->addStretch();
     buttons->addWidget(SonicClickHelpBtn);
+    connect(SonicClickHelpBtn, &QPushButton::clicked, this, [] { modHelp::ShowHelp(modHelp::kHelpChiller); });
     buttons->addWidget(SonicClickExitBtn);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(rows);

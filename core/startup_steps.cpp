@@ -1,0 +1,44 @@
+#include "core/startup_steps.h"
+
+#include <sys/resource.h>
+
+#include <QDir>
+#include <QFile>
+
+#include "core/globals.h"
+#include "core/system_file.h"
+#include "platform/vb_format.h"
+
+namespace modPriority {
+
+bool SetHighPriority() {
+    // The nice value of the program's own process; only a privileged user may go below 0.
+    return setpriority(PRIO_PROCESS, 0, -10) == 0;
+}
+
+}  // namespace modPriority
+
+namespace modControl {
+
+void CleanUpdateFolder() {
+    const QString folder = gsCommonDataPath + "LiveUpdate";
+    QDir dir(folder);
+    if (!dir.exists()) {
+        QDir().mkpath(folder);
+        return;
+    }
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        const QString tail = name.right(4);
+        if (tail == ".htm" || tail == ".zip" || tail == ".exe" || tail == ".inf")
+            QFile::remove(dir.filePath(name));
+    }
+}
+
+QString ProgramSeriesRefusal(const QString& programName) {
+    gbNewSeries = Vb::Format(SysParamNum(kSp_TesterModel), "#").mid(2, 1) == QLatin1String("2");
+    if (gbNewSeries == (programName == QLatin1String("Orvalis_MC"))) return QString();
+    return gbNewSeries ? QStringLiteral("Error: This tester hardware requires Orvalis_MC.exe !")
+                       : QStringLiteral("Error: This tester hardware requires Orvalis.exe !");
+}
+
+}  // namespace modControl
