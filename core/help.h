@@ -36,6 +36,11 @@ constexpr int kHelpGaugeZeroing = 380;
 constexpr int kHelpChiller = 390;
 constexpr int kHelpTcCalibration = 400;
 constexpr int kHelpAmbientSensor = 410;
+constexpr int kHelpCompressionWizard = 420;
+constexpr int kHelpTsampEstimator = 430;
+constexpr int kHelpConverterWindow = 440;
+constexpr int kHelpPressureRange = 450;
+constexpr int kHelpTemperatureWait = 460;
 
 // The help page of a context: gsHelpFile with the context's anchor.
 QUrl HelpUrl(int context);

@@ -53,12 +53,3 @@ void Ok(short openingKit, short selectedKit) {
 void Closing() { gbUserAbort = true; }
 
 }  // namespace PressureRange
-
-namespace SequencerHelp {
-
-void Show(int32_t context) {
-    gHelpContext = context;
-    prompt().ShowForm(QStringLiteral("Help"), {{QStringLiteral("Context"), context}});
-}
-
-}  // namespace SequencerHelp

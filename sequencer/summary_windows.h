@@ -19,13 +19,3 @@ void Ok(short openingKit, short selectedKit);
 // Any closing of the dialog counts as the operator leaving the step.
 void Closing();
 }  // namespace PressureRange
-
-namespace SequencerHelp {
-// Help context numbers of the sequencer's windows.
-constexpr int32_t kCompressionWizard = 61;
-constexpr int32_t kTsampEstimator = 62;
-constexpr int32_t kConverterWindow = 63;
-constexpr int32_t kPressureRange = 64;
-// Opens the help at a window's context and remembers it as the last one used.
-void Show(int32_t context);
-}  // namespace SequencerHelp

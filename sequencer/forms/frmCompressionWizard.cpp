@@ -9,6 +9,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/help.h"
 #include "sequencer/compression_wizard.h"
 #include "sequencer/sequencer_globals.h"
 #include "sequencer/summary_windows.h"
@@ -107,7 +108,7 @@ frmCompressionWizard::frmCompressionWizard(QWidget* parent) : QDialog(parent) {
     connect(SonicClickCancelSmlBtn, &QPushButton::clicked, this,
             &frmCompressionWizard::SonicClickCancelSmlBtn_Click);
     connect(SonicClickHelpBtn, &QPushButton::clicked, this,
-            [] { SequencerHelp::Show(SequencerHelp::kCompressionWizard); });
+            [] { modHelp::ShowHelp(modHelp::kHelpCompressionWizard); });
     setFixedSize(sizeHint());
     SonicClickComputeThicknessBtn->setFocus();
 }

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/help.h"
 #include "core/main_window.h"
 #include "sequencer/summary_windows.h"
 
@@ -66,7 +67,7 @@ frmConverterWindow::frmConverterWindow(QWidget* parent) : QDialog(parent) {
 
     connect(SonicClickExitSmlBtn, &QPushButton::clicked, this, [] { gbShowConverter = false; });
     connect(SonicClickHelpBtn, &QPushButton::clicked, this,
-            [] { SequencerHelp::Show(SequencerHelp::kConverterWindow); });
+            [] { modHelp::ShowHelp(modHelp::kHelpConverterWindow); });
     setFixedSize(sizeHint());
 }
 

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "core/globals.h"
+#include "core/help.h"
 #include "sequencer/summary_windows.h"
 
 frmPressureRange::frmPressureRange(QWidget* parent) : QDialog(parent) {
@@ -49,7 +50,7 @@ frmPressureRange::frmPressureRange(QWidget* parent) : QDialog(parent) {
         accept();
     });
     connect(SonicClickHelpBtn, &QPushButton::clicked, this,
-            [] { SequencerHelp::Show(SequencerHelp::kPressureRange); });
+            [] { modHelp::ShowHelp(modHelp::kHelpPressureRange); });
     setFixedSize(sizeHint());
 }
 

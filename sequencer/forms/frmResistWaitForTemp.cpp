@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/help.h"
 #include "platform/prompt.h"
 #include "sequencer/safety_checks.h"
 
@@ -63,6 +64,8 @@ frmResistWaitForTemp::frmResistWaitForTemp(QWidget* parent) : QDialog(parent) {
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(SonicClickAbortBtn, &QPushButton::clicked, this, &frmResistWaitForTemp::SonicClickAbortBtn_Click);
+    connect(SonicClickHelpBtn, &QPushButton::clicked, this,
+            [] { modHelp::ShowHelp(modHelp::kHelpTemperatureWait); });
 }
 
 void frmResistWaitForTemp::SetTexts(const QVariantMap& args) {

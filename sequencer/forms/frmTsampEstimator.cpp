@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/help.h"
 #include "core/main_window.h"
 #include "platform/vb_format.h"
 #include "sequencer/summary_windows.h"
@@ -108,7 +109,7 @@ frmTsampEstimator::frmTsampEstimator(QWidget* parent) : QDialog(parent) {
     });
     connect(SonicClickRunBtn, &QPushButton::clicked, this, &frmTsampEstimator::SonicClickRunBtn_Click);
     connect(SonicClickHelpBtn, &QPushButton::clicked, this,
-            [] { SequencerHelp::Show(SequencerHelp::kTsampEstimator); });
+            [] { modHelp::ShowHelp(modHelp::kHelpTsampEstimator); });
     setFixedSize(sizeHint());
 }
 

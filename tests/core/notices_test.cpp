@@ -150,15 +150,33 @@ TEST(HelpPages, EveryContextHasItsAnchor) {
     QFile file(QStringLiteral(ORVALIS_SOURCE_RESOURCES "/help/Orvalis.html"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray page = file.readAll();
-    for (int context :
-         {modHelp::kHelpMain,           modHelp::kHelpRuderOz,      modHelp::kHelpTestTab,
-          modHelp::kHelpCalibrationTab, modHelp::kHelpPlottingTab,  modHelp::kHelpPlottingSetupTab,
-          modHelp::kHelpSetupTab,       modHelp::kHelpMacroCompare, modHelp::kHelpThickness,
-          modHelp::kHelpMoisture,       modHelp::kHelpDemoMode,     modHelp::kHelpRegionalSettings,
-          modHelp::kHelpVideoMode,      modHelp::kHelpWarnings,     modHelp::kHelpPassword,
-          modHelp::kHelpPdfReader,      modHelp::kHelpSpreadsheet,  modHelp::kHelpManuals,
-          modHelp::kHelpDataStorage,    modHelp::kHelpGaugeZeroing, modHelp::kHelpChiller,
-          modHelp::kHelpTcCalibration})
+    for (int context : {modHelp::kHelpMain,
+                        modHelp::kHelpRuderOz,
+                        modHelp::kHelpTestTab,
+                        modHelp::kHelpCalibrationTab,
+                        modHelp::kHelpPlottingTab,
+                        modHelp::kHelpPlottingSetupTab,
+                        modHelp::kHelpSetupTab,
+                        modHelp::kHelpMacroCompare,
+                        modHelp::kHelpThickness,
+                        modHelp::kHelpMoisture,
+                        modHelp::kHelpDemoMode,
+                        modHelp::kHelpRegionalSettings,
+                        modHelp::kHelpVideoMode,
+                        modHelp::kHelpWarnings,
+                        modHelp::kHelpPassword,
+                        modHelp::kHelpPdfReader,
+                        modHelp::kHelpSpreadsheet,
+                        modHelp::kHelpManuals,
+                        modHelp::kHelpDataStorage,
+                        modHelp::kHelpGaugeZeroing,
+                        modHelp::kHelpChiller,
+                        modHelp::kHelpTcCalibration,
+                        modHelp::kHelpCompressionWizard,
+                        modHelp::kHelpTsampEstimator,
+                        modHelp::kHelpConverterWindow,
+                        modHelp::kHelpPressureRange,
+                        modHelp::kHelpTemperatureWait})
         EXPECT_TRUE(page.contains(QStringLiteral("id=\"context-%1\"").arg(context).toLatin1())) << context;
 }
 

@@ -305,11 +305,3 @@ TEST_F(SequencerTest, PressureRangeKitChoice) {
     EXPECT_EQ(PressureRange::KitCaption(2, false), "Kit 2  (Contact Press. 100 - 1150 kPa)");
     EXPECT_EQ(PressureRange::KitCaption(0, true), "Kit 0  (Contact Pressure 6 - 46 psi)");
 }
-
-// A help button opens the help at its window's context and remembers it.
-TEST_F(SequencerTest, HelpButtonsOpenTheirContext) {
-    prompt_.ExpectForm("Help");
-    SequencerHelp::Show(SequencerHelp::kTsampEstimator);
-    EXPECT_EQ(gHelpContext, SequencerHelp::kTsampEstimator);
-    EXPECT_EQ(prompt_.Seen().back().args.value("Context").toInt(), SequencerHelp::kTsampEstimator);
-}
