@@ -7,15 +7,18 @@
 #include <cstdio>
 #include <memory>
 
+#include "core/forms/frmDataStorageOptions.h"
 #include "core/forms/frmSysparamBackup.h"
 #include "core/globals.h"
 #include "core/program_identity.h"
+#include "core/remote_stores.h"
 #include "instrument/ambient/forms/frmPsykraTest.h"
 #include "instrument/chiller/chiller_control.h"
 #include "instrument/chiller/forms/frmChillerTest.h"
 #include "instrument/daq/das_calls.h"
 #include "instrument/daq/mcc/cbw_backend.h"
 #include "pdf/pdf_viewer.h"
+#include "pdf/test_report.h"
 #include "platform/paths.h"
 #include "platform/program_end.h"
 #include "sequencer/forms/sequencer_forms.h"
@@ -118,10 +121,12 @@ int RunProgram(int argc, char** argv) {
 
     QtPrompt prompt;
     RegisterForm(QStringLiteral("frmSysparamBackup"), &frmSysparamBackup::Run);
+    RegisterDataStorageOptionsForm();
     RegisterChillerForms();
     RegisterPsykraTestForm();
     RegisterSequencerForms();
     InstallDesktopPdfViewer();
+    modPDFWriter::SetRemoteCopy(&modIO::WriteRemoteDataFile);
     SetPromptPort(&prompt);
     SetEndHandler([](int code, const QString&) {
         QApplication::exit(code);
