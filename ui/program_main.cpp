@@ -9,6 +9,7 @@
 
 #include "core/forms/frmDataStorageOptions.h"
 #include "core/forms/frmSysparamBackup.h"
+#include "core/forms/frmSystemRuderOz.h"
 #include "core/globals.h"
 #include "core/program_identity.h"
 #include "core/remote_stores.h"
@@ -122,6 +123,7 @@ int RunProgram(int argc, char** argv) {
     QtPrompt prompt;
     RegisterForm(QStringLiteral("frmSysparamBackup"), &frmSysparamBackup::Run);
     RegisterDataStorageOptionsForm();
+    RegisterSystemRuderOzForm();
     RegisterChillerForms();
     RegisterPsykraTestForm();
     RegisterSequencerForms();

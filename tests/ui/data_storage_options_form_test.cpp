@@ -1,12 +1,15 @@
 // The storage-options window: which rows can be used on activation, the folder picker,
-// Clear, and what OK and Cancel keep.
+// Clear, and what OK and Cancel keep; and the diagnostic package's progress window.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 #include "core/forms/frmDataStorageOptions.h"
+#include "core/forms/frmSystemRuderOz.h"
 #include "core/settings_file.h"
 #include "platform/clock.h"
 #include "platform/profile.h"
@@ -127,6 +130,38 @@ TEST_F(StorageOptionsFormTest, OkKeepsTheRowsAsTypedAndCancelKeepsNothing) {
     EXPECT_EQ(modIO::ReadIniValue(modIO::SettingsFilePath(), "General", "RemoteStore2"),
               "/mnt/typed, unchecked");
     EXPECT_EQ(modIO::ReadIniValue(modIO::SettingsFilePath(), "General", "RemoteStore1"), "");
+}
+
+frmSystemRuderOz* OpenProgressWindow() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* form = qobject_cast<frmSystemRuderOz*>(w); form && form->isVisible()) return form;
+    return nullptr;
+}
+
+TEST(RuderOzProgressWindow, ShowsTheStepsAndClosesOnceDone) {
+    ReferenceLook look;
+    const QString steps = ">>> Creating Diagnostic RuderOz Zip File <<<\r\n\r\nAdding Logfiles directory...";
+    frmSystemRuderOz::Run(nullptr, {{"Text1", steps}, {"CloseEnabled", false}});
+    frmSystemRuderOz* form = OpenProgressWindow();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->windowTitle(), "RuderOz Diagnostics");
+    EXPECT_FALSE(form->SonicClickCloseBtn->isEnabled());
+
+    const QString done =
+        steps +
+        "\r\nAdding Baseline directory...\r\nAdding Calib directory...\r\nAdding VEVUravized.dat "
+        "file...\r\nAdding Orvalis.ini file...\r\n\r\nCreating File: "
+        "/var/lib/orvalis/RuderOz/RuderOz_12102026.zip\r\n\r\n>>> Email this RuderOz Zip file "
+        "to: support@orvalis.com <<<";
+    frmSystemRuderOz::Run(nullptr, {{"Text1", done}, {"CloseEnabled", true}});
+    EXPECT_EQ(OpenProgressWindow(), form) << "a refresh reuses the window";
+    EXPECT_EQ(form->Text1->toPlainText(), QString(done).replace("\r\n", "\n"));
+    EXPECT_TRUE(form->SonicClickCloseBtn->isEnabled());
+    EXPECT_TRUE(MatchesReference(*form, QStringLiteral(FIXTURES_DIR "/windows/frmSystemRuderOz.png")));
+
+    form->SonicClickCloseBtn->click();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(OpenProgressWindow(), nullptr);
 }
 
 }  // namespace
