@@ -3,7 +3,6 @@
 #include "core/remote_stores.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +10,7 @@
 
 #include "core/globals.h"
 #include "core/settings_file.h"
+#include "platform/text_file.h"
 #include "tests/support/test_env.h"
 
 using namespace modIO;
@@ -27,6 +27,7 @@ class RemoteStoresTest : public ::testing::Test {
         source = root.file("Data/Sample A/run1_TIM.txt");
         WriteBytes(source, kData);
     }
+    void TearDown() override { TextFile::SetFailRenameForTests(false); }
     // The error log's lines about remote copies, without the name, date and time after them.
     QStringList LoggedFailures() const {
         QStringList lines;
@@ -116,17 +117,19 @@ TEST_F(RemoteStoresTest, AStoreThatCannotTakeTheCopyIsLoggedAndTheOthersAreStill
     EXPECT_TRUE(QFile::exists(store[3] + "/Sample A/run1_TIM.txt/kept.txt"));
 }
 
-TEST_F(RemoteStoresTest, AReadOnlyStoreKeepsItsEarlierCopy) {
-    if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind the super-user";
+TEST_F(RemoteStoresTest, AStoreThatRefusesTheWriteKeepsItsEarlierCopy) {
+    // What a read-only share does to the copy: the new file cannot take the old one's place.
     for (int j = 0; j < 4; ++j) gsRemoteStore[j] = store[j];
-    WriteBytes(store[0] + "/Sample A/run1_TIM.txt", "earlier copy");
-    QFile::setPermissions(store[0] + "/Sample A", QFile::ReadOwner | QFile::ExeOwner);
+    WriteBytes(store[3] + "/Sample A/run1_TIM.txt", "earlier copy");
+    TextFile::SetFailRenameAfterForTests(3);
     WriteRemoteDataFile(source);
-    QFile::setPermissions(store[0] + "/Sample A", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    EXPECT_EQ(CopyIn(0), "earlier copy");
-    for (int j = 1; j < 4; ++j) EXPECT_EQ(CopyIn(j), kData) << "store " << j + 1;
+    for (int j = 0; j < 3; ++j) EXPECT_EQ(CopyIn(j), kData) << "store " << j + 1;
+    EXPECT_EQ(CopyIn(3), "earlier copy");
+    EXPECT_EQ(QDir(store[3] + "/Sample A").entryList(QDir::Files | QDir::Hidden),
+              QStringList{"run1_TIM.txt"});
     ASSERT_EQ(LoggedFailures().size(), 1);
-    EXPECT_TRUE(LoggedFailures()[0].startsWith("|Error: "));
+    EXPECT_TRUE(LoggedFailures()[0].startsWith("3|Error: "));
+    EXPECT_EQ(ReadBytes(source), kData);
 }
 
 TEST_F(RemoteStoresTest, OnlyTheFirstLevelFolderIsMadeInAStore) {
