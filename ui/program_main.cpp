@@ -8,10 +8,13 @@
 #include <cstdio>
 #include <memory>
 
+#include "core/forms/frmDataStorageOptions.h"
 #include "core/forms/frmSysparamBackup.h"
+#include "core/forms/frmSystemRuderOz.h"
 #include "core/forms/notice_forms.h"
 #include "core/globals.h"
 #include "core/program_identity.h"
+#include "core/remote_stores.h"
 #include "core/utils.h"
 #include "instrument/ambient/forms/frmPsykraTest.h"
 #include "instrument/chiller/chiller_control.h"
@@ -19,6 +22,7 @@
 #include "instrument/daq/das_calls.h"
 #include "instrument/daq/mcc/cbw_backend.h"
 #include "pdf/pdf_viewer.h"
+#include "pdf/test_report.h"
 #include "platform/paths.h"
 #include "platform/program_end.h"
 #include "sequencer/forms/sequencer_forms.h"
@@ -125,12 +129,15 @@ int RunProgram(int argc, char** argv) {
     });
     QtPrompt prompt;
     RegisterForm(QStringLiteral("frmSysparamBackup"), &frmSysparamBackup::Run);
+    RegisterDataStorageOptionsForm();
+    RegisterSystemRuderOzForm();
     RegisterChillerForms();
     RegisterPsykraTestForm();
     RegisterSequencerForms();
     RegisterNoticeForms();
     InstallDesktopPdfViewer();
     InstallDesktopUrlOpener();
+    modPDFWriter::SetRemoteCopy(&modIO::WriteRemoteDataFile);
     SetPromptPort(&prompt);
     SetEndHandler([&simulatedChiller](int code, const QString&) {
         // The simulated chiller's thread must be gone before exit tears the statics down.
