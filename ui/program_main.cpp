@@ -10,6 +10,7 @@
 #include "core/forms/frmSysparamBackup.h"
 #include "core/globals.h"
 #include "core/program_identity.h"
+#include "data/test_data_services.h"
 #include "instrument/ambient/forms/frmPsykraTest.h"
 #include "instrument/chiller/chiller_control.h"
 #include "instrument/chiller/forms/frmChillerTest.h"
@@ -132,6 +133,7 @@ int RunProgram(int argc, char** argv) {
     SetMainWindowServices(&window);
     // The chiller control reads the coolant-flow switch through this program's board layer.
     InstallSequencer([] { return !modDasCalls::DinLineState(2); });
+    SetTestDataServices(&TheDataFileServices());
     prompt.SetParent(&window);
     if (simulate) window.SetStatusText(1, QStringLiteral("Simulated instrument"));
     window.show();
