@@ -3,6 +3,7 @@
 #include "core/main_window.h"
 #include "data/baseline_file.h"
 #include "data/data_file.h"
+#include "data/plot_data_file.h"
 
 bool DataFileServices::WriteDataToFile(bool hobbs) { return modFileUtils::WriteDataToFile(hobbs); }
 float DataFileServices::GetLastTestPower() { return modFileUtils::GetLastTestPower(); }
@@ -26,11 +27,9 @@ void DataFileServices::ParseMacroLists() {
     // Stand-in until the full procedure is built: no parent values.
 }
 
-bool DataFileServices::ReadPlotDataFile(const QString&, QVector<float>&, QVector<float>&, QVector<float>&,
-                                        QString& errText) {
-    // Stand-in until the full procedure is built: nothing to plot.
-    errText = QStringLiteral("No data module");
-    return false;
+bool DataFileServices::ReadPlotDataFile(const QString& fileName, QVector<float>& x, QVector<float>& y,
+                                        QVector<float>& z, QString& errText) {
+    return modFileUtils::ReadPlotDataFile(fileName, x, y, z, errText);
 }
 
 bool DataFileServices::OkMacroSampleThickness() {

@@ -1,7 +1,7 @@
 #pragma once
-// The test-data services the program installs at start: the data-file writer and the
-// baseline files built for real, the rest answering as the null services do until
-// they are built.
+// The test-data services the program installs at start: the data-file writer, the
+// baseline files and the plot reader built for real, the rest answering as the null
+// services do until they are built.
 #include "core/data_services.h"
 
 class DataFileServices final : public TestDataServices {
