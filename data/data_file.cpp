@@ -187,7 +187,8 @@ bool WriteDataToFile(bool bHobbs) {
             gFreshBaseline = false;
             QFile::remove(GetBLCheckFileName());
         }
-        gLastTestPower = float(Vb::Val(keys[11].value));
+        for (const Key& key : keys)
+            if (key.name == "Data String") gLastTestPower = float(Vb::Val(key.value));  // its first value
 
         TestLog(kTl_Plain, kRule27);
         for (const Key& key : keys) {
@@ -199,7 +200,7 @@ bool WriteDataToFile(bool bHobbs) {
         TestLog(kTl_Plain, kRule27);
 
         progress = QStringLiteral("Finished txt write, starting remote write");
-        // Stand-in until the remote stores are built: the data file is not copied.
+        // Stand-in until the full procedure is built: no copy to the remote stores.
         if (SysParamNum(kSp_PDFdataWrite) == 1 && gBatchText.isEmpty() && !gbBaseLineTest && !gbSurfaceTest) {
             progress = QStringLiteral("Starting pdf write");
             modPDFWriter::WritePDF(report, short(n));

@@ -416,6 +416,22 @@ TEST_F(DataFileTest, AFailedSaveLeavesTheDataFileAsItWas) {
     EXPECT_TRUE(QFileInfo(gsDataFilePath).isDir());
 }
 
+TEST_F(DataFileTest, AResultCutShortIsCompletedByTheNextOne) {
+    FinishSample();
+    QDir().mkpath(gsDataFolder);
+    const QByteArray golden = Fixture("Sample1_TIM.txt");
+    const QByteArray first = golden.left(golden.indexOf("[Test #2]"));
+    const QByteArray cut = golden.left(golden.indexOf("Sample Temperature", first.size()));
+    WriteBytes(gsDataFilePath, cut);
+    ASSERT_TRUE(testDataSvc().WriteDataToFile(true));
+    const QByteArray written = ReadBytes(gsDataFilePath);
+    EXPECT_TRUE(written.startsWith(first)) << "the whole result before it is kept";
+    EXPECT_EQ(modFileUtils::ReadIniValue(gsDataFilePath, "Test #2", "Date/Time"),
+              "01-05-2026/09:00:00  S/N:2024 v1.2.3  Kit:1");
+    EXPECT_EQ(modFileUtils::ReadIniValue(gsDataFilePath, "Test #2", "Sample Temperature"), "55 °C");
+    EXPECT_FALSE(written.contains("[Test #3]"));
+}
+
 TEST_F(DataFileTest, JunkInADataFileIsKeptBeforeTheNewResult) {
     FinishSample();
     gsBaselineChoice = "Base1";
