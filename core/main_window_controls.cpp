@@ -26,6 +26,8 @@ QString CtlName(MainCtl c) {
             return QStringLiteral("SetPtMax");
         case MainCtl::SetPtMin:
             return QStringLiteral("SetPtMin");
+        case MainCtl::Comment:
+            return QStringLiteral("Comment");
         case MainCtl::DataFolderCombo:
             return QStringLiteral("DataFolderCombo");
         case MainCtl::DataFileCombo:

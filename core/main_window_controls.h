@@ -22,6 +22,7 @@ enum class MainCtl {
     TesterRH,  // hidden: moisture reading
     SetPtMax,  // Setup tab: chiller set-point range
     SetPtMin,
+    Comment,  // sample ID
     // Combos and lists: Text (the edit field or the selected item) and the List* calls.
     DataFolderCombo,  // combo with edit field, unsorted
     DataFileCombo,    // combo with edit field, unsorted

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Fails when a lower floor includes a higher one: the instrument layers never
-# include the simulated instrument, the platform layers never include the core.
+# include the simulated instrument, the platform layers never include the core, and the
+# data files (above the sequencer, below the windows) are included only from above.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 status=0
@@ -19,5 +20,10 @@ check platform instrument/
 check platform ui/
 check core ui/
 check instrument ui/
+check platform data/
+check core data/
+check instrument data/
+check sequencer data/
+check data ui/
 [ $status -eq 0 ] && echo "layers: no include runs up"
 exit $status

@@ -16,6 +16,7 @@
 #include "core/program_identity.h"
 #include "core/remote_stores.h"
 #include "core/utils.h"
+#include "data/test_data_services.h"
 #include "instrument/ambient/forms/frmPsykraTest.h"
 #include "instrument/chiller/chiller_control.h"
 #include "instrument/chiller/forms/frmChillerTest.h"
@@ -150,6 +151,7 @@ int RunProgram(int argc, char** argv) {
     SetMainWindowServices(&window);
     // The chiller control reads the coolant-flow switch through this program's board layer.
     InstallSequencer([] { return !modDasCalls::DinLineState(2); });
+    SetTestDataServices(&TheDataFileServices());
     prompt.SetParent(&window);
     if (simulate) window.SetStatusText(1, QStringLiteral("Simulated instrument"));
 

@@ -1,0 +1,222 @@
+#include "data/data_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+#include <vector>
+
+#include "core/folders.h"
+#include "core/globals.h"
+#include "core/logs.h"
+#include "core/main_window.h"
+#include "core/remote_stores.h"
+#include "core/system_file.h"
+#include "core/test_log.h"
+#include "core/utils.h"
+#include "data/baseline_file.h"
+#include "instrument/daq/acquisition_timer.h"
+#include "instrument/daq/das_calls.h"
+#include "pdf/test_report.h"
+#include "platform/clock.h"
+#include "platform/errors.h"
+#include "platform/global_state.h"
+#include "platform/profile.h"
+#include "platform/text_file.h"
+#include "platform/vb_format.h"
+#include "sequencer/results.h"
+#include "sequencer/sequencer_globals.h"
+
+float gLastTestPower;
+QString gsBaselineChoice;
+
+void ResetDataFileGlobals() {
+    gLastTestPower = 0;
+    gsBaselineChoice.clear();
+    modFileUtils::ExpectFreshBaseline(false);
+}
+
+[[maybe_unused]] const bool kDataFileStartValues = RegisterGlobals(&ResetDataFileGlobals);
+
+namespace modFileUtils {
+
+namespace {
+
+const QString kRule27 = QStringLiteral("===========================");
+constexpr int kLookAhead = 10;
+bool gFreshBaseline = false;
+
+QString Section(int n) { return "Test #" + QString::number(n); }
+
+// A "Date/Time" longer than this marks a section in use.
+bool InUse(const QString& file, int n) {
+    return ReadIniValue(file, Section(n), QStringLiteral("Date/Time")).size() > 10;
+}
+
+// A, B, ... Z, then AA, AB, ...: a report number never runs out of free names.
+QString Letters(int k) {
+    QString text;
+    for (++k; k > 0; k = (k - 1) / 26) text.prepend(QChar('A' + (k - 1) % 26));
+    return text;
+}
+
+QString SampleIdValue() {
+    QString value = " " + frmMainSvc().Text(MainCtl::Comment) + gBatchText;
+    if (gContCount > 0) value = "Cont #" + Vb::Format(gContCount, "#") + ": " + value;
+    if (gLoopCount > 0) value = "Loop #" + Vb::Format(gLoopCount, "#") + ": " + value;
+    return value;
+}
+
+QString DataString() {
+    return " " + Vb::Format(gPowerReadings[6], "0.0") + "," + Vb::Format(gVIReadings[1][5], "0.00") + "," +
+           Vb::Format(gVIReadings[2][5], "0.00") + "," + Vb::Format(gReadings[1][5], "0.0") + "," +
+           Vb::Format(gReadings[2][5], "0.0") + "," + Vb::Format(gReadings[3][5], "0.0") +
+           modControl::GetCalcRestimates();
+}
+
+QString DateTimeStamp() {
+    const QDateTime now = AppClock().Now();
+    return " " + Vb::FormatDate(now, "mm-dd-yyyy") + "/" + Vb::FormatDate(now, "hh:nn:ss") +
+           "  S/N:" + SerialText() + " " + gsVersion + "  Kit:" + Vb::Format(gPressKit, "0");
+}
+
+struct Key {
+    QString name, value;
+    QString report;  // the report line; empty for the keys that have none
+};
+
+// The section's keys in file order, with their report lines.
+std::vector<Key> ResultKeys() {
+    const bool baseline = gbBaseLineTest;
+    std::vector<Key> keys;
+    const auto add = [&keys](const QString& name, const QString& value, bool reported = true) {
+        keys.push_back({name, value, reported ? name + " = " + value.trimmed() : QString()});
+    };
+    add(QStringLiteral("Sample ID"), SampleIdValue());
+    add(QStringLiteral("R"), modUtils::OutputString(0, 0, false));
+    add(QStringLiteral("RA"), modUtils::OutputString(1, 0, false));
+    add(QStringLiteral("Accuracy Estimate"), modUtils::OutputString(5, 0, false));
+    add(QStringLiteral("Sample Thickness"), modUtils::OutputString(4, gThickness, false));
+    add(QStringLiteral("Contact Pressure"), SysParamNum(kSp_ThicknessData) == 2
+                                                ? QStringLiteral(" Fixed thickness mode")
+                                                : modUtils::OutputString(2, 0, false));
+    // Whole degrees, without storing R again: the RA written above stays the one in use.
+    const QString temp = modControl::GetSampleTempText(0, false, false);
+    if (baseline) {
+        add(QStringLiteral("Sample Temperature"), QStringLiteral(" - "));
+    } else {
+        add(QStringLiteral("Sample Temperature"),
+            " " + temp + " °C" + (gTsampPegged != 0 ? QStringLiteral(" (limited)") : QString()));
+        keys.back().report = "Sample Temperature = " + temp + " °C";
+    }
+    add(QStringLiteral("Apparent Thermal Cond."), modUtils::OutputString(6, gThickness, false));
+    add(QStringLiteral("Test Duration"), " " + frmMainSvc().Text(MainCtl::TimeKeeper) + " min.");
+    add(QStringLiteral("Contact Area"), modUtils::OutputString(3, 0, false));
+    add(QStringLiteral("Baseline Data File"),
+        gsBaselineChoice == "None" ? QStringLiteral("  None") : " " + gsBaselineChoice, false);
+    add(QStringLiteral("Data String"), DataString(), false);
+    add(QStringLiteral("Date/Time"), DateTimeStamp(), false);
+    add(QStringLiteral("======"), kRule27, false);
+    return keys;
+}
+
+QString Description(const std::exception& e) {
+    if (const auto* error = dynamic_cast<const OrvalisError*>(&e)) return error->Description();
+    return QString::fromLocal8Bit(e.what());
+}
+
+// Whether this result is the first of a baseline test, which takes the place of the old
+// baseline of its name; until then an aborted baseline test has lost nothing.
+bool ReplacesOldBaseline() { return gFreshBaseline && gbBaseLineTest; }
+
+}  // namespace
+
+void ExpectFreshBaseline(bool fresh) { gFreshBaseline = fresh; }
+
+int NextSectionNumber(const QString& dataFile) {
+    if (!QFileInfo(dataFile).isFile()) return 1;
+    int n = 1;
+    for (;;) {
+        while (InUse(dataFile, n)) ++n;
+        int next = 0;
+        for (int ahead = n + 1; ahead <= n + kLookAhead && next == 0; ++ahead)
+            if (!ReadIniValue(dataFile, Section(ahead), QStringLiteral("Date/Time")).isEmpty()) next = ahead;
+        if (next == 0) return n;
+        n = next + 1;
+    }
+}
+
+QString ReportFileName(int n) {
+    const QString stem = gsDataFolder + gsDataFileName + "_" + Vb::Format(n, "#");
+    QString name = stem + ".pdf";
+    for (int k = 0; QFileInfo::exists(name); ++k) name = stem + Letters(k) + ".pdf";
+    return name;
+}
+
+float GetLastTestPower() { return gLastTestPower; }
+
+bool WriteDataToFile(bool bHobbs) {
+    if (gTestState != 5) return true;
+    const bool acquiring = TheAcquisitionTimer().Enabled();
+    modDasCalls::StopADReads();
+    QString progress = QStringLiteral("Beginning");
+    bool result = false;
+    try {
+        const QString path = gsDataFilePath;
+        if (QFileInfo(path).size() > kMaxDataFileBytes)
+            throw OrvalisError(kErrPathFileAccess, "Data file too large: " + path);
+        const bool replacing = ReplacesOldBaseline();
+        const int n = replacing ? 1 : NextSectionNumber(path);
+        QStringList report{ReportFileName(n)};
+        progress = QStringLiteral("Starting txt write");
+        if (!gBatchText.isEmpty()) gBatchText = " (batch: #" + gBatchText.mid(2);
+
+        const std::vector<Key> keys = ResultKeys();
+        std::vector<Profile::Entry> entries;
+        for (const Key& key : keys) {
+            entries.push_back({Section(n), key.name, key.value});
+            if (!key.report.isEmpty()) report << key.report;
+        }
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        // All keys in one rewrite: a failed save leaves the file as it was.
+        QString why;
+        const bool written =
+            replacing ? TextFile::RewriteBytes(path, *Profile::Document().WithValues(entries), &why)
+                      : Profile::WriteStrings(path, entries, &why);
+        if (!written) throw OrvalisError(kErrPathFileAccess, why);
+        if (replacing) {
+            gFreshBaseline = false;
+            QFile::remove(GetBLCheckFileName());
+        }
+        for (const Key& key : keys)
+            if (key.name == "Data String") gLastTestPower = float(Vb::Val(key.value));  // its first value
+
+        TestLog(kTl_Plain, kRule27);
+        for (const Key& key : keys) {
+            if (key.name == "Baseline Data File" || key.name == "======") continue;
+            TestLog(kTl_Plain, key.name + " = " + key.value);
+            if (bHobbs && key.name == "Test Duration")
+                HobbsMeterUpdate(frmMainSvc().Text(MainCtl::TimeKeeper));
+        }
+        TestLog(kTl_Plain, kRule27);
+
+        progress = QStringLiteral("Finished txt write, starting remote write");
+        modIO::WriteRemoteDataFile(gsDataFilePath);
+        if (SysParamNum(kSp_PDFdataWrite) == 1 && gBatchText.isEmpty() && !gbBaseLineTest && !gbSurfaceTest) {
+            progress = QStringLiteral("Starting pdf write");
+            modPDFWriter::WritePDF(report, short(n));
+        }
+        progress = QStringLiteral("Starting excel write");
+        // Stand-in until the full procedure is built: no spreadsheet rows.
+        result = true;
+        progress = QStringLiteral("Starting macro write");
+        // Stand-in until the full procedure is built: no macro entry.
+        progress = QStringLiteral("Ending data writing");
+    } catch (const std::exception& e) {
+        modUtils::ReportError(modUtils::kReportShow, "WriteDataToFile @," + progress, Description(e));
+    }
+    if (acquiring) modDasCalls::StartADReads();
+    return result;
+}
+
+}  // namespace modFileUtils

@@ -1,0 +1,37 @@
+#pragma once
+// The test data file: one INI section "Test #n" per saved result, written at the end
+// of a test, each batch step, each baseline power point and each converged result of
+// a continuous test. The same layout serves ordinary, baseline and surface tests.
+#include <QString>
+
+// A data or baseline file above this size is refused: no result file comes near it,
+// and reading one would hold the tick.
+constexpr qint64 kMaxDataFileBytes = 16 * 1024 * 1024;
+
+// Heater power (W) of the result saved last: the first value of its "Data String".
+extern float gLastTestPower;
+// The baseline selection the running test started with ("None" or a baseline name).
+extern QString gsBaselineChoice;
+
+void ResetDataFileGlobals();  // tests
+
+namespace modFileUtils {
+
+// Writes the finished result (test state 5) as the next section of gsDataFilePath, echoes
+// it to the test log and hands it to the report. True when stored, or at once when the
+// test is not finished; False (after the error report) when the section was not written.
+bool WriteDataToFile(bool bHobbs);
+float GetLastTestPower();
+
+// The section number the next result of the file goes to: after the last used section,
+// across gaps of up to ten missing sections.
+int NextSectionNumber(const QString& dataFile);
+// The report path for result n: <folder><name>_<n>.pdf, with a letter after the number
+// while a report of that name exists.
+QString ReportFileName(int n);
+
+// The next result of a baseline test replaces the old baseline file of its name and
+// that file's check file (set at each test start).
+void ExpectFreshBaseline(bool fresh);
+
+}  // namespace modFileUtils

@@ -1,0 +1,44 @@
+#include "data/test_data_services.h"
+
+#include "core/main_window.h"
+#include "data/baseline_file.h"
+#include "data/data_file.h"
+#include "data/plot_data_file.h"
+
+bool DataFileServices::WriteDataToFile(bool hobbs) { return modFileUtils::WriteDataToFile(hobbs); }
+float DataFileServices::GetLastTestPower() { return modFileUtils::GetLastTestPower(); }
+bool DataFileServices::ReadBaseLineFile() { return modFileUtils::ReadBaseLineFile(); }
+void DataFileServices::SaveBLCheck(float r20, float r30, float rr20, float rr30, float ratio23, float limit) {
+    modFileUtils::SaveBLCheck(r20, r30, rr20, rr30, ratio23, limit);
+}
+QString DataFileServices::GetBLCheckFileName() { return modFileUtils::GetBLCheckFileName(); }
+
+bool DataFileServices::okReadWriteSurfaceEval(bool) {
+    // Stand-in until the full procedure is built: no surface evaluation is read or kept.
+    return false;
+}
+
+void DataFileServices::MakeMacroListing() {
+    // Stand-in until the full procedure is built: no macro names.
+    gMacroListing.clear();
+}
+
+void DataFileServices::ParseMacroLists() {
+    // Stand-in until the full procedure is built: no parent values.
+}
+
+bool DataFileServices::ReadPlotDataFile(const QString& fileName, QVector<float>& x, QVector<float>& y,
+                                        QVector<float>& z, QString& errText) {
+    return modFileUtils::ReadPlotDataFile(fileName, x, y, z, errText);
+}
+
+bool DataFileServices::OkMacroSampleThickness() {
+    // Stand-in until the full procedure is built: only a test that is no macro test passes;
+    // a macro test cannot be checked against a macro that is never read.
+    return !gbMacroTest;
+}
+
+DataFileServices& TheDataFileServices() {
+    static DataFileServices services;
+    return services;
+}

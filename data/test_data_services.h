@@ -1,0 +1,23 @@
+#pragma once
+// The test-data services the program installs at start: the data-file writer, the
+// baseline files and the plot reader built for real, the rest answering as the null
+// services do until they are built.
+#include "core/data_services.h"
+
+class DataFileServices final : public TestDataServices {
+  public:
+    bool WriteDataToFile(bool hobbs) override;
+    float GetLastTestPower() override;
+    bool ReadBaseLineFile() override;
+    void SaveBLCheck(float r20, float r30, float rr20, float rr30, float ratio23, float limit) override;
+    QString GetBLCheckFileName() override;
+    bool okReadWriteSurfaceEval(bool read) override;
+    void MakeMacroListing() override;
+    void ParseMacroLists() override;
+    bool ReadPlotDataFile(const QString& fileName, QVector<float>& x, QVector<float>& y, QVector<float>& z,
+                          QString& errText) override;
+    bool OkMacroSampleThickness() override;
+};
+
+// The services the program installs.
+DataFileServices& TheDataFileServices();
