@@ -11,6 +11,7 @@
 #include "core/folders.h"
 #include "core/globals.h"
 #include "core/main_window.h"
+#include "core/remote_stores.h"
 #include "core/system_file.h"
 #include "data/baseline_file.h"
 #include "data/data_file.h"
@@ -156,6 +157,18 @@ TEST_F(DataFileTest, TheTestLogEchoesEachResult) {
         log.indexOf("Date/Time =  01-05-2026/09:00:00  S/N:2024 v1.2.3  Kit:1\r\n" + rule + "\r\n");
     EXPECT_GT(last, first);
     EXPECT_FALSE(log.contains("Baseline Data File")) << "the baseline name is not echoed";
+}
+
+// A saved result reaches the remote data store under the same path below the data root.
+TEST_F(DataFileTest, TheSavedDataFileIsCopiedToTheRemoteStore) {
+    FinishSample();
+    const QString store = root_.appDir() + "/share/";  // outside the data root
+    QDir().mkpath(store);
+    modIO::SetRemoteStore(0, store);
+    ASSERT_TRUE(testDataSvc().WriteDataToFile(false));
+    const QString relative = QDir(gsCommonDataPath + "Data/").relativeFilePath(gsDataFilePath);
+    EXPECT_EQ(ReadBytes(store + relative), ReadBytes(gsDataFilePath)) << relative.toStdString();
+    modIO::SetRemoteStore(0, QString());
 }
 
 TEST_F(DataFileTest, AnUnfinishedTestWritesNothing) {
