@@ -29,7 +29,7 @@ void CleanUpdateFolder() {
     }
     for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
         const QString tail = name.right(4);
-        if (tail == ".htm" || tail == ".zip" || tail == ".exe" || tail == ".inf")
+        if (tail == ".htm" || tail == ".zip" || tail == ".exe" || tail == ".inf" || tail == ".sig")
             QFile::remove(dir.filePath(name));
     }
 }

@@ -9,8 +9,8 @@ bool SetHighPriority();
 }  // namespace modPriority
 
 namespace modControl {
-// The update folder: files left there whose names end in ".htm", ".zip", ".exe" or
-// ".inf" (as written) are deleted, so only an archive fetched during this start-up is
+// The update folder: files left there whose names end in ".htm", ".zip", ".exe",
+// ".inf" or ".sig" (as written) are deleted, so only an archive fetched during this start-up is
 // offered; the folder is created when missing.
 void CleanUpdateFolder();
 // The message that refuses this program for the instrument's model, or "" when the

@@ -12,6 +12,7 @@
 #include "core/forms/frmSysparamBackup.h"
 #include "core/forms/frmSystemRuderOz.h"
 #include "core/forms/notice_forms.h"
+#include "core/forms/update_forms.h"
 #include "core/globals.h"
 #include "core/program_identity.h"
 #include "core/remote_stores.h"
@@ -132,6 +133,7 @@ int RunProgram(int argc, char** argv) {
     RegisterForm(QStringLiteral("frmSysparamBackup"), &frmSysparamBackup::Run);
     RegisterDataStorageOptionsForm();
     RegisterSystemRuderOzForm();
+    RegisterUpdateForms();
     RegisterChillerForms();
     RegisterPsykraTestForm();
     RegisterSequencerForms();

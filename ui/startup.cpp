@@ -1,7 +1,6 @@
 #include "ui/startup.h"
 
 #include <QLockFile>
-#include <QProcess>
 #include <memory>
 
 #include "core/calibration_services.h"
@@ -18,6 +17,7 @@
 #include "core/sysparam_backups.h"
 #include "core/system_file.h"
 #include "core/test_log.h"
+#include "core/update_install.h"
 #include "core/utils.h"
 #include "instrument/chiller/chiller_control.h"
 #include "instrument/chiller/serial_ports.h"
@@ -70,8 +70,7 @@ void UpdateSteps() {
     const QVariant updating = prompt().ShowForm(QStringLiteral("frmSystemSoftwareInstall"), {});
     if (!updating.toBool()) return;
     modIO::ReadWriteOrvalisIni(false);
-    QProcess::startDetached(gsCommonDataPath + "LiveUpdate/setup", {});
-    EndProgram(0, QStringLiteral("Update installation started"));
+    modLiveUpdate::StartInstaller();
 }
 
 void CheckProgramSeries() {

@@ -16,6 +16,7 @@
 #include "core/sound.h"
 #include "core/system_file.h"
 #include "core/test_log.h"
+#include "core/update_install.h"
 #include "core/utils.h"
 #include "instrument/chiller/chiller_control.h"
 #include "instrument/daq/acquisition_timer.h"
@@ -449,7 +450,8 @@ TEST_F(StartUp, TheUpdateReminderComesNinetyDaysAfterTheLastCheck) {
 }
 
 TEST_F(StartUp, OnlyTheUpdateFilesOfEarlierRunsAreCleared) {
-    const QStringList gone{"Orvalis214.zip", "Orvalis_Version.htm", "Setup.exe", "Setup.inf"};
+    const QStringList gone{"Orvalis214.zip", "Orvalis214.zip.sig", "Orvalis_Version.htm", "Setup.exe",
+                           "Setup.inf"};
     const QStringList kept{"notes.txt", "Orvalis215.ZIP", "readme"};
     for (const QString& name : gone + kept) WriteBytes(root_.file("LiveUpdate/" + name), "x");
     SetParam("ChillerControl", "0");
@@ -461,6 +463,35 @@ TEST_F(StartUp, OnlyTheUpdateFilesOfEarlierRunsAreCleared) {
     QStringList expected = kept;
     expected.sort();
     EXPECT_EQ(left, expected);
+}
+
+TEST_F(StartUp, AnInstallerThatCannotStartIsReportedAndTheProgramGoesOn) {
+    SetParam("ChillerControl", "0");
+    // Left by a download in this start-up; it holds no installer that could start.
+    WriteBytes(root_.file("LiveUpdate/Orvalis215.ZIP"), "x");
+    prompt_.ExpectForm("frmSystemSoftwareInstall", true)
+        .ExpectMsgBox("The installer of the new Orvalis version could not be started: " +
+                      root_.file("LiveUpdate/setup"));
+    ExpectFromWarningsToReady(prompt_);
+    ASSERT_FALSE(Run()) << end_.lastReason.toStdString();
+    EXPECT_TRUE(prompt_.AllAnswered());
+}
+
+TEST_F(StartUp, AnAcceptedUpdateWritesTheSettingsStartsItsInstallerAndEnds) {
+    SetParam("ChillerControl", "0");
+    WriteBytes(root_.file("LiveUpdate/Orvalis215.ZIP"), "x");
+    QStringList started;
+    modLiveUpdate::SetProcessStarter([&](const QString& program, const QString&) {
+        started << program + (ReadBytes(root_.file("Orvalis.ini")).contains("UpdateStatus=")
+                                  ? " after the settings"
+                                  : "");
+        return true;
+    });
+    prompt_.ExpectForm("frmSystemSoftwareInstall", true);
+    EXPECT_TRUE(Run());
+    modLiveUpdate::SetProcessStarter({});
+    EXPECT_EQ(started, QStringList{root_.file("LiveUpdate/setup") + " after the settings"});
+    EXPECT_EQ(end_.lastCode, 0);
 }
 
 }  // namespace

@@ -1,0 +1,380 @@
+// Update installation: the archive's Ed25519 signature (a key pair made by the test),
+// extraction that keeps base names only, the installer started only from an archive
+// that verified and unpacked completely, and the offer's "Close".
+#include "core/update_install.h"
+
+#include <gtest/gtest.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <sys/stat.h>
+#include <zip.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QMap>
+#include <QThread>
+#include <memory>
+
+#include "core/globals.h"
+#include "core/settings_file.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+// ---- Keys, signatures and archives made here --------------------------------------------
+
+using Key = std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)>;
+
+Key NewKey() {
+    EVP_PKEY* key = nullptr;
+    std::unique_ptr<EVP_PKEY_CTX, decltype(&EVP_PKEY_CTX_free)> ctx(
+        EVP_PKEY_CTX_new_id(EVP_PKEY_ED25519, nullptr), &EVP_PKEY_CTX_free);
+    if (!ctx || EVP_PKEY_keygen_init(ctx.get()) != 1 || EVP_PKEY_keygen(ctx.get(), &key) != 1) key = nullptr;
+    return Key(key, &EVP_PKEY_free);
+}
+
+QByteArray PublicPem(EVP_PKEY* key) {
+    std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new(BIO_s_mem()), &BIO_free);
+    PEM_write_bio_PUBKEY(bio.get(), key);
+    char* data = nullptr;
+    const long size = BIO_get_mem_data(bio.get(), &data);
+    return QByteArray(data, int(size));
+}
+
+QByteArray Sign(EVP_PKEY* key, const QByteArray& data) {
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+    QByteArray signature(64, '\0');
+    size_t size = size_t(signature.size());
+    EVP_DigestSignInit(ctx.get(), nullptr, nullptr, nullptr, key);
+    EVP_DigestSign(ctx.get(), reinterpret_cast<unsigned char*>(signature.data()), &size,
+                   reinterpret_cast<const unsigned char*>(data.constData()), size_t(data.size()));
+    return signature.left(qsizetype(size));
+}
+
+struct Entry {
+    const char* name;
+    QByteArray bytes;
+    bool link = false;  // a symbolic link to bytes
+};
+
+// A zip archive of the entries, written by libzip as given (no names cleaned), UTF-8.
+QByteArray BuildZip(const std::vector<Entry>& entries) {
+    QTemporaryDir dir;
+    const QByteArray path = QFile::encodeName(dir.filePath("built.zip"));
+    int error = 0;
+    zip_t* zip = zip_open(path.constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    for (const Entry& e : entries) {
+        zip_int64_t index = -1;
+        if (QByteArray(e.name).endsWith('/')) {
+            index = zip_dir_add(zip, e.name, ZIP_FL_ENC_UTF_8);
+        } else {
+            zip_source_t* source =
+                zip_source_buffer(zip, e.bytes.constData(), zip_uint64_t(e.bytes.size()), 0);
+            index = zip_file_add(zip, e.name, source, ZIP_FL_ENC_UTF_8);
+        }
+        EXPECT_GE(index, 0) << e.name;
+        if (e.link)
+            zip_file_set_external_attributes(zip, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX,
+                                             zip_uint32_t(S_IFLNK | 0777) << 16);
+    }
+    EXPECT_EQ(zip_close(zip), 0);
+    return ReadBytes(QFile::decodeName(path));
+}
+
+const QByteArray kSetupScript = "#!/bin/sh\necho ran > ran.txt\n";
+
+QStringList FilesIn(const QString& dir) {
+    return QDir(dir).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+// ---- Extraction -------------------------------------------------------------------------
+
+TEST(UpdateExtraction, EveryFileLandsInTheFolderUnderItsBaseName) {
+    struct Case {
+        const char* name;
+        std::vector<Entry> entries;
+        QMap<QString, QByteArray> files;  // what the folder holds after
+        const char* refusal;              // part of the reason, "" when it unpacks
+    };
+    const Case cases[] = {
+        {"flat", {{"setup", "s"}, {"readme.txt", "new"}}, {{"setup", "s"}, {"readme.txt", "new"}}, ""},
+        {"climbs out", {{"../../evil-update-entry", "e"}}, {{"evil-update-entry", "e"}}, ""},
+        {"absolute", {{"/etc/evil-update-entry.conf", "e"}}, {{"evil-update-entry.conf", "e"}}, ""},
+        {"in folders", {{"Orvalis/bin/setup", "s"}}, {{"setup", "s"}}, ""},
+        {"Windows folders", {{"Orvalis\\bin\\Orvalis.dll", "d"}}, {{"Orvalis.dll", "d"}}, ""},
+        {"folder entries", {{"docs/", ""}, {"docs/manual.pdf", "m"}}, {{"manual.pdf", "m"}}, ""},
+        {"same name twice", {{"a/setup", "1"}, {"b/setup", "2"}}, {{"setup", "2"}}, ""},
+        {"dot dot", {{"setup", "s"}, {"bin/..", "x"}}, {}, "the entry \"bin/..\" is no file name"},
+        {"link", {{"setup", "s"}, {"evil", "/etc/passwd", true}}, {}, "the entry \"evil\" is a link"},
+    };
+    TempDataRoot root;
+    const QString target = root.file("LiveUpdate");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(target).removeRecursively();
+        QDir().mkpath(target);
+        WriteBytes(target + "/readme.txt", "old");  // replaced without a question
+        QMap<QString, QByteArray> expected = c.files;
+        if (!expected.contains("readme.txt")) expected.insert("readme.txt", "old");
+
+        QStringList written;
+        QString why;
+        const bool ok = modZIPUtils::VBUnzip(BuildZip(c.entries), target, &written, &why);
+        EXPECT_EQ(ok, *c.refusal == '\0') << why.toStdString();
+        EXPECT_TRUE(why.contains(c.refusal)) << why.toStdString();
+        QMap<QString, QByteArray> found;
+        for (const QString& name : FilesIn(target)) found.insert(name, ReadBytes(target + "/" + name));
+        EXPECT_EQ(found, expected);
+        for (const QString& path : written) EXPECT_EQ(QFileInfo(path).absolutePath(), target);
+        EXPECT_FALSE(QFileInfo::exists(target + "/../../evil-update-entry"));
+        EXPECT_FALSE(QFileInfo::exists("/etc/evil-update-entry.conf"));
+    }
+}
+
+TEST(UpdateExtraction, ANameWithAControlCharacterIsRefused) {
+    // libzip writes no such name: it is patched into the archive, marked UTF-8 (flag bit
+    // 11 of the local and the central header), so that it is not read as code page 437.
+    QByteArray zip = BuildZip({{"bad~name", "x"}});
+    zip.replace("bad~name", QByteArray("bad\x01name", 8));
+    for (const auto& [signature, flags] : {std::pair{"PK\x03\x04", 6}, std::pair{"PK\x01\x02", 8}}) {
+        const qsizetype at = zip.indexOf(signature) + flags + 1;
+        zip[at] = char(zip[at] | 0x08);
+    }
+    TempDataRoot root;
+    QStringList written;
+    QString why;
+    EXPECT_FALSE(modZIPUtils::VBUnzip(zip, root.root(), &written, &why));
+    EXPECT_FALSE(why.isEmpty());
+    EXPECT_EQ(FilesIn(root.root()), QStringList{});
+}
+
+TEST(UpdateExtraction, ADamagedArchiveIsRefused) {
+    const QByteArray good = BuildZip({{"setup", QByteArray(4000, 's')}, {"readme.txt", "r"}});
+    QByteArray flipped = good;
+    flipped[40] = char(flipped[40] ^ 0x5a);  // inside the first entry's data
+    const std::pair<const char*, QByteArray> cases[] = {
+        {"not a zip", "<html>404 Not Found</html>"},
+        {"truncated", good.left(good.size() / 2)},
+        {"data changed", flipped},
+    };
+    TempDataRoot root;
+    for (const auto& [name, bytes] : cases) {
+        QStringList written;
+        QString why;
+        EXPECT_FALSE(modZIPUtils::VBUnzip(bytes, root.root(), &written, &why)) << name;
+        EXPECT_FALSE(why.isEmpty()) << name;
+    }
+}
+
+// ---- Signature and installation ---------------------------------------------------------
+
+class UpdateInstallTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(key);
+        WriteBytes(root.file("keys/update.pem"), PublicPem(key.get()));
+        modIO::WriteIniValue(modIO::SettingsFilePath(), "General", "UpdatePublicKey",
+                             root.file("keys/update.pem"));
+        QDir().mkpath(folder);
+        modLiveUpdate::SetProcessStarter([this](const QString& program, const QString& workingDir) {
+            started << program + " in " + workingDir;
+            return starterWorks;
+        });
+    }
+    void TearDown() override { modLiveUpdate::SetProcessStarter({}); }
+
+    // The archive as the live update leaves it: Orvalis214.zip and its signature.
+    void PutArchive(const QByteArray& archive, const QByteArray& signature) {
+        WriteBytes(folder + "/Orvalis214.zip", archive);
+        if (!signature.isNull()) WriteBytes(folder + "/Orvalis214.zip.sig", signature);
+    }
+
+    TempDataRoot root;
+    ScriptedPrompt prompts;
+    VirtualClock clock;
+    ScopedClock useClock{&clock};
+    Key key = NewKey();
+    const QString folder = root.file("LiveUpdate");
+    QStringList started;
+    bool starterWorks = true;
+};
+
+TEST_F(UpdateInstallTest, TheSignatureIsCheckedAgainstThePublicKey) {
+    const QByteArray data = BuildZip({{"setup", kSetupScript}});
+    QByteArray tampered = data;
+    tampered[tampered.size() - 1] = char(tampered.back() ^ 1);
+    const Key other = NewKey();
+    WriteBytes(root.file("keys/other.pem"), PublicPem(other.get()));
+    WriteBytes(root.file("keys/garbage.pem"), "-----BEGIN PUBLIC KEY-----\nAAAA\n-----END PUBLIC KEY-----\n");
+    const QString keyPath = root.file("keys/update.pem");
+    struct Case {
+        const char* name;
+        QByteArray data;
+        QByteArray signature;
+        QString key;
+        QString refusal;
+    };
+    const Case cases[] = {
+        {"good", data, Sign(key.get(), data), keyPath, ""},
+        {"tampered archive", tampered, Sign(key.get(), data), keyPath,
+         "its signature does not match the archive"},
+        {"signed by another key", data, Sign(other.get(), data), keyPath,
+         "its signature does not match the archive"},
+        {"checked with another key", data, Sign(key.get(), data), root.file("keys/other.pem"),
+         "its signature does not match the archive"},
+        {"signature cut short", data, Sign(key.get(), data).left(63), keyPath, "its signature is malformed"},
+        {"no key file", data, Sign(key.get(), data), root.file("keys/none.pem"),
+         "the update key " + root.file("keys/none.pem") + " cannot be read"},
+        {"no key in the file", data, Sign(key.get(), data), root.file("keys/garbage.pem"),
+         "the update key " + root.file("keys/garbage.pem") + " is no Ed25519 public key"},
+    };
+    for (const Case& c : cases) {
+        const QString refusal = modLiveUpdate::SignatureRefusal(c.data, c.signature, c.key);
+        if (c.refusal.isEmpty()) {
+            EXPECT_EQ(refusal, "") << c.name;
+        } else {
+            EXPECT_TRUE(refusal.startsWith(c.refusal)) << c.name << ": " << refusal.toStdString();
+        }
+    }
+}
+
+TEST_F(UpdateInstallTest, TheShippedKeyIsAnEd25519Key) {
+    EXPECT_EQ(modLiveUpdate::SignatureRefusal(
+                  "archive", QByteArray(64, '\0'),
+                  QStringLiteral(ORVALIS_SOURCE_RESOURCES "/update/Orvalis_Update.pem")),
+              "its signature does not match the archive");
+}
+
+TEST_F(UpdateInstallTest, OnlyAVerifiedCompleteArchiveReadiesItsInstaller) {
+    enum Signature { Good, Tampered, OtherKey, Missing };
+    struct Case {
+        const char* name;
+        std::vector<Entry> entries;
+        Signature signature;
+        bool staleInstaller;  // a "setup" left from an earlier archive
+        const char* refusal;  // "" when it installs
+        QStringList files;    // the update folder after
+    };
+    const QStringList installed{"Orvalis214.zip", "Orvalis214.zip.sig", "libOrvalis.so", "notes.txt",
+                                "setup"};
+    const Case cases[] = {
+        {"good", {{"setup", kSetupScript}, {"lib/libOrvalis.so", "so"}}, Good, true, "", installed},
+        {"installer in a folder",
+         {{"Orvalis/setup", kSetupScript}, {"libOrvalis.so", "so"}},
+         Good,
+         false,
+         "",
+         installed},
+        {"tampered",
+         {{"setup", kSetupScript}},
+         Tampered,
+         false,
+         "its signature does not match the archive",
+         {"notes.txt"}},
+        {"another key",
+         {{"setup", kSetupScript}},
+         OtherKey,
+         false,
+         "its signature does not match the archive",
+         {"notes.txt"}},
+        {"no signature",
+         {{"setup", kSetupScript}},
+         Missing,
+         false,
+         "its signature file is missing",
+         {"notes.txt"}},
+        {"no installer",
+         {{"readme.txt", "r"}},
+         Good,
+         true,
+         "the update file holds no installer \"setup\"",
+         {"notes.txt"}},
+        {"a link inside",
+         {{"setup", kSetupScript}, {"libOrvalis.so", "/etc/passwd", true}},
+         Good,
+         false,
+         "the update file cannot be unpacked (the entry \"libOrvalis.so\" is a link)",
+         {"notes.txt"}},
+    };
+    const Key other = NewKey();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        WriteBytes(folder + "/notes.txt", "kept");
+        if (c.staleInstaller) WriteBytes(folder + "/setup", "#!/bin/sh\necho stale\n");
+        const QByteArray archive = BuildZip(c.entries);
+        QByteArray signature;
+        switch (c.signature) {
+            case Good:
+                signature = Sign(key.get(), archive);
+                break;
+            case Tampered:
+                signature = Sign(key.get(), archive + "x");
+                break;
+            case OtherKey:
+                signature = Sign(other.get(), archive);
+                break;
+            case Missing:
+                break;
+        }
+        PutArchive(archive, signature);
+        const bool installs = *c.refusal == '\0';
+        if (!installs) {
+            prompts.ExpectMsgBox(QString("The new Orvalis version cannot be installed: ") + c.refusal +
+                                     ". Orvalis will continue running the current version.",
+                                 Vb::vbOK, Vb::vbExclamation, "Software Update Confirmation");
+        }
+        EXPECT_EQ(modLiveUpdate::InstallArchive(), installs);
+        EXPECT_TRUE(prompts.AllAnswered());
+        EXPECT_EQ(FilesIn(folder), c.files);
+        if (installs) {
+            EXPECT_EQ(ReadBytes(folder + "/setup"), kSetupScript);
+            EXPECT_TRUE(QFileInfo(folder + "/setup").isExecutable());
+        }
+    }
+    EXPECT_EQ(started, QStringList{});
+}
+
+TEST_F(UpdateInstallTest, TheInstallerStartsInTheUpdateFolderAndTheProgramEnds) {
+    EndRecorder ends;
+    EXPECT_THROW(modLiveUpdate::StartInstaller(), ProgramEnded);
+    EXPECT_EQ(started, QStringList{folder + "/setup in " + folder + "/"});
+    EXPECT_EQ(ends.calls, 1);
+    EXPECT_EQ(ends.lastCode, 0);
+
+    // An installer that cannot be started is reported and the program goes on.
+    starterWorks = false;
+    prompts.ExpectMsgBox(
+        "The installer of the new Orvalis version could not be started: " + folder + "/setup", Vb::vbOK,
+        Vb::vbExclamation, "Software Update Confirmation");
+    modLiveUpdate::StartInstaller();
+    EXPECT_EQ(ends.calls, 1);
+}
+
+TEST_F(UpdateInstallTest, TheUnpackedSetupProgramRuns) {
+    modLiveUpdate::SetProcessStarter({});
+    const QByteArray archive = BuildZip({{"Orvalis/setup", kSetupScript}});
+    PutArchive(archive, Sign(key.get(), archive));
+    ASSERT_TRUE(modLiveUpdate::InstallArchive());
+    EndRecorder ends;
+    EXPECT_THROW(modLiveUpdate::StartInstaller(), ProgramEnded);
+    // The script runs on its own, detached from the test.
+    QElapsedTimer waited;
+    waited.start();
+    while (!QFileInfo::exists(folder + "/ran.txt") && waited.elapsed() < 20000) QThread::msleep(20);
+    EXPECT_EQ(ReadBytes(folder + "/ran.txt"), "ran\n");
+}
+
+TEST_F(UpdateInstallTest, TheOffersCloseDeletesTheDownloadsOnly) {
+    for (const char* name : {"Orvalis214.zip", "Orvalis215.ZIP", "Orvalis214.zip.sig", "Orvalis_Version.htm",
+                             "libOrvalis.so", "setup", "readme.txt"})
+        WriteBytes(folder + "/" + name, "x");
+    EXPECT_EQ(modLiveUpdate::OfferedArchive(), folder + "/Orvalis214.zip");
+    modLiveUpdate::DiscardUpdate();
+    EXPECT_EQ(FilesIn(folder), (QStringList{"libOrvalis.so", "readme.txt", "setup"}));
+    EXPECT_EQ(modLiveUpdate::OfferedArchive(), "");
+}
+
+}  // namespace
