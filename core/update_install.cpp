@@ -41,9 +41,10 @@ bool IsLink(zip_t* zip, zip_uint64_t index) {
 }
 
 // The entry's last name part; "" when it names a folder.
-QString BaseName(const QString& entry) {
-    const qsizetype cut = std::max(entry.lastIndexOf('/'), entry.lastIndexOf('\\'));
-    return entry.mid(cut + 1);
+// An entry that names a folder, or a place above or beside the update folder, is no
+// plain file of the archive's top level.
+bool HasPath(const QString& entry) {
+    return entry.contains('/') || entry.contains('\\') || entry.contains(QLatin1String(".."));
 }
 
 bool PlainFileName(const QString& name) {
@@ -101,13 +102,12 @@ bool VBUnzip(const QByteArray& archive, const QString& extractDir, QStringList* 
         zip_stat_t stat;
         if (zip_stat_index(zip.get(), index, ZIP_FL_ENC_GUESS, &stat) != 0)
             return Failed(why, QString::fromLocal8Bit(zip_strerror(zip.get())));
-        const QString entry = QString::fromUtf8(stat.name);
-        const QString name = BaseName(entry);
-        if (name.isEmpty()) continue;  // a folder: folders are not kept
-        if (!PlainFileName(name)) return Failed(why, "the entry \"" + entry + "\" is no file name");
-        if (IsLink(zip.get(), index)) return Failed(why, "the entry \"" + entry + "\" is a link");
+        const QString name = QString::fromUtf8(stat.name);
+        if (HasPath(name)) return Failed(why, "the entry \"" + name + "\" has a path");
+        if (!PlainFileName(name)) return Failed(why, "the entry \"" + name + "\" is no file name");
+        if (IsLink(zip.get(), index)) return Failed(why, "the entry \"" + name + "\" is a link");
         if ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE)
-            return Failed(why, "the entry \"" + entry + "\" is encrypted");
+            return Failed(why, "the entry \"" + name + "\" is encrypted");
         total += stat.size;
         if (stat.size > kMaxUnpackedBytes || total > kMaxUnpackedBytes)
             return Failed(why, QStringLiteral("the archive unpacks to more than 1 GB"));

@@ -90,7 +90,10 @@ QStringList FilesIn(const QString& dir) {
 
 // ---- Extraction -------------------------------------------------------------------------
 
-TEST(UpdateExtraction, EveryFileLandsInTheFolderUnderItsBaseName) {
+// Only plain files at the archive's top level are unpacked; an entry with a path (a
+// folder, or a place above or beside the update folder) refuses the whole archive
+// before anything is written.
+TEST(UpdateExtraction, OnlyTopLevelFilesAreUnpacked) {
     struct Case {
         const char* name;
         std::vector<Entry> entries;
@@ -99,13 +102,12 @@ TEST(UpdateExtraction, EveryFileLandsInTheFolderUnderItsBaseName) {
     };
     const Case cases[] = {
         {"flat", {{"setup", "s"}, {"readme.txt", "new"}}, {{"setup", "s"}, {"readme.txt", "new"}}, ""},
-        {"climbs out", {{"../../evil-update-entry", "e"}}, {{"evil-update-entry", "e"}}, ""},
-        {"absolute", {{"/etc/evil-update-entry.conf", "e"}}, {{"evil-update-entry.conf", "e"}}, ""},
-        {"in folders", {{"Orvalis/bin/setup", "s"}}, {{"setup", "s"}}, ""},
-        {"Windows folders", {{"Orvalis\\bin\\Orvalis.dll", "d"}}, {{"Orvalis.dll", "d"}}, ""},
-        {"folder entries", {{"docs/", ""}, {"docs/manual.pdf", "m"}}, {{"manual.pdf", "m"}}, ""},
-        {"same name twice", {{"a/setup", "1"}, {"b/setup", "2"}}, {{"setup", "2"}}, ""},
-        {"dot dot", {{"setup", "s"}, {"bin/..", "x"}}, {}, "the entry \"bin/..\" is no file name"},
+        {"climbs out", {{"setup", "s"}, {"../../evil-update-entry", "e"}}, {}, "has a path"},
+        {"absolute", {{"/etc/evil-update-entry.conf", "e"}}, {}, "has a path"},
+        {"in folders", {{"Orvalis/bin/setup", "s"}}, {}, "has a path"},
+        {"Windows folders", {{"Orvalis\\bin\\Orvalis.dll", "d"}}, {}, "has a path"},
+        {"folder entries", {{"docs/", ""}, {"docs/manual.pdf", "m"}}, {}, "has a path"},
+        {"dot dot", {{"setup", "s"}, {"..", "x"}}, {}, "has a path"},
         {"link", {{"setup", "s"}, {"evil", "/etc/passwd", true}}, {}, "the entry \"evil\" is a link"},
     };
     TempDataRoot root;
@@ -259,13 +261,13 @@ TEST_F(UpdateInstallTest, OnlyAVerifiedCompleteArchiveReadiesItsInstaller) {
     const QStringList installed{"Orvalis214.zip", "Orvalis214.zip.sig", "libOrvalis.so", "notes.txt",
                                 "setup"};
     const Case cases[] = {
-        {"good", {{"setup", kSetupScript}, {"lib/libOrvalis.so", "so"}}, Good, true, "", installed},
+        {"good", {{"setup", kSetupScript}, {"libOrvalis.so", "so"}}, Good, true, "", installed},
         {"installer in a folder",
          {{"Orvalis/setup", kSetupScript}, {"libOrvalis.so", "so"}},
          Good,
          false,
-         "",
-         installed},
+         "the update file cannot be unpacked (the entry \"Orvalis/setup\" has a path)",
+         {"notes.txt"}},
         {"tampered",
          {{"setup", kSetupScript}},
          Tampered,
@@ -355,7 +357,7 @@ TEST_F(UpdateInstallTest, TheInstallerStartsInTheUpdateFolderAndTheProgramEnds) 
 
 TEST_F(UpdateInstallTest, TheUnpackedSetupProgramRuns) {
     modLiveUpdate::SetProcessStarter({});
-    const QByteArray archive = BuildZip({{"Orvalis/setup", kSetupScript}});
+    const QByteArray archive = BuildZip({{"setup", kSetupScript}});
     PutArchive(archive, Sign(key.get(), archive));
     ASSERT_TRUE(modLiveUpdate::InstallArchive());
     EndRecorder ends;
