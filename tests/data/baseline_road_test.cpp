@@ -29,15 +29,7 @@ class BaselineRoad : public SimulatedTestRig {
 
 TEST_F(BaselineRoad, ASampleMeasuredAgainstTheBaselineFileReportsItsOwnResistance) {
     Sim::Instrument& sim = Sim::TheInstrument();
-    Sim::SampleSpec none;
-    none.resistance = 0;
-    sim.SetSample(none);
-
-    gbBaseLineTest = true;
-    window_.SetText(MainCtl::DataFileCombo, "Base1");
-    PressStart();
-    TickUntil([] { return gTestState == 1; });
-    TickUntil([] { return gTestState == -2; }, 4 * 3600);
+    RunBaselineTest("Base1");
     const QString baselineFile = modFileUtils::BaselineFolder() + "/Base1_ZEVOD.txt";
     ASSERT_EQ(Profile::SectionNames(baselineFile).size(), 6) << "one section a power point";
     const float firstRA = float(Vb::Val(modFileUtils::ReadIniValue(baselineFile, "Test #1", "RA")));
@@ -46,14 +38,7 @@ TEST_F(BaselineRoad, ASampleMeasuredAgainstTheBaselineFileReportsItsOwnResistanc
     EXPECT_EQ(modFileUtils::ReadIniValue(baselineFile, "Test #1", "Sample Temperature"), "-");
 
     // The sample, with that baseline chosen.
-    gbBaseLineTest = false;
-    gbReTickSurface = false;
-    sim.SetSample(Sim::SampleSpec());  // the worked example's 0.2 K/W
-    window_.ListAddItem(MainCtl::BaseLineCombo, "Base1");
-    window_.SetListIndex(MainCtl::BaseLineCombo, 1);
-    window_.SetText(MainCtl::DataFileCombo, "Sample1");
-    PressStart();
-    TickUntil([] { return gTestState == 5; });
+    RunSampleAgainstBaseline("Base1");
     ASSERT_EQ(gTestState, 5);
     EXPECT_FLOAT_EQ(gBaselineTable[1][1],
                     float(Vb::Val(modFileUtils::ReadIniValue(baselineFile, "Test #1", "Data String"))))

@@ -115,6 +115,30 @@ class SimulatedTestRig : public SequencerTest {
         gbStartRequest = true;
     }
 
+    // A baseline test named `name` of the head without a sample, run to its end.
+    void RunBaselineTest(const QString& name) {
+        Sim::SampleSpec none;
+        none.resistance = 0;
+        Sim::TheInstrument().SetSample(none);
+        gbBaseLineTest = true;
+        window_.SetText(MainCtl::DataFileCombo, name);
+        PressStart();
+        TickUntil([] { return gTestState == 1; });
+        TickUntil([] { return gTestState == -2; }, 4 * 3600);
+    }
+    // The worked example's sample (0.2 K/W) measured against the baseline `name`, run to
+    // its finished state.
+    void RunSampleAgainstBaseline(const QString& name) {
+        gbBaseLineTest = false;
+        gbReTickSurface = false;
+        Sim::TheInstrument().SetSample(Sim::SampleSpec());
+        window_.ListAddItem(MainCtl::BaseLineCombo, name);
+        window_.SetListIndex(MainCtl::BaseLineCombo, window_.ListCount(MainCtl::BaseLineCombo) - 1);
+        window_.SetText(MainCtl::DataFileCombo, "Sample1");
+        PressStart();
+        TickUntil([] { return gTestState == 5; });
+    }
+
     QStringList TestLogLines() const {
         QStringList lines;
         TextFile::ReadLines(gsLogPath + "TestLog.txt", lines);

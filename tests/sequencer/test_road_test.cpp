@@ -154,29 +154,13 @@ namespace {
 // finish saved.
 TEST_F(TestRoad, ASampleMeasuredAgainstABaselineReportsItsOwnResistance) {
     Sim::Instrument& sim = Sim::TheInstrument();
-    const Sim::SampleSpec sample;  // the worked example's 0.2 K/W
-    Sim::SampleSpec none;
-    none.resistance = 0;
-    sim.SetSample(none);
-
-    gbBaseLineTest = true;
-    window_.SetText(MainCtl::DataFileCombo, "Base1");
-    PressStart();
-    TickUntil([] { return gTestState == 1; });
-    TickUntil([] { return gTestState == -2; }, 4 * 3600);
+    RunBaselineTest("Base1");
     ASSERT_EQ(data_.baseline.size(), 6) << "one saved section a power point";
     EXPECT_NEAR(data_.baseline[0].ra / SysParamNum(kSp_TestSampleArea), sim.plantParams().r23Head,
                 0.005 * sim.plantParams().r23Head);
 
     // The sample, with that baseline chosen.
-    gbBaseLineTest = false;
-    gbReTickSurface = false;
-    sim.SetSample(sample);
-    window_.ListAddItem(MainCtl::BaseLineCombo, "Base1");
-    window_.SetListIndex(MainCtl::BaseLineCombo, 1);
-    window_.SetText(MainCtl::DataFileCombo, "Sample1");
-    PressStart();
-    TickUntil([] { return gTestState == 5; });
+    RunSampleAgainstBaseline("Base1");
     ASSERT_EQ(gTestState, 5);
     EXPECT_GT(gBaselineTable[1][1], 250) << "the baseline's first point, from its data file";
     EXPECT_NEAR(gFinalR, 0.200, 0.005 * 0.200);
