@@ -15,12 +15,14 @@ bool gbPressBatch;
 bool gbTempBatch;
 QString gBatchText;
 short gTsampPegged;
-short gCalDueState;
+bool gbCalibDue;
 bool gbShowConverter;
 int32_t gHelpContext;
 bool gbPressRelease;
 bool gbReTickBaseLine;
 bool gbReTickSurface;
+bool gbDiagDisplay;
+bool gbKeepThickness;
 
 void ResetMainWindowGlobals() {
     gbStartPending = false;
@@ -29,12 +31,15 @@ void ResetMainWindowGlobals() {
     gbBaseLineTest = gbSurfaceTest = gbMacroSelect = gbMacroTest = false;
     gbPressBatch = gbTempBatch = false;
     gBatchText.clear();
-    gTsampPegged = gCalDueState = 0;
+    gTsampPegged = 0;
+    gbCalibDue = false;
     gbShowConverter = false;
     gHelpContext = 0;
     gbPressRelease = false;
     gbReTickBaseLine = false;
     gbReTickSurface = false;
+    gbDiagDisplay = false;
+    gbKeepThickness = false;
 }
 
 // The reset above is the one place that states the start values; they are given at load.
@@ -53,6 +58,10 @@ class NullMainWindow final : public MainWindowServices {
     void SetEnabled(MainCtl, bool) override {}
     void SetVisible(MainCtl, bool) override {}
     void SetForeColor(MainCtl, int) override {}
+    void SetBackColor(MainCtl, int) override {}
+    void SetCaption(const QString&) override {}
+    void SetTabEnabled(int, bool) override {}
+    bool TabEnabled(int) const override { return false; }
     void SetUpDownProperty(MainCtl, UpDn, int) override {}
     void SetOptionEnabled(MainCtl, int, bool) override {}
     void SetFocus(MainCtl) override {}

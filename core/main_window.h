@@ -22,12 +22,14 @@ extern bool gbPressBatch;      // pressure batch set up
 extern bool gbTempBatch;       // temperature batch set up
 extern QString gBatchText;     // batch status text of the test tab
 extern short gTsampPegged;     // 0 reachable, 1 pegged below, -1 pegged above the command
-extern short gCalDueState;     // 0 calibration current, else due or pending
+extern bool gbCalibDue;        // fewer than 5 days of the calibration interval remain
 extern bool gbShowConverter;   // the converter window is to be shown
 extern int32_t gHelpContext;   // help context last used
 extern bool gbPressRelease;    // release the contact pressure at the next tick
 extern bool gbReTickBaseLine;  // the next ready tick ticks the Baseline Test box again
 extern bool gbReTickSurface;   // the next ready tick ticks the Surface Test box (after a baseline)
+extern bool gbDiagDisplay;     // the diagnostic readouts are shown (Alt+F12)
+extern bool gbKeepThickness;   // the gauged thickness stays shown during a test (Alt+F6)
 
 void ResetMainWindowGlobals();  // tests
 
@@ -40,11 +42,57 @@ enum MainTab : int {
     kTabSetup = 4
 };
 
-class MainWindowServices {
+// The window's controls as logic sees them. The window binds them to its widgets;
+// headless, HeadlessControls keeps their values. Setting a value from here never
+// raises the control's event: the window logic raises it where the program relies on it.
+class MainWindowControls {
   public:
-    virtual ~MainWindowServices() = default;
+    virtual ~MainWindowControls() = default;
 
+    virtual void ShowWindow() = 0;
+    virtual void SetWindowEnabled(bool enable) = 0;
+    virtual bool WindowEnabled() const = 0;
+    virtual void SetCaption(const QString& caption) = 0;
+
+    // ---- Controls used from outside (see MainCtl for which call fits which control) ----
+    virtual QString Text(MainCtl c) const = 0;
+    virtual void SetText(MainCtl c, const QString& text) = 0;
+    virtual int Value(MainCtl c) const = 0;
+    virtual void SetValue(MainCtl c, int value) = 0;
+    virtual bool Enabled(MainCtl c) const = 0;
+    virtual void SetEnabled(MainCtl c, bool enable) = 0;
+    virtual bool Visible(MainCtl c) const = 0;
+    virtual void SetVisible(MainCtl c, bool visible) = 0;
+    virtual void SetForeColor(MainCtl c, int vbColour) = 0;  // &HBBGGRR
+    virtual void SetBackColor(MainCtl c, int vbColour) = 0;  // &HBBGGRR; a stage light's fill
+    virtual int UpDownProperty(MainCtl c, UpDn p) const = 0;
+    virtual void SetUpDownProperty(MainCtl c, UpDn p, int value) = 0;
+    virtual void SetOptionEnabled(MainCtl c, int index, bool enable) = 0;
+    virtual void SetFocus(MainCtl c) = 0;
+
+    virtual void ListClear(MainCtl c) = 0;
+    virtual int ListAddItem(MainCtl c, const QString& text, int itemData = 0) = 0;
+    virtual int ListCount(MainCtl c) const = 0;
+    virtual QString ListItem(MainCtl c, int index) const = 0;
+    virtual int ListItemData(MainCtl c, int index) const = 0;
+    virtual int ListIndex(MainCtl c) const = 0;
+    virtual void SetListIndex(MainCtl c, int index) = 0;
+
+    // Selecting a tab runs the old tab's leave and the new tab's enter procedure.
+    virtual int Tab() const = 0;
+    virtual void SetTab(int tab) = 0;
+    virtual bool TabEnabled(int tab) const = 0;
+    virtual void SetTabEnabled(int tab, bool enable) = 0;
+    // Status bar panels 1..4; panel 1 carries the status messages.
+    virtual QString StatusText(int panel) const = 0;
+    virtual void SetStatusText(int panel, const QString& text) = 0;
+};
+
+class MainWindowServices : public MainWindowControls {
+  public:
     // ---- Public members -------------------------------------------------------------
+    // The window's load, once, by start-up: controls set up, the test state ready.
+    virtual void Form_Load() {}
     // Test-status caption for a state (11 "Gauge Zeroing"; ready with a loop countdown
     // shows the time to the next loop).
     virtual void UpdateTestStatus(short /*testState*/) {}
@@ -74,47 +122,68 @@ class MainWindowServices {
     virtual void EnableCalUI(bool /*enable*/) {}
     virtual void WriteCalTextMsg(const QString& /*msg*/) {}
     virtual void SetDefaultMousePointer() {}  // the busy pointer of a calibration step ends
-    // Writes the calibration status texts, sets gCalDueState and returns the status-bar text.
+    // Writes the calibration status texts, sets gbCalibDue and returns the status-bar text.
     virtual QString CalibrationStatusText() { return QString(); }
     virtual void RefreshPressureRange() {}
     // Leaves the setup tab, stops acquisition and ends the program.
     [[noreturn]] virtual void EndOrvalis() = 0;
     virtual void Refresh() {}
+    // The start request, as the Start button and the surface-evaluation OK give it.
+    virtual void StartButtonHit() {}
+    virtual void SonicClickStopTestBtn_Click() { gbStopRequest = true; }
+    virtual void SetOptionalDisplay() {}  // the diagnostic readouts follow gbDiagDisplay
+    // The tab strip's Click: leaves previousTab and enters the tab now showing.
+    virtual void SSTab1_Click(int /*previousTab*/) {}
+};
 
-    // ---- The window itself ----------------------------------------------------------
-    virtual void ShowWindow() = 0;
-    virtual void SetWindowEnabled(bool enable) = 0;
-    virtual bool WindowEnabled() const = 0;
+// The controls kept in memory: the window of headless runs and tests.
+class HeadlessControls : public MainWindowControls {
+  public:
+    ControlValues values;
+    int tab = kTabTest;
+    bool tabEnabled[5] = {true, true, true, true, true};
+    QString status[5];  // panels 1..4
+    QString caption;
+    bool windowEnabled = true;
+    bool shown = false;
 
-    // ---- Controls used from outside (see MainCtl for which call fits which control) ----
-    virtual QString Text(MainCtl c) const = 0;
-    virtual void SetText(MainCtl c, const QString& text) = 0;
-    virtual int Value(MainCtl c) const = 0;
-    virtual void SetValue(MainCtl c, int value) = 0;
-    virtual bool Enabled(MainCtl c) const = 0;
-    virtual void SetEnabled(MainCtl c, bool enable) = 0;
-    virtual bool Visible(MainCtl c) const = 0;
-    virtual void SetVisible(MainCtl c, bool visible) = 0;
-    virtual void SetForeColor(MainCtl c, int vbColour) = 0;  // &HBBGGRR
-    virtual int UpDownProperty(MainCtl c, UpDn p) const = 0;
-    virtual void SetUpDownProperty(MainCtl c, UpDn p, int value) = 0;
-    virtual void SetOptionEnabled(MainCtl c, int index, bool enable) = 0;
-    virtual void SetFocus(MainCtl c) = 0;
-
-    virtual void ListClear(MainCtl c) = 0;
-    virtual int ListAddItem(MainCtl c, const QString& text, int itemData = 0) = 0;
-    virtual int ListCount(MainCtl c) const = 0;
-    virtual QString ListItem(MainCtl c, int index) const = 0;
-    virtual int ListItemData(MainCtl c, int index) const = 0;
-    virtual int ListIndex(MainCtl c) const = 0;
-    virtual void SetListIndex(MainCtl c, int index) = 0;
-
-    // Selecting a tab runs the old tab's leave and the new tab's enter procedure.
-    virtual int Tab() const = 0;
-    virtual void SetTab(int tab) = 0;
-    // Status bar panels 1..4; panel 1 carries the status messages.
-    virtual QString StatusText(int panel) const = 0;
-    virtual void SetStatusText(int panel, const QString& text) = 0;
+    void ShowWindow() override { shown = true; }
+    void SetWindowEnabled(bool on) override { windowEnabled = on; }
+    bool WindowEnabled() const override { return windowEnabled; }
+    void SetCaption(const QString& text) override { caption = text; }
+    QString Text(MainCtl c) const override { return values.Text(c); }
+    void SetText(MainCtl c, const QString& text) override { values.SetText(c, text); }
+    int Value(MainCtl c) const override { return values.Value(c); }
+    void SetValue(MainCtl c, int v) override { values.SetValue(c, v); }
+    bool Enabled(MainCtl c) const override { return values.Enabled(c); }
+    void SetEnabled(MainCtl c, bool on) override { values.SetEnabled(c, on); }
+    bool Visible(MainCtl c) const override { return values.Visible(c); }
+    void SetVisible(MainCtl c, bool on) override { values.SetVisible(c, on); }
+    void SetForeColor(MainCtl c, int colour) override { values.SetForeColor(c, colour); }
+    void SetBackColor(MainCtl c, int colour) override { values.SetBackColor(c, colour); }
+    int UpDownProperty(MainCtl c, UpDn p) const override { return values.UpDownProperty(c, p); }
+    void SetUpDownProperty(MainCtl c, UpDn p, int v) override { values.SetUpDownProperty(c, p, v); }
+    void SetOptionEnabled(MainCtl c, int i, bool on) override { values.SetOptionEnabled(c, i, on); }
+    void SetFocus(MainCtl) override {}
+    void ListClear(MainCtl c) override { values.ListClear(c); }
+    int ListAddItem(MainCtl c, const QString& t, int d = 0) override { return values.ListAddItem(c, t, d); }
+    int ListCount(MainCtl c) const override { return values.ListCount(c); }
+    QString ListItem(MainCtl c, int i) const override { return values.ListItem(c, i); }
+    int ListItemData(MainCtl c, int i) const override { return values.ListItemData(c, i); }
+    int ListIndex(MainCtl c) const override { return values.ListIndex(c); }
+    void SetListIndex(MainCtl c, int i) override { values.SetListIndex(c, i); }
+    int Tab() const override { return tab; }
+    void SetTab(int t) override { tab = t; }
+    bool TabEnabled(int t) const override { return t >= 0 && t < 5 && tabEnabled[t]; }
+    void SetTabEnabled(int t, bool on) override {
+        if (t >= 0 && t < 5) tabEnabled[t] = on;
+    }
+    QString StatusText(int panel) const override {
+        return panel >= 1 && panel <= 4 ? status[panel] : QString();
+    }
+    void SetStatusText(int panel, const QString& text) override {
+        if (panel >= 1 && panel <= 4) status[panel] = text;
+    }
 };
 
 MainWindowServices& frmMainSvc();

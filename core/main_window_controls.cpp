@@ -1,73 +1,42 @@
 #include "core/main_window_controls.h"
 
+#include <QRegularExpression>
+
 QString CtlName(MainCtl c) {
-    switch (c) {
-        case MainCtl::ContactPress:
-            return QStringLiteral("ContactPress");
-        case MainCtl::PressDev:
-            return QStringLiteral("PressDev");
-        case MainCtl::Press:
-            return QStringLiteral("Press");
-        case MainCtl::TempCommTxt:
-            return QStringLiteral("TempCommTxt");
-        case MainCtl::TextBoxThickness:
-            return QStringLiteral("TextBoxThickness");
-        case MainCtl::LabelThicknessUnits:
-            return QStringLiteral("LabelThicknessUnits");
-        case MainCtl::txtTslope:
-            return QStringLiteral("txtTslope");
-        case MainCtl::txtConvergence:
-            return QStringLiteral("txtConvergence");
-        case MainCtl::TimeKeeper:
-            return QStringLiteral("TimeKeeper");
-        case MainCtl::TesterRH:
-            return QStringLiteral("TesterRH");
-        case MainCtl::SetPtMax:
-            return QStringLiteral("SetPtMax");
-        case MainCtl::SetPtMin:
-            return QStringLiteral("SetPtMin");
-        case MainCtl::Comment:
-            return QStringLiteral("Comment");
-        case MainCtl::DataFolderCombo:
-            return QStringLiteral("DataFolderCombo");
-        case MainCtl::DataFileCombo:
-            return QStringLiteral("DataFileCombo");
-        case MainCtl::BaseLineCombo:
-            return QStringLiteral("BaseLineCombo");
-        case MainCtl::cbDataFolder:
-            return QStringLiteral("cbDataFolder");
-        case MainCtl::LstBoxDirFiles:
-            return QStringLiteral("LstBoxDirFiles");
-        case MainCtl::BaseLineCheckBox:
-            return QStringLiteral("BaseLineCheckBox");
-        case MainCtl::SurfaceTestCheckBox:
-            return QStringLiteral("SurfaceTestCheckBox");
-        case MainCtl::BatchCheck:
-            return QStringLiteral("BatchCheck");
-        case MainCtl::PressLok:
-            return QStringLiteral("PressLok");
-        case MainCtl::ChillerControl:
-            return QStringLiteral("ChillerControl");
-        case MainCtl::UpDnPress:
-            return QStringLiteral("UpDnPress");
-        case MainCtl::SonicClickChillerOnBtn:
-            return QStringLiteral("SonicClickChillerOnBtn");
-        case MainCtl::SonicClickXferRightBtn:
-            return QStringLiteral("SonicClickXferRightBtn");
-        case MainCtl::LblOutOfCalib:
-            return QStringLiteral("LblOutOfCalib");
-        case MainCtl::Timer1Sec:
-            return QStringLiteral("Timer1Sec");
-        case MainCtl::SSTab1:
-            return QStringLiteral("SSTab1");
-    }
-    return QStringLiteral("?");
+    static const QStringList names = [] {
+        QStringList all;
+#define ORVALIS_NAME_ENTRY(name) all << QStringLiteral(#name);
+        ORVALIS_MAIN_CONTROLS(ORVALIS_NAME_ENTRY)
+#undef ORVALIS_NAME_ENTRY
+        // Array elements are named as the program names them: "txtBoxTestData(2)".
+        static const QRegularExpression element(
+            QStringLiteral("^(txtBoxTestData|txtBoxCalData|"
+                           "ShapeTestStage|TestStatus)(\\d)$"));
+        for (QString& name : all) name.replace(element, QStringLiteral("\\1(\\2)"));
+        return all;
+    }();
+    const int i = static_cast<int>(c);
+    return i >= 0 && i < names.size() ? names[i] : QStringLiteral("?");
+}
+
+MainCtl TestDataBox(int index) {
+    return static_cast<MainCtl>(static_cast<int>(MainCtl::txtBoxTestData0) + qBound(0, index, 8));
+}
+MainCtl CalDataBox(int index) {
+    return static_cast<MainCtl>(static_cast<int>(MainCtl::txtBoxCalData0) + qBound(0, index, 4));
+}
+MainCtl StageLight(int index) {
+    return static_cast<MainCtl>(static_cast<int>(MainCtl::ShapeTestStage1) + qBound(1, index, 3) - 1);
+}
+MainCtl TestStatusCaption(bool calibration) {
+    return calibration ? MainCtl::TestStatus1 : MainCtl::TestStatus0;
 }
 
 bool IsSortedList(MainCtl c) { return c == MainCtl::cbDataFolder || c == MainCtl::LstBoxDirFiles; }
 
 bool IsDropDownList(MainCtl c) {
-    return c == MainCtl::BaseLineCombo || c == MainCtl::cbDataFolder || c == MainCtl::LstBoxDirFiles;
+    return c == MainCtl::BaseLineCombo || c == MainCtl::ComboTestType || c == MainCtl::cbDataFolder ||
+           c == MainCtl::LstBoxDirFiles;
 }
 
 QString ControlValues::Text(MainCtl c) const {

@@ -8,46 +8,98 @@
 #include <QStringList>
 #include <QVector>
 
+// Every control of the main window that logic reads or writes, with what the
+// logic uses of it. X(name) gives the enum value MainCtl::name; a control array
+// element "txtBoxTestData(2)" is MainCtl::txtBoxTestData2 (see the helpers below).
+#define ORVALIS_MAIN_CONTROLS(X)                                                                              \
+    /* Text boxes and labels: Text / SetText; back and fore colours. */                                       \
+    X(ContactPress)        /* contact pressure entry (psi or kPa) */                                          \
+    X(PressDev)            /* diagnostic: regulator deviation */                                              \
+    X(Press)               /* diagnostic: measured regulator pressure */                                      \
+    X(TempCommTxt)         /* commanded sample temperature */                                                 \
+    X(TextBoxThickness)    /* nominal thickness (read as a number) */                                         \
+    X(LabelThicknessUnits) /* its unit label */                                                               \
+    X(txtTslope)           /* diagnostic: power-loop temperature error */                                     \
+    X(txtConvergence)      /* fore colour written too */                                                      \
+    X(TimeKeeper)          /* elapsed test minutes */                                                         \
+    X(TesterRH)            /* diagnostic: ambient humidity */                                                 \
+    X(SetPtMax)            /* Setup tab: chiller set-point range */                                           \
+    X(SetPtMin)                                                                                               \
+    X(Comment) /* sample ID */                                                                                \
+    X(LabelFileType)                                                                                          \
+    X(LabelContactPressureUnits)                                                                              \
+    X(txtBoxTestData0)                                                                                        \
+    X(txtBoxTestData1) X(txtBoxTestData2) X(txtBoxTestData3) X(txtBoxTestData4) X(txtBoxTestData5)            \
+        X(txtBoxTestData6) X(txtBoxTestData7)                                                                 \
+            X(txtBoxTestData8) /* the labels of the diagnostic readouts, shown and hidden with them */        \
+        X(LabelTestData0) X(LabelTestData1) X(LabelTestData3) X(LabelTslope) X(LabelTesterRH) X(LabelPress)   \
+            X(LabelPressDev) X(txtBoxCalData0) X(txtBoxCalData1) X(txtBoxCalData2) X(txtBoxCalData3)          \
+                X(txtBoxCalData4) X(txtBogus) /* calibration tab: the fault line under its readings */        \
+        X(txtMsg)                             /* calibration tab: message box */                              \
+        X(TestStatus0)                        /* status caption of the test tab */                            \
+        X(TestStatus1)                        /* status caption of the calibration tab */                     \
+        X(TxtSerialNumberFld)                 /* "Model / Serial #:" */                                       \
+        X(TxtCalibrationDateFld) X(DegCLab)                                                                   \
+            X(TestTemp) /* Stage lights: the back colour is the fill colour. */                               \
+        X(ShapeTestStage1) X(ShapeTestStage2)                                                                 \
+            X(ShapeTestStage3) /* Combos and lists: Text (the edit field or the selected item) and the List*  \
+                                  calls. */                                                                   \
+        X(DataFolderCombo)     /* combo with edit field, unsorted */                                          \
+        X(DataFileCombo)       /* combo with edit field, unsorted */                                          \
+        X(BaseLineCombo)       /* drop-down list, unsorted: "None" and the baseline names */                  \
+        X(ComboTestType)       /* drop-down list, unsorted: the test modes */                                 \
+        X(cbDataFolder)        /* drop-down list, sorted (plotting setup) */                                  \
+        X(LstBoxDirFiles) /* list box, sorted; item data = the folder's index in cbDataFolder */ /* Check     \
+                                                                                                    boxes:    \
+                                                                                                    Value 1   \
+                                                                                                    ticked,   \
+                                                                                                    0         \
+                                                                                                    unticked. \
+                                                                                                  */          \
+        X(BaseLineCheckBox) X(SurfaceTestCheckBox) /* fore colour written too */                              \
+        X(BatchCheck) X(PressLok)                  /* "Rived-Uve" */                                          \
+        X(SelectMacrosCheckBox) /* Buttons: Enabled gives the enabled or disabled look; Visible. */           \
+        X(SonicClickStartBtn) X(SonicClickStopTestBtn) X(SonicClickReleaseBtn)                                \
+            X(SonicClickChillerOnBtn) /* "Chiller On" */                                                      \
+        X(SonicClickBrowseDataBtn) X(SonicClickAboutBtn) X(CmdBtnDocs) X(SonicClickMacroInfoBtn)              \
+            X(SonicClickXferRightBtn) X(SonicClickStopCalibBtn) X(SonicClickTestTabHelpBtn)                   \
+                X(SonicClickCalibTabHelpBtn) X(SonicClickPlottingTabHelpBtn)                                  \
+                    X(SonicClickPlottingSetupTabHelpBtn) X(SonicClickSetupTabHelpBtn) /* Others. */           \
+        X(ChillerControl) /* option group: Value 0 Manual, 1 Serial; option 1 can be disabled */              \
+        X(UpDnPress)      /* up-down of ContactPress: Value and the UpDn properties */                        \
+        X(TestTempUpDown) X(MeltTempUpDn)                                                                     \
+            X(LblOutOfCalib) /* "Out-of-Calibration!": Visible, Text, fore colour */                          \
+        X(Timer1Sec)         /* the acquisition timer: Enabled; Value, its interval in ms */                  \
+        X(SSTab1)            /* the tab strip (see Tab / SetTab) */
+
 enum class MainCtl {
-    // Text boxes and labels: Text / SetText.
-    ContactPress,         // contact pressure entry (psi or kPa)
-    PressDev,             // diagnostic: regulator deviation
-    Press,                // diagnostic: measured regulator pressure
-    TempCommTxt,          // commanded sample temperature
-    TextBoxThickness,     // nominal thickness (read as a number)
-    LabelThicknessUnits,  // its unit label
-    txtTslope,
-    txtConvergence,  // fore colour written too
-    TimeKeeper,
-    TesterRH,  // hidden: moisture reading
-    SetPtMax,  // Setup tab: chiller set-point range
-    SetPtMin,
-    Comment,  // sample ID
-    // Combos and lists: Text (the edit field or the selected item) and the List* calls.
-    DataFolderCombo,  // combo with edit field, unsorted
-    DataFileCombo,    // combo with edit field, unsorted
-    BaseLineCombo,    // drop-down list, unsorted: "None" and the baseline names
-    cbDataFolder,     // drop-down list, sorted (plotting setup)
-    LstBoxDirFiles,   // list box, sorted; item data = the folder's index in cbDataFolder
-    // Check boxes: Value 1 ticked, 0 unticked.
-    BaseLineCheckBox,
-    SurfaceTestCheckBox,  // fore colour written too
-    BatchCheck,
-    PressLok,  // "Rived-Uve"
-    // Others.
-    ChillerControl,          // option group: Value 0 Manual, 1 Serial; option 1 can be disabled
-    UpDnPress,               // up-down of ContactPress: Value and the UpDn properties
-    SonicClickChillerOnBtn,  // "Chiller On": Visible
-    SonicClickXferRightBtn,  // Enabled gives the enabled or disabled look
-    LblOutOfCalib,           // "Out-of-Calibration!": Visible
-    Timer1Sec,               // the acquisition timer: Enabled, the tick runs (enabling restarts its
-                             // count); Value, its interval in ms
-    SSTab1,                  // the tab strip (see Tab / SetTab)
+#define ORVALIS_ENUM_ENTRY(name) name,
+    ORVALIS_MAIN_CONTROLS(ORVALIS_ENUM_ENTRY)
+#undef ORVALIS_ENUM_ENTRY
 };
+
+// Elements of the control arrays.
+MainCtl TestDataBox(int index);               // txtBoxTestData(0..8)
+MainCtl CalDataBox(int index);                // txtBoxCalData(0..4)
+MainCtl StageLight(int index);                // ShapeTestStage(1..3)
+MainCtl TestStatusCaption(bool calibration);  // TestStatus(1) or TestStatus(0)
+
+// Colours as the window's controls take them: &HBBGGRR, or the system's
+// window-text colour.
+namespace VbColour {
+constexpr int kRed = 0x0000FF;
+constexpr int kYellow = 0x00FFFF;
+constexpr int kGreen = 0x00FF00;
+constexpr int kBlack = 0x000000;
+constexpr int kDarkYellow = 0x008080;
+constexpr int kBoxEnabled = 0xC0FFFF;                       // pale yellow: a data box that is live
+constexpr int kBoxDisabled = 0xE0E0E0;                      // grey: a data box that is not
+constexpr int kWindowText = static_cast<int>(0x80000008u);  // the system's text colour
+}  // namespace VbColour
 
 enum class UpDn { Min, Max, Increment };
 
-// The control's name as the program knows it ("ContactPress").
+// The control's name as the program knows it ("ContactPress", "txtBoxTestData(2)").
 QString CtlName(MainCtl c);
 // cbDataFolder and LstBoxDirFiles keep their items sorted.
 bool IsSortedList(MainCtl c);
@@ -64,8 +116,10 @@ class ControlValues {
     void SetEnabled(MainCtl c, bool on) { enabled_[c] = on; }
     bool Visible(MainCtl c) const { return visible_.value(c, true); }
     void SetVisible(MainCtl c, bool on) { visible_[c] = on; }
-    int ForeColor(MainCtl c) const { return foreColor_.value(c, 0); }
+    int ForeColor(MainCtl c) const { return foreColor_.value(c, VbColour::kWindowText); }
     void SetForeColor(MainCtl c, int vbColour) { foreColor_[c] = vbColour; }
+    int BackColor(MainCtl c) const { return backColor_.value(c, 0xFFFFFF); }
+    void SetBackColor(MainCtl c, int vbColour) { backColor_[c] = vbColour; }
     int UpDownProperty(MainCtl c, UpDn p) const { return upDown_.value(Key(c, p), 0); }
     void SetUpDownProperty(MainCtl c, UpDn p, int v) { upDown_[Key(c, p)] = v; }
     bool OptionEnabled(MainCtl c, int index) const { return optionEnabled_.value(Key(c, index), true); }
@@ -95,6 +149,7 @@ class ControlValues {
     QHash<MainCtl, bool> enabled_;
     QHash<MainCtl, bool> visible_;
     QHash<MainCtl, int> foreColor_;
+    QHash<MainCtl, int> backColor_;
     QHash<int, int> upDown_;
     QHash<int, bool> optionEnabled_;
     QHash<MainCtl, List> lists_;

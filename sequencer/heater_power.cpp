@@ -34,7 +34,7 @@ LampCues StatusLampCues(const LampInputs& in) {
     LampCues cues;
     if (in.lampOn) {
         cues.outOfCalibVisible =
-            (!in.baseLineTest && !in.surfaceTest && evalNeeded) || in.surfaceGrade > 0 || in.calDueState != 0;
+            (!in.baseLineTest && !in.surfaceTest && evalNeeded) || in.surfaceGrade > 0 || in.calibDue;
         cues.surfaceBoxColour = surfaceCue ? kRed : kBlack;
     } else if (surfaceCue) {
         cues.surfaceBoxColour = kBlack;
@@ -88,7 +88,7 @@ void StatusLamp(bool off) {
     in.surfaceTest = gbSurfaceTest;
     in.surfaceEvalNeeded = gSurfaceEval[0];
     in.surfaceGrade = gSurfaceEval[1];
-    in.calDueState = gCalDueState;
+    in.calibDue = gbCalibDue;
     const LampCues cues = StatusLampCues(in);
     window.SetVisible(MainCtl::LblOutOfCalib, cues.outOfCalibVisible);
     if (cues.surfaceBoxColour) window.SetForeColor(MainCtl::SurfaceTestCheckBox, *cues.surfaceBoxColour);

@@ -22,7 +22,7 @@ struct LampInputs {
     bool surfaceTest = false;
     short surfaceEvalNeeded = 0;  // gSurfaceEval(0): -1 when an evaluation is needed
     short surfaceGrade = 0;       // gSurfaceEval(1): 0 = A
-    short calDueState = 0;        // non-zero while the calibration is due or pending
+    bool calibDue = false;        // the calibration is due or pending
 };
 struct LampCues {
     bool lampLine = false;                // line 5

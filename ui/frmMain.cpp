@@ -1,60 +1,129 @@
 #include "ui/frmMain.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
 
-#include "core/file_lists.h"
-#include "core/globals.h"
-#include "core/help.h"
-#include "core/test_log.h"
+#include "core/forms/sonic_button.h"
 #include "instrument/daq/acquisition_timer.h"
-#include "instrument/daq/das_calls.h"
-#include "platform/program_end.h"
+#include "platform/clock.h"
+#include "ui/forms/test_tab_page.h"
+
+namespace {
+constexpr int kDefaultWidth = 1024;
+constexpr int kDefaultHeight = 720;
+
+// A tab page with its help button " ?" in the top right corner.
+QWidget* EmptyTabPage(ControlBinding& controls, MainWindowLogic& logic, MainCtl helpButton, int tab) {
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    auto* top = new QHBoxLayout;
+    top->addStretch();
+    SonicButton* help = SonicButton::Help(page);
+    controls.Bind(helpButton, help);
+    QObject::connect(help, &QPushButton::clicked, page,
+                     [&logic, tab] { logic.Frame().TabHelpButton_Click(tab); });
+    top->addWidget(help);
+    layout->addLayout(top);
+    layout->addStretch();
+    return page;
+}
+}  // namespace
 
 frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
-    QString caption = QStringLiteral("Brenmark Orvalis Software ") + gsVersion;
-    if (gbDemoMode) caption += QStringLiteral("  >>>> DEMO MODE <<<<");
-    setWindowTitle(caption);
-    SSTab1 = new QTabWidget(this);
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setEnabled(false);  // start-up enables it in the ready state
+
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(8, 8, 8, 4);
+    SSTab1 = new QTabWidget(central);
     SSTab1->setObjectName(QStringLiteral("SSTab1"));
-    for (const char* caption : {"Test", "Calibration", "Plotting", "Plotting Setup", "Setup"})
-        SSTab1->addTab(new QWidget(SSTab1), QString::fromLatin1(caption));
-    setCentralWidget(SSTab1);
+    SSTab1->addTab(BuildTestTabPage(controls_, logic_, SSTab1), QStringLiteral("Test"));
+    SSTab1->addTab(EmptyTabPage(controls_, logic_, MainCtl::SonicClickCalibTabHelpBtn, kTabCalibration),
+                   QStringLiteral("Calibration"));
+    SSTab1->addTab(EmptyTabPage(controls_, logic_, MainCtl::SonicClickPlottingTabHelpBtn, kTabPlotting),
+                   QStringLiteral("Plotting"));
+    SSTab1->addTab(
+        EmptyTabPage(controls_, logic_, MainCtl::SonicClickPlottingSetupTabHelpBtn, kTabPlottingSetup),
+        QStringLiteral("Plotting Setup"));
+    SSTab1->addTab(EmptyTabPage(controls_, logic_, MainCtl::SonicClickSetupTabHelpBtn, kTabSetup),
+                   QStringLiteral("Setup"));
+    connect(SSTab1, &QTabWidget::currentChanged, this, [this](int tab) {
+        const int previous = shownTab_;
+        shownTab_ = tab;
+        logic_.TabClicked(previous);
+    });
+    layout->addWidget(SSTab1, 1);
+    layout->addWidget(BuildButtonRow());
+    setCentralWidget(central);
 
     for (size_t i = 0; i < statusPanels_.size(); ++i) {
         statusPanels_[i] = new QLabel(this);
-        statusBar()->addWidget(statusPanels_[i], i == 0 ? 1 : 0);  // panel 1 takes the spare width
+        statusPanels_[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i + 1));
+        statusPanels_[i]->setFrameShape(QFrame::StyledPanel);
+        statusPanels_[i]->setFrameShadow(QFrame::Sunken);
+        statusBar()->addWidget(statusPanels_[i]);
     }
-    resize(1024, 720);
+    statusPanels_[2]->setAlignment(Qt::AlignCenter);
+    statusPanels_[3]->setAlignment(Qt::AlignCenter);
+    // Panels 3 and 4 are the date and time panels: they follow the program's clock.
+    auto* clockTimer = new QTimer(this);
+    connect(clockTimer, &QTimer::timeout, this, [this] {
+        const QDateTime now = AppClock().Now();
+        statusPanels_[2]->setText(now.toString(QStringLiteral("MM/dd/yyyy")));
+        statusPanels_[3]->setText(now.toString(QStringLiteral("h:mm AP")));
+    });
+    clockTimer->start(1000);
+    statusPanels_[2]->setText(AppClock().Now().toString(QStringLiteral("MM/dd/yyyy")));
+    statusPanels_[3]->setText(AppClock().Now().toString(QStringLiteral("h:mm AP")));
+
+    qApp->installEventFilter(this);
+    resize(kDefaultWidth, kDefaultHeight);
 }
 
 frmMain::~frmMain() {
-    if (&frmMainSvc() == this) SetMainWindowServices(nullptr);
+    qApp->removeEventFilter(this);
+    if (&frmMainSvc() == &logic_) SetMainWindowServices(nullptr);
 }
 
-void frmMain::EndOrvalis() {
-    modDasCalls::FreeADBuffer();
-    EndProgram(0, QStringLiteral("EndOrvalis"));
+QWidget* frmMain::BuildButtonRow() {
+    auto* row = new QWidget(this);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 4, 0, 0);
+    auto* start = new SonicButton(QStringLiteral("Start"), row);
+    auto* stop = new SonicButton(QStringLiteral("Stop"), row);
+    for (SonicButton* b : {start, stop}) b->setMinimumSize(120, 36);
+    controls_.Bind(MainCtl::SonicClickStartBtn, start);
+    controls_.Bind(MainCtl::SonicClickStopTestBtn, stop);
+    connect(start, &QPushButton::clicked, this, [this] { logic_.StartStop().SonicClickStartBtn_Click(); });
+    connect(stop, &QPushButton::clicked, this, [this] { logic_.StartStop().SonicClickStopTestBtn_Click(); });
+
+    auto* outOfCalib = new QLabel(QStringLiteral("Out-of-Calibration!"), row);
+    QFont big = outOfCalib->font();
+    big.setPointSizeF(big.pointSizeF() * 1.4);
+    big.setBold(true);
+    outOfCalib->setFont(big);
+    controls_.Bind(MainCtl::LblOutOfCalib, outOfCalib);
+    controls_.SetForeColor(MainCtl::LblOutOfCalib, VbColour::kRed);
+    outOfCalib->hide();
+
+    layout->addWidget(outOfCalib);
+    layout->addStretch();
+    layout->addWidget(start);
+    layout->addWidget(stop);
+    return row;
 }
 
-void frmMain::Refresh() { update(); }
-
-// The test tab's full entry (options, chiller re-apply, batch set-up) comes with the
-// tab itself; this is the part the ready state needs.
-void frmMain::EnterTest() {
-    modDasCalls::StopADReads();
-    gbCalib = false;
-    modFileUtils::RefreshDataFileSelection();
-    gbBaseLineTest = false;
-    gbSurfaceTest = false;
-    gbStartRequest = false;
-    gbTerminatePending = false;
-    gTestState = -2;
-    modFileUtils::TestLog(modFileUtils::kTl_StateChange, QStringLiteral("EnterTest: "));
-    modDasCalls::StartADReads();
+void frmMain::ShowWindow() {
+    if (!isVisible()) show();
 }
 
 int frmMain::Value(MainCtl c) const {
@@ -75,21 +144,25 @@ bool frmMain::Enabled(MainCtl c) const {
 }
 
 void frmMain::SetEnabled(MainCtl c, bool on) {
-    if (c == MainCtl::Timer1Sec) {
+    if (c == MainCtl::Timer1Sec)
         TheAcquisitionTimer().SetEnabled(on);
-    } else if (c == MainCtl::SSTab1) {
+    else if (c == MainCtl::SSTab1)
         SSTab1->setEnabled(on);
-    } else {
+    else
         controls_.SetEnabled(c, on);
-    }
-}
-
-void frmMain::SetFocus(MainCtl c) {
-    if (c == MainCtl::SSTab1) SSTab1->setFocus();
 }
 
 int frmMain::Tab() const { return SSTab1->currentIndex(); }
-void frmMain::SetTab(int tab) { SSTab1->setCurrentIndex(tab); }
+
+void frmMain::SetTab(int tab) {
+    // Set from the logic: it raises the Click itself.
+    const QSignalBlocker quiet(SSTab1);
+    SSTab1->setCurrentIndex(tab);
+    shownTab_ = SSTab1->currentIndex();
+}
+
+bool frmMain::TabEnabled(int tab) const { return SSTab1->isTabEnabled(tab); }
+void frmMain::SetTabEnabled(int tab, bool on) { SSTab1->setTabEnabled(tab, on); }
 
 QString frmMain::StatusText(int panel) const {
     return panel >= 1 && panel <= 4 ? statusPanels_[panel - 1]->text() : QString();
@@ -100,16 +173,39 @@ void frmMain::SetStatusText(int panel, const QString& text) {
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {
-    // The window itself never closes: the ending does, through the safe state.
     event->ignore();
-    EndOrvalis();
+    logic_.Frame().Form_QueryUnload();
 }
 
-void frmMain::keyPressEvent(QKeyEvent* event) {
-    if (event->key() != Qt::Key_F1) {
-        QMainWindow::keyPressEvent(event);
-        return;
+// Key preview: the window's service keys before any control of the window sees them.
+bool frmMain::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && (widget == this || isAncestorOf(widget))) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (logic_.Frame().Form_KeyDown(key->key(), key->modifiers())) return true;
+        }
     }
-    event->accept();
-    modHelp::ShowHelp(modHelp::kHelpMain);
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void frmMain::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    SizeStatusPanels();
+    if (activated_) return;
+    activated_ = true;
+    // The first activation finishes the set-up once the load has shown the window.
+    QTimer::singleShot(0, this, [this] { logic_.Frame().Form_Activate(); });
+}
+
+void frmMain::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    SizeStatusPanels();
+}
+
+// Panels 1 and 2 take 0.35 of the window's width each, the date and time 0.15 each.
+void frmMain::SizeStatusPanels() {
+    const int w = width() - 24;
+    const int widths[4] = {w * 35 / 100, w * 35 / 100, w * 15 / 100, w * 15 / 100};
+    for (size_t i = 0; i < statusPanels_.size(); ++i) statusPanels_[i]->setFixedWidth(widths[i]);
 }

@@ -1,33 +1,34 @@
 #pragma once
 #include <QMainWindow>
 #include <array>
+#include <memory>
 
 #include "core/main_window.h"
+#include "ui/forms/control_binding.h"
+#include "ui/main_window_logic.h"
 
 class QLabel;
 class QTabWidget;
 
-// The main window: caption, the five tabs and the four-panel status bar. Its
-// one-second timer Timer1Sec is the acquisition timer, which its control forwards
-// to (Enabled: on or off; Value: the interval in ms). Controls that have no widget
-// yet keep their values in a plain model; the members' own behaviour follows with
-// the main window's work.
-class frmMain : public QMainWindow, public MainWindowServices {
+// The main window: caption, the five tabs, the Start and Stop buttons below them
+// and the four-panel status bar. It shows what its logic (MainWindowLogic) sets
+// and passes the operator's clicks and keys to it; its one-second timer Timer1Sec
+// is the acquisition timer (Enabled: on or off; Value: the interval in ms).
+class frmMain : public QMainWindow, public MainWindowControls {
     Q_OBJECT
   public:
     explicit frmMain(QWidget* parent = nullptr);
     ~frmMain() override;
 
+    // What the program and the other windows call: the window's public members.
+    MainWindowLogic& Logic() { return logic_; }
+
     QTabWidget* SSTab1 = nullptr;
 
-    // Stops acquisition, releases the acquisition buffer and ends the program.
-    [[noreturn]] void EndOrvalis() override;
-    void Refresh() override;
-    void EnterTest() override;
-
-    void ShowWindow() override { show(); }
+    void ShowWindow() override;
     void SetWindowEnabled(bool on) override { setEnabled(on); }
     bool WindowEnabled() const override { return isEnabled(); }
+    void SetCaption(const QString& caption) override { setWindowTitle(caption); }
 
     QString Text(MainCtl c) const override { return controls_.Text(c); }
     void SetText(MainCtl c, const QString& text) override { controls_.SetText(c, text); }
@@ -38,10 +39,11 @@ class frmMain : public QMainWindow, public MainWindowServices {
     bool Visible(MainCtl c) const override { return controls_.Visible(c); }
     void SetVisible(MainCtl c, bool on) override { controls_.SetVisible(c, on); }
     void SetForeColor(MainCtl c, int colour) override { controls_.SetForeColor(c, colour); }
+    void SetBackColor(MainCtl c, int colour) override { controls_.SetBackColor(c, colour); }
     int UpDownProperty(MainCtl c, UpDn p) const override { return controls_.UpDownProperty(c, p); }
     void SetUpDownProperty(MainCtl c, UpDn p, int v) override { controls_.SetUpDownProperty(c, p, v); }
     void SetOptionEnabled(MainCtl c, int i, bool on) override { controls_.SetOptionEnabled(c, i, on); }
-    void SetFocus(MainCtl c) override;
+    void SetFocus(MainCtl c) override { controls_.SetFocus(c); }
 
     void ListClear(MainCtl c) override { controls_.ListClear(c); }
     int ListAddItem(MainCtl c, const QString& t, int d = 0) override {
@@ -55,16 +57,30 @@ class frmMain : public QMainWindow, public MainWindowServices {
 
     int Tab() const override;
     void SetTab(int tab) override;
+    bool TabEnabled(int tab) const override;
+    void SetTabEnabled(int tab, bool on) override;
     QString StatusText(int panel) const override;
     void SetStatusText(int panel, const QString& text) override;
 
+    // The widget bound to a control (tests and the tab pages).
+    QWidget* Widget(MainCtl c) const { return controls_.Widget(c); }
+    ControlBinding& Controls() { return controls_; }
+
   protected:
-    // Closing the window ends the program in order: the heater off first.
+    // The close box never closes the window: it asks, through the termination dialog.
     void closeEvent(QCloseEvent* event) override;
-    // F1, with any modifiers, opens the help at the main window's page.
-    void keyPressEvent(QKeyEvent* event) override;
+    // The window sees every key first: F1 and the service keys.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
   private:
-    ControlValues controls_;
+    QWidget* BuildButtonRow();
+    void SizeStatusPanels();
+
+    ControlBinding controls_;
+    MainWindowLogic logic_{*this};
     std::array<QLabel*, 4> statusPanels_{};
+    int shownTab_ = kTabTest;  // the tab before the operator's click
+    bool activated_ = false;
 };

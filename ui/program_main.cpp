@@ -150,7 +150,7 @@ int RunProgram(int argc, char** argv) {
     });
 
     frmMain window;
-    SetMainWindowServices(&window);
+    SetMainWindowServices(&window.Logic());
     // The chiller control reads the coolant-flow switch through this program's board layer.
     InstallSequencer([] { return !modDasCalls::DinLineState(2); });
     SetTestDataServices(&TheDataFileServices());

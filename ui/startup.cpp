@@ -160,6 +160,7 @@ void Steps(QString& trace) {
     // The main window: its load puts the test state to ready without a log line.
     MainWindowServices& window = frmMainSvc();
     gTestState = -2;
+    window.Form_Load();
     window.SetWindowEnabled(false);
     window.ShowWindow();
     prompt().SetBusyPointer(true);

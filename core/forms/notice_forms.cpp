@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <array>
 
+#include "core/forms/sonic_button.h"
 #include "core/globals.h"
 #include "core/help.h"
 #include "core/notices.h"
@@ -285,7 +286,7 @@ QVariant RunDocumentation(QWidget* parent, const QVariantMap&) {
 }  // namespace
 
 QPushButton* NewHelpButton(QWidget* parent, int context) {
-    auto* button = new QPushButton(QStringLiteral(" ?"), parent);
+    QPushButton* button = SonicButton::Help(parent);
     QObject::connect(button, &QPushButton::clicked, parent, [context] { modHelp::ShowHelp(context); });
     return button;
 }

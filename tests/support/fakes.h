@@ -67,6 +67,8 @@ class FakeMainWindow : public MainWindowServices, public FakeRecorder {
 
     ControlValues controls;  // the controls' state; Timer1Sec starts disabled as in the window
     int tab = kTabTest;
+    bool tabEnabled[5] = {true, true, true, true, true};
+    QString caption;
     QString status[5];  // panels 1..4
     bool windowEnabled = true;
     QString calibrationStatusText;  // what CalibrationStatusText returns
@@ -115,6 +117,8 @@ class FakeMainWindow : public MainWindowServices, public FakeRecorder {
     bool Visible(MainCtl c) const override { return controls.Visible(c); }
     void SetVisible(MainCtl c, bool on) override;
     void SetForeColor(MainCtl c, int colour) override;
+    void SetBackColor(MainCtl c, int colour) override { controls.SetBackColor(c, colour); }
+    void SetCaption(const QString& text) override { caption = text; }
     int UpDownProperty(MainCtl c, UpDn p) const override { return controls.UpDownProperty(c, p); }
     void SetUpDownProperty(MainCtl c, UpDn p, int v) override;
     void SetOptionEnabled(MainCtl c, int index, bool on) override;
@@ -130,6 +134,11 @@ class FakeMainWindow : public MainWindowServices, public FakeRecorder {
 
     int Tab() const override { return tab; }
     void SetTab(int t) override;
+    bool TabEnabled(int t) const override { return t >= 0 && t < 5 && tabEnabled[t]; }
+    void SetTabEnabled(int t, bool on) override {
+        Record("SetTabEnabled", t, on);
+        if (t >= 0 && t < 5) tabEnabled[t] = on;
+    }
     QString StatusText(int panel) const override;
     void SetStatusText(int panel, const QString& text) override;
 };

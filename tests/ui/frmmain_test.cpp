@@ -41,7 +41,7 @@ TEST_F(FrmMainTest, CreatedWithItsTabsAndTheTimerOff) {
 
 TEST_F(FrmMainTest, ServesTheLogicThroughTheInterface) {
     frmMain w;
-    SetMainWindowServices(&w);
+    SetMainWindowServices(&w.Logic());
     MainWindowServices& svc = frmMainSvc();
 
     svc.SetStatusText(1, "Chiller Set to 18°C");
@@ -81,7 +81,7 @@ TEST_F(FrmMainTest, EndingStopsTheTickAndGoesThroughProgramEnd) {
     EndRecorder ends;
     {
         frmMain w;
-        SetMainWindowServices(&w);
+        SetMainWindowServices(&w.Logic());
         w.SetEnabled(MainCtl::Timer1Sec, true);
         EXPECT_THROW(frmMainSvc().EndOrvalis(), ProgramEnded);
         EXPECT_FALSE(TheAcquisitionTimer().Enabled());
@@ -92,33 +92,23 @@ TEST_F(FrmMainTest, EndingStopsTheTickAndGoesThroughProgramEnd) {
     EXPECT_EQ(frmMainSvc().StatusText(1), "");
 }
 
-// Closing the window ends the program, and the heater is off before it ends.
-TEST_F(FrmMainTest, ClosingEndsTheProgramWithTheHeaterOff) {
-    SetUpInstrumentParams();
-    TempDataRoot root;
+// The close box never closes the window: it asks in the termination dialog's exit
+// mode, once while a request is pending.
+TEST_F(FrmMainTest, TheCloseBoxAsksInsteadOfClosing) {
     ScriptedPrompt prompt;
     EndRecorder ends;
-    SimulatedBoards boards;
-    modDasCalls::InitializeDAS();
-    modDasCalls::SetDoutLine(3, true);
-    modDasCalls::SetDoutLine(4, true);
-    modDasCalls::SetDoutLine(3, false);
-    modDasCalls::SetDoutLine(6, true);
-    modDasCalls::WriteAnalogLine(0, 4.0f);
-    modDasCalls::StartADReads();
-    ASSERT_TRUE(Sim::TheInstrument().Now().stageOn);
-
     ClosableMain w;
-    SetMainWindowServices(&w);
+    SetMainWindowServices(&w.Logic());
+    prompt.ExpectModeless("frmTerminateTest");
     QCloseEvent close;
-    EXPECT_THROW(w.closeEvent(&close), ProgramEnded);
-    EXPECT_EQ(ends.calls, 1);
-    const auto now = Sim::TheInstrument().Now();
-    EXPECT_FALSE(now.stageOn);
-    EXPECT_NEAR(now.analogOut[0], 0.0, 0.001);
-    for (int line : {3, 4, 6}) EXPECT_FALSE(Sim::TheInstrument().AuxLineLevel(line)) << "line " << line;
-    EXPECT_FALSE(TheAcquisitionTimer().Enabled());
-    modDasCalls::ResetDasState();
+    w.closeEvent(&close);
+    EXPECT_FALSE(close.isAccepted());
+    EXPECT_TRUE(gbExitRequest);
+    QCloseEvent again;
+    w.closeEvent(&again);  // the dialog is showing: nothing more
+    EXPECT_EQ(ends.calls, 0);
+    EXPECT_TRUE(prompt.AllAnswered());
+    SetMainWindowServices(nullptr);
 }
 
 TEST_F(FrmMainTest, F1OpensTheHelpAtTheMainWindowsPage) {
@@ -150,12 +140,12 @@ TEST_F(FrmMainTest, EnteringTheTestTabLeavesCalibrationAndRestartsAcquisition) {
     SimulatedBoards boards;
     modDasCalls::InitializeDAS();
     frmMain w;
-    SetMainWindowServices(&w);
+    SetMainWindowServices(&w.Logic());
     gTestState = 0;
     modFileUtils::TestLog(modFileUtils::kTl_StateChange, "Test: ");
     gbCalib = true;
     gbStartRequest = true;
-    w.EnterTest();
+    w.Logic().EnterTest();
     EXPECT_FALSE(gbCalib);
     EXPECT_FALSE(gbStartRequest);
     EXPECT_EQ(gTestState, -2);

@@ -1,0 +1,293 @@
+#include "ui/forms/test_tab_page.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QVBoxLayout>
+#include <functional>
+
+#include "core/forms/sonic_button.h"
+#include "ui/forms/control_binding.h"
+#include "ui/forms/stage_light_widget.h"
+#include "ui/main_window_logic.h"
+
+namespace {
+
+// Runs an action when its widget loses the keyboard focus.
+class FocusOutHook : public QObject {
+  public:
+    FocusOutHook(QWidget* watched, std::function<void()> action)
+        : QObject(watched), action_(std::move(action)) {
+        watched->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::FocusOut) action_();
+        return false;
+    }
+
+  private:
+    std::function<void()> action_;
+};
+
+QLabel* RightLabel(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return label;
+}
+
+QLineEdit* ReadoutBox(QWidget* parent) {
+    auto* box = new QLineEdit(parent);
+    box->setReadOnly(true);
+    box->setFocusPolicy(Qt::NoFocus);
+    box->setAlignment(Qt::AlignCenter);
+    box->setFixedWidth(96);
+    return box;
+}
+
+// The Test Data frame: the readouts of the current stage with their units, the
+// stage lights and, below, the status caption.
+QWidget* BuildTestDataFrame(ControlBinding& controls, QWidget* parent) {
+    auto* frame = new QGroupBox(QStringLiteral("Test Data"), parent);
+    auto* grid = new QGridLayout(frame);
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(5);
+    int row = 0;
+    auto addRow = [&](MainCtl box, const QString& caption, const QString& unit,
+                      MainCtl label = MainCtl::SSTab1) {
+        QLabel* l = RightLabel(caption, frame);
+        QLineEdit* b = ReadoutBox(frame);
+        controls.Bind(box, b);
+        if (label != MainCtl::SSTab1) controls.Bind(label, l);
+        grid->addWidget(l, row, 0);
+        grid->addWidget(b, row, 1);
+        if (!unit.isEmpty()) {
+            auto* u = new QLabel(unit, frame);
+            u->setTextFormat(Qt::RichText);
+            grid->addWidget(u, row, 2);
+        }
+        ++row;
+    };
+    addRow(TestDataBox(2), QStringLiteral("Core Temp.:"), QStringLiteral("\u00B0C"));
+    // The diagnostic readouts (shown with Alt+F12) carry their unit in the label.
+    addRow(TestDataBox(3), QStringLiteral("Tc2"), QString(), MainCtl::LabelTestData3);
+    addRow(TestDataBox(4), QStringLiteral("Base Temp.:"), QStringLiteral("\u00B0C"));
+    addRow(TestDataBox(5), QStringLiteral("Power Dissip.:"), QStringLiteral("W"));
+    addRow(TestDataBox(0), QStringLiteral("V"), QString(), MainCtl::LabelTestData0);
+    addRow(TestDataBox(1), QStringLiteral("A"), QString(), MainCtl::LabelTestData1);
+    addRow(TestDataBox(6), QStringLiteral("Apparent Cond. (k):"), QStringLiteral("W/mK"));
+    addRow(TestDataBox(7), QStringLiteral("Impedance (RA):"), QStringLiteral("K-in<sup>2</sup>/W"));
+    addRow(TestDataBox(8), QStringLiteral("Sample Temp.:"), QStringLiteral("\u00B0C"));
+    addRow(MainCtl::TimeKeeper, QStringLiteral("Test Duration:"), QStringLiteral("Minutes"));
+    addRow(MainCtl::txtConvergence, QStringLiteral("Convergence:"), QStringLiteral("%"));
+    addRow(MainCtl::txtTslope, QStringLiteral("Err"), QString(), MainCtl::LabelTslope);
+    addRow(MainCtl::TesterRH, QStringLiteral("RH"), QString(), MainCtl::LabelTesterRH);
+    addRow(MainCtl::Press, QStringLiteral("P"), QString(), MainCtl::LabelPress);
+    addRow(MainCtl::PressDev, QStringLiteral("dP"), QString(), MainCtl::LabelPressDev);
+
+    grid->addWidget(RightLabel(QStringLiteral("Test State:"), frame), row, 0);
+    auto* lights = new QHBoxLayout;
+    for (int i = 1; i <= 3; ++i) {
+        auto* light = new StageLightWidget(frame);
+        controls.Bind(StageLight(i), light);
+        lights->addWidget(light);
+    }
+    lights->addStretch();
+    grid->addLayout(lights, row, 1, 1, 2);
+    grid->setRowStretch(row + 1, 1);
+    grid->setColumnStretch(2, 1);
+    return frame;
+}
+
+QWidget* BuildOptionsFrame(ControlBinding& controls, MainWindowLogic& logic, QWidget* parent) {
+    TestTab& tab = logic.Test();
+    auto* frame = new QGroupBox(QStringLiteral("Test Setup"), parent);
+    auto* grid = new QGridLayout(frame);
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(6);
+    int row = 0;
+
+    auto* folder = new QComboBox(frame);
+    folder->setEditable(true);
+    folder->setInsertPolicy(QComboBox::NoInsert);
+    controls.Bind(MainCtl::DataFolderCombo, folder);
+    QObject::connect(folder, &QComboBox::editTextChanged, frame, [&tab] { tab.DataFolderCombo_Change(); });
+    QObject::connect(folder, &QComboBox::activated, frame, [&tab] { tab.DataFolderCombo_Click(); });
+    new FocusOutHook(folder, [&tab] { tab.DataFolderCombo_LostFocus(); });
+    grid->addWidget(RightLabel(QStringLiteral("Data Folder:"), frame), row, 0);
+    grid->addWidget(folder, row++, 1, 1, 3);
+
+    auto* fileType = RightLabel(QStringLiteral("Data File:"), frame);
+    controls.Bind(MainCtl::LabelFileType, fileType);
+    auto* file = new QComboBox(frame);
+    file->setEditable(true);
+    file->setInsertPolicy(QComboBox::NoInsert);
+    controls.Bind(MainCtl::DataFileCombo, file);
+    QObject::connect(file, &QComboBox::editTextChanged, frame, [&tab] { tab.DataFileCombo_Change(); });
+    QObject::connect(file, &QComboBox::activated, frame, [&tab] { tab.DataFileCombo_Click(); });
+    new FocusOutHook(file, [&tab] { tab.DataFileCombo_LostFocus(); });
+    grid->addWidget(fileType, row, 0);
+    grid->addWidget(file, row++, 1, 1, 3);
+
+    auto* baseline = new QComboBox(frame);
+    controls.Bind(MainCtl::BaseLineCombo, baseline);
+    grid->addWidget(RightLabel(QStringLiteral("Baseline:"), frame), row, 0);
+    grid->addWidget(baseline, row++, 1, 1, 3);
+
+    auto* comment = new QLineEdit(frame);
+    comment->setMaxLength(60);
+    controls.Bind(MainCtl::Comment, comment);
+    grid->addWidget(RightLabel(QStringLiteral("Sample ID:"), frame), row, 0);
+    grid->addWidget(comment, row++, 1, 1, 3);
+
+    auto* testType = new QComboBox(frame);
+    controls.Bind(MainCtl::ComboTestType, testType);
+    grid->addWidget(RightLabel(QStringLiteral("Test Mode:"), frame), row, 0);
+    grid->addWidget(testType, row++, 1);
+
+    auto* kinds = new QHBoxLayout;
+    auto* baselineBox = new QCheckBox(QStringLiteral("Baseline Test"), frame);
+    auto* surfaceBox = new QCheckBox(QStringLiteral("Surface Test"), frame);
+    auto* batchBox = new QCheckBox(QStringLiteral("P-Batch Test"), frame);
+    controls.Bind(MainCtl::BaseLineCheckBox, baselineBox);
+    controls.Bind(MainCtl::SurfaceTestCheckBox, surfaceBox);
+    controls.Bind(MainCtl::BatchCheck, batchBox);
+    QObject::connect(baselineBox, &QCheckBox::toggled, frame, [&tab] { tab.BaseLineCheckBox_Click(); });
+    QObject::connect(surfaceBox, &QCheckBox::toggled, frame, [&tab] { tab.SurfaceTestCheckBox_Click(); });
+    QObject::connect(batchBox, &QCheckBox::toggled, frame, [&tab] { tab.BatchCheck_Click(); });
+    kinds->addWidget(baselineBox);
+    kinds->addWidget(surfaceBox);
+    kinds->addWidget(batchBox);
+    kinds->addStretch();
+    grid->addLayout(kinds, row++, 1, 1, 3);
+
+    auto* macros = new QHBoxLayout;
+    auto* macroBox = new QCheckBox(QStringLiteral("Macros"), frame);
+    controls.Bind(MainCtl::SelectMacrosCheckBox, macroBox);
+    QObject::connect(macroBox, &QCheckBox::toggled, frame, [&tab] { tab.SelectMacrosCheckBox_Click(); });
+    auto* macroInfo = new SonicButton(QStringLiteral("i"), frame);
+    macroInfo->setFixedSize(34, 30);
+    controls.Bind(MainCtl::SonicClickMacroInfoBtn, macroInfo);
+    QObject::connect(macroInfo, &QPushButton::clicked, frame, [&tab] { tab.SonicClickMacroInfoBtn_Click(); });
+    macros->addWidget(macroBox);
+    macros->addWidget(macroInfo);
+    macros->addStretch();
+    grid->addLayout(macros, row++, 1, 1, 3);
+
+    auto* pressure = new QLineEdit(frame);
+    pressure->setReadOnly(true);
+    pressure->setAlignment(Qt::AlignCenter);
+    pressure->setFixedWidth(70);
+    controls.Bind(MainCtl::ContactPress, pressure);
+    new FocusOutHook(pressure, [&logic] { logic.StartStop().ContactPress_LostFocus(); });
+    auto* upDown = new QSpinBox(frame);
+    upDown->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
+    upDown->setFixedWidth(20);
+    upDown->setRange(0, 10000);
+    controls.Bind(MainCtl::UpDnPress, upDown);
+    QObject::connect(upDown, &QSpinBox::valueChanged, frame, [pressure, &tab](int value) {
+        // The up-down drives the locked box beside it.
+        pressure->setText(QString::number(value));
+        tab.UpDnPress_Change();
+    });
+    auto* pressUnits = new QLabel(QStringLiteral(" psi"), frame);
+    controls.Bind(MainCtl::LabelContactPressureUnits, pressUnits);
+    auto* lok = new QCheckBox(QStringLiteral("Rived-Uve"), frame);
+    controls.Bind(MainCtl::PressLok, lok);
+    auto* release = new SonicButton(QStringLiteral("Release"), frame);
+    controls.Bind(MainCtl::SonicClickReleaseBtn, release);
+    QObject::connect(release, &QPushButton::clicked, frame,
+                     [&logic] { logic.StartStop().SonicClickReleaseBtn_Click(); });
+    auto* pressRow = new QHBoxLayout;
+    pressRow->setSpacing(2);
+    pressRow->addWidget(pressure);
+    pressRow->addWidget(upDown);
+    pressRow->addWidget(pressUnits);
+    pressRow->addSpacing(12);
+    pressRow->addWidget(lok);
+    pressRow->addStretch();
+    pressRow->addWidget(release);
+    grid->addWidget(RightLabel(QStringLiteral("Sample Contact Pressure:"), frame), row, 0);
+    grid->addLayout(pressRow, row++, 1, 1, 3);
+
+    auto* thickness = new QLineEdit(frame);
+    thickness->setMaxLength(6);
+    thickness->setAlignment(Qt::AlignCenter);
+    thickness->setFixedWidth(70);
+    controls.Bind(MainCtl::TextBoxThickness, thickness);
+    QObject::connect(thickness, &QLineEdit::textChanged, frame, [&tab] { tab.TextBoxThickness_Change(); });
+    auto* thicknessUnits = new QLabel(QStringLiteral("inches"), frame);
+    controls.Bind(MainCtl::LabelThicknessUnits, thicknessUnits);
+    auto* thicknessRow = new QHBoxLayout;
+    thicknessRow->addWidget(thickness);
+    thicknessRow->addWidget(thicknessUnits);
+    thicknessRow->addStretch();
+    grid->addWidget(RightLabel(QStringLiteral("Nominal Sample Thickness:"), frame), row, 0);
+    grid->addLayout(thicknessRow, row++, 1, 1, 3);
+
+    auto* temperature = new QLineEdit(frame);
+    temperature->setReadOnly(true);
+    temperature->setFocusPolicy(Qt::NoFocus);
+    temperature->setAlignment(Qt::AlignCenter);
+    temperature->setFixedWidth(70);
+    controls.Bind(MainCtl::TempCommTxt, temperature);
+    controls.SetBackColor(MainCtl::TempCommTxt, VbColour::kBoxDisabled);
+    auto* tempRow = new QHBoxLayout;
+    tempRow->addWidget(temperature);
+    tempRow->addWidget(new QLabel(QStringLiteral("\u00B0C"), frame));
+    tempRow->addStretch();
+    grid->addWidget(RightLabel(QStringLiteral("Desired Sample-Temperature:"), frame), row, 0);
+    grid->addLayout(tempRow, row++, 1, 1, 3);
+
+    auto* chiller = new SonicButton(QStringLiteral("Chiller On"), frame);
+    controls.Bind(MainCtl::SonicClickChillerOnBtn, chiller);
+    QObject::connect(chiller, &QPushButton::clicked, frame,
+                     [&logic] { logic.StartStop().SonicClickChillerOnBtn_Click(); });
+    grid->addWidget(chiller, row++, 1, Qt::AlignLeft);
+
+    grid->setRowStretch(row, 1);
+    grid->setColumnStretch(1, 1);
+    return frame;
+}
+
+}  // namespace
+
+QWidget* BuildTestTabPage(ControlBinding& controls, MainWindowLogic& logic, QWidget* parent) {
+    auto* page = new QWidget(parent);
+    auto* layout = new QGridLayout(page);
+    layout->setHorizontalSpacing(12);
+
+    auto* left = new QVBoxLayout;
+    left->addWidget(BuildTestDataFrame(controls, page), 1);
+    auto* status = new QLabel(page);
+    QFont big = status->font();
+    big.setPointSizeF(big.pointSizeF() * 1.5);
+    big.setBold(true);
+    status->setFont(big);
+    status->setAlignment(Qt::AlignCenter);
+    status->setMinimumHeight(32);
+    controls.Bind(MainCtl::TestStatus0, status);
+    left->addWidget(status);
+
+    auto* right = new QVBoxLayout;
+    auto* top = new QHBoxLayout;
+    top->addStretch();
+    SonicButton* help = SonicButton::Help(page);
+    controls.Bind(MainCtl::SonicClickTestTabHelpBtn, help);
+    QObject::connect(help, &QPushButton::clicked, page,
+                     [&logic] { logic.Frame().TabHelpButton_Click(kTabTest); });
+    top->addWidget(help);
+    right->addLayout(top);
+    right->addWidget(BuildOptionsFrame(controls, logic, page), 1);
+
+    layout->addLayout(left, 0, 0);
+    layout->addLayout(right, 0, 1);
+    layout->setColumnStretch(0, 2);
+    layout->setColumnStretch(1, 3);
+    return page;
+}

@@ -1,0 +1,212 @@
+#include "ui/main_frame.h"
+
+#include "core/file_lists.h"
+#include "core/globals.h"
+#include "core/help.h"
+#include "core/system_file.h"
+#include "core/utils.h"
+#include "instrument/daq/das_calls.h"
+#include "instrument/pressure/contact_pressure.h"
+#include "platform/errors.h"
+#include "platform/program_end.h"
+#include "platform/prompt.h"
+#include "platform/vb_format.h"
+#include "sequencer/heater_power.h"
+#include "sequencer/termination.h"
+#include "ui/main_window_logic.h"
+
+namespace {
+constexpr int kTabCount = 5;
+constexpr int kHelpContexts[kTabCount] = {modHelp::kHelpTestTab, modHelp::kHelpCalibrationTab,
+                                          modHelp::kHelpPlottingTab, modHelp::kHelpPlottingSetupTab,
+                                          modHelp::kHelpSetupTab};
+}  // namespace
+
+void MainFrame::Form_Load() {
+    MainWindowState& s = w_.State();
+    InitMainUI();
+    modUtils::TerminateTest(true);
+    QString caption = QStringLiteral("Brenmark Orvalis Software ") + gsVersion;
+    if (gbDemoMode) caption += QStringLiteral("  >>>> DEMO MODE <<<<");
+    w_.SetCaption(caption);
+    const QString calibrationDate = SysParamText(kSp_CalibrationDate);
+    w_.SetStatusText(1, QStringLiteral("Date of Last System Calibration: ") + calibrationDate);
+    w_.SetStatusText(2, w_.CalibrationStatusText());
+    w_.SetText(MainCtl::TxtSerialNumberFld,
+               Vb::Format(SysParamNum(kSp_TesterModel), QStringLiteral("#")) + QStringLiteral(" / ") +
+                   Vb::Format(SysParamNum(kSp_SerialNumber), QStringLiteral("#")));
+    w_.SetText(MainCtl::TxtCalibrationDateFld, calibrationDate);
+    s.mbFirstActivation = true;
+}
+
+void MainFrame::InitMainUI() {
+    MainWindowState& s = w_.State();
+    // Units: gbEnglishUnits is taken before an out-of-range value is put back to 0.
+    const double units = SysParamNum(kSp_Units);
+    gbEnglishUnits = units == 0;
+    if (units > 1 || units < 0) SysParams[kSp_Units] = 0.0;
+
+    modFileUtils::RefreshDataFolderComboList(MainCtl::DataFolderCombo);
+    modFileUtils::RefreshDataFileSelection();
+
+    short pressMax = 0;
+    short pressMin = 0;
+    modUtils::SetupPressControls(pressMax, pressMin);
+    s.mPressMax = pressMax;
+    s.mPressMin = pressMin;
+    modUtils::SetContactPressure(0);
+
+    w_.SetText(MainCtl::TempCommTxt, Vb::Format(SysParamNum(kSp_SampleTemp), QStringLiteral("#")));
+
+    w_.SetTab(kTabTest);
+    w_.StopButtonEnable(false);
+    w_.SetText(MainCtl::TextBoxThickness, QString());
+    w_.UpdateThicknessEntryAndUnits();
+    w_.ClearTestStateUI(false);
+    w_.StartButtonEnable(0, true);
+    w_.Test().RefreshTestTypeCombo();
+
+    w_.SetEnabled(MainCtl::BaseLineCheckBox, true);
+    w_.SetEnabled(MainCtl::SurfaceTestCheckBox, true);
+
+    gbDiagDisplay = false;
+    w_.SetUpDownProperty(MainCtl::TestTempUpDown, UpDn::Min, static_cast<int>(gMinTestTemp));
+    w_.SetUpDownProperty(MainCtl::TestTempUpDown, UpDn::Increment, 5);
+    w_.SetUpDownProperty(MainCtl::TestTempUpDown, UpDn::Max, gbSecondModel ? 130 : 65);
+    w_.SetUpDownProperty(MainCtl::MeltTempUpDn, UpDn::Max, 70);
+    w_.SetText(MainCtl::DegCLab, QStringLiteral("\u00B0C"));
+    w_.SetEnabled(MainCtl::DegCLab, true);
+    w_.SetEnabled(MainCtl::TestTemp, true);
+    w_.SetEnabled(MainCtl::TestTempUpDown, true);
+
+    gbStartRequest = false;
+    w_.BatchTestSetup(true);
+    w_.SetOptionalDisplay();
+    w_.ShowWindow();
+    w_.SetMacroSelect();
+
+    w_.SetEnabled(MainCtl::BaseLineCheckBox, gbFullOperation);
+    w_.SetEnabled(MainCtl::SurfaceTestCheckBox, gbFullOperation);
+    prompt().SetBusyPointer(false);
+}
+
+void MainFrame::Form_Activate() {
+    MainWindowState& s = w_.State();
+    if (!s.mbFirstActivation) return;
+    try {
+        InitMainUI();
+        s.mbFirstActivation = false;
+        w_.SetWindowEnabled(true);
+        w_.SetEnabled(MainCtl::SonicClickMacroInfoBtn,
+                      gTestState == -2 && w_.Value(MainCtl::SelectMacrosCheckBox) == 1);
+        if (w_.Enabled(MainCtl::SSTab1)) w_.SetFocus(MainCtl::SSTab1);
+    } catch (const std::exception& e) {
+        modUtils::ReportError(0, QStringLiteral("frmMain.Activate"), QString::fromUtf8(e.what()));
+    }
+}
+
+void MainFrame::SSTab1_Click(int previousTab) {
+    MainWindowState& s = w_.State();
+    const int tab = w_.Tab();
+    if (s.mbFirstActivation || previousTab == tab || s.mbTabChanging) return;
+    s.mbTabChanging = true;
+    try {
+        const MainWindowLogic::TabProcedures& leaving = w_.Procedures(previousTab);
+        if (leaving.leave && !leaving.leave()) {
+            w_.SetTab(previousTab);  // its Click is the guarded one
+            s.mbTabChanging = false;
+            return;
+        }
+        const MainWindowLogic::TabProcedures& entering = w_.Procedures(tab);
+        if (entering.enter) entering.enter();
+    } catch (const std::exception& e) {
+        // A tab change that fails leaves the window in no known state: the program
+        // ends, with the heater put off on the way out.
+        MsgBox(QStringLiteral("Error in SSTab1_Click: ") + QString::fromUtf8(e.what()));
+        EndProgram(1, QStringLiteral("SSTab1_Click"));
+    }
+    s.mbTabChanging = false;
+}
+
+void MainFrame::EnableTabs(bool enable) {
+    if (gLoopCount > 0) return;
+    const int showing = w_.Tab();
+    for (int tab = 0; tab < kTabCount; ++tab) {
+        bool on;
+        if (!gbFullOperation)
+            on = tab == kTabTest;
+        else
+            on = tab == showing || enable;
+        if (gbDemoMode && (tab == kTabCalibration || tab == kTabSetup)) on = false;
+        w_.SetTabEnabled(tab, on);
+    }
+}
+
+bool MainFrame::Form_KeyDown(int key, Qt::KeyboardModifiers modifiers) {
+    const bool alt = modifiers.testFlag(Qt::AltModifier);
+    switch (key) {
+        case Qt::Key_F1:
+            modHelp::ShowHelp(modHelp::kHelpMain);
+            return true;
+        case Qt::Key_F3:
+            if (!alt) return false;
+            if (w_.Tab() == kTabSetup) prompt().ShowForm(QStringLiteral("frmSensorOptions"), {});
+            return true;
+        case Qt::Key_F5:
+            // The regulator calibration commands pressures and changes its factors: only
+            // in full operation and with no test running.
+            if (alt && gPressRegCalState == 0 && gbFullOperation && gTestState == -2) gPressRegCalState = 1;
+            return false;
+        case Qt::Key_F6:
+            if (!alt) return false;
+            gbKeepThickness = !gbKeepThickness;
+            return true;
+        case Qt::Key_F10:
+            if (!alt || !gbCalib) return false;
+            NonlinearGaugeCalibration();
+            return true;
+        case Qt::Key_F12:
+            if (!alt) return false;
+            if (gbCalib && gCalibState == 10) {
+                modUtils::HeaterPowerOnOff(true);
+                return false;
+            }
+            gbDiagDisplay = !gbDiagDisplay;
+            w_.SetOptionalDisplay();
+            return true;
+        default:
+            return false;
+    }
+}
+
+void MainFrame::NonlinearGaugeCalibration() {
+    modDasCalls::StopADReads();
+    gCalibState = 5;
+    prompt().ShowForm(QStringLiteral("frmNonLinLVDTCal"), {});
+    gCalibState = 10;
+    w_.SetText(MainCtl::txtMsg, QString());
+    w_.SetEnabled(MainCtl::SonicClickStopCalibBtn, false);
+    w_.SetEnabled(MainCtl::SonicClickCalibTabHelpBtn, true);
+    gbTerminatePending = true;
+    w_.EnableCalUI(false);
+    w_.EnableTabs(true);
+}
+
+void MainFrame::TabHelpButton_Click(int tab) {
+    if (tab >= 0 && tab < kTabCount) modHelp::ShowHelp(kHelpContexts[tab]);
+}
+
+void MainFrame::Form_QueryUnload() {
+    if (gbDemoMode) EndProgram(0, QStringLiteral("Form_QueryUnload"));
+    prompt().CloseForm(QStringLiteral("frmMacroDataCompare"));
+    if (gbExitRequest || gbStopRequest) return;
+    gbExitRequest = true;
+    prompt().ShowModeless(QStringLiteral("frmTerminateTest"),
+                          {{QStringLiteral("Mode"), QStringLiteral("Exit")}});
+}
+
+void MainFrame::EndOrvalis() {
+    if (w_.Tab() == kTabSetup && w_.Procedures(kTabSetup).leave) w_.Procedures(kTabSetup).leave();
+    modDasCalls::FreeADBuffer();
+    EndProgram(0, QStringLiteral("EndOrvalis"));
+}
