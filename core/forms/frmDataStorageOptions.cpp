@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/forms/sonic_button.h"
 #include "core/help.h"
 #include "core/main_window.h"
 #include "core/remote_stores.h"
@@ -42,10 +43,10 @@ frmDataStorageOptions::frmDataStorageOptions(QWidget* parent) : QDialog(parent) 
         DataPathTxt[i] = new QLineEdit(this);
         DataPathTxt[i]->setToolTip(QStringLiteral("Enter the default data directory"));
         DataPathTxt[i]->setMinimumWidth(320);
-        SonicClickBrowseBtn[i] = new QPushButton(QStringLiteral("..."), this);
+        SonicClickBrowseBtn[i] = new SonicButton(QStringLiteral("..."), this);
         SonicClickBrowseBtn[i]->setToolTip(QStringLiteral("Click to choose data directory"));
         SonicClickBrowseBtn[i]->setFixedWidth(32);
-        SonicClickClearBtn[i] = new QPushButton(QStringLiteral("Clear"), this);
+        SonicClickClearBtn[i] = new SonicButton(QStringLiteral("Clear"), this);
         rows->addWidget(Label[i], i, 0);
         rows->addWidget(DataPathTxt[i], i, 1);
         rows->addWidget(SonicClickBrowseBtn[i], i, 2);
@@ -53,9 +54,9 @@ frmDataStorageOptions::frmDataStorageOptions(QWidget* parent) : QDialog(parent) 
         connect(SonicClickBrowseBtn[i], &QPushButton::clicked, this, [this, i] { Browse_Click(i); });
         connect(SonicClickClearBtn[i], &QPushButton::clicked, this, [this, i] { Clear_Click(i); });
     }
-    SonicClickOKBtn = new QPushButton(QStringLiteral("OK"), this);
-    SonicClickCancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
-    SonicClickHelpBtn = new QPushButton(QStringLiteral(" ?"), this);
+    SonicClickOKBtn = new SonicButton(QStringLiteral("OK"), this);
+    SonicClickCancelBtn = new SonicButton(QStringLiteral("Cancel"), this);
+    SonicClickHelpBtn = SonicButton::Help(this);
     SonicClickHelpBtn->setFixedWidth(32);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

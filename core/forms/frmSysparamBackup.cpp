@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/forms/sonic_button.h"
 #include "core/sysparam_backups.h"
 
 frmSysparamBackup::frmSysparamBackup(const QVariantMap& args, QWidget* parent) : QDialog(parent) {
@@ -18,8 +19,8 @@ frmSysparamBackup::frmSysparamBackup(const QVariantMap& args, QWidget* parent) :
     SerialNumList->setSelectionMode(QAbstractItemView::ExtendedSelection);
     SerialNumList->addItems(args.value("serials").toStringList());
     if (SerialNumList->count() > 0) SerialNumList->setCurrentRow(args.value("selected").toInt());
-    SonicClickChangeSerialNumBtn = new QPushButton(QStringLiteral("Change Serial #"), this);
-    SonicClickNoChangeBtn = new QPushButton(QStringLiteral("No Change"), this);
+    SonicClickChangeSerialNumBtn = new SonicButton(QStringLiteral("Change Serial #"), this);
+    SonicClickNoChangeBtn = new SonicButton(QStringLiteral("No Change"), this);
     SonicClickNoChangeBtn->setDefault(true);
 
     auto* buttons = new QHBoxLayout;

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/forms/sonic_button.h"
 #include "core/help.h"
 #include "core/main_window.h"
 #include "platform/prompt.h"
@@ -23,8 +24,8 @@ frmSystemRuderOz::frmSystemRuderOz(QWidget* parent) : QWidget(parent, Qt::Window
     Text1 = new QPlainTextEdit(this);
     Text1->setReadOnly(true);
     Text1->setMinimumSize(460, 220);
-    SonicClickCloseBtn = new QPushButton(QStringLiteral("Close"), this);
-    SonicClickHelpBtn = new QPushButton(QStringLiteral(" ?"), this);
+    SonicClickCloseBtn = new SonicButton(QStringLiteral("Close"), this);
+    SonicClickHelpBtn = SonicButton::Help(this);
     SonicClickHelpBtn->setFixedWidth(32);
 
     auto* buttons = new QHBoxLayout;

@@ -8,6 +8,7 @@ class SonicButton : public QPushButton {
     Q_OBJECT
   public:
     explicit SonicButton(const QString& caption, QWidget* parent = nullptr);
+    explicit SonicButton(QWidget* parent = nullptr) : SonicButton(QString(), parent) {}
 
     // A small square button, as the help buttons " ?" are.
     static SonicButton* Help(QWidget* parent);

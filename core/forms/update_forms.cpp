@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "core/forms/sonic_button.h"
 #include "core/update_install.h"
 #include "core/utils.h"
 #include "platform/clock.h"
@@ -41,8 +42,8 @@ frmSystemSoftwareUpdate::frmSystemSoftwareUpdate(bool updateReminder, QWidget* p
     Label1->setMinimumWidth(380);
     RemindCheck = new QCheckBox(QStringLiteral("Remind me again"), this);
     RemindCheck->setChecked(UpdateReminder);
-    SonicClickYesBtn = new QPushButton(QStringLiteral("Yes"), this);
-    SonicClickCloseBtn = new QPushButton(QStringLiteral("Close"), this);
+    SonicClickYesBtn = new SonicButton(QStringLiteral("Yes"), this);
+    SonicClickCloseBtn = new SonicButton(QStringLiteral("Close"), this);
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(RemindCheck);
@@ -91,8 +92,8 @@ frmSystemLiveUpdate::frmSystemLiveUpdate(QWidget* parent) : QDialog(parent) {
     Text1->setMinimumSize(360, 80);
     DownloadProgress = new QProgressBar(panel);
     DownloadProgress->setTextVisible(false);
-    SonicClickModeBtn = new QPushButton(panel);
-    SonicClickCancelSmlBtn = new QPushButton(QStringLiteral("Cancel"), panel);
+    SonicClickModeBtn = new SonicButton(panel);
+    SonicClickCancelSmlBtn = new SonicButton(QStringLiteral("Cancel"), panel);
 
     auto* versions = new QGridLayout;
     versions->addWidget(new QLabel(QStringLiteral("Current Orvalis Version:"), panel), 0, 0);
@@ -181,8 +182,8 @@ frmSystemSoftwareInstall::frmSystemSoftwareInstall(QWidget* parent) : QDialog(pa
                                     "version and continue running the current version. "),
                      this);
     Text1->setMinimumWidth(380);
-    SonicClickYesBtn = new QPushButton(QStringLiteral("Yes"), this);
-    SonicClickCloseBtn = new QPushButton(QStringLiteral("Close"), this);
+    SonicClickYesBtn = new SonicButton(QStringLiteral("Yes"), this);
+    SonicClickCloseBtn = new SonicButton(QStringLiteral("Close"), this);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

@@ -9,6 +9,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/forms/sonic_button.h"
 #include "core/help.h"
 #include "sequencer/compression_wizard.h"
 #include "sequencer/sequencer_globals.h"
@@ -61,11 +62,11 @@ frmCompressionWizard::frmCompressionWizard(QWidget* parent) : QDialog(parent) {
     keep.setRetainSizeWhenHidden(true);
     Label1->setSizePolicy(keep);
 
-    SonicClickComputeThicknessBtn = new QPushButton(QStringLiteral("Compute Required Thickness"), this);
+    SonicClickComputeThicknessBtn = new SonicButton(QStringLiteral("Compute Required Thickness"), this);
     SonicClickComputeThicknessBtn->setDefault(true);
     SonicClickComputeThicknessBtn->setMinimumWidth(200);
-    SonicClickCancelSmlBtn = new QPushButton(QStringLiteral("Cancel"), this);
-    SonicClickHelpBtn = new QPushButton(QStringLiteral(" ?"), this);
+    SonicClickCancelSmlBtn = new SonicButton(QStringLiteral("Cancel"), this);
+    SonicClickHelpBtn = SonicButton::Help(this);
     SonicClickHelpBtn->setFixedWidth(40);
 
     auto* grid = new QGridLayout;

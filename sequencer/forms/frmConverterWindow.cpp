@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/forms/sonic_button.h"
 #include "core/help.h"
 #include "core/main_window.h"
 #include "sequencer/summary_windows.h"
@@ -50,8 +51,8 @@ frmConverterWindow::frmConverterWindow(QWidget* parent) : QDialog(parent) {
     auto* note = label(QStringLiteral("(Includes Surface Contact Resistances)"));
     note->setAlignment(Qt::AlignCenter);
 
-    SonicClickExitSmlBtn = new QPushButton(QStringLiteral("Exit"), this);
-    SonicClickHelpBtn = new QPushButton(QStringLiteral(" ?"), this);
+    SonicClickExitSmlBtn = new SonicButton(QStringLiteral("Exit"), this);
+    SonicClickHelpBtn = SonicButton::Help(this);
     SonicClickHelpBtn->setFixedWidth(40);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

@@ -7,6 +7,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "core/forms/sonic_button.h"
 #include "core/globals.h"
 #include "core/help.h"
 #include "sequencer/summary_windows.h"
@@ -31,10 +32,10 @@ frmPressureRange::frmPressureRange(QWidget* parent) : QDialog(parent) {
     layout->addSpacing(6);
     layout->addWidget(note);
 
-    SonicClickOKBtn = new QPushButton(QStringLiteral("OK"), this);
+    SonicClickOKBtn = new SonicButton(QStringLiteral("OK"), this);
     SonicClickOKBtn->setDefault(true);
     SonicClickOKBtn->setMinimumWidth(90);
-    SonicClickHelpBtn = new QPushButton(QStringLiteral(" ?"), this);
+    SonicClickHelpBtn = SonicButton::Help(this);
     SonicClickHelpBtn->setFixedWidth(40);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

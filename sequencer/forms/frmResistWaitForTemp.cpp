@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/forms/sonic_button.h"
 #include "core/help.h"
 #include "platform/prompt.h"
 #include "sequencer/safety_checks.h"
@@ -31,8 +32,8 @@ frmResistWaitForTemp::frmResistWaitForTemp(QWidget* parent) : QDialog(parent) {
     StageTempFld = ValueField(this);
     lblTargetTemp = new QLabel(QStringLiteral("(Core Target: < 50C)"), this);
     lblTargetTemp->setAlignment(Qt::AlignCenter);
-    SonicClickAbortBtn = new QPushButton(QStringLiteral("Abort"), this);
-    SonicClickHelpBtn = new QPushButton(QStringLiteral(" ?"), this);
+    SonicClickAbortBtn = new SonicButton(QStringLiteral("Abort"), this);
+    SonicClickHelpBtn = SonicButton::Help(this);
     SonicClickHelpBtn->setFixedWidth(
         SonicClickHelpBtn->fontMetrics().horizontalAdvance(QStringLiteral(" ?")) + 24);
 

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/forms/sonic_button.h"
 #include "core/help.h"
 #include "core/main_window.h"
 #include "platform/vb_format.h"
@@ -54,10 +55,10 @@ frmTsampEstimator::frmTsampEstimator(QWidget* parent) : QDialog(parent) {
     TsMin9200 = Box(this, true);
     TsMax9200 = Box(this, true);
     for (QLabel*& unit : c) unit = new QLabel(QStringLiteral("°C"), this);
-    SonicClickRunBtn = new QPushButton(QStringLiteral("RUN"), this);
+    SonicClickRunBtn = new SonicButton(QStringLiteral("RUN"), this);
     SonicClickRunBtn->setDefault(true);
     SonicClickRunBtn->setMinimumWidth(100);
-    SonicClickHelpBtn = new QPushButton(QStringLiteral(" ?"), this);
+    SonicClickHelpBtn = SonicButton::Help(this);
     SonicClickHelpBtn->setFixedWidth(40);
 
     auto* hint = new QLabel(QStringLiteral("(Enter Sample Resistance and hit RUN)"), this);

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/forms/sonic_button.h"
 #include "core/help.h"
 #include "core/utils.h"
 #include "instrument/ambient/ambient_sensor.h"
@@ -62,9 +63,9 @@ frmPsykraTest::frmPsykraTest(QWidget* parent) : QDialog(parent) {
     }
     ReadingsFrame->setGeometry(kWidth / 2 - 140, 2400 / kTwipsPerPixel, 280, 110);
 
-    SonicClickReadSensorBtn = new QPushButton(QStringLiteral("Read Sensor"), this);
-    SonicClickSkipAndContinueBtn = new QPushButton(QStringLiteral("Skip && Continue"), this);
-    SonicClickHelpBtn = new QPushButton(QStringLiteral(" ?"), this);
+    SonicClickReadSensorBtn = new SonicButton(QStringLiteral("Read Sensor"), this);
+    SonicClickSkipAndContinueBtn = new SonicButton(QStringLiteral("Skip && Continue"), this);
+    SonicClickHelpBtn = SonicButton::Help(this);
     SonicClickReadSensorBtn->setGeometry(20, 300, 150, 34);
     SonicClickSkipAndContinueBtn->setGeometry(kWidth - 220, 300, 150, 34);
     SonicClickHelpBtn->setGeometry(kWidth - 60, 300, 40, 34);

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/forms/sonic_button.h"
 #include "core/globals.h"
 #include "instrument/chiller/forms/chiller_prompt_style.h"
 
@@ -16,7 +17,7 @@ frmChillerOnOff::frmChillerOnOff(bool onOffStatus, QWidget* parent) : QDialog(pa
 
     LabelOnOff = new QLabel(onOffStatus ? QStringLiteral("ON") : QStringLiteral("OFF"), this);
     LabelOnOff->setStyleSheet(QStringLiteral("color: red;"));
-    SonicClickOKBtn = new QPushButton(QStringLiteral("OK"), this);
+    SonicClickOKBtn = new SonicButton(QStringLiteral("OK"), this);
     SonicClickOKBtn->setDefault(true);
 
     auto* line = new QHBoxLayout;

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/forms/sonic_button.h"
 #include "core/globals.h"
 #include "core/help.h"
 #include "instrument/chiller/forms/chiller_prompt_style.h"
@@ -20,9 +21,9 @@ frmChillerSetPt::frmChillerSetPt(short setPoint, QWidget* parent) : QDialog(pare
     labSetChiller = new QLabel(QStringLiteral("Change Chiller Set Pt. Now To: "), this);
     LabelTemp = new QLabel(Vb::Format(setPoint, QStringLiteral("#")), this);
     LabelTemp->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    SonicClickOKBtn = new QPushButton(QStringLiteral("OK"), this);
+    SonicClickOKBtn = new SonicButton(QStringLiteral("OK"), this);
     SonicClickOKBtn->setDefault(true);
-    SonicClickHelpBtn = new QPushButton(QStringLiteral(" ?"), this);
+    SonicClickHelpBtn = SonicButton::Help(this);
 
     auto* line = new QHBoxLayout;
     line->addWidget(labSetChiller);

@@ -9,6 +9,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "core/forms/sonic_button.h"
 #include "core/help.h"
 #include "core/utils.h"
 #include "instrument/chiller/forms/frmChillerOnOff.h"
@@ -44,19 +45,19 @@ frmChillerTest::frmChillerTest(QWidget* parent) : QDialog(parent) {
     UpDownSetpoint = new QSpinBox(this);
     UpDownSetpoint->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
     UpDownSetpoint->setSingleStep(1);
-    SonicClickSendBtn = new QPushButton(QStringLiteral("Send"), this);
+    SonicClickSendBtn = new SonicButton(QStringLiteral("Send"), this);
     LabelChillerTemp = new QLabel(QStringLiteral("Chiller Temperature:"), this);
     TextChillerTempFld = new QLineEdit(this);
     TextChillerTempFld->setReadOnly(true);
     LabelTempUnits = new QLabel(QString::fromUtf8("°C"), this);
-    SonicClickReadBtn = new QPushButton(QStringLiteral("Read"), this);
+    SonicClickReadBtn = new SonicButton(QStringLiteral("Read"), this);
     TextStatus = new QLineEdit(this);
     TextStatus->setReadOnly(true);
     TextStatus->setAlignment(Qt::AlignCenter);
     TextStatus->setMinimumWidth(520);
-    SonicClickChillerActionBtn = new QPushButton(QStringLiteral("Find Chiller"), this);
-    SonicClickExitBtn = new QPushButton(QStringLiteral("Exit"), this);
-    SonicClickHelpBtn = new QPushButton(QStringLiteral(" ?"), this);
+    SonicClickChillerActionBtn = new SonicButton(QStringLiteral("Find Chiller"), this);
+    SonicClickExitBtn = new SonicButton(QStringLiteral("Exit"), this);
+    SonicClickHelpBtn = SonicButton::Help(this);
 
     auto* rows = new QGridLayout;
     rows->addWidget(LabelTempCommand, 0, 0);
