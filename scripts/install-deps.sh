@@ -10,7 +10,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-charts-dev libgl-dev
   libhidapi-dev libzip-dev libcurl4-openssl-dev libssl-dev
   qpdf poppler-utils fonts-urw-base35
-  xvfb xauth xdotool
+  xvfb xauth xdotool imagemagick
 )
 
 missing=()

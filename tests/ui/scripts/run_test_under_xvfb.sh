@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# A whole test on the real program: Orvalis_MC on the simulated instrument at 60 times
+# its speed, on a virtual X display and a fresh data root. xdotool answers the start-up
+# windows, names the data folder and file on the test tab and clicks Start as an
+# operator would; the script waits for the finished test in the test log, takes a
+# screenshot into the build folder, checks the result in the test log and the data
+# file, and the program's exit code after --quit-after.
+# Usage: run_test_under_xvfb.sh <source dir> <build dir>. Exit 77: skipped.
+set -uo pipefail
+src="$1"
+build="$2"
+source "$(dirname "${BASH_SOURCE[0]}")/xvfb_common.sh"
+command -v import >/dev/null || { echo "skipped: ImageMagick's import is not installed"; exit 77; }
+
+log="$ORVALIS_DATA_ROOT/LogFiles/TestLog.txt"
+shot="$build/simulated-test.png"
+rm -f "$shot"
+start "$work/out1" --speed 60 --quit-after "${QUIT_AFTER:-240}"
+
+# The main window is up and ready once the ready state has set the chiller.
+main_window() { xdotool search --onlyvisible --name "^Brenmark Orvalis Software" 2>/dev/null | head -n1; }
+deadline=$((SECONDS + 120))
+until [ -n "$(main_window)" ] && grep -qs "Set Pt.: 18" "$log"; do
+  kill -0 "$program_pid" 2>/dev/null || fail "the program ended during start-up"
+  [ $SECONDS -lt $deadline ] || fail "no ready state within 120 s"
+  answer_startup
+  sleep 0.5
+done
+id="$(main_window)"
+echo "ready: window $id"
+
+# The test tab: data folder and file typed in, each box left with Tab (the name is
+# checked when the box is left), then Start.
+xdotool windowactivate --sync "$id" 2>/dev/null || xdotool windowfocus --sync "$id"
+sleep 0.5
+xdotool key --delay 50 Tab
+xdotool type --delay 40 "Demo"
+xdotool key --delay 50 Tab
+xdotool type --delay 40 "Sample1"
+xdotool key --delay 50 Tab
+xdotool type --delay 40 "0.010"
+xdotool key --delay 50 Tab
+sleep 0.5
+eval "$(xdotool getwindowgeometry --shell "$id")"
+# Start sits left of Stop at the bottom right, above the status bar.
+xdotool mousemove --window "$id" $((WIDTH - 8 - 120 - 6 - 60)) $((HEIGHT - 26 - 4 - 18)) click 1
+started=""
+deadline=$((SECONDS + 60))
+while [ $SECONDS -lt $deadline ]; do
+  kill -0 "$program_pid" 2>/dev/null || fail "the program ended before the test started"
+  # Without a baseline the program asks first; the operator goes on.
+  answer "No-Baseline Warning" Return || answer "Lower Collar" Return || true
+  if grep -qs "Test Start Button Hit" "$log"; then started=1; break; fi
+  sleep 0.5
+done
+[ -n "$started" ] || fail "Start did not reach the program"
+
+# The finished test: its result in the test log.
+deadline=$((SECONDS + 180))
+until grep -qs "Test Finished" "$log"; do
+  kill -0 "$program_pid" 2>/dev/null || fail "the program ended before the test finished"
+  [ $SECONDS -lt $deadline ] || fail "the test did not finish within 180 s"
+  answer "No-Baseline Warning" Return || true
+  sleep 1
+done
+sleep 2
+import -window root "$shot" || fail "no screenshot"
+echo "screenshot: $shot"
+
+grep -Eq "R = +0\.2[0-9]+ K/W" "$log" || fail "no result line in the test log"
+data="$ORVALIS_DATA_ROOT/Data/Demo/Sample1_TIM.txt"
+[ -f "$data" ] || fail "no data file $data"
+
+wait "$program_pid"
+rc=$?
+program_pid=""
+[ $rc -eq 0 ] || fail "the program ended with $rc"
+grep -q "Orvalis Session Terminated" "$log" || fail "the session end is not in the test log"
+echo "passed"
