@@ -36,9 +36,23 @@ void RealClock::PassTime() { std::this_thread::sleep_for(std::chrono::microsecon
 namespace {
 // The same moment at its fixed offset from UTC: stepping it is plain arithmetic, where
 // local time would ask the time-zone rules at every look. A virtual test never runs
-// across a change of daylight-saving time.
+// across a change of daylight-saving time; a sped-up run shows the offset it began with.
 QDateTime AtFixedOffset(const QDateTime& t) { return t.toOffsetFromUtc(t.offsetFromUtc()); }
 }  // namespace
+
+ScaledClock::ScaledClock(int speed, WallSource wallMs, const QDateTime& start)
+    : speed_(speed < 1 ? 1 : speed), wallMs_(std::move(wallMs)), start_(AtFixedOffset(start)) {
+    if (!wallMs_) {
+        QElapsedTimer wall;
+        wall.start();
+        wallMs_ = [wall] { return wall.elapsed(); };
+    }
+    wallStartMs_ = wallMs_();
+}
+
+double ScaledClock::SecondsOfDay() const { return SecondsOf(Now().time()); }
+QDateTime ScaledClock::Now() const { return start_.addMSecs(MonotonicMs()); }
+qint64 ScaledClock::MonotonicMs() const { return (wallMs_() - wallStartMs_) * speed_; }
 
 VirtualClock::VirtualClock(const QDateTime& start) : start_(AtFixedOffset(start)) {}
 

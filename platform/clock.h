@@ -18,6 +18,8 @@ class Clock {
     // Lets a little time pass without letting any event in, for the waits that must
     // not run other handlers: the real clock sleeps, the virtual one moves on a step.
     virtual void PassTime() = 0;
+    // Program seconds a wall second: above 1 only on the sped-up simulated instrument.
+    virtual int Speed() const { return 1; }
 };
 
 // The clock the program uses; the real one unless a test or the simulator set another.
@@ -31,6 +33,32 @@ class RealClock : public Clock {
     qint64 MonotonicMs() const override;
     void DoEvents() override;
     void PassTime() override;
+};
+
+// The real clock run `speed` times faster (the simulated instrument's --speed): the date
+// and time start at the wall clock's and then pass `speed` seconds a wall second; every
+// wait and deadline counts on it. Wall time comes from a monotonic source in whole
+// milliseconds, the real one unless a test gives its own; the program's milliseconds
+// are whole wall milliseconds times the speed, so a wait's pass sees time move as
+// seldom as on the real clock.
+class ScaledClock : public Clock {
+  public:
+    using WallSource = std::function<qint64()>;
+    explicit ScaledClock(int speed, WallSource wallMs = {},
+                         const QDateTime& start = QDateTime::currentDateTime());
+    double SecondsOfDay() const override;
+    QDateTime Now() const override;
+    qint64 MonotonicMs() const override;
+    void DoEvents() override { real_.DoEvents(); }
+    void PassTime() override { real_.PassTime(); }
+    int Speed() const override { return speed_; }
+
+  private:
+    RealClock real_;
+    int speed_;
+    WallSource wallMs_;
+    qint64 wallStartMs_;
+    QDateTime start_;
 };
 
 // Time moves only when told to. Each DoEvents advances it by the step (10 ms by

@@ -63,6 +63,7 @@ QString ConfigPath() { return gsCommonDataPath + "Simulator.ini"; }
 Config LoadConfig(const QString& iniPath, QStringList* problems) {
     Config c;
     const Reader r(iniPath, problems);
+    r.Read("Simulator", "Speed", 1, kMaxSpeed, c.speed);
 
     SampleSpec& s = c.sample;
     r.Read("Sample", "Resistance", 0.0, 1000.0, s.resistance);

@@ -58,7 +58,11 @@ struct Config {
     Environment env;
     Faults faults;
     InstrumentSpec instrument;
+    int speed = 1;  // [Simulator] Speed: program seconds a wall second (--speed wins), 1 to kMaxSpeed
 };
+
+// The fastest the simulated instrument's time may run.
+constexpr int kMaxSpeed = 60;
 
 // gsCommonDataPath + "Simulator.ini".
 QString ConfigPath();
@@ -66,9 +70,9 @@ QString ConfigPath();
 // Reads the file over the defaults; a missing file gives the defaults. A value that is
 // not a finite number within its key's range keeps its default and is named in problems.
 //
-// [Sample] takes Conductivity (W/m·K), Thickness (inch), Area (square inches) and
-// ContactResistance (K/W); without Conductivity, RA (K·in²/W) or else Resistance (K/W)
-// gives the sample's resistance.
+// [Simulator] takes Speed. [Sample] takes Conductivity (W/m·K), Thickness (inch), Area
+// (square inches) and ContactResistance (K/W); without Conductivity, RA (K·in²/W) or else
+// Resistance (K/W) gives the sample's resistance.
 Config LoadConfig(const QString& iniPath, QStringList* problems = nullptr);
 
 }  // namespace Sim

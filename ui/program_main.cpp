@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTimer>
 #include <cmath>
@@ -25,11 +26,13 @@
 #include "instrument/daq/mcc/cbw_backend.h"
 #include "pdf/pdf_viewer.h"
 #include "pdf/test_report.h"
+#include "platform/clock.h"
 #include "platform/paths.h"
 #include "platform/program_end.h"
 #include "sequencer/forms/sequencer_forms.h"
 #include "sequencer/install_sequencer.h"
 #include "sequencer/termination.h"
+#include "sim/instrument.h"
 #include "sim/mcc_boards.h"
 #include "sim/sim_chillers.h"
 #include "sim/simulation.h"
@@ -43,7 +46,10 @@ const char* kHelp =
     "Operator software of the Conduvant thermal impedance tester.\n\n"
     "Options:\n"
     "  --simulate      run on the simulated instrument instead of the real boards\n"
-    "  --quit-after S  end the program after S seconds, 0 to 2147483 (demonstrations and checks)\n"
+    "  --speed N       with --simulate: run the program's clock and the instrument N times faster,\n"
+    "                  N from 1 to 60 (default: [Simulator] Speed of Simulator.ini, else 1)\n"
+    "  --quit-after S  end the program after S seconds of wall time, 0 to 2147483 (demonstrations\n"
+    "                  and checks)\n"
     "  --help          show this text and exit\n"
     "  --version       show the version and exit\n\n"
     "Data and settings live in $ORVALIS_DATA_ROOT (default: ~/.local/share/Orvalis).\n";
@@ -60,7 +66,51 @@ bool QuitAfterMs(const QString& text, int& ms) {
     ms = static_cast<int>(std::lround(seconds * 1000));
     return true;
 }
+
+// The --speed value; 0 for one that is no whole number from 1 to the simulator's fastest.
+int SpeedValue(const QString& text) {
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,3}$"));
+    const QString t = text.trimmed();
+    if (!digits.match(t).hasMatch()) return 0;
+    const int speed = t.toInt();
+    return speed >= 1 && speed <= Sim::kMaxSpeed ? speed : 0;
+}
 }  // namespace
+
+std::optional<ProgramOptions> ReadProgramOptions(const QStringList& arguments, QString& error) {
+    QCommandLineParser parser;
+    QCommandLineOption simulateOption("simulate");
+    QCommandLineOption quitAfterOption("quit-after", "", "S");
+    QCommandLineOption speedOption("speed", "", "N");
+    parser.addOptions({simulateOption, quitAfterOption, speedOption});
+    if (!parser.parse(arguments)) {
+        error = parser.errorText();
+        return std::nullopt;
+    }
+    ProgramOptions o;
+    o.simulate = parser.isSet(simulateOption);
+    if (parser.isSet(quitAfterOption) && !QuitAfterMs(parser.value(quitAfterOption), o.quitAfterMs)) {
+        error = QStringLiteral("--quit-after takes a number of seconds from 0 to %1, not \"%2\"")
+                    .arg(kMaxQuitAfterS, 0, 'f', 0)
+                    .arg(parser.value(quitAfterOption));
+        return std::nullopt;
+    }
+    if (parser.isSet(speedOption)) {
+        o.speed = SpeedValue(parser.value(speedOption));
+        if (o.speed == 0) {
+            error = QStringLiteral("--speed takes a whole number from 1 to %1, not \"%2\"")
+                        .arg(Sim::kMaxSpeed)
+                        .arg(parser.value(speedOption));
+            return std::nullopt;
+        }
+        // Only the simulated instrument may run faster: a real one keeps its own time.
+        if (!o.simulate) {
+            error = QStringLiteral("--speed runs only the simulated instrument faster; it needs --simulate");
+            return std::nullopt;
+        }
+    }
+    return o;
+}
 
 int RunProgram(int argc, char** argv) {
     const char* name = modControl::ProgramName();
@@ -79,22 +129,13 @@ int RunProgram(int argc, char** argv) {
     }
 
     // The command line is read before anything starts: a bad one starts nothing.
-    QCommandLineParser parser;
-    QCommandLineOption simulateOption("simulate");
-    QCommandLineOption quitAfterOption("quit-after", "", "S");
-    parser.addOptions({simulateOption, quitAfterOption});
-    if (!parser.parse(arguments)) {
-        std::fprintf(stderr, "%s: %s\n(try --help)\n", name, qPrintable(parser.errorText()));
+    QString error;
+    const std::optional<ProgramOptions> options = ReadProgramOptions(arguments, error);
+    if (!options) {
+        std::fprintf(stderr, "%s: %s\n(try --help)\n", name, qPrintable(error));
         return 2;
     }
-    int quitAfterMs = -1;
-    if (parser.isSet(quitAfterOption) && !QuitAfterMs(parser.value(quitAfterOption), quitAfterMs)) {
-        std::fprintf(stderr,
-                     "%s: --quit-after takes a number of seconds from 0 to %.0f, not \"%s\"\n(try --help)\n",
-                     name, kMaxQuitAfterS, qPrintable(parser.value(quitAfterOption)));
-        return 2;
-    }
-    const bool simulate = parser.isSet(simulateOption);
+    const bool simulate = options->simulate;
 
     // The time zone is read once: without TZ the C library looks the zone file up again
     // at every time conversion, several times a tick.
@@ -106,11 +147,20 @@ int RunProgram(int argc, char** argv) {
     gsVersion = modControl::VersionText();
     gsAppPath = Paths::WithSlash(Paths::AppDir());
     gsCommonDataPath = Paths::WithSlash(Paths::DataRoot());
+    // Declared before the simulated chiller, whose thread reads it, so it outlives that thread.
+    std::unique_ptr<ScaledClock> scaledClock;
     if (simulate) {
         // The simulated instrument from Simulator.ini, with its simulated ambient sensor
         // (PSYKRA_SIMULATE=1) in place before the sensor library is first called.
         for (const QString& problem : Sim::Start())
             std::fprintf(stderr, "Simulator.ini: %s\n", qPrintable(problem));
+        // A sped-up instrument runs on a sped-up program clock, set before anything counts
+        // time on it; the plant, the tick and every wait follow it.
+        const int speed = options->speed > 0 ? options->speed : Sim::TheInstrument().config().speed;
+        if (speed > 1) {
+            scaledClock = std::make_unique<ScaledClock>(speed);
+            SetClock(scaledClock.get());
+        }
         qputenv("PSYKRA_SIMULATE", "1");
         // The board layer is served by the simulated boards; without a backend it finds
         // no board.
@@ -159,7 +209,8 @@ int RunProgram(int argc, char** argv) {
 
     // Ends through the ordered shutdown: the heater off, the settings and parameter
     // files written, the chiller off.
-    if (quitAfterMs >= 0) QTimer::singleShot(quitAfterMs, &window, [] { modUtils::TerminateSession(); });
+    if (options->quitAfterMs >= 0)
+        QTimer::singleShot(options->quitAfterMs, &window, [] { modUtils::TerminateSession(); });
     // Start-up ends in the ready state or in gauge zeroing, or ends the program.
     modControl::Main();
     const int rc = QApplication::exec();
@@ -167,5 +218,7 @@ int RunProgram(int argc, char** argv) {
     SetPromptPort(nullptr);
     ResetEndHandler();
     SetCbwBackend(nullptr);
+    simulatedChiller.reset();
+    SetClock(nullptr);
     return rc;
 }

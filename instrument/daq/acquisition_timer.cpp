@@ -5,6 +5,7 @@
 
 #include "core/globals.h"
 #include "instrument/daq/das_calls.h"
+#include "platform/clock.h"
 
 AcquisitionTimer::~AcquisitionTimer() { delete timer_; }
 
@@ -22,11 +23,24 @@ void AcquisitionTimer::Apply() {
     if (!timer_) {
         if (!enabled_ || !QCoreApplication::instance()) return;
         timer_ = new QTimer;
-        QObject::connect(timer_, &QTimer::timeout, [this] { Tick(); });
+        QObject::connect(timer_, &QTimer::timeout, [this] { Timeout(); });
     }
-    timer_->setInterval(intervalMs_);
+    if (!enabled_) {
+        timer_->stop();
+        return;
+    }
     // start() restarts the count, as switching the timer on again does.
-    enabled_ ? timer_->start() : timer_->stop();
+    const Clock& clock = AppClock();
+    paced_ = clock.Speed() > 1;
+    timer_->setSingleShot(paced_);
+    timer_->setTimerType(paced_ ? Qt::PreciseTimer : Qt::CoarseTimer);
+    timer_->start(paced_ ? pacer_.Start(clock.MonotonicMs(), intervalMs_, clock.Speed()) : intervalMs_);
+}
+
+void AcquisitionTimer::Timeout() {
+    // The next tick is set before this one runs, so a long tick does not move the ones after it.
+    if (paced_) timer_->start(pacer_.Next(AppClock().MonotonicMs()));
+    Tick();
 }
 
 void AcquisitionTimer::Tick() {

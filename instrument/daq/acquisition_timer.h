@@ -3,6 +3,11 @@
 // each tick runs modDasCalls::ReadCycle. StartADReads switches it on (restarting its
 // count) and StopADReads off. The window only forwards its control to it, so a run
 // without a window ticks the same way.
+//
+// On a sped-up clock the interval is program time: the timer waits the wall time to the
+// next whole interval on the clock, so the program still counts one interval a tick.
+#include "instrument/daq/tick_pacer.h"
+
 class QTimer;
 
 class AcquisitionTimer {
@@ -28,8 +33,11 @@ class AcquisitionTimer {
 
   private:
     void Apply();
+    void Timeout();
 
     QTimer* timer_ = nullptr;  // made at the first start, on the thread that starts it
+    TickPacer pacer_;
+    bool paced_ = false;  // started on a sped-up clock
     bool enabled_ = false;
     bool inTick_ = false;
     int intervalMs_ = kDefaultIntervalMs;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/clock.h"
 #include "platform/program_end.h"
 #include "tests/support/test_env.h"
@@ -33,4 +35,24 @@ TEST(ProgramEnd, RunsSafeStateHookBeforeEnding) {
     EXPECT_EQ(ended.calls, 1);
     EXPECT_EQ(ended.lastCode, 3);
     EXPECT_EQ(ended.lastReason, "fatal");
+}
+
+// The sped-up clock of the simulated instrument: N program seconds a wall second, for the
+// monotonic count, the date and the seconds of the day alike, counted from its start.
+TEST(ScaledClock, RunsSpeedProgramSecondsAWallSecond) {
+    for (const int speed : {1, 7, 60}) {
+        SCOPED_TRACE(speed);
+        const auto ofDay = [](double s) { return std::fmod(s, 86400); };
+        qint64 wallMs = 5000;  // the source's count at the start is no program time
+        ScaledClock clock(
+            speed, [&] { return wallMs; }, QDateTime(QDate(2026, 3, 1), QTime(23, 59, 0)));
+        EXPECT_EQ(clock.Speed(), speed);
+        EXPECT_EQ(clock.MonotonicMs(), 0);
+        wallMs += 1000;
+        EXPECT_EQ(clock.MonotonicMs(), speed * 1000);
+        EXPECT_NEAR(clock.SecondsOfDay(), ofDay(23 * 3600 + 59 * 60 + speed), 1e-9);
+        wallMs += 59000;  // a wall minute: N program minutes, past midnight
+        EXPECT_EQ(clock.Now(), QDateTime(QDate(2026, 3, 1), QTime(23, 59, 0)).addSecs(60 * speed));
+        EXPECT_NEAR(clock.SecondsOfDay(), ofDay(23 * 3600 + 59 * 60 + 60.0 * speed), 1e-9);
+    }
 }

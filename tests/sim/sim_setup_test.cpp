@@ -23,6 +23,7 @@ using namespace SimTest;
 TEST(SimulatorIni, SampleEnvironmentFaultsAndBuildAreRead) {
     TempDataRoot root;
     WriteBytes(Sim::ConfigPath(),
+               "[Simulator]\r\nSpeed=20\r\n"
                "[Sample]\r\nResistance=0.5\r\nThickness=0.025\r\nArea=2\r\nCompressibility=0.001\r\n"
                "[Environment]\r\nRoomTemp=24.5\r\nRoomRH=35\r\nCoolantTemp=20\r\nMoistureRH=45\r\n"
                "[Faults]\r\nNoChillerReply=1\r\nHiLimitTrip=1\r\nNoFlow=1\r\nDoorOpen=1\r\nDeadTc=2\r\n"
@@ -48,6 +49,7 @@ TEST(SimulatorIni, SampleEnvironmentFaultsAndBuildAreRead) {
     EXPECT_EQ(c.instrument.dio24Board, -1);
     EXPECT_EQ(c.instrument.seed, 7u);
     EXPECT_EQ(c.instrument.noiseVolts, 0.001);
+    EXPECT_EQ(c.speed, 20);
 }
 
 TEST(SimulatorIni, MissingFileGivesTheWorkedExample) {
@@ -126,6 +128,12 @@ TEST(SimulatorIni, ValuesASettingCannotHoldKeepTheirDefaults) {
          "[Instrument] Model=nan is not a finite number; the default is kept"},
         {"[Instrument]\r\nModel=9150", [](const Sim::Config& c) { return double(c.instrument.model); },
          "[Instrument] Model=9150 is not a known model; the default is kept"},
+        {"[Simulator]\r\nSpeed=0", [](const Sim::Config& c) { return double(c.speed); },
+         "[Simulator] Speed=0 is outside 1 to 60; the default is kept"},
+        {"[Simulator]\r\nSpeed=61", [](const Sim::Config& c) { return double(c.speed); },
+         "[Simulator] Speed=61 is outside 1 to 60; the default is kept"},
+        {"[Simulator]\r\nSpeed=2.5", [](const Sim::Config& c) { return double(c.speed); },
+         "[Simulator] Speed=2.5 is not a whole number; the default is kept"},
         {"[Instrument]\r\nMainBoard=inf", [](const Sim::Config& c) { return double(c.instrument.mainBoard); },
          "[Instrument] MainBoard=inf is not a finite number; the default is kept"},
     };
