@@ -33,6 +33,7 @@
 #include "sim/mcc_boards.h"
 #include "sim/sim_chillers.h"
 #include "sim/simulation.h"
+#include "ui/forms/frmTerminateTest.h"
 #include "ui/frmMain.h"
 #include "ui/qt_prompt.h"
 #include "ui/startup.h"
@@ -138,6 +139,7 @@ int RunProgram(int argc, char** argv) {
     RegisterPsykraTestForm();
     RegisterSequencerForms();
     RegisterNoticeForms();
+    RegisterTerminateTestForm();
     InstallDesktopPdfViewer();
     InstallDesktopUrlOpener();
     modPDFWriter::SetRemoteCopy(&modIO::WriteRemoteDataFile);
