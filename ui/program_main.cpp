@@ -36,6 +36,7 @@
 #include "sim/mcc_boards.h"
 #include "sim/sim_chillers.h"
 #include "sim/simulation.h"
+#include "ui/forms/frmTerminateTest.h"
 #include "ui/frmMain.h"
 #include "ui/qt_prompt.h"
 #include "ui/startup.h"
@@ -188,6 +189,7 @@ int RunProgram(int argc, char** argv) {
     RegisterPsykraTestForm();
     RegisterSequencerForms();
     RegisterNoticeForms();
+    RegisterTerminateTestForm();
     InstallDesktopPdfViewer();
     InstallDesktopUrlOpener();
     modPDFWriter::SetRemoteCopy(&modIO::WriteRemoteDataFile);

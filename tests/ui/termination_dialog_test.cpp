@@ -1,0 +1,300 @@
+// The termination dialog: its texts in both modes, what Yes and No decide, the ordered
+// end of the program from the exit mode, and the window itself.
+#include "ui/termination_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QPointer>
+
+#include "core/forms/sonic_button.h"
+#include "core/main_window.h"
+#include "core/system_file.h"
+#include "core/test_log.h"
+#include "instrument/daq/acquisition_timer.h"
+#include "sequencer/heater_power.h"
+#include "sequencer/sequencer_globals.h"
+#include "sequencer/state_machine.h"
+#include "sim/instrument.h"
+#include "tests/instrument/das_test_env.h"
+#include "tests/support/test_env.h"
+#include "tests/support/window_grab.h"
+#include "ui/forms/frmTerminateTest.h"
+#include "ui/main_window_logic.h"
+
+namespace {
+
+const QString kSaved = "(Test results will be saved to file)";
+const QString kPremature = "(Premature termination ... no data saved)";
+const QString kBatchGoesOn = "(Batch-tests will be continuted.)";
+const QString kBatchAborted = "(Ongoing batch-tests will be aborted.)";
+
+class TerminationTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        SetUpInstrumentParams();
+        gbFullOperation = true;
+        modDasCalls::InitializeDAS();
+        SetMainWindowServices(&window);
+        ASSERT_EQ(gEquilibLimit[0], 4.0f);
+    }
+    void TearDown() override {
+        SetMainWindowServices(nullptr);
+        TheAcquisitionTimer().SetEnabled(false);
+        modDasCalls::ResetDasState();
+    }
+
+    // A test running in `state`, logged as the state machine logs it, with a stop requested
+    // and the dialog showing.
+    void StopRequestedIn(short state) {
+        gTestState = state;
+        modFileUtils::TestLog(modFileUtils::kTl_StateChange, "GateControl3: ");
+        gbStopRequest = true;
+        gbTermDialogShown = true;
+    }
+    QString LogText() const { return QString::fromLatin1(ReadBytes(gsLogPath + "TestLog.txt")); }
+
+    TempDataRoot root;
+    ScriptedPrompt prompts;
+    SimulatedBoards boards;
+    HeadlessControls view;
+    MainWindowLogic window{view};
+};
+
+TEST_F(TerminationTest, TextsOfBothModes) {
+    struct Case {
+        const char* name;
+        bool exit;
+        float convergence;
+        bool baseline, pressBatch, tempBatch;
+        TerminationTexts expected;
+    };
+    const TerminationTexts exitTexts{"Application-Exit Request",
+                                     "Do you want to exit Orvalis?",
+                                     {"(On-going tests will be aborted without data-save)", ""}};
+    const QString caption = "Test-Termination Request";
+    const QString query = "Do you want to end this test?";
+    const Case cases[] = {
+        {"exit mode", true, 1.0f, false, true, false, exitTexts},
+        {"saved, pressure batch", false, 1.0f, false, true, false, {caption, query, {kSaved, kBatchGoesOn}}},
+        {"saved at exactly 4 %, temperature batch",
+         false,
+         4.0f,
+         false,
+         false,
+         true,
+         {caption, query, {kSaved, kBatchGoesOn}}},
+        {"saved, no batch", false, 2.0f, false, false, false, {caption, query, {kSaved, ""}}},
+        {"premature at 4.01 %, batch",
+         false,
+         4.01f,
+         false,
+         true,
+         false,
+         {caption, query, {kPremature, kBatchAborted}}},
+        {"premature baseline test", false, 1.0f, true, false, false, {caption, query, {kPremature, ""}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gTestState = 3;
+        gbExitRequest = c.exit;
+        gConvergence = c.convergence;
+        gbBaseLineTest = c.baseline;
+        gbPressBatch = c.pressBatch;
+        gbTempBatch = c.tempBatch;
+        const TerminationTexts t = TerminationDialog::Activate();
+        EXPECT_EQ(t.caption, c.expected.caption);
+        EXPECT_EQ(t.query, c.expected.query);
+        EXPECT_EQ(t.saveOrNot[0], c.expected.saveOrNot[0]);
+        EXPECT_EQ(t.saveOrNot[1], c.expected.saveOrNot[1]);
+    }
+}
+
+// Yes finishes a converged test (the next tick saves it) or aborts it, and ends a
+// repeating or continuous test for good.
+TEST_F(TerminationTest, YesSavesOrAborts) {
+    struct Case {
+        const char* name;
+        float convergence;
+        bool baseline;
+        short loopCount, contCount;
+        short expectedState;
+    };
+    const Case cases[] = {
+        {"converged at exactly 4 %", 4.0f, false, 0, 0, 5},
+        {"not converged at 4.01 %", 4.01f, false, 0, 0, -5},
+        {"a converged baseline test", 1.0f, true, 0, 0, -5},
+        {"a repeating test, saved", 2.0f, false, 1, 0, 5},
+        {"a continuous test, not converged", 15.0f, false, 0, 1, -5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StopRequestedIn(3);
+        gbStartPending = true;
+        gConvergence = c.convergence;
+        gbBaseLineTest = c.baseline;
+        gLoopCount = c.loopCount;
+        gContCount = c.contCount;
+
+        TerminationDialog::Yes();
+
+        EXPECT_EQ(gTestState, c.expectedState);
+        EXPECT_FALSE(gbStopRequest);
+        EXPECT_EQ(gLoopCount, 0);
+        EXPECT_EQ(gContCount, 0);
+        EXPECT_FALSE(gbStartPending);
+        EXPECT_FALSE(gbTermDialogShown) << "a later Stop shows the dialog again";
+        EXPECT_TRUE(LogText().contains(
+            QString("TerminateTestYes/No: Teststate changed from  3 to %1").arg(c.expectedState, 2)));
+    }
+}
+
+// A repeating test waiting for its next loop has nothing new to save: Yes ends the loop
+// as an aborted test, so the last loop's result is not written a second time.
+TEST_F(TerminationTest, YesWhileARepeatingTestWaitsSavesNothingAgain) {
+    StopRequestedIn(-2);
+    gLoopCount = 1;
+    gbStartPending = true;
+    gConvergence = 1.0f;
+    EXPECT_EQ(TerminationDialog::Activate().saveOrNot[0], kPremature);
+    TerminationDialog::Yes();
+    EXPECT_EQ(gTestState, -5);
+    EXPECT_EQ(gLoopCount, 0);
+    EXPECT_FALSE(gbStartPending);
+}
+
+// No lets the test go on, and the next Stop shows the dialog again.
+TEST_F(TerminationTest, NoInTestModeLetsALaterStopAskAgain) {
+    gVIReadings[1].fill(48);  // the heater supply is there: the tick's safety check finds nothing
+    prompts.ExpectModeless("frmTerminateTest").ExpectModeless("frmTerminateTest");
+    // A repeating test waiting for its next loop: its tick has little else to do.
+    gTestState = -2;
+    gLoopCount = 1;
+    gbStopRequest = true;
+    modControl::GateControl();
+    TerminationDialog::No();
+    EXPECT_FALSE(gbStopRequest);
+    EXPECT_EQ(gTestState, -2);
+    EXPECT_EQ(gLoopCount, 1) << "the loop goes on";
+    gbStopRequest = true;
+    modControl::GateControl();
+    EXPECT_TRUE(prompts.AllAnswered());
+}
+
+// No in exit mode clears the exit request: closing the window asks again.
+TEST_F(TerminationTest, NoInExitModeLetsTheCloseBoxAskAgain) {
+    prompts.ExpectModeless("frmTerminateTest").ExpectModeless("frmTerminateTest");
+    window.Frame().Form_QueryUnload();
+    ASSERT_TRUE(gbExitRequest);
+    TerminationDialog::No();
+    EXPECT_FALSE(gbExitRequest);
+    EXPECT_FALSE(gbStopRequest);
+    window.Frame().Form_QueryUnload();
+    EXPECT_TRUE(prompts.AllAnswered());
+}
+
+// Yes in exit mode ends a running test and the program in order: heater stage and
+// heaters line off, the heater drive at 0 V.
+TEST_F(TerminationTest, YesInExitModeEndsTheProgramInOrder) {
+    EndRecorder ends;
+    SysParams[kSp_ChillerControl] = 0.0;
+    ASSERT_TRUE(modUtils::HeaterPowerOnOff(true));
+    modUtils::SetHeatersLine(true, true);
+    float amps = 2.0f;
+    modUtils::WriteAnalogCommand(amps, 0);
+    ASSERT_GT(Sim::TheInstrument().Now().analogOut[0], 0.5);
+    gTestState = 3;
+    gbExitRequest = true;
+    prompts.ExpectForm("frmChillerOnOff");  // manual chiller: the operator switches it off
+
+    EXPECT_THROW(TerminationDialog::Yes(), ProgramEnded);
+
+    EXPECT_EQ(ends.calls, 1);
+    EXPECT_TRUE(prompts.AllAnswered());
+    EXPECT_EQ(gTestState, -2) << "the running test was ended first";
+    for (int line : {Sim::kStageA, Sim::kStageB, Sim::kHeatersLine})
+        EXPECT_FALSE(Sim::TheInstrument().AuxLineLevel(line)) << "line " << line;
+    EXPECT_NEAR(Sim::TheInstrument().Now().analogOut[0], 0.0, 0.01);
+    EXPECT_TRUE(LogText().contains("Orvalis Session Terminated by User"));
+}
+
+// ---- The window ------------------------------------------------------------------------
+
+frmTerminateTest* ShowDialog() {
+    const FormRunner* run = FindForm("frmTerminateTest");
+    if (!run) return nullptr;
+    return qobject_cast<frmTerminateTest*>((*run)(nullptr, {{"Mode", "Test"}}).value<QWidget*>());
+}
+
+TEST_F(TerminationTest, TheWindowIsModelessOnTopWithoutCloseBox) {
+    frmTerminateTest form;
+    EXPECT_EQ(form.windowTitle(), "Termination Request");
+    EXPECT_FALSE(form.isModal());
+    EXPECT_TRUE(form.windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_FALSE(form.windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_EQ(form.LabelQuery->text(), "Do you want to end this test?");
+    EXPECT_EQ(form.lblSaveOrNot[0]->text(), kSaved);
+    EXPECT_EQ(form.lblSaveOrNot[1]->text(), kSaved);
+    EXPECT_EQ(form.SonicClickYesBtn->text(), "Yes");
+    EXPECT_EQ(form.SonicClickNoBtn->text(), "No");
+}
+
+TEST_F(TerminationTest, PicturesOfBothModes) {
+    ReferenceLook look;
+    RegisterTerminateTestForm();
+    struct Case {
+        const char* picture;
+        bool exit;
+        QString caption;
+    };
+    const Case cases[] = {{"frmTerminateTest_test.png", false, "Test-Termination Request"},
+                          {"frmTerminateTest_exit.png", true, "Application-Exit Request"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.picture);
+        gTestState = 3;
+        gConvergence = 2.0f;
+        gbPressBatch = true;
+        gbExitRequest = c.exit;
+        gbStopRequest = !c.exit;
+        QPointer<frmTerminateTest> form = ShowDialog();
+        ASSERT_TRUE(form);
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_EQ(form->windowTitle(), c.caption);
+        EXPECT_EQ(form->focusWidget(), form->SonicClickNoBtn) << "No has the focus";
+        EXPECT_TRUE(MatchesReference(*form, QStringLiteral(FIXTURES_DIR "/windows/") + c.picture));
+        EXPECT_EQ(ShowDialog(), form) << "one dialog at a time";
+        form->SonicClickNoBtn->click();
+        EXPECT_FALSE(form->isVisible());
+        EXPECT_FALSE(gbStopRequest);
+        EXPECT_FALSE(gbExitRequest);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(form) << "the dialog unloads";
+    }
+}
+
+// Yes greys both buttons, so a second press cannot act twice; the
+// window's own close is refused, so only Yes and No take it away.
+TEST_F(TerminationTest, TheWindowsYesActsOnceAndOnlyItsButtonsCloseIt) {
+    RegisterTerminateTestForm();
+    StopRequestedIn(3);
+    gConvergence = 2.0f;
+    QPointer<frmTerminateTest> form = ShowDialog();
+    ASSERT_TRUE(form);
+    form->close();
+    EXPECT_TRUE(form->isVisible()) << "no close box";
+
+    form->SonicClickYesBtn->click();
+    EXPECT_FALSE(form->SonicClickYesBtn->isEnabled());
+    EXPECT_FALSE(form->SonicClickNoBtn->isEnabled());
+    EXPECT_EQ(gTestState, 5);
+    EXPECT_FALSE(gbTermDialogShown);
+    EXPECT_FALSE(form->isVisible());
+    gTestState = 3;
+    form->SonicClickYesBtn->click();
+    EXPECT_EQ(gTestState, 3) << "a second press does nothing";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(form);
+}
+
+}  // namespace

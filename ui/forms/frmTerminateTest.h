@@ -1,0 +1,41 @@
+#pragma once
+// The termination dialog "frmTerminateTest": modeless and on top, without a close box.
+// Its texts and what Yes and No decide are TerminationDialog's; the window shows them
+// and passes its buttons on.
+#include <QDialog>
+#include <QVariantMap>
+
+class QLabel;
+class SonicButton;
+
+class frmTerminateTest : public QDialog {
+    Q_OBJECT
+  public:
+    explicit frmTerminateTest(QWidget* parent = nullptr);
+
+    // The texts of the mode in force (exit or test) and the focus on No; at every activation.
+    void Form_Activate();
+
+    // The prompt port's runner: shows the one dialog (or brings it forward) and hands
+    // back the window. Returns at once.
+    static QVariant Run(QWidget* parent, const QVariantMap& args);
+
+    QLabel* LabelQuery;
+    QLabel* lblSaveOrNot[2];
+    SonicButton* SonicClickYesBtn;
+    SonicButton* SonicClickNoBtn;
+
+  protected:
+    bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override {}  // Escape does not answer
+
+  private:
+    void SonicClickYesBtn_Click();
+    void SonicClickNoBtn_Click();
+    void Unload();
+    bool unloading_ = false;
+};
+
+// Registers the dialog with the prompt port under its name.
+void RegisterTerminateTestForm();
