@@ -627,4 +627,13 @@ TEST_F(LiveDisplayTest, TheSurfaceEvaluationLabel) {
     }
 }
 
+// The load shows the date as stored on panel 1 and the replaced date in the box.
+TEST_F(LiveDisplayTest, LoadWithoutACalibrationDate) {
+    SysParams[kSp_CalibrationDate] = QString();
+    w.Form_Load();
+    EXPECT_EQ(view.StatusText(1), "Date of Last System Calibration: ");
+    EXPECT_EQ(view.StatusText(2), "Calibration DUE!");
+    EXPECT_EQ(Text(MainCtl::TxtCalibrationDateFld), "01-01-2000");
+}
+
 }  // namespace
