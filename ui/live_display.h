@@ -23,5 +23,8 @@ class LiveDisplay {
     QString CalibrationStatusText();
 
   private:
+    // The gauged thickness in TextBoxThickness, in the ready state and during a test.
+    void ShowThickness();
+
     MainWindowLogic& w_;
 };

@@ -35,7 +35,8 @@ void MainFrame::Form_Load() {
     w_.SetText(MainCtl::TxtSerialNumberFld,
                Vb::Format(SysParamNum(kSp_TesterModel), QStringLiteral("#")) + QStringLiteral(" / ") +
                    Vb::Format(SysParamNum(kSp_SerialNumber), QStringLiteral("#")));
-    w_.SetText(MainCtl::TxtCalibrationDateFld, calibrationDate);
+    // The date as CalibrationStatusText left it ("01-01-2000" for none).
+    w_.SetText(MainCtl::TxtCalibrationDateFld, SysParamText(kSp_CalibrationDate));
     s.mbFirstActivation = true;
 }
 
