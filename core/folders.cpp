@@ -93,24 +93,24 @@ void SetFolderPaths() {
 
 QString SerialText() { return Vb::Format(SysParamNum(kSp_SerialNumber), "#"); }
 
+QString LegalName(const QString& name) {
+    QString legal;
+    legal.reserve(name.size());
+    for (QChar c : name)
+        if (!IsIllegal(c)) legal += c;
+    return TrimBlanks(legal);
+}
+
 bool StripIllegalChars(QString& name) {
-    for (;;) {
-        name = TrimBlanks(name);
-        qsizetype at = -1;
-        for (qsizetype i = 0; i < name.size(); ++i) {
-            if (name[i] == ' ') continue;
-            if (IsIllegal(name[i])) {
-                at = i;
-                break;
-            }
-        }
-        if (at < 0) return true;
-        if (name.size() == 1) {
-            WarnIllegalName();
-            return false;
-        }
-        name.remove(at, 1);
+    const QString legal = LegalName(name);
+    const QString trimmed = TrimBlanks(name);
+    if (legal.isEmpty() && !trimmed.isEmpty()) {
+        WarnIllegalName();
+        name = trimmed.right(1);  // the filter's last character, as removing one at a time leaves it
+        return false;
     }
+    name = legal;
+    return true;
 }
 
 QString DataFileSuffix() { return gbBaseLineTest ? "_ZEVOD.txt" : "_TIM.txt"; }

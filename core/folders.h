@@ -31,6 +31,9 @@ bool okDataFileName();
 // and control characters). False, with the "Illegal Name" warning, when nothing
 // legal remains.
 bool StripIllegalChars(QString& name);
+// What the filter above leaves of a name, without a word to the operator ("" when
+// nothing legal remains).
+QString LegalName(const QString& name);
 // "_ZEVOD.txt" for a baseline test, else "_TIM.txt".
 QString DataFileSuffix();
 // Makes sure the data folder exists (creating it when missing) and lies inside the

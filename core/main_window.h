@@ -69,6 +69,12 @@ class MainWindowControls {
     virtual void SetUpDownProperty(MainCtl c, UpDn p, int value) = 0;
     virtual void SetOptionEnabled(MainCtl c, int index, bool enable) = 0;
     virtual void SetFocus(MainCtl c) = 0;
+    // A locked text box takes no typing; code still sets its text.
+    virtual bool Locked(MainCtl /*c*/) const { return false; }
+    virtual void SetLocked(MainCtl /*c*/, bool /*locked*/) {}
+    // The caret of a text box: the characters left of it.
+    virtual int SelStart(MainCtl c) const { return static_cast<int>(Text(c).size()); }
+    virtual void SetSelStart(MainCtl /*c*/, int /*caret*/) {}
 
     virtual void ListClear(MainCtl c) = 0;
     virtual int ListAddItem(MainCtl c, const QString& text, int itemData = 0) = 0;
@@ -165,6 +171,8 @@ class HeadlessControls : public MainWindowControls {
     void SetUpDownProperty(MainCtl c, UpDn p, int v) override { values.SetUpDownProperty(c, p, v); }
     void SetOptionEnabled(MainCtl c, int i, bool on) override { values.SetOptionEnabled(c, i, on); }
     void SetFocus(MainCtl) override {}
+    bool Locked(MainCtl c) const override { return values.Locked(c); }
+    void SetLocked(MainCtl c, bool on) override { values.SetLocked(c, on); }
     void ListClear(MainCtl c) override { values.ListClear(c); }
     int ListAddItem(MainCtl c, const QString& t, int d = 0) override { return values.ListAddItem(c, t, d); }
     int ListCount(MainCtl c) const override { return values.ListCount(c); }

@@ -11,66 +11,70 @@
 // Every control of the main window that logic reads or writes, with what the
 // logic uses of it. X(name) gives the enum value MainCtl::name; a control array
 // element "txtBoxTestData(2)" is MainCtl::txtBoxTestData2 (see the helpers below).
+// clang-format off
 #define ORVALIS_MAIN_CONTROLS(X)                                                                              \
     /* Text boxes and labels: Text / SetText; back and fore colours. */                                       \
-    X(ContactPress)        /* contact pressure entry (psi or kPa) */                                          \
-    X(PressDev)            /* diagnostic: regulator deviation */                                              \
-    X(Press)               /* diagnostic: measured regulator pressure */                                      \
-    X(TempCommTxt)         /* commanded sample temperature */                                                 \
-    X(TextBoxThickness)    /* nominal thickness (read as a number) */                                         \
-    X(LabelThicknessUnits) /* its unit label */                                                               \
-    X(txtTslope)           /* diagnostic: power-loop temperature error */                                     \
-    X(txtConvergence)      /* fore colour written too */                                                      \
-    X(TimeKeeper)          /* elapsed test minutes */                                                         \
-    X(TesterRH)            /* diagnostic: ambient humidity */                                                 \
-    X(SetPtMax)            /* Setup tab: chiller set-point range */                                           \
+    X(ContactPress)              /* contact pressure entry (psi or kPa) */                                    \
+    X(PressDev)                  /* diagnostic: regulator deviation */                                        \
+    X(Press)                     /* diagnostic: measured regulator pressure */                                \
+    X(TempCommTxt)               /* commanded sample temperature */                                           \
+    X(TextBoxThickness)          /* nominal thickness (read as a number) */                                   \
+    X(LabelThicknessUnits)       /* its unit label */                                                         \
+    X(txtTslope)                 /* diagnostic: power-loop temperature error */                               \
+    X(txtConvergence)            /* fore colour written too */                                                \
+    X(TimeKeeper)                /* elapsed test minutes */                                                   \
+    X(TesterRH)                  /* diagnostic: ambient humidity */                                           \
+    X(SetPtMax)                  /* Setup tab: chiller set-point range */                                     \
     X(SetPtMin)                                                                                               \
-    X(Comment) /* sample ID */                                                                                \
+    X(Comment)                   /* sample ID */                                                              \
     X(LabelFileType)                                                                                          \
     X(LabelContactPressureUnits)                                                                              \
-    X(txtBoxTestData0)                                                                                        \
-    X(txtBoxTestData1) X(txtBoxTestData2) X(txtBoxTestData3) X(txtBoxTestData4) X(txtBoxTestData5)            \
-        X(txtBoxTestData6) X(txtBoxTestData7)                                                                 \
-            X(txtBoxTestData8) /* the labels of the diagnostic readouts, shown and hidden with them */        \
-        X(LabelTestData0) X(LabelTestData1) X(LabelTestData3) X(LabelTslope) X(LabelTesterRH) X(LabelPress)   \
-            X(LabelPressDev) X(txtBoxCalData0) X(txtBoxCalData1) X(txtBoxCalData2) X(txtBoxCalData3)          \
-                X(txtBoxCalData4) X(txtBogus) /* calibration tab: the fault line under its readings */        \
-        X(txtMsg)                             /* calibration tab: message box */                              \
-        X(TestStatus0)                        /* status caption of the test tab */                            \
-        X(TestStatus1)                        /* status caption of the calibration tab */                     \
-        X(TxtSerialNumberFld)                 /* "Model / Serial #:" */                                       \
-        X(TxtCalibrationDateFld) X(DegCLab)                                                                   \
-            X(TestTemp) /* Stage lights: the back colour is the fill colour. */                               \
-        X(ShapeTestStage1) X(ShapeTestStage2)                                                                 \
-            X(ShapeTestStage3) /* Combos and lists: Text (the edit field or the selected item) and the List*  \
-                                  calls. */                                                                   \
-        X(DataFolderCombo)     /* combo with edit field, unsorted */                                          \
-        X(DataFileCombo)       /* combo with edit field, unsorted */                                          \
-        X(BaseLineCombo)       /* drop-down list, unsorted: "None" and the baseline names */                  \
-        X(ComboTestType)       /* drop-down list, unsorted: the test modes */                                 \
-        X(cbDataFolder)        /* drop-down list, sorted (plotting setup) */                                  \
-        X(LstBoxDirFiles) /* list box, sorted; item data = the folder's index in cbDataFolder */ /* Check     \
-                                                                                                    boxes:    \
-                                                                                                    Value 1   \
-                                                                                                    ticked,   \
-                                                                                                    0         \
-                                                                                                    unticked. \
-                                                                                                  */          \
-        X(BaseLineCheckBox) X(SurfaceTestCheckBox) /* fore colour written too */                              \
-        X(BatchCheck) X(PressLok)                  /* "Rived-Uve" */                                          \
-        X(SelectMacrosCheckBox) /* Buttons: Enabled gives the enabled or disabled look; Visible. */           \
-        X(SonicClickStartBtn) X(SonicClickStopTestBtn) X(SonicClickReleaseBtn)                                \
-            X(SonicClickChillerOnBtn) /* "Chiller On" */                                                      \
-        X(SonicClickBrowseDataBtn) X(SonicClickAboutBtn) X(CmdBtnDocs) X(SonicClickMacroInfoBtn)              \
-            X(SonicClickXferRightBtn) X(SonicClickStopCalibBtn) X(SonicClickTestTabHelpBtn)                   \
-                X(SonicClickCalibTabHelpBtn) X(SonicClickPlottingTabHelpBtn)                                  \
-                    X(SonicClickPlottingSetupTabHelpBtn) X(SonicClickSetupTabHelpBtn) /* Others. */           \
-        X(ChillerControl) /* option group: Value 0 Manual, 1 Serial; option 1 can be disabled */              \
-        X(UpDnPress)      /* up-down of ContactPress: Value and the UpDn properties */                        \
-        X(TestTempUpDown) X(MeltTempUpDn)                                                                     \
-            X(LblOutOfCalib) /* "Out-of-Calibration!": Visible, Text, fore colour */                          \
-        X(Timer1Sec)         /* the acquisition timer: Enabled; Value, its interval in ms */                  \
-        X(SSTab1)            /* the tab strip (see Tab / SetTab) */
+    X(LabelContactPress)         /* "Sample Contact Pressure:" */                                             \
+    X(LabelThickness)            /* "Nominal" or "Actual" + " Sample Thickness:" */                           \
+    X(LabelMacros)               /* the Macros box's label */                                                 \
+    X(LabelComponentRAUnits)     /* Test Data frame: "K-in" or "K-cm" of the RA unit */                       \
+    X(txtBoxTestData0) X(txtBoxTestData1) X(txtBoxTestData2) X(txtBoxTestData3) X(txtBoxTestData4)            \
+    X(txtBoxTestData5) X(txtBoxTestData6) X(txtBoxTestData7) X(txtBoxTestData8)                               \
+    /* the labels of the diagnostic readouts, shown and hidden with them */                                   \
+    X(LabelTestData0) X(LabelTestData1) X(LabelTestData3) X(LabelTslope) X(LabelTesterRH)                     \
+    X(LabelPress) X(LabelPressDev)                                                                            \
+    X(txtBoxCalData0) X(txtBoxCalData1) X(txtBoxCalData2) X(txtBoxCalData3) X(txtBoxCalData4)                 \
+    X(txtBogus)                  /* calibration tab: the fault line under its readings */                     \
+    X(txtMsg)                    /* calibration tab: message box */                                           \
+    X(TestStatus0)               /* status caption of the test tab */                                         \
+    X(TestStatus1)               /* status caption of the calibration tab */                                  \
+    X(TxtSerialNumberFld)        /* "Model / Serial #:" */                                                    \
+    X(TxtCalibrationDateFld) X(DegCLab) X(TestTemp)                                                           \
+    /* Stage lights: the back colour is the fill colour. */                                                   \
+    X(ShapeTestStage1) X(ShapeTestStage2) X(ShapeTestStage3)                                                  \
+    /* Combos and lists: Text (the edit field or the selected item) and the List* calls. */                   \
+    X(DataFolderCombo)           /* combo with edit field, unsorted */                                        \
+    X(DataFileCombo)             /* combo with edit field, unsorted */                                        \
+    X(BaseLineCombo)             /* drop-down list, unsorted: "None" and the baseline names */                \
+    X(ComboTestType)             /* drop-down list, unsorted: the test modes */                               \
+    X(cbDataFolder)              /* drop-down list, sorted (plotting setup) */                                \
+    X(LstBoxDirFiles)            /* list box, sorted; item data = the folder's index in cbDataFolder */       \
+    /* Check boxes: Value 1 ticked, 0 unticked. */                                                            \
+    X(BaseLineCheckBox)                                                                                       \
+    X(SurfaceTestCheckBox)       /* fore colour written too */                                                \
+    X(BatchCheck)                                                                                             \
+    X(PressLok)                  /* "Rived-Uve" */                                                            \
+    X(SelectMacrosCheckBox)                                                                                   \
+    /* Buttons: Enabled gives the enabled or disabled look; Visible. */                                       \
+    X(SonicClickStartBtn) X(SonicClickStopTestBtn) X(SonicClickReleaseBtn)                                    \
+    X(SonicClickChillerOnBtn)    /* "Chiller On" */                                                           \
+    X(SonicClickBrowseDataBtn) X(SonicClickAboutBtn) X(CmdBtnDocs) X(SonicClickMacroInfoBtn)                  \
+    X(SonicClickXferRightBtn) X(SonicClickStopCalibBtn) X(SonicClickTestTabHelpBtn)                           \
+    X(SonicClickCalibTabHelpBtn) X(SonicClickPlottingTabHelpBtn) X(SonicClickPlottingSetupTabHelpBtn)         \
+    X(SonicClickSetupTabHelpBtn)                                                                              \
+    /* Others. */                                                                                             \
+    X(ChillerControl)            /* option group: Value 0 Manual, 1 Serial; option 1 can be disabled */       \
+    X(UpDnPress)                 /* up-down of ContactPress: Value and the UpDn properties */                 \
+    X(TestTempUpDown) X(MeltTempUpDn)                                                                         \
+    X(LblOutOfCalib)             /* "Out-of-Calibration!": Visible, Text, fore colour */                      \
+    X(Timer1Sec)                 /* the acquisition timer: Enabled; Value, its interval in ms */              \
+    X(SSTab1)                    /* the tab strip (see Tab / SetTab) */
+// clang-format on
 
 enum class MainCtl {
 #define ORVALIS_ENUM_ENTRY(name) name,
@@ -122,6 +126,8 @@ class ControlValues {
     void SetBackColor(MainCtl c, int vbColour) { backColor_[c] = vbColour; }
     int UpDownProperty(MainCtl c, UpDn p) const { return upDown_.value(Key(c, p), 0); }
     void SetUpDownProperty(MainCtl c, UpDn p, int v) { upDown_[Key(c, p)] = v; }
+    bool Locked(MainCtl c) const { return locked_.value(c, false); }
+    void SetLocked(MainCtl c, bool on) { locked_[c] = on; }
     bool OptionEnabled(MainCtl c, int index) const { return optionEnabled_.value(Key(c, index), true); }
     void SetOptionEnabled(MainCtl c, int index, bool on) { optionEnabled_[Key(c, index)] = on; }
 
@@ -148,6 +154,7 @@ class ControlValues {
     QHash<MainCtl, int> values_;
     QHash<MainCtl, bool> enabled_;
     QHash<MainCtl, bool> visible_;
+    QHash<MainCtl, bool> locked_;
     QHash<MainCtl, int> foreColor_;
     QHash<MainCtl, int> backColor_;
     QHash<int, int> upDown_;

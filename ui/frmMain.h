@@ -44,6 +44,10 @@ class frmMain : public QMainWindow, public MainWindowControls {
     void SetUpDownProperty(MainCtl c, UpDn p, int v) override { controls_.SetUpDownProperty(c, p, v); }
     void SetOptionEnabled(MainCtl c, int i, bool on) override { controls_.SetOptionEnabled(c, i, on); }
     void SetFocus(MainCtl c) override { controls_.SetFocus(c); }
+    bool Locked(MainCtl c) const override { return controls_.Locked(c); }
+    void SetLocked(MainCtl c, bool on) override { controls_.SetLocked(c, on); }
+    int SelStart(MainCtl c) const override { return controls_.SelStart(c); }
+    void SetSelStart(MainCtl c, int caret) override { controls_.SetSelStart(c, caret); }
 
     void ListClear(MainCtl c) override { controls_.ListClear(c); }
     int ListAddItem(MainCtl c, const QString& t, int d = 0) override {

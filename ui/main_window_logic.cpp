@@ -1,7 +1,12 @@
 #include "ui/main_window_logic.h"
 
+#include <exception>
+
+#include "core/utils.h"
+
 MainWindowLogic::MainWindowLogic(MainWindowControls& view) : view_(view) {
     tabs_[kTabTest] = {[this] { return testTab_.ExitTest(); }, [this] { testTab_.EnterTest(); }};
+    testTab_.RegisterEvents();
 }
 
 void MainWindowLogic::SetTabProcedures(int tab, TabProcedures procedures) {
@@ -21,4 +26,78 @@ void MainWindowLogic::SetTab(int tab) {
     const int previous = view_.Tab();
     view_.SetTab(tab);
     if (view_.Tab() != previous) frame_.SSTab1_Click(previous);
+}
+
+// ---- The event cascade --------------------------------------------------------------
+
+void MainWindowLogic::SetHandler(MainCtl c, CtlEvent e, std::function<void()> handler) {
+    handlers_[{c, e}] = std::move(handler);
+}
+
+void MainWindowLogic::SetBuddy(MainCtl upDown, MainCtl box) { buddies_[upDown] = box; }
+
+void MainWindowLogic::Raise(MainCtl c, CtlEvent e) {
+    const auto it = handlers_.find({c, e});
+    if (it == handlers_.end() || !it->second) return;
+    // A copy: the handler may enter handlers itself.
+    const std::function<void()> handler = it->second;
+    handler();
+}
+
+void MainWindowLogic::OperatorEvent(MainCtl c, CtlEvent e) {
+    try {
+        if (e == CtlEvent::Change && buddies_.count(c))
+            ValueChanged(c);
+        else
+            Raise(c, e);
+    } catch (const std::exception& error) {
+        static const char* const kSuffix[] = {"_Click", "_Change", "_LostFocus"};
+        modUtils::ReportError(modUtils::kReportShow,
+                              QStringLiteral("frmMain.") + CtlName(c) + kSuffix[static_cast<int>(e)],
+                              QString::fromUtf8(error.what()));
+    }
+}
+
+void MainWindowLogic::ValueChanged(MainCtl c) {
+    const auto buddy = buddies_.find(c);
+    if (buddy == buddies_.end()) {
+        Raise(c, CtlEvent::Click);
+        return;
+    }
+    SetText(buddy->second, QString::number(view_.Value(c)));
+    Raise(c, CtlEvent::Change);
+}
+
+void MainWindowLogic::SetText(MainCtl c, const QString& text) {
+    if (IsDropDownList(c)) {
+        // A list without edit field shows one of its entries: the text selects it.
+        const int before = view_.ListIndex(c);
+        view_.SetText(c, text);
+        const int now = view_.ListIndex(c);
+        if (now >= 0 && now != before) Raise(c, CtlEvent::Click);
+        return;
+    }
+    const QString before = view_.Text(c);
+    view_.SetText(c, text);
+    if (view_.Text(c) != before) Raise(c, CtlEvent::Change);
+}
+
+void MainWindowLogic::SetValue(MainCtl c, int v) {
+    const int before = view_.Value(c);
+    view_.SetValue(c, v);
+    if (view_.Value(c) != before) ValueChanged(c);
+}
+
+void MainWindowLogic::SetListIndex(MainCtl c, int i) {
+    const int before = view_.ListIndex(c);
+    view_.SetListIndex(c, i);
+    const int now = view_.ListIndex(c);
+    if (now >= 0 && now != before) Raise(c, CtlEvent::Click);
+}
+
+void MainWindowLogic::ListClear(MainCtl c) {
+    // Clearing a combo with an edit field empties its text too.
+    const QString before = IsDropDownList(c) ? QString() : view_.Text(c);
+    view_.ListClear(c);
+    if (!IsDropDownList(c) && view_.Text(c) != before) Raise(c, CtlEvent::Change);
 }

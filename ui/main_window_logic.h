@@ -1,6 +1,8 @@
 #pragma once
 #include <array>
 #include <functional>
+#include <map>
+#include <utility>
 
 #include "core/main_window.h"
 #include "ui/live_display.h"
@@ -9,13 +11,22 @@
 #include "ui/test_start_stop.h"
 #include "ui/test_tab.h"
 
+// The events of the controls that the window's procedures handle.
+enum class CtlEvent { Click, Change, LostFocus };
+
 // The main window's logic: its public members and the events of its controls,
 // over the controls of a view (the Qt window, or HeadlessControls in tests and
 // headless runs). The members are shared out to the window's parts; the view's
 // widgets only show and pass their events here.
 //
-// Setting a tab from code raises the tab strip's Click as the operator's click
-// does; the view itself never raises events for values set from here.
+// The event cascade: setting a value from here raises what the operator's action
+// raises, when the value changes: a check box's or option's Click (SetValue), a
+// combo's Click when an entry is selected (SetListIndex, or SetText on a list
+// without edit field), a Change when a text changes (SetText, and ListClear of a
+// combo with an edit field), and an up-down moves the text of its buddy box (whose
+// Change follows) and raises its own Change. Setting a tab raises the tab strip's
+// Click. The view itself never raises events for values set from here; its widgets
+// raise the same table entries for the operator's actions (OperatorEvent).
 class MainWindowLogic : public MainWindowServices {
   public:
     explicit MainWindowLogic(MainWindowControls& view);
@@ -62,9 +73,9 @@ class MainWindowLogic : public MainWindowServices {
     bool WindowEnabled() const override { return view_.WindowEnabled(); }
     void SetCaption(const QString& text) override { view_.SetCaption(text); }
     QString Text(MainCtl c) const override { return view_.Text(c); }
-    void SetText(MainCtl c, const QString& text) override { view_.SetText(c, text); }
+    void SetText(MainCtl c, const QString& text) override;
     int Value(MainCtl c) const override { return view_.Value(c); }
-    void SetValue(MainCtl c, int v) override { view_.SetValue(c, v); }
+    void SetValue(MainCtl c, int v) override;
     bool Enabled(MainCtl c) const override { return view_.Enabled(c); }
     void SetEnabled(MainCtl c, bool on) override { view_.SetEnabled(c, on); }
     bool Visible(MainCtl c) const override { return view_.Visible(c); }
@@ -75,13 +86,17 @@ class MainWindowLogic : public MainWindowServices {
     void SetUpDownProperty(MainCtl c, UpDn p, int v) override { view_.SetUpDownProperty(c, p, v); }
     void SetOptionEnabled(MainCtl c, int i, bool on) override { view_.SetOptionEnabled(c, i, on); }
     void SetFocus(MainCtl c) override { view_.SetFocus(c); }
-    void ListClear(MainCtl c) override { view_.ListClear(c); }
+    bool Locked(MainCtl c) const override { return view_.Locked(c); }
+    void SetLocked(MainCtl c, bool on) override { view_.SetLocked(c, on); }
+    int SelStart(MainCtl c) const override { return view_.SelStart(c); }
+    void SetSelStart(MainCtl c, int caret) override { view_.SetSelStart(c, caret); }
+    void ListClear(MainCtl c) override;
     int ListAddItem(MainCtl c, const QString& t, int d = 0) override { return view_.ListAddItem(c, t, d); }
     int ListCount(MainCtl c) const override { return view_.ListCount(c); }
     QString ListItem(MainCtl c, int i) const override { return view_.ListItem(c, i); }
     int ListItemData(MainCtl c, int i) const override { return view_.ListItemData(c, i); }
     int ListIndex(MainCtl c) const override { return view_.ListIndex(c); }
-    void SetListIndex(MainCtl c, int i) override { view_.SetListIndex(c, i); }
+    void SetListIndex(MainCtl c, int i) override;
     int Tab() const override { return view_.Tab(); }
     void SetTab(int tab) override;
     bool TabEnabled(int t) const override { return view_.TabEnabled(t); }
@@ -91,6 +106,19 @@ class MainWindowLogic : public MainWindowServices {
 
     // The operator changed the tab (the view reports the tab it left).
     void TabClicked(int previousTab) { frame_.SSTab1_Click(previousTab); }
+
+    // ---- The event cascade ----------------------------------------------------------
+    // One table of the controls' event handlers; each part of the window enters its own.
+    void SetHandler(MainCtl c, CtlEvent e, std::function<void()> handler);
+    // The text box an up-down shows its value in.
+    void SetBuddy(MainCtl upDown, MainCtl box);
+    // Runs the control's handler for the event (nothing when it has none).
+    void Raise(MainCtl c, CtlEvent e);
+    // The operator's action on a widget: a value the widget already shows changed
+    // (Click of a box, Change of an up-down, which first moves its buddy's text), an
+    // entry was picked, a text typed, the focus left. An error that escapes the
+    // handler is reported (mode 0) and the program goes on.
+    void OperatorEvent(MainCtl c, CtlEvent e);
 
     // What leaving and entering a tab runs. Leave returns false to keep the tab
     // (only the Test and Calibration tabs refuse); a tab without procedures does
@@ -103,7 +131,12 @@ class MainWindowLogic : public MainWindowServices {
     const TabProcedures& Procedures(int tab) const;
 
   private:
+    // What a changed value raises: an up-down's buddy text and Change, else a Click.
+    void ValueChanged(MainCtl c);
+
     MainWindowControls& view_;
+    std::map<std::pair<MainCtl, CtlEvent>, std::function<void()>> handlers_;
+    std::map<MainCtl, MainCtl> buddies_;
     MainWindowState state_;
     MainFrame frame_{*this};
     TestStartStop startStop_{*this};

@@ -5,10 +5,15 @@ class MainWindowLogic;
 
 // The Test tab's options: data folder and file, baseline reference, the kind of
 // test (ordinary, baseline, surface, batch, macro), the test mode, the contact
-// pressure and thickness entries; entering and leaving the tab.
+// pressure and thickness entries; entering and leaving the tab. Its handlers go
+// into the window's event table, so values set from code cascade as the
+// operator's actions do.
 class TestTab {
   public:
     explicit TestTab(MainWindowLogic& window) : w_(window) {}
+
+    // Enters the tab's handlers and the pressure up-down's buddy into the window's table.
+    void RegisterEvents();
 
     // Public members of the window.
     void EnterTest();
@@ -44,5 +49,11 @@ class TestTab {
     void UpDnPress_Change();
 
   private:
+    void SetFileEntryForTestKind();
+    void EnablePressureEntry(bool enable);
+    void EnableStandardTestOptions(bool enable);
+    // What a baseline or a surface test greys out, and what clearing it gives back.
+    void TestKindHit(bool chosen, bool baseline);
+
     MainWindowLogic& w_;
 };

@@ -145,6 +145,7 @@ TEST_F(FrmMainTest, EnteringTheTestTabLeavesCalibrationAndRestartsAcquisition) {
     modFileUtils::TestLog(modFileUtils::kTl_StateChange, "Test: ");
     gbCalib = true;
     gbStartRequest = true;
+    prompt.ExpectForm("frmChillerSetPt");  // the set point is applied again; manual control asks
     w.Logic().EnterTest();
     EXPECT_FALSE(gbCalib);
     EXPECT_FALSE(gbStartRequest);

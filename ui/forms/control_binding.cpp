@@ -15,7 +15,8 @@
 
 QColor VbToQColor(int vbColour, const QWidget* widget) {
     if (vbColour == VbColour::kWindowText)
-        return widget ? widget->palette().color(QPalette::Text) : QColor(Qt::black);
+        // The active colour: a widget greyed just now must not keep its grey once enabled.
+        return widget ? widget->palette().color(QPalette::Active, QPalette::Text) : QColor(Qt::black);
     return QColor(vbColour & 0xFF, (vbColour >> 8) & 0xFF, (vbColour >> 16) & 0xFF);
 }
 
@@ -98,7 +99,8 @@ void ControlBinding::SetValue(MainCtl c, int value) {
 
 bool ControlBinding::Enabled(MainCtl c) const {
     QWidget* w = Widget(c);
-    return w ? w->isEnabled() : values_.Enabled(c);
+    // The control's own setting: a disabled window or frame greys it without changing it.
+    return w ? !w->testAttribute(Qt::WA_ForceDisabled) : values_.Enabled(c);
 }
 
 void ControlBinding::SetEnabled(MainCtl c, bool on) {
@@ -189,6 +191,25 @@ void ControlBinding::SetOptionEnabled(MainCtl c, int index, bool on) {
 
 void ControlBinding::SetFocus(MainCtl c) {
     if (QWidget* w = Widget(c)) w->setFocus();
+}
+
+bool ControlBinding::Locked(MainCtl c) const {
+    if (auto* e = qobject_cast<QLineEdit*>(Widget(c))) return e->isReadOnly();
+    return values_.Locked(c);
+}
+
+void ControlBinding::SetLocked(MainCtl c, bool on) {
+    values_.SetLocked(c, on);
+    if (auto* e = qobject_cast<QLineEdit*>(Widget(c))) e->setReadOnly(on);
+}
+
+int ControlBinding::SelStart(MainCtl c) const {
+    if (auto* e = qobject_cast<QLineEdit*>(Widget(c))) return e->cursorPosition();
+    return static_cast<int>(Text(c).size());
+}
+
+void ControlBinding::SetSelStart(MainCtl c, int caret) {
+    if (auto* e = qobject_cast<QLineEdit*>(Widget(c))) e->setCursorPosition(caret);
 }
 
 void ControlBinding::ListClear(MainCtl c) {

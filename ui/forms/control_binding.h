@@ -31,6 +31,10 @@ class ControlBinding {
     void SetUpDownProperty(MainCtl c, UpDn p, int value);
     void SetOptionEnabled(MainCtl c, int index, bool on);
     void SetFocus(MainCtl c);
+    bool Locked(MainCtl c) const;
+    void SetLocked(MainCtl c, bool on);
+    int SelStart(MainCtl c) const;
+    void SetSelStart(MainCtl c, int caret);
     void ListClear(MainCtl c);
     int ListAddItem(MainCtl c, const QString& text, int itemData);
     int ListCount(MainCtl c) const;

@@ -81,7 +81,20 @@ QWidget* BuildTestDataFrame(ControlBinding& controls, QWidget* parent) {
     addRow(TestDataBox(0), QStringLiteral("V"), QString(), MainCtl::LabelTestData0);
     addRow(TestDataBox(1), QStringLiteral("A"), QString(), MainCtl::LabelTestData1);
     addRow(TestDataBox(6), QStringLiteral("Apparent Cond. (k):"), QStringLiteral("W/mK"));
-    addRow(TestDataBox(7), QStringLiteral("Impedance (RA):"), QStringLiteral("K-in<sup>2</sup>/W"));
+    addRow(TestDataBox(7), QStringLiteral("Impedance (RA):"), QString());
+    {
+        // The length unit of RA follows the units; the rest of it stays.
+        auto* lengthUnit = new QLabel(QStringLiteral("K-in"), frame);
+        controls.Bind(MainCtl::LabelComponentRAUnits, lengthUnit);
+        auto* rest = new QLabel(QStringLiteral("<sup>2</sup>/W"), frame);
+        rest->setTextFormat(Qt::RichText);
+        auto* unit = new QHBoxLayout;
+        unit->setSpacing(0);
+        unit->addWidget(lengthUnit);
+        unit->addWidget(rest);
+        unit->addStretch();
+        grid->addLayout(unit, row - 1, 2);
+    }
     addRow(TestDataBox(8), QStringLiteral("Sample Temp.:"), QStringLiteral("\u00B0C"));
     addRow(MainCtl::TimeKeeper, QStringLiteral("Test Duration:"), QStringLiteral("Minutes"));
     addRow(MainCtl::txtConvergence, QStringLiteral("Convergence:"), QStringLiteral("%"));
@@ -105,7 +118,8 @@ QWidget* BuildTestDataFrame(ControlBinding& controls, QWidget* parent) {
 }
 
 QWidget* BuildOptionsFrame(ControlBinding& controls, MainWindowLogic& logic, QWidget* parent) {
-    TestTab& tab = logic.Test();
+    // The operator's actions raise the window's event table, as values set from code do.
+    auto raise = [&logic](MainCtl c, CtlEvent e) { return [&logic, c, e] { logic.OperatorEvent(c, e); }; };
     auto* frame = new QGroupBox(QStringLiteral("Test Setup"), parent);
     auto* grid = new QGridLayout(frame);
     grid->setHorizontalSpacing(8);
@@ -116,9 +130,10 @@ QWidget* BuildOptionsFrame(ControlBinding& controls, MainWindowLogic& logic, QWi
     folder->setEditable(true);
     folder->setInsertPolicy(QComboBox::NoInsert);
     controls.Bind(MainCtl::DataFolderCombo, folder);
-    QObject::connect(folder, &QComboBox::editTextChanged, frame, [&tab] { tab.DataFolderCombo_Change(); });
-    QObject::connect(folder, &QComboBox::activated, frame, [&tab] { tab.DataFolderCombo_Click(); });
-    new FocusOutHook(folder, [&tab] { tab.DataFolderCombo_LostFocus(); });
+    QObject::connect(folder, &QComboBox::editTextChanged, frame,
+                     raise(MainCtl::DataFolderCombo, CtlEvent::Change));
+    QObject::connect(folder, &QComboBox::activated, frame, raise(MainCtl::DataFolderCombo, CtlEvent::Click));
+    new FocusOutHook(folder, raise(MainCtl::DataFolderCombo, CtlEvent::LostFocus));
     grid->addWidget(RightLabel(QStringLiteral("Data Folder:"), frame), row, 0);
     grid->addWidget(folder, row++, 1, 1, 3);
 
@@ -128,9 +143,10 @@ QWidget* BuildOptionsFrame(ControlBinding& controls, MainWindowLogic& logic, QWi
     file->setEditable(true);
     file->setInsertPolicy(QComboBox::NoInsert);
     controls.Bind(MainCtl::DataFileCombo, file);
-    QObject::connect(file, &QComboBox::editTextChanged, frame, [&tab] { tab.DataFileCombo_Change(); });
-    QObject::connect(file, &QComboBox::activated, frame, [&tab] { tab.DataFileCombo_Click(); });
-    new FocusOutHook(file, [&tab] { tab.DataFileCombo_LostFocus(); });
+    QObject::connect(file, &QComboBox::editTextChanged, frame,
+                     raise(MainCtl::DataFileCombo, CtlEvent::Change));
+    QObject::connect(file, &QComboBox::activated, frame, raise(MainCtl::DataFileCombo, CtlEvent::Click));
+    new FocusOutHook(file, raise(MainCtl::DataFileCombo, CtlEvent::LostFocus));
     grid->addWidget(fileType, row, 0);
     grid->addWidget(file, row++, 1, 1, 3);
 
@@ -157,9 +173,9 @@ QWidget* BuildOptionsFrame(ControlBinding& controls, MainWindowLogic& logic, QWi
     controls.Bind(MainCtl::BaseLineCheckBox, baselineBox);
     controls.Bind(MainCtl::SurfaceTestCheckBox, surfaceBox);
     controls.Bind(MainCtl::BatchCheck, batchBox);
-    QObject::connect(baselineBox, &QCheckBox::toggled, frame, [&tab] { tab.BaseLineCheckBox_Click(); });
-    QObject::connect(surfaceBox, &QCheckBox::toggled, frame, [&tab] { tab.SurfaceTestCheckBox_Click(); });
-    QObject::connect(batchBox, &QCheckBox::toggled, frame, [&tab] { tab.BatchCheck_Click(); });
+    for (MainCtl c : {MainCtl::BaseLineCheckBox, MainCtl::SurfaceTestCheckBox, MainCtl::BatchCheck})
+        QObject::connect(static_cast<QCheckBox*>(controls.Widget(c)), &QCheckBox::toggled, frame,
+                         raise(c, CtlEvent::Click));
     kinds->addWidget(baselineBox);
     kinds->addWidget(surfaceBox);
     kinds->addWidget(batchBox);
@@ -167,14 +183,21 @@ QWidget* BuildOptionsFrame(ControlBinding& controls, MainWindowLogic& logic, QWi
     grid->addLayout(kinds, row++, 1, 1, 3);
 
     auto* macros = new QHBoxLayout;
-    auto* macroBox = new QCheckBox(QStringLiteral("Macros"), frame);
+    macros->setSpacing(6);
+    auto* macroLabel = new QLabel(QStringLiteral("Macros"), frame);
+    controls.Bind(MainCtl::LabelMacros, macroLabel);
+    auto* macroBox = new QCheckBox(frame);
     controls.Bind(MainCtl::SelectMacrosCheckBox, macroBox);
-    QObject::connect(macroBox, &QCheckBox::toggled, frame, [&tab] { tab.SelectMacrosCheckBox_Click(); });
+    QObject::connect(macroBox, &QCheckBox::toggled, frame,
+                     raise(MainCtl::SelectMacrosCheckBox, CtlEvent::Click));
     auto* macroInfo = new SonicButton(QStringLiteral("i"), frame);
     macroInfo->setFixedSize(34, 30);
     controls.Bind(MainCtl::SonicClickMacroInfoBtn, macroInfo);
-    QObject::connect(macroInfo, &QPushButton::clicked, frame, [&tab] { tab.SonicClickMacroInfoBtn_Click(); });
+    QObject::connect(macroInfo, &QPushButton::clicked, frame,
+                     raise(MainCtl::SonicClickMacroInfoBtn, CtlEvent::Click));
     macros->addWidget(macroBox);
+    macros->addWidget(macroLabel);
+    macros->addSpacing(6);
     macros->addWidget(macroInfo);
     macros->addStretch();
     grid->addLayout(macros, row++, 1, 1, 3);
@@ -190,11 +213,8 @@ QWidget* BuildOptionsFrame(ControlBinding& controls, MainWindowLogic& logic, QWi
     upDown->setFixedWidth(20);
     upDown->setRange(0, 10000);
     controls.Bind(MainCtl::UpDnPress, upDown);
-    QObject::connect(upDown, &QSpinBox::valueChanged, frame, [pressure, &tab](int value) {
-        // The up-down drives the locked box beside it.
-        pressure->setText(QString::number(value));
-        tab.UpDnPress_Change();
-    });
+    // The up-down drives the locked box beside it (its buddy, moved by the logic).
+    QObject::connect(upDown, &QSpinBox::valueChanged, frame, raise(MainCtl::UpDnPress, CtlEvent::Change));
     auto* pressUnits = new QLabel(QStringLiteral(" psi"), frame);
     controls.Bind(MainCtl::LabelContactPressureUnits, pressUnits);
     auto* lok = new QCheckBox(QStringLiteral("Rived-Uve"), frame);
@@ -212,7 +232,9 @@ QWidget* BuildOptionsFrame(ControlBinding& controls, MainWindowLogic& logic, QWi
     pressRow->addWidget(lok);
     pressRow->addStretch();
     pressRow->addWidget(release);
-    grid->addWidget(RightLabel(QStringLiteral("Sample Contact Pressure:"), frame), row, 0);
+    auto* pressLabel = RightLabel(QStringLiteral("Sample Contact Pressure:"), frame);
+    controls.Bind(MainCtl::LabelContactPress, pressLabel);
+    grid->addWidget(pressLabel, row, 0);
     grid->addLayout(pressRow, row++, 1, 1, 3);
 
     auto* thickness = new QLineEdit(frame);
@@ -220,14 +242,18 @@ QWidget* BuildOptionsFrame(ControlBinding& controls, MainWindowLogic& logic, QWi
     thickness->setAlignment(Qt::AlignCenter);
     thickness->setFixedWidth(70);
     controls.Bind(MainCtl::TextBoxThickness, thickness);
-    QObject::connect(thickness, &QLineEdit::textChanged, frame, [&tab] { tab.TextBoxThickness_Change(); });
+    QObject::connect(thickness, &QLineEdit::textChanged, frame,
+                     raise(MainCtl::TextBoxThickness, CtlEvent::Change));
     auto* thicknessUnits = new QLabel(QStringLiteral("inches"), frame);
     controls.Bind(MainCtl::LabelThicknessUnits, thicknessUnits);
     auto* thicknessRow = new QHBoxLayout;
+    thicknessRow->setSpacing(6);
     thicknessRow->addWidget(thickness);
     thicknessRow->addWidget(thicknessUnits);
     thicknessRow->addStretch();
-    grid->addWidget(RightLabel(QStringLiteral("Nominal Sample Thickness:"), frame), row, 0);
+    auto* thicknessLabel = RightLabel(QStringLiteral("Nominal Sample Thickness:"), frame);
+    controls.Bind(MainCtl::LabelThickness, thicknessLabel);
+    grid->addWidget(thicknessLabel, row, 0);
     grid->addLayout(thicknessRow, row++, 1, 1, 3);
 
     auto* temperature = new QLineEdit(frame);
@@ -238,6 +264,7 @@ QWidget* BuildOptionsFrame(ControlBinding& controls, MainWindowLogic& logic, QWi
     controls.Bind(MainCtl::TempCommTxt, temperature);
     controls.SetBackColor(MainCtl::TempCommTxt, VbColour::kBoxDisabled);
     auto* tempRow = new QHBoxLayout;
+    tempRow->setSpacing(6);
     tempRow->addWidget(temperature);
     tempRow->addWidget(new QLabel(QStringLiteral("\u00B0C"), frame));
     tempRow->addStretch();
@@ -266,7 +293,11 @@ QWidget* BuildTestTabPage(ControlBinding& controls, MainWindowLogic& logic, QWid
     left->addWidget(BuildTestDataFrame(controls, page), 1);
     auto* status = new QLabel(page);
     QFont big = status->font();
-    big.setPointSizeF(big.pointSizeF() * 1.5);
+    // A font given in pixels (as a fixed look gives it) grows in pixels.
+    if (big.pointSizeF() > 0)
+        big.setPointSizeF(big.pointSizeF() * 1.5);
+    else
+        big.setPixelSize(big.pixelSize() * 3 / 2);
     big.setBold(true);
     status->setFont(big);
     status->setAlignment(Qt::AlignCenter);
