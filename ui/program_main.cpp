@@ -33,6 +33,8 @@
 #include "sim/mcc_boards.h"
 #include "sim/sim_chillers.h"
 #include "sim/simulation.h"
+#include "ui/forms/operator_notices.h"
+#include "ui/forms/setup_tab_page.h"
 #include "ui/frmMain.h"
 #include "ui/qt_prompt.h"
 #include "ui/startup.h"
@@ -61,6 +63,19 @@ bool QuitAfterMs(const QString& text, int& ms) {
     return true;
 }
 }  // namespace
+
+void RegisterProgramForms() {
+    RegisterForm(QStringLiteral("frmSysparamBackup"), &frmSysparamBackup::Run);
+    RegisterDataStorageOptionsForm();
+    RegisterSystemRuderOzForm();
+    RegisterUpdateForms();
+    RegisterChillerForms();
+    RegisterPsykraTestForm();
+    RegisterSequencerForms();
+    RegisterNoticeForms();
+    RegisterOperatorNotices();
+    RegisterBrowseDataDialog();
+}
 
 int RunProgram(int argc, char** argv) {
     const char* name = modControl::ProgramName();
@@ -130,14 +145,7 @@ int RunProgram(int argc, char** argv) {
         return m;
     });
     QtPrompt prompt;
-    RegisterForm(QStringLiteral("frmSysparamBackup"), &frmSysparamBackup::Run);
-    RegisterDataStorageOptionsForm();
-    RegisterSystemRuderOzForm();
-    RegisterUpdateForms();
-    RegisterChillerForms();
-    RegisterPsykraTestForm();
-    RegisterSequencerForms();
-    RegisterNoticeForms();
+    RegisterProgramForms();
     InstallDesktopPdfViewer();
     InstallDesktopUrlOpener();
     modPDFWriter::SetRemoteCopy(&modIO::WriteRemoteDataFile);
