@@ -387,7 +387,12 @@ TEST(CoolantErrorMessage, FollowsTheCodeTheSensorAndTheChillerMode) {
 TEST(FormRegistry, EveryFormTheProgramShowsIsRegistered) {
     RegisterProgramForms();
     // Windows of parts not built yet.
-    const QStringList notYetBuilt{};
+    const QStringList notYetBuilt{
+        "frmTerminateTest",  // the termination dialog
+        "frmGaugeNullOption",  "frmNonLinLVDTCal",
+        "frmPressRegCal",      "frmSystemLDTCalWarning",  // calibration
+        "frmMacroDataCompare", "frmSurfaceQualResults",   // macro comparison, surface evaluation
+    };
     const QDir source(QStringLiteral(ORVALIS_SOURCE_RESOURCES "/.."));
     const QRegularExpression call(
         QStringLiteral(R"re((?:ShowForm|ShowModeless)\(\s*(?:QStringLiteral\()?"([A-Za-z0-9_]+)")re"));

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFile>
 #include <QTabWidget>
 
@@ -13,7 +14,9 @@
 #include "core/settings_file.h"
 #include "core/system_file.h"
 #include "instrument/chiller/chiller_control.h"
+#include "instrument/daq/das_calls.h"
 #include "platform/profile.h"
+#include "platform/vb_format.h"
 #include "tests/instrument/das_test_env.h"
 #include "tests/support/test_env.h"
 #include "tests/support/window_grab.h"
@@ -25,18 +28,23 @@ namespace {
 class SetupTabTest : public ::testing::Test {
   protected:
     SetupTabTest() {
+        modDasCalls::ResetDasState();
         QFile::copy(QStringLiteral(ORVALIS_SOURCE_RESOURCES "/stock/VEVUravized.dat"), SysFile());
         QFile::setPermissions(SysFile(), QFile::ReadOwner | QFile::WriteOwner);
         gbFullOperation = true;
         EXPECT_TRUE(modFileUtils::ReadWriteSysFile(true));
         modIO::ReadWriteOrvalisIni(true);
+        modDasCalls::InitializeDAS();  // a new kit range commands the regulator
         gbEnglishUnits = SysParamNum(kSp_Units) == 0;
         gMinTestTemp = 15;
         // Start-up shows the stored chiller control mode.
         view.SetValue(MainCtl::ChillerControl, static_cast<int>(SysParamNum(kSp_ChillerControl)));
         SetMainWindowServices(&w);
     }
-    ~SetupTabTest() override { SetMainWindowServices(nullptr); }
+    ~SetupTabTest() override {
+        SetMainWindowServices(nullptr);
+        modDasCalls::ResetDasState();
+    }
 
     QString SysFile() const { return root.file("VEVUravized.dat"); }
     QString Key(const QString& key) const { return Profile::GetString(SysFile(), "SysParams", key); }
@@ -142,6 +150,9 @@ TEST_F(SetupTabTest, TheSampleAreaIsConvertedRoundedAndClamped) {
         Choose(MainCtl::AreaOrDiaOption, c.diameter ? 1 : 0);
         view.SetText(MainCtl::SampleArea, c.entry);
         tab().SampleArea_LostFocus();
+        EXPECT_EQ(Vb::Str(SysParamNum(kSp_TestSampleArea)), c.stored) << "taken as the box loses the focus";
+        // Typed, and the tab left at once.
+        view.SetText(MainCtl::SampleArea, c.entry);
         Leave();
         EXPECT_EQ(Key("TestSampleArea"), c.stored);
     }
@@ -255,6 +266,7 @@ TEST(SetupTabPage, LooksAsItsReference) {
     QFile::setPermissions(root.file("VEVUravized.dat"), QFile::ReadOwner | QFile::WriteOwner);
     gbFullOperation = true;
     ASSERT_TRUE(modFileUtils::ReadWriteSysFile(true));
+    modDasCalls::InitializeDAS();
     gbEnglishUnits = true;
     gMinTestTemp = 15;
     frmMain window;
@@ -266,6 +278,12 @@ TEST(SetupTabPage, LooksAsItsReference) {
     logic.SetTab(kTabSetup);
     ASSERT_EQ(window.SSTab1->currentIndex(), kTabSetup);
     EXPECT_EQ(window.Text(MainCtl::SampleArea), "1.327");
+    EXPECT_TRUE(window.Enabled(MainCtl::TestTemp))
+        << "a pressure batch leaves the test temperature to the operator";
+    // Enabled while the window was still disabled, a box must not keep the disabled text colour.
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        EXPECT_EQ(window.Widget(MainCtl::TestTemp)->palette().color(group, QPalette::Text),
+                  QApplication::palette().color(group, QPalette::Text));
     EXPECT_TRUE(MatchesReference(window, QStringLiteral(FIXTURES_DIR "/windows/frmMain-Setup.png")));
     SetMainWindowServices(nullptr);
 }

@@ -41,7 +41,10 @@ struct Notice {
         label->setStyleSheet(style);
         if (scale != 1.0) {
             QFont f = label->font();
-            f.setPointSizeF(f.pointSizeF() * scale);
+            if (f.pointSizeF() > 0)
+                f.setPointSizeF(f.pointSizeF() * scale);
+            else
+                f.setPixelSize(qRound(f.pixelSize() * scale));
             label->setFont(f);
         }
         body->addWidget(label);

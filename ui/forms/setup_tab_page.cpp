@@ -247,6 +247,7 @@ QWidget* ChillerFrame(Page& p, QWidget* parent) {
     grid->addWidget(fixed, row++, 0, 1, 2);
     auto* mode = new QHBoxLayout;
     mode->addWidget(Label(QStringLiteral("Control Mode:"), frame));
+    mode->addSpacing(6);
     for (QRadioButton* r :
          Options(p, MainCtl::ChillerControl, {QStringLiteral("Manual"), QStringLiteral("Serial")}, frame))
         mode->addWidget(r);
