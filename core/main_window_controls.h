@@ -42,7 +42,6 @@
     X(SonicClickDataStoreBtn)                                                                                 \
     X(TxtPassWord)                                                                                            \
     X(btnCalc)
-// clang-format on
 
 // Every control of the main window that logic reads or writes, with what the
 // logic uses of it. X(name) gives the enum value MainCtl::name; a control array
@@ -65,10 +64,9 @@
     X(LabelFileType)                                                                                          \
     X(LabelContactPressureUnits)                                                                              \
     X(txtBoxTestData0)                                                                                        \
-    X(txtBoxTestData1)                                                                                        \
-    X(txtBoxTestData2)                                                                                        \
-    X(txtBoxTestData3) X(txtBoxTestData4) X(txtBoxTestData5) X(txtBoxTestData6) X(txtBoxTestData7)            \
-        X(txtBoxTestData8) /* the labels of the diagnostic readouts, shown and hidden with them */            \
+    X(txtBoxTestData1) X(txtBoxTestData2) X(txtBoxTestData3) X(txtBoxTestData4) X(txtBoxTestData5)            \
+        X(txtBoxTestData6) X(txtBoxTestData7)                                                                 \
+            X(txtBoxTestData8) /* the labels of the diagnostic readouts, shown and hidden with them */        \
         X(LabelTestData0) X(LabelTestData1) X(LabelTestData3) X(LabelTslope) X(LabelTesterRH) X(LabelPress)   \
             X(LabelPressDev) X(txtBoxCalData0) X(txtBoxCalData1) X(txtBoxCalData2) X(txtBoxCalData3)          \
                 X(txtBoxCalData4) X(txtBogus) /* calibration tab: the fault line under its readings */        \
@@ -108,6 +106,7 @@
             X(LblOutOfCalib) /* "Out-of-Calibration!": Visible, Text, fore colour */                          \
         X(Timer1Sec)         /* the acquisition timer: Enabled; Value, its interval in ms */                  \
         X(SSTab1)            /* the tab strip (see Tab / SetTab) */
+// clang-format on
 
 #define ORVALIS_EVERY_MAIN_CONTROL(X) ORVALIS_MAIN_CONTROLS(X) ORVALIS_SETUP_TAB_CONTROLS(X)
 
