@@ -198,7 +198,17 @@ Look LookOf(QDialog* d) {
 
 class OperatorNotices : public ::testing::Test {
   protected:
-    void SetUp() override { RegisterOperatorNotices(); }
+    void SetUp() override {
+        RegisterNoticeForms();
+        RegisterOperatorNotices();
+        modSound::SetSoundPlayer([this](const QString& path) {
+            if (path.endsWith("attention.wav")) ++attentionPlays;
+        });
+        QDir().mkpath(root.appDir() + "/Sounds");
+        WriteBytes(root.appDir() + "/Sounds/attention.wav", "RIFF");
+    }
+    void TearDown() override { modSound::SetSoundPlayer(nullptr); }
+    int attentionPlays = 0;
     TempDataRoot root;
     ScriptedPrompt prompt;
 };
@@ -285,6 +295,11 @@ TEST_F(OperatorNotices, EachShowsItsCaptionTextsAndButtons) {
           "Flow "
           "Sensor and Manual Chiller)"},
          {"OK"}},
+        {"frmGeneralMessage",
+         {{"message", "Sample thickness is out of range."}, {"title", "Macro-Test Error"}},
+         "Macro-Test Error",
+         {"Sample thickness is out of range."},
+         {"Continue"}},
         {"frmSystemDemoModeWarning",
          {},
          "Demo Mode Alert",
@@ -338,6 +353,19 @@ TEST_F(OperatorNotices, TheDecisionsComeBackToTheCaller) {
     }
 }
 
+TEST_F(OperatorNotices, TheGeneralMessageRepeatsItsSoundUntilContinue) {
+    RunWith("frmGeneralMessage",
+            [this](QDialog* d) {
+                while (attentionPlays < 3) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+                Button(d, "Continue")->click();
+            },
+            {{"message", "Abnormal internal resistances"}, {"title", "Abnormal Internal Resistances"}});
+    const int played = attentionPlays;
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(attentionPlays, played) << "Continue stops the sound";
+}
+
 TEST(CoolantErrorMessage, FollowsTheCodeTheSensorAndTheChillerMode) {
     const struct {
         int code;
@@ -380,6 +408,17 @@ TEST(CoolantErrorMessage, FollowsTheCodeTheSensorAndTheChillerMode) {
         EXPECT_EQ(modNotices::CoolantErrorMessage(c.code, c.sensor, c.calibration, c.serial),
                   QString(c.text));
     }
+}
+
+TEST(FormRegistry, AFormWithNoWindowIsReported) {
+    QStringList reported;
+    SetUnknownFormHandler([&reported](const QString& name) { reported << name; });
+    QtPrompt port;
+    const QVariant answer = port.ShowForm("frmNoSuchWindow", {});
+    SetUnknownFormHandler(
+        [](const QString& name) { ADD_FAILURE() << "no window registered for " << name.toStdString(); });
+    EXPECT_FALSE(answer.isValid());
+    EXPECT_EQ(reported, QStringList{"frmNoSuchWindow"});
 }
 
 // Every window the program's code asks the prompt port for by name has a window
