@@ -6,12 +6,12 @@ QString CtlName(MainCtl c) {
     static const QStringList names = [] {
         QStringList all;
 #define ORVALIS_NAME_ENTRY(name) all << QStringLiteral(#name);
-        ORVALIS_MAIN_CONTROLS(ORVALIS_NAME_ENTRY)
+        ORVALIS_EVERY_MAIN_CONTROL(ORVALIS_NAME_ENTRY)
 #undef ORVALIS_NAME_ENTRY
         // Array elements are named as the program names them: "txtBoxTestData(2)".
         static const QRegularExpression element(
             QStringLiteral("^(txtBoxTestData|txtBoxCalData|"
-                           "ShapeTestStage|TestStatus)(\\d)$"));
+                           "ShapeTestStage|TestStatus|PressBatch|UpDown1)(\\d)$"));
         for (QString& name : all) name.replace(element, QStringLiteral("\\1(\\2)"));
         return all;
     }();
@@ -27,6 +27,12 @@ MainCtl CalDataBox(int index) {
 }
 MainCtl StageLight(int index) {
     return static_cast<MainCtl>(static_cast<int>(MainCtl::ShapeTestStage1) + qBound(1, index, 3) - 1);
+}
+MainCtl BatchEntry(int index) {
+    return static_cast<MainCtl>(static_cast<int>(MainCtl::PressBatch0) + qBound(0, index, 5));
+}
+MainCtl BatchUpDown(int index) {
+    return static_cast<MainCtl>(static_cast<int>(MainCtl::UpDown10) + qBound(0, index, 5));
 }
 MainCtl TestStatusCaption(bool calibration) {
     return calibration ? MainCtl::TestStatus1 : MainCtl::TestStatus0;

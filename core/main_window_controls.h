@@ -8,6 +8,41 @@
 #include <QStringList>
 #include <QVector>
 
+// clang-format off
+// The Setup tab's own controls (option groups: Value is the selected index;
+// up-downs: Value and the UpDn properties; PressBatch(i) with its up-down UpDown1(i)).
+#define ORVALIS_SETUP_TAB_CONTROLS(X)                                                                         \
+    X(OptUnits)                                                                                               \
+    X(OptThicknessStored)                                                                                     \
+    X(OptBatchType)                                                                                           \
+    X(LabelBatchUnits)         /* the batch values' unit, by batch type and units */                          \
+    X(PressBatch0) X(PressBatch1) X(PressBatch2) X(PressBatch3) X(PressBatch4) X(PressBatch5)                 \
+    X(UpDown10) X(UpDown11) X(UpDown12) X(UpDown13) X(UpDown14) X(UpDown15)                                   \
+    X(AreaOrDiaOption)                                                                                        \
+    X(SampleArea)                                                                                             \
+    X(MaxSampAreaLabel)                                                                                       \
+    X(KitNo)                                                                                                  \
+    X(SonicClickRangeSelectBtn)                                                                               \
+    X(SonicClickRangeEstimatorBtn)                                                                            \
+    X(SetPtDefault)                                                                                           \
+    X(SetPtMinUpDn)                                                                                           \
+    X(StPtDefUpDn)                                                                                            \
+    X(SetPtMaxUpDn)                                                                                           \
+    X(SetPtFixed)                                                                                             \
+    X(CheckPCMtesting)                                                                                        \
+    X(txtMeltTemp)                                                                                            \
+    X(txtBakeTime)                                                                                            \
+    X(UpDown3)                                                                                                \
+    X(LabelMeltTemp)                                                                                          \
+    X(LabelMeltDuration)                                                                                      \
+    X(LabelMeltDegC)                                                                                          \
+    X(LabelBakeMin)                                                                                           \
+    X(AccuracyOpt)                                                                                            \
+    X(CheckBoxCreatePDF)                                                                                      \
+    X(SonicClickDataStoreBtn)                                                                                 \
+    X(TxtPassWord)                                                                                            \
+    X(btnCalc)
+
 // Every control of the main window that logic reads or writes, with what the
 // logic uses of it. X(name) gives the enum value MainCtl::name; a control array
 // element "txtBoxTestData(2)" is MainCtl::txtBoxTestData2 (see the helpers below).
@@ -76,9 +111,11 @@
     X(SSTab1)                    /* the tab strip (see Tab / SetTab) */
 // clang-format on
 
+#define ORVALIS_EVERY_MAIN_CONTROL(X) ORVALIS_MAIN_CONTROLS(X) ORVALIS_SETUP_TAB_CONTROLS(X)
+
 enum class MainCtl {
 #define ORVALIS_ENUM_ENTRY(name) name,
-    ORVALIS_MAIN_CONTROLS(ORVALIS_ENUM_ENTRY)
+    ORVALIS_EVERY_MAIN_CONTROL(ORVALIS_ENUM_ENTRY)
 #undef ORVALIS_ENUM_ENTRY
 };
 
@@ -87,6 +124,8 @@ MainCtl TestDataBox(int index);               // txtBoxTestData(0..8)
 MainCtl CalDataBox(int index);                // txtBoxCalData(0..4)
 MainCtl StageLight(int index);                // ShapeTestStage(1..3)
 MainCtl TestStatusCaption(bool calibration);  // TestStatus(1) or TestStatus(0)
+MainCtl BatchEntry(int index);                // PressBatch(0..5)
+MainCtl BatchUpDown(int index);               // UpDown1(0..5)
 
 // Colours as the window's controls take them: &HBBGGRR, or the system's
 // window-text colour.

@@ -29,6 +29,11 @@ class HeadlessPrompt : public PromptPort {
 HeadlessPrompt gHeadless;
 PromptPort* gPort = &gHeadless;
 
+std::function<void(const QString&)>& UnknownFormHandler() {
+    static std::function<void(const QString&)> handler;
+    return handler;
+}
+
 QHash<QString, FormRunner>& Forms() {
     static QHash<QString, FormRunner> forms;
     return forms;
@@ -43,4 +48,15 @@ void RegisterForm(const QString& formName, FormRunner runner) { Forms().insert(f
 const FormRunner* FindForm(const QString& formName) {
     const auto it = Forms().constFind(formName);
     return it == Forms().constEnd() ? nullptr : &it.value();
+}
+
+void SetUnknownFormHandler(std::function<void(const QString&)> handler) {
+    UnknownFormHandler() = std::move(handler);
+}
+
+void ReportUnknownForm(const QString& formName) {
+    if (UnknownFormHandler())
+        UnknownFormHandler()(formName);
+    else
+        qWarning("No window registered for %s", qPrintable(formName));
 }

@@ -73,6 +73,10 @@ using FormRunner = std::function<QVariant(QWidget* parent, const QVariantMap& ar
 void RegisterForm(const QString& formName, FormRunner runner);
 // The runner registered under formName, or nullptr.
 const FormRunner* FindForm(const QString& formName);
+// A form asked for that no window registered: a fault of the program. It is
+// warned of, or handed to the handler a test program sets (nullptr: the warning).
+void ReportUnknownForm(const QString& formName);
+void SetUnknownFormHandler(std::function<void(const QString&)> handler);
 
 // The busy pointer while it lives (long serial work), the normal one after.
 class BusyPointer {

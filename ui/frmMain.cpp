@@ -13,6 +13,7 @@
 #include "core/forms/sonic_button.h"
 #include "instrument/daq/acquisition_timer.h"
 #include "platform/clock.h"
+#include "ui/forms/setup_tab_page.h"
 #include "ui/forms/test_tab_page.h"
 
 namespace {
@@ -54,8 +55,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     SSTab1->addTab(
         EmptyTabPage(controls_, logic_, MainCtl::SonicClickPlottingSetupTabHelpBtn, kTabPlottingSetup),
         QStringLiteral("Plotting Setup"));
-    SSTab1->addTab(EmptyTabPage(controls_, logic_, MainCtl::SonicClickSetupTabHelpBtn, kTabSetup),
-                   QStringLiteral("Setup"));
+    SSTab1->addTab(BuildSetupTabPage(controls_, logic_, SSTab1), QStringLiteral("Setup"));
     connect(SSTab1, &QTabWidget::currentChanged, this, [this](int tab) {
         const int previous = shownTab_;
         shownTab_ = tab;

@@ -7,6 +7,12 @@
 MainWindowLogic::MainWindowLogic(MainWindowControls& view) : view_(view) {
     tabs_[kTabTest] = {[this] { return testTab_.ExitTest(); }, [this] { testTab_.EnterTest(); }};
     testTab_.RegisterEvents();
+    SetupTab::SetDesignValues(view_);
+    SetTabProcedures(kTabSetup, {[this] {
+                                     setupTab_.ExitSetupOptions();
+                                     return true;
+                                 },
+                                 [this] { setupTab_.EnterSetupOptions(); }});
 }
 
 void MainWindowLogic::SetTabProcedures(int tab, TabProcedures procedures) {

@@ -8,6 +8,7 @@
 #include "ui/live_display.h"
 #include "ui/main_frame.h"
 #include "ui/main_window_state.h"
+#include "ui/setup_tab.h"
 #include "ui/test_start_stop.h"
 #include "ui/test_tab.h"
 
@@ -38,6 +39,7 @@ class MainWindowLogic : public MainWindowServices {
     TestStartStop& StartStop() { return startStop_; }
     LiveDisplay& Display() { return display_; }
     TestTab& Test() { return testTab_; }
+    SetupTab& Setup() { return setupTab_; }
 
     // ---- Public members -------------------------------------------------------------
     void Form_Load() override { frame_.Form_Load(); }
@@ -66,6 +68,7 @@ class MainWindowLogic : public MainWindowServices {
     void SonicClickStopTestBtn_Click() override { startStop_.SonicClickStopTestBtn_Click(); }
     void SetOptionalDisplay() override { display_.SetOptionalDisplay(); }
     void SSTab1_Click(int previousTab) override { frame_.SSTab1_Click(previousTab); }
+    void RefreshPressureRange() override { setupTab_.RefreshPressureRange(); }
 
     // ---- Controls: the view's, with the tab strip's Click -------------------------------
     void ShowWindow() override { view_.ShowWindow(); }
@@ -142,5 +145,6 @@ class MainWindowLogic : public MainWindowServices {
     TestStartStop startStop_{*this};
     LiveDisplay display_{*this};
     TestTab testTab_{*this};
+    SetupTab setupTab_{*this};
     std::array<TabProcedures, 5> tabs_;
 };

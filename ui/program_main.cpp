@@ -37,6 +37,8 @@
 #include "sim/sim_chillers.h"
 #include "sim/simulation.h"
 #include "ui/forms/frmTerminateTest.h"
+#include "ui/forms/operator_notices.h"
+#include "ui/forms/setup_tab_page.h"
 #include "ui/frmMain.h"
 #include "ui/qt_prompt.h"
 #include "ui/startup.h"
@@ -113,6 +115,20 @@ std::optional<ProgramOptions> ReadProgramOptions(const QStringList& arguments, Q
     return o;
 }
 
+void RegisterProgramForms() {
+    RegisterForm(QStringLiteral("frmSysparamBackup"), &frmSysparamBackup::Run);
+    RegisterDataStorageOptionsForm();
+    RegisterSystemRuderOzForm();
+    RegisterUpdateForms();
+    RegisterChillerForms();
+    RegisterPsykraTestForm();
+    RegisterSequencerForms();
+    RegisterNoticeForms();
+    RegisterOperatorNotices();
+    RegisterBrowseDataDialog();
+    RegisterTerminateTestForm();
+}
+
 int RunProgram(int argc, char** argv) {
     const char* name = modControl::ProgramName();
     QStringList arguments;
@@ -181,15 +197,7 @@ int RunProgram(int argc, char** argv) {
         return m;
     });
     QtPrompt prompt;
-    RegisterForm(QStringLiteral("frmSysparamBackup"), &frmSysparamBackup::Run);
-    RegisterDataStorageOptionsForm();
-    RegisterSystemRuderOzForm();
-    RegisterUpdateForms();
-    RegisterChillerForms();
-    RegisterPsykraTestForm();
-    RegisterSequencerForms();
-    RegisterNoticeForms();
-    RegisterTerminateTestForm();
+    RegisterProgramForms();
     InstallDesktopPdfViewer();
     InstallDesktopUrlOpener();
     modPDFWriter::SetRemoteCopy(&modIO::WriteRemoteDataFile);

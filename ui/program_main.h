@@ -17,3 +17,6 @@ struct ProgramOptions {
 // The command line, program name first; nothing, with the reason in error, for one the
 // program refuses.
 std::optional<ProgramOptions> ReadProgramOptions(const QStringList& arguments, QString& error);
+
+// Registers every window the program shows through the prompt port.
+void RegisterProgramForms();

@@ -83,7 +83,7 @@ QString QtPrompt::InputBox(const QString& prompt, const QString& title, const QS
 QVariant QtPrompt::ShowForm(const QString& formName, const QVariantMap& args) {
     const FormRunner* run = FindForm(formName);
     if (!run) {
-        qWarning("No window registered for %s", qPrintable(formName));
+        ReportUnknownForm(formName);
         return QVariant();
     }
     return (*run)(parent_, args);

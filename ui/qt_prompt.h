@@ -6,7 +6,7 @@
 #include "platform/prompt.h"
 
 // The prompt port on real windows. Named forms run as they registered (RegisterForm);
-// a form with no registration is reported and answered empty.
+// a form with no registration is reported (ReportUnknownForm) and answered empty.
 class QtPrompt : public PromptPort {
   public:
     int MsgBox(const QString& text, int style, const QString& title) override;

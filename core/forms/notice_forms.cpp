@@ -184,6 +184,8 @@ QVariant RunSystemMessage(QWidget* parent, const QVariantMap& args) {
 
 QVariant RunGeneralMessage(QWidget* parent, const QVariantMap& args) {
     QDialog dialog(parent);
+    // Only Continue ends it (and its sound): no close box.
+    dialog.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     const Notice n =
         MakeNotice(&dialog, args.value("title").toString(), QString(), args.value("message").toString());
     // The attention sound repeats until Continue.
@@ -194,7 +196,7 @@ QVariant RunGeneralMessage(QWidget* parent, const QVariantMap& args) {
         modSound::PlaySoundFile(QStringLiteral("attention.wav"));
         repeat.start();
     });
-    auto* next = new QPushButton(QStringLiteral("Continue"), &dialog);
+    auto* next = new SonicButton(QStringLiteral("Continue"), &dialog);
     QObject::connect(next, &QPushButton::clicked, &dialog, [&] {
         repeat.stop();
         dialog.accept();

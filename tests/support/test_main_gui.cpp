@@ -3,6 +3,7 @@
 
 #include <QApplication>
 
+#include "platform/prompt.h"
 #include "tests/support/test_env.h"
 
 int main(int argc, char** argv) {
@@ -11,5 +12,8 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     SetUpTestProgram();
+    // A window the program asks for that none registered fails the test that asked.
+    SetUnknownFormHandler(
+        [](const QString& name) { ADD_FAILURE() << "no window registered for " << name.toStdString(); });
     return RUN_ALL_TESTS();
 }

@@ -8,9 +8,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QDir>
+#include <QDirIterator>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTimer>
 #include <functional>
 
@@ -19,8 +24,12 @@
 #include "core/main_window.h"
 #include "core/settings_file.h"
 #include "core/sound.h"
+#include "core/system_file.h"
 #include "instrument/chiller/forms/frmChillerTest.h"
 #include "tests/support/test_env.h"
+#include "ui/forms/operator_notices.h"
+#include "ui/operator_notices.h"
+#include "ui/program_main.h"
 #include "ui/qt_prompt.h"
 
 namespace {
@@ -161,6 +170,291 @@ TEST(ManualChillerPrompts, AnsweringThemClearsTheAbortFlag) {
         gbUserAbort = true;
         RunWith(name, [](QDialog* d) { Button(d, "OK")->click(); }, {{"SetPt", 18}, {"OnOffStatus", true}});
         EXPECT_FALSE(gbUserAbort);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// What a notice window shows, in reading order: its labels (a frame's caption with
+// the frame's text), check boxes and buttons.
+struct Look {
+    QString caption;
+    QStringList texts;
+    QStringList buttons;  // the help button " ?" among them
+};
+
+Look LookOf(QDialog* d) {
+    Look look{d->windowTitle(), {}, {}};
+    for (QWidget* w : d->findChildren<QWidget*>()) {
+        if (auto* l = qobject_cast<QLabel*>(w)) look.texts << l->text();
+        if (auto* g = qobject_cast<QGroupBox*>(w)) look.texts << g->title();
+        if (auto* c = qobject_cast<QCheckBox*>(w)) look.texts << c->text();
+        if (auto* b = qobject_cast<QPushButton*>(w)) look.buttons << b->text();
+    }
+    return look;
+}
+
+class OperatorNotices : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        RegisterNoticeForms();
+        RegisterOperatorNotices();
+        modSound::SetSoundPlayer([this](const QString& path) {
+            if (path.endsWith("attention.wav")) ++attentionPlays;
+        });
+        QDir().mkpath(root.appDir() + "/Sounds");
+        WriteBytes(root.appDir() + "/Sounds/attention.wav", "RIFF");
+    }
+    void TearDown() override { modSound::SetSoundPlayer(nullptr); }
+    int attentionPlays = 0;
+    TempDataRoot root;
+    ScriptedPrompt prompt;
+};
+
+TEST_F(OperatorNotices, EachShowsItsCaptionTextsAndButtons) {
+    const QString air =
+        "Cannot achieve regulated pressure of 42 psi\r\nMeasured regulator output pressure is 12 psi";
+    SysParams[kSp_NoFlowSensorSwitch] = 1.0;
+    SysParams[kSp_ChillerControl] = 0.0;
+    const struct {
+        const char* name;
+        QVariantMap args;
+        const char* caption;
+        QStringList texts;
+        QStringList buttons;
+    } cases[] = {
+        {"frmSleeveReplace",
+         {},
+         "Insulating Sleeve Replacement Needed",
+         {"The insulating sleeve on this tester is currently due for replacement.  The insulating quality of "
+          "the "
+          "sleeve degrades over time leading to increasing uncontrolled error in the test data.    It is "
+          "also "
+          "recommended that the coolant filter be replaced at this time.          The replacement interval "
+          "(100 "
+          "test-hours) is monitored by Orvalis  Replacement sleeves and filters are available from "
+          "Brenmark."},
+         {"The sleeve has been replaced. Reset replacement interval.", "Remind me later", " ?"}},
+        {"frmSampleAreaWarning",
+         {},
+         "Reduced Sample Area Warning",
+         {"Warning",
+          "The Sample Area Selection is currently NOT set to the normal recommended diameter of 1.30 inches "
+          "(3.30 "
+          "cm).  Operation with this existing setting will result in data with reduced accuracy.",
+          "Not Recommended", "Recommended"},
+         {"Continue with existing Sample Area Setting", "Replace Sample Area Setting with Normal Value",
+          " ?"}},
+        {"frmLowerCollar",
+         {},
+         "Insulating Collar Alert",
+         {"Lower the Insulating Collar on the Test Head now.", "Test will start when Continue is hit.",
+          "Do not show this again in this session"},
+         {"Continue"}},
+        {"frmChillerManualWarning",
+         {},
+         "Chiller Control Error",
+         {"Chiller Control Warning",
+          "Manual Chiller Control is NOT recommended for best  performance.  Use Serial Chiller Control for "
+          "improved accuracy and test duration. Consult section 3.4  in the Operators Manual,  \"Chiller "
+          "Serial "
+          "Control Installation\" for the simple step-by-step procecdure."},
+         {"OK"}},
+        {"frmAirPressError",
+         {{"LabInfo", air}},
+         "Insufficient Air-Pressure Supply Error",
+         {"Compressed Air Supply is Insufficient", "The Conduvant requires at least 90 psi (600 kPA) Supply",
+          "Low Output Pressure:", QString(air).replace("\r\n", "\n"),
+          "Correct air pressure supply problem.  Testing has been terminated."},
+         {"Continue"}},
+        {"frmMoistureDetected",
+         {},
+         "Moisture Detection Shutdown",
+         {"Warning:  Moisture Inside Conduvant",
+          "Orvalis has detected moisture inside the Conduvant.  This indicates a coolant leak or "
+          "condensation "
+          "from the ambient air.  This tester is inoperative until this problem is resolved.  Contact "
+          "Brenmark "
+          "for more information."},
+         {" ?", "OK"}},
+        {"frmEnclosureLock",
+         {},
+         "Enclosure Door Error Status",
+         {"Enclosure Door Knobs Are Not Latched",
+          "Testing cannot proceed with the enclosure door unlatched.  Close the door and rotate both "
+          "latching "
+          "knobs."},
+         {"OK"}},
+        {"frmCoolantError",
+         {},
+         "Insufficient Coolant Error",
+         {"Coolant Flow Problem Detected",
+          "Coolant flow has stopped or insufficient\nCheck hose connections and coolant source.\n(Without "
+          "Flow "
+          "Sensor and Manual Chiller)"},
+         {"OK"}},
+        {"frmGeneralMessage",
+         {{"message", "Sample thickness is out of range."}, {"title", "Macro-Test Error"}},
+         "Macro-Test Error",
+         {"Sample thickness is out of range."},
+         {"Continue"}},
+        {"frmSystemDemoModeWarning",
+         {},
+         "Demo Mode Alert",
+         {"Conduvant USB-Link Not Detected",
+          " To resolve this issue:\n1) hit OK button\n2) check PC-to-Conduvant USB cable\n3) run InstaCal to "
+          "assign the USB port\n4) run Orvalis "},
+         {" ?", "OK"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Look look;
+        RunWith(
+            c.name,
+            [&look](QDialog* d) {
+                look = LookOf(d);
+                EXPECT_FALSE(d->windowFlags().testFlag(Qt::WindowCloseButtonHint)) << "no control box";
+                d->reject();
+            },
+            c.args);
+        EXPECT_EQ(look.caption, c.caption);
+        EXPECT_EQ(look.texts, c.texts);
+        EXPECT_EQ(look.buttons, c.buttons);
+    }
+}
+
+TEST_F(OperatorNotices, TheDecisionsComeBackToTheCaller) {
+    const struct {
+        const char* name;
+        std::function<void(QDialog*)> act;
+        QVariant result;
+    } cases[] = {
+        {"frmSleeveReplace",
+         [](QDialog* d) { Button(d, "The sleeve has been replaced. Reset replacement interval.")->click(); },
+         true},
+        {"frmSleeveReplace", [](QDialog* d) { Button(d, "Remind me later")->click(); }, false},
+        {"frmSampleAreaWarning",
+         [](QDialog* d) { Button(d, "Replace Sample Area Setting with Normal Value")->click(); }, true},
+        {"frmSampleAreaWarning",
+         [](QDialog* d) { Button(d, "Continue with existing Sample Area Setting")->click(); }, false},
+        {"frmLowerCollar",
+         [](QDialog* d) {
+             d->findChild<QCheckBox*>()->setChecked(true);
+             Button(d, "Continue")->click();
+         },
+         true},
+        {"frmLowerCollar", [](QDialog* d) { Button(d, "Continue")->click(); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(RunWith(c.name, c.act), c.result);
+    }
+}
+
+TEST_F(OperatorNotices, TheGeneralMessageRepeatsItsSoundUntilContinue) {
+    RunWith("frmGeneralMessage",
+            [this](QDialog* d) {
+                while (attentionPlays < 3) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+                Button(d, "Continue")->click();
+            },
+            {{"message", "Abnormal internal resistances"}, {"title", "Abnormal Internal Resistances"}});
+    const int played = attentionPlays;
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(attentionPlays, played) << "Continue stops the sound";
+}
+
+TEST(CoolantErrorMessage, FollowsTheCodeTheSensorAndTheChillerMode) {
+    const struct {
+        int code;
+        bool sensor, calibration, serial;
+        const char* text;
+    } cases[] = {
+        {0, false, false, false,
+         "Coolant flow has stopped or insufficient\r\nCheck hose connections and coolant source.\r\n(Without "
+         "Flow "
+         "Sensor and Manual Chiller)"},
+        {2, true, false, true,
+         "Chiller On/Off Control Failure\r\nCoolant flow is not allowed during PCM pre-bak.eTest Chiller the "
+         "serial "
+         "control using chiller test utility.\r\n(Using Flow Sensor and Serial Chiller)"},
+        {1, true, false, false,
+         "Coolant is not flowing or is more than 2\u00B0C above the setpoint.\r\nCheck hose connections and "
+         "coolant "
+         "source.\r\nUsing Serial instead of Manual Chiller Control may avoid this problem.\r\n(Using Flow "
+         "Sensor "
+         "and Manual Chiller)"},
+        {1, false, false, true,
+         "Coolant is not flowing or is more than 2\u00B0C above the setpoint.\r\nCheck hose connections and "
+         "coolant "
+         "source.\r\n(Without Flow Sensor and Serial Chiller)"},
+        {3, true, true, true,
+         "Coolant flow is too low or in reverse-direction.\r\nCheck hose connections and coolant "
+         "source.\r\n(Using "
+         "Flow Sensor and Serial Chiller)"},
+        {3, false, true, false,
+         "Calibration terminated because the lower stage is too warm.\r\nCheck chiller hose connections and "
+         "setpoint of 18C\r\nUsing Serial instead of Manual Chiller Control will avoid this "
+         "problem.\r\n(Without "
+         "Flow Sensor and Manual Chiller)"},
+        {3, false, true, true,
+         "Calibration terminated because the lower stage is too warm.\r\nCheck chiller hose connections and "
+         "setpoint of 18C\r\n(Without Flow Sensor and Serial Chiller)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(modNotices::CoolantErrorMessage(c.code, c.sensor, c.calibration, c.serial),
+                  QString(c.text));
+    }
+}
+
+TEST(FormRegistry, AFormWithNoWindowIsReported) {
+    QStringList reported;
+    SetUnknownFormHandler([&reported](const QString& name) { reported << name; });
+    QtPrompt port;
+    const QVariant answer = port.ShowForm("frmNoSuchWindow", {});
+    SetUnknownFormHandler(
+        [](const QString& name) { ADD_FAILURE() << "no window registered for " << name.toStdString(); });
+    EXPECT_FALSE(answer.isValid());
+    EXPECT_EQ(reported, QStringList{"frmNoSuchWindow"});
+}
+
+// Every window the program's code asks the prompt port for by name has a window
+// registered once the program has registered them all.
+TEST(FormRegistry, EveryFormTheProgramShowsIsRegistered) {
+    RegisterProgramForms();
+    // Windows of parts not built yet.
+    const QStringList notYetBuilt{
+        "frmTerminateTest",  // the termination dialog
+        "frmGaugeNullOption",  "frmNonLinLVDTCal",
+        "frmPressRegCal",      "frmSystemLDTCalWarning",  // calibration
+        "frmMacroDataCompare", "frmSurfaceQualResults",   // macro comparison, surface evaluation
+    };
+    const QDir source(QStringLiteral(ORVALIS_SOURCE_RESOURCES "/.."));
+    const QRegularExpression call(
+        QStringLiteral(R"re((?:ShowForm|ShowModeless)\(\s*(?:QStringLiteral\()?"([A-Za-z0-9_]+)")re"));
+    QStringList asked;
+    for (const char* folder : {"platform", "core", "instrument", "sequencer", "ui", "calibration", "data",
+                               "pdf", "older", "sim"}) {
+        QDirIterator it(source.filePath(QString::fromLatin1(folder)), {"*.cpp", "*.h"}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile file(it.next());
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            const QString text = QString::fromUtf8(file.readAll());
+            for (const QRegularExpressionMatch& m : call.globalMatch(text)) asked << m.captured(1);
+        }
+    }
+    asked.removeDuplicates();
+    ASSERT_GT(asked.size(), 20) << "the sources were not found";
+    for (const QString& name : asked) {
+        if (notYetBuilt.contains(name)) {
+            EXPECT_EQ(FindForm(name), nullptr) << name.toStdString() << " is built now: take it off the list";
+            continue;
+        }
+        EXPECT_NE(FindForm(name), nullptr) << "no window registered for " << name.toStdString();
     }
 }
 

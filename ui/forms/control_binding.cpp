@@ -1,6 +1,7 @@
 #include "ui/forms/control_binding.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -14,9 +15,11 @@
 #include "ui/forms/stage_light_widget.h"
 
 QColor VbToQColor(int vbColour, const QWidget* widget) {
+    // The style's own text colour: the widget's present group may be the disabled one
+    // (a control enabled while its window still is not), and that grey must not stick.
     if (vbColour == VbColour::kWindowText)
-        // The active colour: a widget greyed just now must not keep its grey once enabled.
-        return widget ? widget->palette().color(QPalette::Active, QPalette::Text) : QColor(Qt::black);
+        return widget ? QApplication::palette(widget).color(QPalette::Active, QPalette::Text)
+                      : QColor(Qt::black);
     return QColor(vbColour & 0xFF, (vbColour >> 8) & 0xFF, (vbColour >> 16) & 0xFF);
 }
 
