@@ -15,6 +15,7 @@
 #include "core/test_log.h"
 #include "core/utils.h"
 #include "data/baseline_file.h"
+#include "data/spreadsheet_export.h"
 #include "instrument/daq/acquisition_timer.h"
 #include "instrument/daq/das_calls.h"
 #include "pdf/test_report.h"
@@ -82,42 +83,69 @@ QString DateTimeStamp() {
 
 struct Key {
     QString name, value;
-    QString report;  // the report line; empty for the keys that have none
 };
 
-// The section's keys in file order, with their report lines.
-std::vector<Key> ResultKeys() {
-    const bool baseline = gbBaseLineTest;
+// What one result leaves: the section's keys in file order, the report lines (after the
+// report path) and the spreadsheet cells (after the spreadsheet path).
+struct Result {
     std::vector<Key> keys;
-    const auto add = [&keys](const QString& name, const QString& value, bool reported = true) {
-        keys.push_back({name, value, reported ? name + " = " + value.trimmed() : QString()});
+    QStringList report, row;
+
+    // A key with its report line and spreadsheet cell.
+    void Add(const QString& name, const QString& value, const QString& cell) {
+        keys.push_back({name, value});
+        Listed(name + " = " + value.trimmed(), cell);
+    }
+    void Listed(const QString& reportLine, const QString& cell) {
+        report << reportLine;
+        row << (cell.isEmpty() ? QStringLiteral(" ") : cell);
+    }
+};
+
+Result ResultKeys(int n) {
+    const bool baseline = gbBaseLineTest;
+    Result r;
+    const QString sampleId = SampleIdValue();
+    QString idPart, title, extra;
+    SplitSampleId(frmMainSvc().Text(MainCtl::Comment), idPart, title, extra);
+    if (title.isEmpty()) {
+        r.Add(QStringLiteral("Sample ID"), sampleId, Vb::Format(n, "#") + "  " + sampleId);
+    } else {
+        r.Add(QStringLiteral("Sample ID"), sampleId, idPart);
+        r.Listed(title + " = " + extra, extra);
+    }
+    const auto add = [&r](const QString& name, short mode, float value) {
+        r.Add(name, modUtils::OutputString(mode, value, false), modUtils::OutputString(mode, value, true));
     };
-    add(QStringLiteral("Sample ID"), SampleIdValue());
-    add(QStringLiteral("R"), modUtils::OutputString(0, 0, false));
-    add(QStringLiteral("RA"), modUtils::OutputString(1, 0, false));
-    add(QStringLiteral("Accuracy Estimate"), modUtils::OutputString(5, 0, false));
-    add(QStringLiteral("Sample Thickness"), modUtils::OutputString(4, gThickness, false));
-    add(QStringLiteral("Contact Pressure"), SysParamNum(kSp_ThicknessData) == 2
-                                                ? QStringLiteral(" Fixed thickness mode")
-                                                : modUtils::OutputString(2, 0, false));
+    add(QStringLiteral("R"), 0, 0);
+    add(QStringLiteral("RA"), 1, 0);
+    add(QStringLiteral("Accuracy Estimate"), 5, 0);
+    add(QStringLiteral("Sample Thickness"), 4, gThickness);
+    if (SysParamNum(kSp_ThicknessData) == 2)
+        r.Add(QStringLiteral("Contact Pressure"), QStringLiteral(" Fixed thickness mode"),
+              QStringLiteral(" - "));
+    else
+        add(QStringLiteral("Contact Pressure"), 2, 0);
     // Whole degrees, without storing R again: the RA written above stays the one in use.
     const QString temp = modControl::GetSampleTempText(0, false, false);
     if (baseline) {
-        add(QStringLiteral("Sample Temperature"), QStringLiteral(" - "));
+        r.Add(QStringLiteral("Sample Temperature"), QStringLiteral(" - "), temp);
     } else {
-        add(QStringLiteral("Sample Temperature"),
-            " " + temp + " °C" + (gTsampPegged != 0 ? QStringLiteral(" (limited)") : QString()));
-        keys.back().report = "Sample Temperature = " + temp + " °C";
+        r.keys.push_back(
+            {QStringLiteral("Sample Temperature"),
+             " " + temp + " °C" + (gTsampPegged != 0 ? QStringLiteral(" (limited)") : QString())});
+        r.Listed("Sample Temperature = " + temp + " °C", temp);
     }
-    add(QStringLiteral("Apparent Thermal Cond."), modUtils::OutputString(6, gThickness, false));
-    add(QStringLiteral("Test Duration"), " " + frmMainSvc().Text(MainCtl::TimeKeeper) + " min.");
-    add(QStringLiteral("Contact Area"), modUtils::OutputString(3, 0, false));
-    add(QStringLiteral("Baseline Data File"),
-        gsBaselineChoice == "None" ? QStringLiteral("  None") : " " + gsBaselineChoice, false);
-    add(QStringLiteral("Data String"), DataString(), false);
-    add(QStringLiteral("Date/Time"), DateTimeStamp(), false);
-    add(QStringLiteral("======"), kRule27, false);
-    return keys;
+    add(QStringLiteral("Apparent Thermal Cond."), 6, gThickness);
+    const QString minutes = frmMainSvc().Text(MainCtl::TimeKeeper);
+    r.Add(QStringLiteral("Test Duration"), " " + minutes + " min.", minutes);
+    add(QStringLiteral("Contact Area"), 3, 0);
+    r.keys.push_back({QStringLiteral("Baseline Data File"),
+                      gsBaselineChoice == "None" ? QStringLiteral("  None") : " " + gsBaselineChoice});
+    r.keys.push_back({QStringLiteral("Data String"), DataString()});
+    r.keys.push_back({QStringLiteral("Date/Time"), DateTimeStamp()});
+    r.keys.push_back({QStringLiteral("======"), kRule27});
+    return r;
 }
 
 QString Description(const std::exception& e) {
@@ -167,16 +195,14 @@ bool WriteDataToFile(bool bHobbs) {
             throw OrvalisError(kErrPathFileAccess, "Data file too large: " + path);
         const bool replacing = ReplacesOldBaseline();
         const int n = replacing ? 1 : NextSectionNumber(path);
-        QStringList report{ReportFileName(n)};
+        const QString reportPath = ReportFileName(n);
         progress = QStringLiteral("Starting txt write");
         if (!gBatchText.isEmpty()) gBatchText = " (batch: #" + gBatchText.mid(2);
 
-        const std::vector<Key> keys = ResultKeys();
+        const Result r = ResultKeys(n);
+        const std::vector<Key>& keys = r.keys;
         std::vector<Profile::Entry> entries;
-        for (const Key& key : keys) {
-            entries.push_back({Section(n), key.name, key.value});
-            if (!key.report.isEmpty()) report << key.report;
-        }
+        for (const Key& key : keys) entries.push_back({Section(n), key.name, key.value});
         QDir().mkpath(QFileInfo(path).absolutePath());
         // All keys in one rewrite: a failed save leaves the file as it was.
         QString why;
@@ -204,10 +230,11 @@ bool WriteDataToFile(bool bHobbs) {
         modIO::WriteRemoteDataFile(gsDataFilePath);
         if (SysParamNum(kSp_PDFdataWrite) == 1 && gBatchText.isEmpty() && !gbBaseLineTest && !gbSurfaceTest) {
             progress = QStringLiteral("Starting pdf write");
-            modPDFWriter::WritePDF(report, short(n));
+            modPDFWriter::WritePDF(QStringList{reportPath} + r.report, short(n));
         }
         progress = QStringLiteral("Starting excel write");
-        // Stand-in until the full procedure is built: no spreadsheet rows.
+        if (!gbBaseLineTest && !gbSurfaceTest)
+            WriteExcelFile(QStringList{gsDataFolder + gsDataFileName + ".xls"} + r.row, short(n));
         result = true;
         progress = QStringLiteral("Starting macro write");
         // Stand-in until the full procedure is built: no macro entry.

@@ -18,8 +18,9 @@ void ResetDataFileGlobals();  // tests
 namespace modFileUtils {
 
 // Writes the finished result (test state 5) as the next section of gsDataFilePath, echoes
-// it to the test log and hands it to the report. True when stored, or at once when the
-// test is not finished; False (after the error report) when the section was not written.
+// it to the test log and hands it to the report and the spreadsheet rows. True when
+// stored, or at once when the test is not finished; False (after the error report) when
+// the section was not written.
 bool WriteDataToFile(bool bHobbs);
 float GetLastTestPower();
 

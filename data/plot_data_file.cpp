@@ -7,18 +7,15 @@
 #include "core/data_services.h"
 #include "core/system_file.h"
 #include "data/data_file.h"
+#include "data/plot_choice.h"
 #include "platform/global_state.h"
 #include "platform/prompt.h"
 #include "platform/text_file.h"
 #include "platform/vb_format.h"
 
-std::array<short, 2> gPlotSelection;
 bool gbPlotNominalThickness;
 
-void ResetPlotDataGlobals() {
-    gPlotSelection = {2, 1};  // RA against thickness
-    gbPlotNominalThickness = false;
-}
+void ResetPlotDataGlobals() { gbPlotNominalThickness = false; }
 
 [[maybe_unused]] const bool kPlotDataStartValues = RegisterGlobals(&ResetPlotDataGlobals);
 

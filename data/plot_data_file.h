@@ -3,11 +3,7 @@
 // keys and the accuracy estimate.
 #include <QString>
 #include <QVector>
-#include <array>
 
-// The plot choice: [0] X (0 sample temperature, 1 contact pressure, 2 sample thickness),
-// [1] Y (0 apparent thermal conductivity, 1 RA, 2 sample thickness).
-extern std::array<short, 2> gPlotSelection;
 // After a read: every x text was a nominal thickness.
 extern bool gbPlotNominalThickness;
 

@@ -1,6 +1,8 @@
 #include "pdf/afm_metrics.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 
 #include "platform/text_file.h"
@@ -288,6 +290,29 @@ bool ReadWidths(const QString& path, WidthTable& widths) {
     // Glyphs outside the Latin set (Symbol, ZapfDingbats) keep the file's own codes.
     for (int c = 1; c < 256; ++c)
         if (widths[c] == 0) widths[c] = byCode[c];
+    return true;
+}
+
+bool Widths(const QString& path, WidthTable& widths) {
+    // Every report measures its text; reading the metrics again each time cost most of its time.
+    struct Known {
+        qint64 size = -1;
+        QDateTime modified;
+        WidthTable widths{};
+    };
+    static QHash<QString, Known> known;
+    const QFileInfo info(path);
+    if (!info.isFile()) return ReadWidths(path, widths);
+    Known& entry = known[info.absoluteFilePath()];
+    if (entry.size != info.size() || entry.modified != info.lastModified()) {
+        if (!ReadWidths(path, entry.widths)) {
+            entry = Known{};
+            return false;
+        }
+        entry.size = info.size();
+        entry.modified = info.lastModified();
+    }
+    widths = entry.widths;
     return true;
 }
 

@@ -10,5 +10,8 @@ namespace Afm {
 // no glyph). Returns false when the file cannot be read.
 using WidthTable = std::array<int, 256>;
 bool ReadWidths(const QString& path, WidthTable& widths);
+// The same, read once per process: a file is read again only when its size or
+// modification time has changed since.
+bool Widths(const QString& path, WidthTable& widths);
 
 }  // namespace Afm

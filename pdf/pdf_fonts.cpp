@@ -61,7 +61,7 @@ const Afm::WidthTable& PDFPrinter::WidthsOf(const QString& fontName) {
     auto it = widthCache.constFind(path);
     if (it != widthCache.constEnd()) return *it;
     Afm::WidthTable widths;
-    if (!Afm::ReadWidths(path, widths))
+    if (!Afm::Widths(path, widths))
         throw OrvalisError(kErrFileNotFound, QStringLiteral("Font metrics not found: %1").arg(path));
     return *widthCache.insert(path, widths);
 }

@@ -142,7 +142,21 @@ bool AppendLines(const QString& path, const QStringList& lines, QString* why) {
     if (!OpenChecked(file, path, Use::Write, why)) return false;
     QByteArray bytes;
     for (const QString& line : lines) bytes += EncodeCp1252(line) + "\r\n";
-    if (file.write(bytes) != bytes.size() || !file.flush()) return Failed(why, file.errorString());
+    const qint64 before = file.size();
+    errno = 0;
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        const int error = errno;  // Qt's own text for a full disk can be "Unknown error"
+        const QString reason = error != 0 ? ErrorText(error) : file.errorString();
+        // No half line for the next append to follow (a full disk): cut back once the
+        // file is closed, as closing tries the rest of its buffer again.
+        const int fd = ::dup(file.handle());
+        file.close();
+        if (fd >= 0) {
+            [[maybe_unused]] const int cut = ::ftruncate(fd, before);
+            ::close(fd);
+        }
+        return Failed(why, reason);
+    }
     return true;
 }
 

@@ -25,6 +25,7 @@ QString DecodeCp1252(const QByteArray& bytes);
 // Each of these gives the reason of a failure in why, when asked.
 
 // Appends each line with CR LF, opening and closing the file (created when missing).
+// A write that fails part-way is cut off again, so the file ends as it was.
 bool AppendLines(const QString& path, const QStringList& lines, QString* why = nullptr);
 inline bool AppendLine(const QString& path, const QString& line, QString* why = nullptr) {
     return AppendLines(path, {line}, why);

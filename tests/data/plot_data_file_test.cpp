@@ -6,6 +6,7 @@
 #include <QDir>
 
 #include "core/data_services.h"
+#include "data/plot_choice.h"
 #include "data/test_data_services.h"
 #include "platform/profile.h"
 #include "tests/support/test_env.h"

@@ -86,6 +86,24 @@ TEST_F(PdfMetrics, MissingFolderOrMetricsAreErrors) {
     EXPECT_THROW(pdf.PDFGetStringWidth("x", QString(), 10), OrvalisError);  // no font chosen yet
 }
 
+TEST(AfmReader, AChangedFileIsReadAgain) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Helvetica.afm");
+    const auto write = [&path](int width, const QByteArray& padding) {
+        WriteBytes(path, "StartCharMetrics 1\nC 65 ; WX " + QByteArray::number(width) +
+                             " ; N A ; B 0 0 0 0\nEndCharMetrics\n" + padding);
+    };
+    Afm::WidthTable widths{};
+    write(667, "");
+    ASSERT_TRUE(Afm::Widths(path, widths));
+    EXPECT_EQ(widths['A'], 667);
+    write(700, "Comment longer\n");  // within the same second, told apart by its size
+    ASSERT_TRUE(Afm::Widths(path, widths));
+    EXPECT_EQ(widths['A'], 700);
+    QFile::remove(path);
+    EXPECT_FALSE(Afm::Widths(path, widths)) << "a file gone is gone";
+}
+
 TEST(AfmReader, ReadsOnlyRegularFilesSoNothingBlocks) {
     for (const SpecialCase& c : kSpecials) {
         QTemporaryDir dir;

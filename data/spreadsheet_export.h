@@ -1,0 +1,31 @@
+#pragma once
+// The spreadsheet rows of the saved results: one line a result appended to <name>.xls
+// (tab-separated) and to <name>.csv ("|"-separated), each file starting with a header
+// line of the units in use when it is new. The station file "xlsColCode.txt" may add
+// one column, split off the sample ID. Also the tab-separated qualification report.
+#include <QString>
+#include <QStringList>
+
+namespace modFileUtils {
+
+// The first line of <common data>/xlsColCode.txt: the extra column's title and the
+// marker before its value in the sample ID. Empty when the file is missing or empty;
+// a file there that cannot be read throws.
+QString ReadXlsColCode();
+
+// Splits the sample ID at the extra column's title into the ID before it and the value
+// after it. Without a title nothing is split (idPart and extra empty); a sample ID
+// without the title keeps it whole as the ID, with an empty extra value.
+void SplitSampleId(const QString& sampleId, QString& idPart, QString& title, QString& extra);
+
+// row[0] the spreadsheet path (<folder><name>.xls), row[1..] the cells: 10, or 11 with
+// the extra column. Appends the row to the .xls and then the .csv file, each followed by
+// the date and time, and copies each to the remote stores. A failure is reported and
+// stops the export there; nothing already in either file is lost.
+void WriteExcelFile(const QStringList& row, short testNumber);
+
+// row[0] the report path, row[1..] the values; header[1..] the titles, written first
+// when the report is new.
+void ReportQualTest(const QStringList& row, const QStringList& header);
+
+}  // namespace modFileUtils

@@ -1,0 +1,66 @@
+// A whole test on the simulated instrument leaves what a finished test leaves: its
+// section in the data file, its spreadsheet rows and its one-page report.
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+
+#include "core/data_services.h"
+#include "core/globals.h"
+#include "data/test_data_services.h"
+#include "platform/profile.h"
+#include "tests/pdf/pdf_test_support.h"
+#include "tests/sequencer/simulated_test_rig.h"
+
+namespace {
+
+class FinishedTestFiles : public SimulatedTestRig {
+  protected:
+    void SetUp() override {
+        SimulatedTestRig::SetUp();
+        SetTestDataServices(&TheDataFileServices());
+        SysParams[kSp_PDFdataWrite] = 1.0;
+        InstallFonts(root_.appDir());
+        WriteBytes(gsCommonDataPath + "Logosml.jpg", ReadBytes(ResourceFile("Logosml.jpg")));
+    }
+    void TearDown() override {
+        SetTestDataServices(nullptr);
+        SimulatedTestRig::TearDown();
+    }
+};
+
+TEST_F(FinishedTestFiles, ASampleTestEndsWithItsDataFileRowsAndReport) {
+    window_.SetText(MainCtl::Comment, "Film 7");
+    PressStart();
+    TickUntil([] { return gTestState == 5; });
+    ASSERT_EQ(gTestState, 5);
+    TickUntil([] { return gTestState == -2; });
+    ASSERT_EQ(gTestState, -2);
+
+    const QString dataFile = gsDataFolder + "Sample1_TIM.txt";
+    const QString r = modFileUtils::ReadIniValue(dataFile, "Test #1", "R");
+    ASSERT_TRUE(r.endsWith(" K/W")) << r.toStdString();
+    EXPECT_GT(Vb::Val(r), 0.2) << "the simulated sample with the head, as no baseline is chosen";
+
+    for (const char* ext : {".xls", ".csv"}) {
+        const QStringList lines =
+            QString::fromLatin1(ReadBytes(gsDataFolder + "Sample1" + ext)).split("\r\n");
+        ASSERT_EQ(lines.size(), 3) << ext << ": a header, one row and the end";
+        const QString separator = QString::fromLatin1(ext) == ".xls" ? "\t" : "|";
+        EXPECT_TRUE(lines[0].startsWith("Sample ID" + separator + "R (K/W)" + separator)) << ext;
+        const QStringList cells = lines[1].split(separator);
+        ASSERT_EQ(cells.size(), 13) << ext << ": twelve fields, each followed by the separator";
+        EXPECT_EQ(cells[0], "1   Film 7");
+        EXPECT_EQ(cells[1], " " + r.chopped(4)) << "R as the data file has it";
+    }
+
+    const QString report = gsDataFolder + "Sample1_1.pdf";
+    ExpectValidPdf(report);
+    const ToolResult text = RunTool("pdftotext", {"-layout", report, "-"});
+    ASSERT_EQ(text.exitCode, 0);
+    const QString shown = QString::fromUtf8(text.output);
+    EXPECT_TRUE(shown.contains("Sample ID = Film 7")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("R = " + r)) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("Test #1")) << shown.toStdString();
+}
+
+}  // namespace
