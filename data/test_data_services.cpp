@@ -4,6 +4,7 @@
 #include "data/baseline_file.h"
 #include "data/data_file.h"
 #include "data/plot_data_file.h"
+#include "data/surface_eval.h"
 
 bool DataFileServices::WriteDataToFile(bool hobbs) { return modFileUtils::WriteDataToFile(hobbs); }
 float DataFileServices::GetLastTestPower() { return modFileUtils::GetLastTestPower(); }
@@ -13,9 +14,8 @@ void DataFileServices::SaveBLCheck(float r20, float r30, float rr20, float rr30,
 }
 QString DataFileServices::GetBLCheckFileName() { return modFileUtils::GetBLCheckFileName(); }
 
-bool DataFileServices::okReadWriteSurfaceEval(bool) {
-    // Stand-in until the full procedure is built: no surface evaluation is read or kept.
-    return false;
+bool DataFileServices::okReadWriteSurfaceEval(bool read) {
+    return modFileUtils::okReadWriteSurfaceEval(read);
 }
 
 void DataFileServices::MakeMacroListing() {

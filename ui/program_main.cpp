@@ -17,6 +17,7 @@
 #include "core/program_identity.h"
 #include "core/remote_stores.h"
 #include "core/utils.h"
+#include "data/forms/data_forms.h"
 #include "data/test_data_services.h"
 #include "instrument/ambient/forms/frmPsykraTest.h"
 #include "instrument/chiller/chiller_control.h"
@@ -137,6 +138,7 @@ int RunProgram(int argc, char** argv) {
     RegisterChillerForms();
     RegisterPsykraTestForm();
     RegisterSequencerForms();
+    RegisterDataForms();
     RegisterNoticeForms();
     InstallDesktopPdfViewer();
     InstallDesktopUrlOpener();
