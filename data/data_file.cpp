@@ -15,6 +15,7 @@
 #include "core/test_log.h"
 #include "core/utils.h"
 #include "data/baseline_file.h"
+#include "data/macro_file.h"
 #include "instrument/daq/acquisition_timer.h"
 #include "instrument/daq/das_calls.h"
 #include "pdf/test_report.h"
@@ -210,7 +211,8 @@ bool WriteDataToFile(bool bHobbs) {
         // Stand-in until the full procedure is built: no spreadsheet rows.
         result = true;
         progress = QStringLiteral("Starting macro write");
-        // Stand-in until the full procedure is built: no macro entry.
+        // A macro that could not be stored never fails the saving of the test.
+        ReadWriteMacroFile(false, false);
         progress = QStringLiteral("Ending data writing");
     } catch (const std::exception& e) {
         modUtils::ReportError(modUtils::kReportShow, "WriteDataToFile @," + progress, Description(e));

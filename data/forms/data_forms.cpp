@@ -1,8 +1,10 @@
 #include "data/forms/data_forms.h"
 
+#include "data/forms/frmMacroInfo.h"
 #include "data/forms/frmSurfaceQualResults.h"
 #include "platform/prompt.h"
 
 void RegisterDataForms() {
+    RegisterForm(QStringLiteral("frmMacroInfo"), &frmMacroInfo::Run);
     RegisterForm(QStringLiteral("frmSurfaceQualResults"), &frmSurfaceQualResults::Run);
 }
