@@ -1,6 +1,6 @@
 // Macro test files against files written by hand from their layout, read back and
 // applied; their exclusions, locks and listing; damaged files; the pressure and thickness
-// checks.
+// checks; the comparison report of a parent and a child test.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -15,6 +15,7 @@
 #include "core/system_file.h"
 #include "data/data_file.h"
 #include "data/macro_checks.h"
+#include "data/macro_compare.h"
 #include "data/macro_file.h"
 #include "data/test_data_services.h"
 #include "instrument/chiller/chiller_control.h"
@@ -445,6 +446,65 @@ TEST_F(MacroTest, AMacroWithoutAThicknessEndsTheTestNotTheProgram) {
     prompt_.ExpectMsgBox("Error in OkMacroSampleThickness: ");
     EXPECT_FALSE(testDataSvc().OkMacroSampleThickness());
     EXPECT_EQ(gTestState, -2);
+}
+
+// ---- Comparison ---------------------------------------------------------------------
+
+TEST_F(MacroTest, AChildTestIsComparedWithItsParent) {
+    PutMacroFile(Fixture("MacroTest_Eng.dat"));
+    ASSERT_TRUE(Load("Sample1", true));  // the parent
+    Single("Sample1", 0.19f, 0.011f);    // the child
+    EXPECT_EQ(modFileUtils::CompareMacroResults(), 0);
+    ExpectBytes(ReadBytes(gsDataFolder + "Sample1_MacComp.txt"), Fixture("Sample1_MacComp.txt"));
+    const modFileUtils::CompareGrid grid = modFileUtils::FillCompareBoxes(0);
+    EXPECT_EQ(grid[6], "-5.0");
+    EXPECT_EQ(grid[8], "15.7");
+}
+
+TEST_F(MacroTest, ABatchIsComparedStepByStep) {
+    PutMacroFile(Fixture("MacroTest_Eng.dat"));
+    gbMacroTest = true;
+    ASSERT_TRUE(Load("Batch1", false));  // the parents of three steps
+    gBatchResults[1][1][1] = 0.240f;     // the child's first step is 20 % lower
+    gBatchResults[1][2][1] = 0.250f;
+    gBatchResults[1][3][1] = 0.250f;
+    gBatchResults[1][2][0] = 0;  // a parent step without a result has no deviation
+    gPressKit = 0;
+    gsDataFileName = "Batch1";
+    gsDataFilePath = gsDataFolder + "Batch1_TIM.txt";
+    EXPECT_EQ(modFileUtils::CompareMacroResults(), 3);
+    QStringList lines;
+    ASSERT_TRUE(TextFile::ReadLines(gsDataFolder + "Batch1_MacComp.txt", lines));
+    ASSERT_EQ(lines.size(), 3 * 8);
+    for (int block = 0; block < 3; ++block) {
+        EXPECT_EQ(lines[block * 8], lines[0]);
+        EXPECT_TRUE(lines[block * 8].endsWith("  Kit:")) << "kit 0 shows nothing";
+        EXPECT_EQ(lines[block * 8 + 7], QString(lines[0].size(), '='));
+    }
+    EXPECT_EQ(lines[1], QString(11, ' ') + "Batch Test #1  @10 psi");
+    EXPECT_EQ(lines[9], QString(11, ' ') + "Batch Test #2  @20 psi");
+    EXPECT_TRUE(lines[4].endsWith("-20.0 %")) << lines[4].toStdString();
+    EXPECT_TRUE(lines[12].endsWith("- %")) << lines[12].toStdString();
+    EXPECT_TRUE(lines[20].endsWith("25.0 %")) << "0.250 against 0.200";
+
+    // A parent of a single step is compared as a single test.
+    for (auto& step : gBatchResults[1]) step[0] = 0;
+    gBatchResults[1][1][0] = 0.3f;
+    gMacroParams[kMacroPressureBatch] = 1.0;
+    EXPECT_EQ(modFileUtils::InitBatchSelect(), 0);
+    EXPECT_DOUBLE_EQ(gMacroParams[kMacroPressureBatch].toDouble(), 0);
+}
+
+TEST_F(MacroTest, AValueTooLongForItsColumnIsCutWhereTheNextBegins) {
+    gMacroParams[kMacroRA] = QString(40, '9');
+    gMacroParams[kMacroSampleThickness] = QStringLiteral("0.0100");
+    gMacroParams[kMacroApparentThermalK] = QStringLiteral("1.97");
+    gMacroParams[kMacroPressureBatch] = 0.0;
+    modFileUtils::CompareMacroResults();
+    QStringList lines;
+    ASSERT_TRUE(TextFile::ReadLines(gsDataFolder + "Sample1_MacComp.txt", lines));
+    EXPECT_EQ(lines[4].left(39), QString(16, ' ') + QString(23, '9'));
+    EXPECT_EQ(lines[4].mid(39, 5), "0.200");
 }
 
 }  // namespace
