@@ -39,7 +39,15 @@ void Warn(const QString& procedure, const QString& description) {
     TestLog(kTl_Elapsed, text);
 }
 
-// CalibrationDate as the calibration writes it (MM-DD-YYYY); never by the locale.
+QString Section(int n) { return "Test #" + QString::number(n); }
+
+void InvalidContent(const QString& path) {
+    MsgBox("Invalid Base-line Date File Content" + kCrLf + "File: " + path, Vb::vbExclamation);
+    TestLog(kTl_Elapsed, QStringLiteral("Invalid Base-line Date File Content"));
+}
+
+}  // namespace
+
 QDate CalibrationDay() {
     const QString text = SysParamText(kSp_CalibrationDate).trimmed();
     if (text.isEmpty()) return QDate();
@@ -49,15 +57,6 @@ QDate CalibrationDay() {
     }
     throw OrvalisError(kErrTypeMismatch, "Type mismatch: CalibrationDate \"" + text + "\"");
 }
-
-QString Section(int n) { return "Test #" + QString::number(n); }
-
-void InvalidContent(const QString& path) {
-    MsgBox("Invalid Base-line Date File Content" + kCrLf + "File: " + path, Vb::vbExclamation);
-    TestLog(kTl_Elapsed, QStringLiteral("Invalid Base-line Date File Content"));
-}
-
-}  // namespace
 
 bool okBaselineDate(const QString& path) {
     try {

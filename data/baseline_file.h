@@ -1,6 +1,7 @@
 #pragma once
 // The baseline file at a test start (its results into gBaselineTable) and the check
 // file beside it that the internal-resistance check of a baseline test appends to.
+#include <QDate>
 #include <QString>
 
 namespace modFileUtils {
@@ -12,6 +13,10 @@ bool ReadBaseLineFile();
 // True when the baseline file is not older than the last calibration, or the operator
 // accepts it.
 bool okBaselineDate(const QString& path);
+
+// The system parameter CalibrationDate (MM-DD-YYYY, never by the locale); an invalid
+// date when it is empty. Throws on a text that is no date.
+QDate CalibrationDay();
 
 // gsDataFilePath with "_ZEVOD.txt" and what follows replaced by "_CHK.txt".
 QString GetBLCheckFileName();

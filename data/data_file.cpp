@@ -15,6 +15,7 @@
 #include "core/test_log.h"
 #include "core/utils.h"
 #include "data/baseline_file.h"
+#include "data/macro_file.h"
 #include "data/spreadsheet_export.h"
 #include "instrument/daq/acquisition_timer.h"
 #include "instrument/daq/das_calls.h"
@@ -237,7 +238,8 @@ bool WriteDataToFile(bool bHobbs) {
             WriteExcelFile(QStringList{gsDataFolder + gsDataFileName + ".xls"} + r.row, short(n));
         result = true;
         progress = QStringLiteral("Starting macro write");
-        // Stand-in until the full procedure is built: no macro entry.
+        // A macro that could not be stored never fails the saving of the test.
+        ReadWriteMacroFile(false, false);
         progress = QStringLiteral("Ending data writing");
     } catch (const std::exception& e) {
         modUtils::ReportError(modUtils::kReportShow, "WriteDataToFile @," + progress, Description(e));

@@ -3,7 +3,10 @@
 #include "core/main_window.h"
 #include "data/baseline_file.h"
 #include "data/data_file.h"
+#include "data/macro_checks.h"
+#include "data/macro_file.h"
 #include "data/plot_data_file.h"
+#include "data/surface_eval.h"
 
 bool DataFileServices::WriteDataToFile(bool hobbs) { return modFileUtils::WriteDataToFile(hobbs); }
 float DataFileServices::GetLastTestPower() { return modFileUtils::GetLastTestPower(); }
@@ -13,30 +16,18 @@ void DataFileServices::SaveBLCheck(float r20, float r30, float rr20, float rr30,
 }
 QString DataFileServices::GetBLCheckFileName() { return modFileUtils::GetBLCheckFileName(); }
 
-bool DataFileServices::okReadWriteSurfaceEval(bool) {
-    // Stand-in until the full procedure is built: no surface evaluation is read or kept.
-    return false;
+bool DataFileServices::okReadWriteSurfaceEval(bool read) {
+    return modFileUtils::okReadWriteSurfaceEval(read);
 }
-
-void DataFileServices::MakeMacroListing() {
-    // Stand-in until the full procedure is built: no macro names.
-    gMacroListing.clear();
-}
-
-void DataFileServices::ParseMacroLists() {
-    // Stand-in until the full procedure is built: no parent values.
-}
+void DataFileServices::MakeMacroListing() { modFileUtils::MakeMacroListing(); }
+void DataFileServices::ParseMacroLists() { modFileUtils::ParseMacroLists(); }
 
 bool DataFileServices::ReadPlotDataFile(const QString& fileName, QVector<float>& x, QVector<float>& y,
                                         QVector<float>& z, QString& errText) {
     return modFileUtils::ReadPlotDataFile(fileName, x, y, z, errText);
 }
 
-bool DataFileServices::OkMacroSampleThickness() {
-    // Stand-in until the full procedure is built: only a test that is no macro test passes;
-    // a macro test cannot be checked against a macro that is never read.
-    return !gbMacroTest;
-}
+bool DataFileServices::OkMacroSampleThickness() { return modUtils::OkMacroSampleThickness(); }
 
 DataFileServices& TheDataFileServices() {
     static DataFileServices services;

@@ -18,6 +18,7 @@
 #include "core/program_identity.h"
 #include "core/remote_stores.h"
 #include "core/utils.h"
+#include "data/forms/data_forms.h"
 #include "data/test_data_services.h"
 #include "instrument/ambient/forms/frmPsykraTest.h"
 #include "instrument/chiller/chiller_control.h"
@@ -123,6 +124,7 @@ void RegisterProgramForms() {
     RegisterChillerForms();
     RegisterPsykraTestForm();
     RegisterSequencerForms();
+    RegisterDataForms();
     RegisterNoticeForms();
     RegisterOperatorNotices();
     RegisterBrowseDataDialog();

@@ -91,6 +91,7 @@ class FakeMainWindow : public MainWindowServices, public FakeRecorder {
     void SetMacroSelect() override { Record("SetMacroSelect"); }
     void SurfaceTestHit() override { Record("SurfaceTestHit"); }
     void BaseLineTestHit() override { Record("BaseLineTestHit"); }
+    void StartButtonHit() override { Record("StartButtonHit"); }
     void UpdateThicknessEntryAndUnits() override { Record("UpdateThicknessEntryAndUnits"); }
     void EnterTest() override { Record("EnterTest"); }
     void EnableTabs(bool on) override { Record("EnableTabs", on); }

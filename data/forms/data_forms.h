@@ -1,0 +1,3 @@
+#pragma once
+// Registers the windows of the test data with the prompt port.
+void RegisterDataForms();
