@@ -53,6 +53,16 @@ DownloadResult CurlTransport(const QString& url, QIODevice& into, qint64 maxByte
 // Replaces the transport (tests); an empty one puts libcurl back.
 void SetTransport(Transport transport);
 
+// Whom libcurl trusts and how long the downloads may take. The program keeps the start
+// values: the system's certificate store and the limits below. Tests trust their own
+// certificate authority and shorten the limits.
+struct DownloadSettings {
+    QString caFile;                      // certificates trusted instead of the system's; "" for those
+    int pageTimeLimitSecs = 30;          // the version page and the signature, whole transfer
+    int archiveTimeLimitSecs = 30 * 60;  // the archive, whole transfer
+};
+void SetDownloadSettings(const DownloadSettings& settings);
+
 // Fetches an https address into path (replacing a file there). Anything but https is
 // refused before the transport is asked. Whatever the outcome, only a complete file
 // is left at path; on failure nothing is.
@@ -96,9 +106,6 @@ class LiveUpdate {
     QString serverVersion_;  // as the page announced it
 };
 
-// Time limits of the two downloads, whole transfer.
-constexpr int kPageTimeLimitSecs = 30;
-constexpr int kArchiveTimeLimitSecs = 30 * 60;
 constexpr qint64 kMaxArchiveBytes = qint64(512) * 1024 * 1024;
 
 }  // namespace modLiveUpdate
