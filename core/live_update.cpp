@@ -70,8 +70,9 @@ Outcome OutcomeOf(CURLcode code) {
         case CURLE_SSL_CERTPROBLEM:
         case CURLE_SSL_ISSUER_ERROR:
         case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
-        case CURLE_SSL_CONNECT_ERROR:
             return Outcome::Certificate;
+        case CURLE_SSL_CONNECT_ERROR:
+            return Outcome::NoTls;
         case CURLE_OPERATION_TIMEDOUT:
             return Outcome::TimedOut;
         case CURLE_FILESIZE_EXCEEDED:
@@ -234,6 +235,9 @@ QString FailureText(const QString& fileName, const DownloadResult& result) {
             break;
         case Outcome::Certificate:
             reason = "the server's certificate could not be verified (" + result.detail + ")";
+            break;
+        case Outcome::NoTls:
+            reason = "no secure connection could be made (" + result.detail + ")";
             break;
         case Outcome::TimedOut:
             reason = QStringLiteral("the server did not answer in time");

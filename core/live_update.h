@@ -37,7 +37,9 @@ QString ServerVersion(const QByteArray& page);
 QString ArchiveName(const QString& serverVersion);
 
 // One download as the transport ends it.
-enum class Outcome { Done, NotHttps, Certificate, TimedOut, TooLarge, Failed };
+// Certificate: the server's certificate was refused; NoTls: no secure connection came
+// about for another reason (a server that speaks no TLS, no common protocol).
+enum class Outcome { Done, NotHttps, Certificate, NoTls, TimedOut, TooLarge, Failed };
 struct DownloadResult {
     Outcome outcome = Outcome::Failed;
     QString detail;  // the transport's own words, for the failure message

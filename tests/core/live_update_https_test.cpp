@@ -427,6 +427,9 @@ TEST(LiveUpdateHttps, OnlyASignedNewerArchiveFromTheTrustedServerIsInstalled) {
         {.name = "redirect to http",
          .page = Reply{"", Delivery::Whole, 302, (plain.Address("http") + kPagePath).toLatin1()},
          .message = kPageFailed + httpsOnly},
+        {.name = "server without TLS",
+         .server = plain.Address(),
+         .message = kPageFailed + "no secure connection could be made ("},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
