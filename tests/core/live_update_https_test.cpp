@@ -249,6 +249,24 @@ class DeadPort {
     int port_ = 0;
 };
 
+// A proxy of the machine's never stands between libcurl and the test's servers.
+class NoProxy {
+  public:
+    NoProxy() : previous_(qgetenv("no_proxy")), wasSet_(qEnvironmentVariableIsSet("no_proxy")) {
+        qputenv("no_proxy", "*");
+    }
+    ~NoProxy() {
+        if (wasSet_)
+            qputenv("no_proxy", previous_);
+        else
+            qunsetenv("no_proxy");
+    }
+
+  private:
+    QByteArray previous_;
+    bool wasSet_;
+};
+
 // The installer runs to its end before the program would end, so that the test sees
 // what it did.
 class InstallerRunsHere {
@@ -295,6 +313,7 @@ TEST(LiveUpdateHttps, OnlyASignedNewerArchiveFromTheTrustedServerIsInstalled) {
     ScopedClock useClock{&clock};
     EndRecorder ends;
     InstallerRunsHere installer;
+    const NoProxy direct;
     const QString folder = root.file("LiveUpdate");
 
     // The test's own certificate authority, and one nobody trusts.
