@@ -110,6 +110,8 @@ struct Reply {
     QByteArray location;  // a redirect's target
 };
 
+// Whether fd has something to read (or was closed), looking for a moment only, so that
+// the server thread notices soon when it is told to stop.
 bool Readable(int fd) {
     pollfd watched{fd, POLLIN, 0};
     return poll(&watched, 1, 50) > 0;
