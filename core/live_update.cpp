@@ -12,6 +12,7 @@
 #include "core/globals.h"
 #include "core/settings_file.h"
 #include "core/utils.h"
+#include "platform/global_state.h"
 #include "platform/text_file.h"
 
 namespace modLiveUpdate {
@@ -26,6 +27,10 @@ Transport& CurrentTransport() {
     static Transport transport;
     return transport;
 }
+
+DownloadSettings gDownloadSettings;
+void ResetDownloadSettings() { gDownloadSettings = DownloadSettings(); }
+[[maybe_unused]] const bool kStartValues = RegisterGlobals(&ResetDownloadSettings);
 
 // What libcurl writes goes to the device, up to the limit.
 struct Sink {
@@ -65,8 +70,9 @@ Outcome OutcomeOf(CURLcode code) {
         case CURLE_SSL_CERTPROBLEM:
         case CURLE_SSL_ISSUER_ERROR:
         case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
-        case CURLE_SSL_CONNECT_ERROR:
             return Outcome::Certificate;
+        case CURLE_SSL_CONNECT_ERROR:
+            return Outcome::NoTls;
         case CURLE_OPERATION_TIMEDOUT:
             return Outcome::TimedOut;
         case CURLE_FILESIZE_EXCEEDED:
@@ -166,6 +172,12 @@ DownloadResult CurlTransport(const QString& url, QIODevice& into, qint64 maxByte
     curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    const QByteArray caFile = QFile::encodeName(gDownloadSettings.caFile);
+    if (!caFile.isEmpty()) {
+        // Only this file's certificates: not the system's folder of them besides.
+        curl_easy_setopt(c, CURLOPT_CAINFO, caFile.constData());
+        curl_easy_setopt(c, CURLOPT_CAPATH, nullptr);
+    }
     curl_easy_setopt(c, CURLOPT_TIMEOUT, long(timeLimitSecs));
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, long(std::min(timeLimitSecs, 20)));
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
@@ -187,6 +199,8 @@ DownloadResult CurlTransport(const QString& url, QIODevice& into, qint64 maxByte
 }
 
 void SetTransport(Transport transport) { CurrentTransport() = std::move(transport); }
+
+void SetDownloadSettings(const DownloadSettings& settings) { gDownloadSettings = settings; }
 
 DownloadResult Download(const QString& url, const QString& path, qint64 maxBytes, int timeLimitSecs,
                         const Progress& progress) {
@@ -221,6 +235,9 @@ QString FailureText(const QString& fileName, const DownloadResult& result) {
             break;
         case Outcome::Certificate:
             reason = "the server's certificate could not be verified (" + result.detail + ")";
+            break;
+        case Outcome::NoTls:
+            reason = "no secure connection could be made (" + result.detail + ")";
             break;
         case Outcome::TimedOut:
             reason = QStringLiteral("the server did not answer in time");
@@ -265,8 +282,8 @@ void LiveUpdate::CheckForUpdate() {
 
     QDir().mkpath(UpdateFolder());
     const QString pagePath = UpdateFolder() + kVersionPageName;
-    const DownloadResult result =
-        Download(VersionPageUrl(), pagePath, kMaxVersionPage - 1, kPageTimeLimitSecs, ShowProgress());
+    const DownloadResult result = Download(VersionPageUrl(), pagePath, kMaxVersionPage - 1,
+                                           gDownloadSettings.pageTimeLimitSecs, ShowProgress());
     modUtils::Delay(1);
     if (result.outcome == Outcome::TooLarge) {
         Text1 = QStringLiteral(
@@ -324,13 +341,13 @@ void LiveUpdate::DownloadUpdate() {
 
     // The archive and its signature beside it; without both there is nothing to install.
     const QString archive = UpdateFolder() + name;
-    DownloadResult result =
-        Download(ArchiveUrl(name), archive, kMaxArchiveBytes, kArchiveTimeLimitSecs, ShowProgress());
+    DownloadResult result = Download(ArchiveUrl(name), archive, kMaxArchiveBytes,
+                                     gDownloadSettings.archiveTimeLimitSecs, ShowProgress());
     QString failedName = name;
     if (result.outcome == Outcome::Done) {
         failedName = name + kSignatureSuffix;
         result = Download(ArchiveUrl(failedName), archive + kSignatureSuffix, kMaxSignatureBytes,
-                          kPageTimeLimitSecs, ShowProgress());
+                          gDownloadSettings.pageTimeLimitSecs, ShowProgress());
     }
     if (result.outcome != Outcome::Done) {
         QFile::remove(archive);

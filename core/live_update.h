@@ -37,7 +37,9 @@ QString ServerVersion(const QByteArray& page);
 QString ArchiveName(const QString& serverVersion);
 
 // One download as the transport ends it.
-enum class Outcome { Done, NotHttps, Certificate, TimedOut, TooLarge, Failed };
+// Certificate: the server's certificate was refused; NoTls: no secure connection came
+// about for another reason (a server that speaks no TLS, no common protocol).
+enum class Outcome { Done, NotHttps, Certificate, NoTls, TimedOut, TooLarge, Failed };
 struct DownloadResult {
     Outcome outcome = Outcome::Failed;
     QString detail;  // the transport's own words, for the failure message
@@ -52,6 +54,16 @@ DownloadResult CurlTransport(const QString& url, QIODevice& into, qint64 maxByte
                              const Progress& progress);
 // Replaces the transport (tests); an empty one puts libcurl back.
 void SetTransport(Transport transport);
+
+// Whom libcurl trusts and how long the downloads may take. The program keeps the start
+// values: the system's certificate store and the limits below. Tests trust their own
+// certificate authority and shorten the limits.
+struct DownloadSettings {
+    QString caFile;                      // certificates trusted instead of the system's; "" for those
+    int pageTimeLimitSecs = 30;          // the version page and the signature, whole transfer
+    int archiveTimeLimitSecs = 30 * 60;  // the archive, whole transfer
+};
+void SetDownloadSettings(const DownloadSettings& settings);
 
 // Fetches an https address into path (replacing a file there). Anything but https is
 // refused before the transport is asked. Whatever the outcome, only a complete file
@@ -96,9 +108,6 @@ class LiveUpdate {
     QString serverVersion_;  // as the page announced it
 };
 
-// Time limits of the two downloads, whole transfer.
-constexpr int kPageTimeLimitSecs = 30;
-constexpr int kArchiveTimeLimitSecs = 30 * 60;
 constexpr qint64 kMaxArchiveBytes = qint64(512) * 1024 * 1024;
 
 }  // namespace modLiveUpdate
