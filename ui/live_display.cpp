@@ -33,7 +33,6 @@ void LiveDisplay::DataToForm1(bool clear) {
     try {
         const bool calib = gbCalib;
         auto box = [calib](int i) { return calib ? CalDataBox(i) : TestDataBox(i); };
-        const int boxCount = calib ? 5 : 9;
 
         UpdateTestStatus(gTestState);
         UpdateTestStateUI();
@@ -66,7 +65,7 @@ void LiveDisplay::DataToForm1(bool clear) {
                 }
                 ShowThickness();
             } else if (clear) {
-                for (int i = 0; i < boxCount; ++i) w_.SetText(box(i), QString());
+                for (int i = 0; i <= 8; ++i) w_.SetText(box(i), QString());
                 w_.SetText(MainCtl::TimeKeeper, QString());
                 w_.SetText(MainCtl::txtConvergence, kNoValue);
                 w_.SetForeColor(MainCtl::txtConvergence, VbColour::kWindowText);
