@@ -104,6 +104,8 @@
     X(SonicClickSetupTabHelpBtn)                                                                              \
     /* Others. */                                                                                             \
     X(ChillerControl)            /* option group: Value 0 Manual, 1 Serial; option 1 can be disabled */       \
+    X(OptXAxisData) X(OptYAxisData) /* plotting setup option groups: Value the chosen option, -1 none */      \
+    X(PlotTitle)                 /* plotting setup: the plot title box */                                     \
     X(UpDnPress)                 /* up-down of ContactPress: Value and the UpDn properties */                 \
     X(TestTempUpDown) X(MeltTempUpDn)                                                                         \
     X(LblOutOfCalib)             /* "Out-of-Calibration!": Visible, Text, fore colour */                      \

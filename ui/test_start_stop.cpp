@@ -6,20 +6,13 @@
 #include "core/main_window.h"
 #include "core/system_file.h"
 #include "core/test_log.h"
+#include "data/macro_file.h"
 #include "instrument/chiller/chiller_control.h"
 #include "instrument/daq/das_calls.h"
 #include "instrument/pressure/contact_pressure.h"
 #include "platform/prompt.h"
 #include "platform/vb_format.h"
 #include "ui/main_window_logic.h"
-
-namespace {
-
-// STUB: the macro files are not read yet, so every macro start is refused here. Replace
-// with the data module's macro read (read True, quiet False) once it exists.
-bool ReadMacroParameters() { return false; }
-
-}  // namespace
 
 void TestStartStop::SonicClickStartBtn_Click() {
     switch (w_.ListIndex(MainCtl::ComboTestType)) {
@@ -56,7 +49,7 @@ void TestStartStop::SonicClickStartBtn_Click() {
     }
     gbMacroTest = true;
     gbTempBatch = false;
-    if (ReadMacroParameters()) StartButtonHit();
+    if (modFileUtils::ReadWriteMacroFile(true, false)) StartButtonHit();
 }
 
 void TestStartStop::StartButtonHit() {

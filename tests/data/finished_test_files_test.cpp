@@ -19,6 +19,8 @@ class FinishedTestFiles : public SimulatedTestRig {
         SimulatedTestRig::SetUp();
         SetTestDataServices(&TheDataFileServices());
         SysParams[kSp_PDFdataWrite] = 1.0;
+        // The pressure the operator set; the macro the test leaves behind records it.
+        window_.SetText(MainCtl::ContactPress, "30");
         InstallFonts(root_.appDir());
         WriteBytes(gsCommonDataPath + "Logosml.jpg", ReadBytes(ResourceFile("Logosml.jpg")));
     }

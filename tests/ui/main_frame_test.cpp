@@ -312,7 +312,8 @@ TEST_F(MainFrameTest, TheLoadSetsUpTheWindow) {
         EXPECT_EQ(v.caption, c.caption);
         EXPECT_EQ(v.status[1], QStringLiteral("Date of Last System Calibration: ") + c.date);
         EXPECT_EQ(v.values.Text(MainCtl::TxtSerialNumberFld), "9121 / 4321");
-        EXPECT_EQ(v.values.Text(MainCtl::TxtCalibrationDateFld), c.date);
+        // The box shows the date as the due check reads it: none stored is 01-01-2000.
+        EXPECT_EQ(v.values.Text(MainCtl::TxtCalibrationDateFld), *c.date ? c.date : "01-01-2000");
         EXPECT_EQ(gTestState, -2);
         EXPECT_TRUE(w.State().mbFirstActivation);
         EXPECT_TRUE(v.shown);

@@ -427,10 +427,7 @@ TEST(FormRegistry, EveryFormTheProgramShowsIsRegistered) {
     RegisterProgramForms();
     // Windows of parts not built yet.
     const QStringList notYetBuilt{
-        "frmTerminateTest",  // the termination dialog
-        "frmGaugeNullOption",  "frmNonLinLVDTCal",
-        "frmPressRegCal",      "frmSystemLDTCalWarning",  // calibration
-        "frmMacroDataCompare", "frmSurfaceQualResults",   // macro comparison, surface evaluation
+        "frmGaugeNullOption", "frmNonLinLVDTCal", "frmPressRegCal", "frmSystemLDTCalWarning",  // calibration
     };
     const QDir source(QStringLiteral(ORVALIS_SOURCE_RESOURCES "/.."));
     const QRegularExpression call(

@@ -116,11 +116,12 @@ TEST_F(StartStopTest, ButtonLooksFollowTheTestsLife) {
              frmMainSvc().StopButtSetup();
          },
          {false, true, false, false, false}},
-        {"test ended, entries since emptied",
+        {"test ended",
          [this, running] {
              running();
-             window.State().mbFolderEntered = false;
-             window.State().mbFileEntered = false;
+             // The folder procedure that the end runs reads the entries again.
+             view.values.SetText(MainCtl::DataFolderCombo, "Tests");
+             view.values.SetText(MainCtl::DataFileCombo, "Sample1");
              gTestState = -2;
              frmMainSvc().StopButtSetup();
          },
@@ -288,7 +289,9 @@ TEST_F(StartStopTest, AMacroStartWithoutItsMacroIsRefused) {
     gbMacroSelect = true;
     gbTempBatch = true;
     SysParams[kSp_TestSampleArea] = 1.327;
+    prompts.ExpectMsgBox("cannot be found.", Vb::vbOK, Vb::vbOKOnly, "Macro-File Name Error");
     window.StartStop().SonicClickStartBtn_Click();
+    EXPECT_TRUE(prompts.AllAnswered());
     EXPECT_TRUE(gbMacroTest);
     EXPECT_FALSE(gbTempBatch);
     EXPECT_FALSE(gbStartRequest);

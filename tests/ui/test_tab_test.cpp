@@ -63,6 +63,9 @@ struct Bench {
         w.EnterTest();
         w.SetText(MainCtl::DataFolderCombo, "Tests");
         w.OperatorEvent(MainCtl::DataFolderCombo, CtlEvent::LostFocus);
+        // A file named too, so Start (and with it the test-mode list) is available.
+        w.SetText(MainCtl::DataFileCombo, "Sample1");
+        w.OperatorEvent(MainCtl::DataFileCombo, CtlEvent::LostFocus);
     }
     bool Enabled(MainCtl c) const { return view.values.Enabled(c); }
 
