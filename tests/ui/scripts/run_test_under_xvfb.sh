@@ -13,6 +13,13 @@ source "$(dirname "${BASH_SOURCE[0]}")/xvfb_common.sh"
 command -v import >/dev/null || { echo "skipped: ImageMagick's import is not installed"; exit 77; }
 
 log="$ORVALIS_DATA_ROOT/LogFiles/TestLog.txt"
+# On a failure the screen and the test log's end are kept in the build folder.
+fail() {
+  import -window root "$build/simulated-test-failed.png" 2>/dev/null
+  tail -n 40 "$log" >"$build/simulated-test-failed.log" 2>/dev/null
+  echo "FAILED: $*"
+  exit 1
+}
 shot="$build/simulated-test.png"
 rm -f "$shot"
 start "$work/out1" --speed 60 --quit-after "${QUIT_AFTER:-240}"
@@ -33,12 +40,10 @@ echo "ready: window $id"
 # checked when the box is left), then Start.
 xdotool windowactivate --sync "$id" 2>/dev/null || xdotool windowfocus --sync "$id"
 sleep 0.5
-xdotool key --delay 50 Tab
+xdotool key --delay 50 Tab Tab  # from the tab strip past the tab's help button
 xdotool type --delay 40 "Demo"
 xdotool key --delay 50 Tab
 xdotool type --delay 40 "Sample1"
-xdotool key --delay 50 Tab
-xdotool type --delay 40 "0.010"
 xdotool key --delay 50 Tab
 sleep 0.5
 eval "$(xdotool getwindowgeometry --shell "$id")"
@@ -49,7 +54,8 @@ deadline=$((SECONDS + 60))
 while [ $SECONDS -lt $deadline ]; do
   kill -0 "$program_pid" 2>/dev/null || fail "the program ended before the test started"
   # Without a baseline the program asks first; the operator goes on.
-  answer "No-Baseline Warning" Return || answer "Lower Collar" Return || true
+  answer "No-Baseline Warning" Return || answer "Thickness Input-Error" Return ||
+    answer "Insulating Collar Alert" Return || true
   if grep -qs "Test Start Button Hit" "$log"; then started=1; break; fi
   sleep 0.5
 done
@@ -60,7 +66,8 @@ deadline=$((SECONDS + 180))
 until grep -qs "Test Finished" "$log"; do
   kill -0 "$program_pid" 2>/dev/null || fail "the program ended before the test finished"
   [ $SECONDS -lt $deadline ] || fail "the test did not finish within 180 s"
-  answer "No-Baseline Warning" Return || true
+  answer "No-Baseline Warning" Return || answer "Thickness Input-Error" Return ||
+    answer "Insulating Collar Alert" Return || true
   sleep 1
 done
 sleep 2
