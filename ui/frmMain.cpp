@@ -108,7 +108,10 @@ QWidget* frmMain::BuildButtonRow() {
 
     auto* outOfCalib = new QLabel(QStringLiteral("Out-of-Calibration!"), row);
     QFont big = outOfCalib->font();
-    big.setPointSizeF(big.pointSizeF() * 1.4);
+    if (big.pointSizeF() > 0)
+        big.setPointSizeF(big.pointSizeF() * 1.4);
+    else
+        big.setPixelSize(big.pixelSize() * 7 / 5);
     big.setBold(true);
     outOfCalib->setFont(big);
     controls_.Bind(MainCtl::LblOutOfCalib, outOfCalib);

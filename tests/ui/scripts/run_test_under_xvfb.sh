@@ -22,7 +22,7 @@ fail() {
 }
 shot="$build/simulated-test.png"
 rm -f "$shot"
-start "$work/out1" --speed 60 --quit-after "${QUIT_AFTER:-240}"
+start "$work/out1" --speed 60 --quit-after "${QUIT_AFTER:-150}"
 
 # The main window is up and ready once the ready state has set the chiller.
 main_window() { xdotool search --onlyvisible --name "^Brenmark Orvalis Software" 2>/dev/null | head -n1; }

@@ -1,0 +1,111 @@
+// A whole test on the simulated instrument through the program's own main window:
+// the operator's Start, Stop and close box on its widgets, the display of the
+// simulated readings, and the window's look when ready, during a test and with a
+// result.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFile>
+
+#include "core/settings_file.h"
+#include "tests/support/window_grab.h"
+#include "tests/ui/main_window_rig.h"
+#include "ui/termination_dialog.h"
+
+namespace {
+
+class MainWindowRoad : public MainWindowRig {
+  protected:
+    static QString Picture(const char* name) {
+        return QStringLiteral(FIXTURES_DIR "/windows/frmMain-") + QLatin1String(name) +
+               QStringLiteral(".png");
+    }
+    QString Box(int index) const { return main_->Text(TestDataBox(index)); }
+
+    ReferenceLook look_;
+};
+
+TEST_F(MainWindowRoad, StartRunsTheTestAndStopAsksBeforeEndingIt) {
+    EXPECT_TRUE(MatchesReference(*main_, Picture("Ready")));
+    ASSERT_TRUE(Button(MainCtl::SonicClickStartBtn)->isEnabled()) << "folder and file are entered";
+    EXPECT_FALSE(Button(MainCtl::SonicClickStopTestBtn)->isEnabled());
+
+    prompt_.ExpectMsgBox("No baseline file is selected!", Vb::vbYes);
+    Click(MainCtl::SonicClickStartBtn);
+    EXPECT_TRUE(gbStartRequest);
+    EXPECT_EQ(gTestState, -2) << "the button only requests; the tick starts";
+    Tick();
+    EXPECT_FALSE(gbStartRequest);
+    EXPECT_NE(gTestState, -2);
+    EXPECT_FALSE(Button(MainCtl::SonicClickStartBtn)->isEnabled());
+    EXPECT_TRUE(Button(MainCtl::SonicClickStopTestBtn)->isEnabled());
+
+    // The display follows the simulated head.
+    TickUntil([] { return gTestState == 3; });
+    ASSERT_EQ(gTestState, 3);
+    for (int i = 0; i < 20; ++i) Tick();
+    const double core = Box(2).toDouble();
+    EXPECT_NEAR(core, gReadings[1][3], 0.051) << "core temperature, the mean of 10 at stage 3";
+    EXPECT_GT(core, 30.0);
+    EXPECT_FALSE(Box(5).isEmpty()) << "the heater power";
+    EXPECT_EQ(main_->Text(MainCtl::TestStatus0), "Testing");
+    EXPECT_TRUE(MatchesReference(*main_, Picture("Running")));
+
+    // Stop asks; No keeps the test running.
+    prompt_.ExpectModeless("frmTerminateTest");
+    Click(MainCtl::SonicClickStopTestBtn);
+    EXPECT_TRUE(gbStopRequest);
+    Tick();
+    EXPECT_TRUE(prompt_.AllAnswered()) << "the next tick shows the termination dialog";
+    TerminationDialog::No();
+    EXPECT_FALSE(gbStopRequest);
+    Tick();
+    EXPECT_EQ(gTestState, 3);
+
+    // The test runs to its result, which stays on the screen in the ready state.
+    TickUntil([] { return gTestState == 5; });
+    ASSERT_EQ(gTestState, 5);
+    Tick();
+    Tick();
+    EXPECT_EQ(gTestState, -2);
+    EXPECT_NEAR(Box(7).toDouble(), 0.225 * 1.327, 0.003) << "RA of the worked example";
+    EXPECT_EQ(main_->Text(MainCtl::TestStatus0), "Ready");
+    EXPECT_TRUE(Button(MainCtl::SonicClickStartBtn)->isEnabled());
+    EXPECT_TRUE(MatchesReference(*main_, Picture("Result")));
+}
+
+// The close box asks in exit mode: No changes nothing; Yes ends the running test and
+// the session in order, with the heater off and the files written.
+TEST_F(MainWindowRoad, TheCloseBoxEndsTheSessionOnlyOnYes) {
+    prompt_.ExpectMsgBox("No baseline file is selected!", Vb::vbYes);
+    Click(MainCtl::SonicClickStartBtn);
+    TickUntil([] { return gTestState == 2; });
+    for (int i = 0; i < 30; ++i) Tick();
+    ASSERT_TRUE(StageOn());
+    ASSERT_GT(HeaterDrive(), 0.1);
+
+    prompt_.ExpectModeless("frmTerminateTest");
+    QCloseEvent close;
+    QApplication::sendEvent(main_.get(), &close);
+    EXPECT_FALSE(close.isAccepted()) << "the window never closes by itself";
+    EXPECT_TRUE(gbExitRequest);
+    TerminationDialog::No();
+    EXPECT_FALSE(gbExitRequest);
+    Tick();
+    EXPECT_GT(gTestState, 0) << "No changes nothing: the test goes on";
+    EXPECT_TRUE(StageOn());
+
+    prompt_.ExpectModeless("frmTerminateTest");
+    QCloseEvent again;
+    QApplication::sendEvent(main_.get(), &again);
+    QFile::remove(modIO::SettingsFilePath());
+    EXPECT_THROW(TerminationDialog::Yes(), ProgramEnded);
+    EXPECT_FALSE(StageOn());
+    EXPECT_NEAR(HeaterDrive(), 0.0, 0.001);
+    for (int line : {3, 4}) EXPECT_FALSE(Sim::TheInstrument().AuxLineLevel(line)) << "heater line " << line;
+    EXPECT_TRUE(QFile::exists(modIO::SettingsFilePath())) << "the settings file is written";
+    EXPECT_TRUE(TestLogText().contains("Orvalis Session Terminated by User"));
+}
+
+}  // namespace
