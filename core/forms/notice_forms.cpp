@@ -57,7 +57,7 @@ QVariant RunPlainNotice(QWidget* parent, const QString& caption, const QString& 
                         const QString& button, int helpContext) {
     QDialog dialog(parent);
     const Notice n = MakeNotice(&dialog, caption, heading, text);
-    auto* close = new QPushButton(button, &dialog);
+    auto* close = new SonicButton(button, &dialog);
     close->setDefault(true);
     QObject::connect(close, &QPushButton::clicked, &dialog, &QDialog::accept);
     n.buttons->addWidget(close);
@@ -123,7 +123,7 @@ QVariant RunWarnings(QWidget* parent, const QVariantMap&) {
                                       &dialog, "red"));
     auto* dontShow = new QCheckBox(QStringLiteral("Don't show this warning again!"), &dialog);
     n.body->insertWidget(10, dontShow);
-    auto* next = new QPushButton(QStringLiteral("Continue"), &dialog);
+    auto* next = new SonicButton(QStringLiteral("Continue"), &dialog);
     QObject::connect(next, &QPushButton::clicked, &dialog, [&] {
         std::array<bool, 8> ticked{};
         for (size_t i = 0; i < boxes.size(); ++i) ticked[i] = boxes[i]->isChecked();
@@ -149,8 +149,8 @@ QVariant RunEnterPassword(QWidget* parent, const QVariantMap&) {
         box->clear();
     });
     QVariant result;
-    auto* full = new QPushButton(QStringLiteral("Full Operation"), &dialog);
-    auto* limited = new QPushButton(QStringLiteral("Limited Operation"), &dialog);
+    auto* full = new SonicButton(QStringLiteral("Full Operation"), &dialog);
+    auto* limited = new SonicButton(QStringLiteral("Limited Operation"), &dialog);
     QObject::connect(full, &QPushButton::clicked, &dialog, [&] {
         prompt().SetBusyPointer(true);
         result = box->text();
@@ -217,7 +217,7 @@ QVariant RunAbout(QWidget* parent, const QVariantMap&) {
         label->setObjectName(QStringLiteral("AboutText"));
         label->setAlignment(Qt::AlignCenter);
         n.body->insertWidget(0, label);
-        auto* ok = new QPushButton(QStringLiteral("OK"), about);
+        auto* ok = new SonicButton(QStringLiteral("OK"), about);
         QObject::connect(ok, &QPushButton::clicked, about, &QDialog::hide);
         n.buttons->addWidget(ok);
     }
@@ -244,8 +244,8 @@ QVariant RunSensorOptions(QWidget* parent, const QVariantMap&) {
     moisture->setChecked(ticks.moisture);
     enclosure->setChecked(ticks.enclosure);
     coolant->setChecked(ticks.coolantFlow);
-    auto* ok = new QPushButton(QStringLiteral("OK"), &dialog);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), &dialog);
+    auto* ok = new SonicButton(QStringLiteral("OK"), &dialog);
+    auto* cancel = new SonicButton(QStringLiteral("Cancel"), &dialog);
     QObject::connect(ok, &QPushButton::clicked, &dialog, [&] {
         modSensorOptions::Apply({moisture->isChecked(), enclosure->isChecked(), coolant->isChecked()});
         dialog.accept();
@@ -266,8 +266,8 @@ QVariant RunDocumentation(QWidget* parent, const QVariantMap&) {
     list->addItems(modHelp::ManualEntries());
     if (list->count() > 0) list->setCurrentRow(0);
     n.body->insertWidget(1, list);
-    auto* select = new QPushButton(QStringLiteral("Select"), &dialog);
-    auto* close = new QPushButton(QStringLiteral("Close"), &dialog);
+    auto* select = new SonicButton(QStringLiteral("Select"), &dialog);
+    auto* close = new SonicButton(QStringLiteral("Close"), &dialog);
     list->setEnabled(gbPdfReader);
     select->setEnabled(gbPdfReader);
     QObject::connect(select, &QPushButton::clicked, &dialog, [list] {
