@@ -1,5 +1,8 @@
 // Time to write the one-page test report with its logo, as a finished test does, and
-// beside it the same page drawn with Qt's own PDF writer.
+// beside it the same page drawn with Qt's own PDF writer. Both write through a save file
+// (temporary name, flushed, renamed), as the report is saved. Each runs twice: into the
+// temporary folder (on this machine a disk, whose flush costs the same for both writers)
+// and into memory (/dev/shm), where only the writers' own work is timed.
 #include <benchmark/benchmark.h>
 
 #include <QDir>
@@ -9,6 +12,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include "core/globals.h"
@@ -16,11 +20,19 @@
 
 namespace {
 
+// Arg 0: the temporary folder; arg 1: a folder in memory.
+QString BenchFolder(int inMemory) {
+    if (inMemory == 1 && QDir("/dev/shm").exists()) return "/dev/shm/orvalis-bench-XXXXXX";
+    return QDir::tempPath() + "/orvalis-bench-XXXXXX";
+}
+
+const char* FolderLabel(int inMemory) { return inMemory == 1 ? "in memory" : "temporary folder"; }
+
 struct ReportSetup {
     QTemporaryDir app, data;
     QStringList lines;
 
-    ReportSetup() {
+    explicit ReportSetup(int inMemory) : data(BenchFolder(inMemory)) {
         QDir().mkpath(app.filePath("Fonts"));
         const QDir fonts(ORVALIS_RESOURCES "/Fonts");
         for (const QString& name : fonts.entryList({"*.afm"}, QDir::Files))
@@ -46,16 +58,18 @@ struct ReportSetup {
 };
 
 void BM_WriteTestReport(benchmark::State& state) {
-    static ReportSetup setup;
+    ReportSetup setup(int(state.range(0)));
     for (auto _ : state) modPDFWriter::WritePDF(setup.lines, 1);
-    state.SetLabel("one Letter page, 12 fonts, 13 KB logo");
+    state.SetLabel(std::string("one Letter page, 12 fonts, 13 KB logo, ") + FolderLabel(int(state.range(0))));
 }
-BENCHMARK(BM_WriteTestReport)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WriteTestReport)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // The report's page with QPdfWriter and QPainter: the same rules, logo, frames and text
 // lines at the same places (points from the top-left corner), Helvetica as the report uses.
 void DrawWithQt(const ReportSetup& setup, const QString& path) {
-    QPdfWriter writer(path);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return;
+    QPdfWriter writer(&file);
     writer.setPageSize(QPageSize(QPageSize::Letter));
     writer.setPageMargins(QMarginsF());
     writer.setResolution(72);
@@ -95,15 +109,17 @@ void DrawWithQt(const ReportSetup& setup, const QString& path) {
     p.setFont(font);
     const QString label = "Page 1";
     p.drawText(QPointF(306 - p.fontMetrics().horizontalAdvance(label), 792 - 8), label);
+    p.end();
+    file.commit();
 }
 
 void BM_WriteTestReportWithQPdfWriter(benchmark::State& state) {
-    static ReportSetup setup;
+    ReportSetup setup(int(state.range(0)));
     const QString path = setup.data.filePath("Bench_1_qt.pdf");
     for (auto _ : state) DrawWithQt(setup, path);
-    state.SetLabel("the same page, QPdfWriter");
+    state.SetLabel(std::string("the same page, QPdfWriter, ") + FolderLabel(int(state.range(0))));
 }
-BENCHMARK(BM_WriteTestReportWithQPdfWriter)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WriteTestReportWithQPdfWriter)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
