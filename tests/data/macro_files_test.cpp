@@ -8,8 +8,6 @@
 #include <QFileInfo>
 #include <functional>
 
-#include "core/data_services.h"
-#include "core/folders.h"
 #include "core/globals.h"
 #include "core/main_window.h"
 #include "core/system_file.h"
@@ -17,21 +15,16 @@
 #include "data/macro_checks.h"
 #include "data/macro_compare.h"
 #include "data/macro_file.h"
-#include "data/test_data_services.h"
 #include "instrument/chiller/chiller_control.h"
 #include "instrument/pressure/contact_pressure.h"
 #include "platform/clock.h"
 #include "platform/profile.h"
 #include "platform/prompt.h"
 #include "platform/text_file.h"
-#include "sequencer/sequencer_globals.h"
-#include "tests/sequencer/sequencer_test_env.h"
+#include "tests/data/data_file_test_env.h"
 #include "tests/support/fakes.h"
-#include "tests/support/test_env.h"
 
 namespace {
-
-QByteArray Fixture(const QString& name) { return ReadBytes(QStringLiteral(FIXTURES_DIR "/") + name); }
 
 void ExpectBytes(const QByteArray& written, const QByteArray& expected) {
     EXPECT_TRUE(written == expected) << "written:\n"
@@ -45,34 +38,22 @@ bool Writable(const QString& path) {
            (QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther);
 }
 
-class MacroTest : public SequencerTest {
+// The data-file station, at the fourth stage of a single test with full operation.
+class MacroTest : public DataFileTest {
   protected:
     void SetUp() override {
-        SequencerTest::SetUp();
-        modFileUtils::SetFolderPaths();
-        SetTestDataServices(&TheDataFileServices());
-        SysParams[kSp_TestSampleArea] = 1.0;
-        SysParams[kSp_SerialNumber] = 2024.0;
-        SysParams[kSp_ThicknessData] = 0.0;
+        DataFileTest::SetUp();
         SysParams[kSp_SampleTemp] = 50.0;
         SysParams[kSp_AccuracyOption] = 1.0;
         SysParams[kSp_BatchType] = 0.0;
-        gbEnglishUnits = true;
         gbFullOperation = true;
-        gsVersion = "v1.2.3";
-        gPressKit = 1;
-        gConst[7] = 1.0f;  // nominal area, in²
-        gChillerSetPt = 18;
         gTc1Target = 85.5f;
         gTestState = 5;
         gPowerReadings[6] = 100;
-        gsDataFolder = modFileUtils::DataRootFolder() + "/Tests/";
         QDir().mkpath(gsDataFolder);
         Single("Sample1", 0.2f, 0.01f);
-        window_.SetText(MainCtl::ContactPress, "50");
         window_.SetText(MainCtl::Comment, QStringLiteral("S1 epoxy 90°"));
     }
-    void TearDown() override { SetTestDataServices(nullptr); }
 
     QString MacroFile() const { return gsDataFolder + "MacroTest_Eng.dat"; }
     void Single(const QString& name, float ra, float thickness) {
