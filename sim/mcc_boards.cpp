@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "instrument/daq/mcc/cbw_backend.h"
+#include "instrument/daq/mcc/cbw_counts.h"
 #include "platform/clock.h"
 #include "sim/instrument.h"
 
@@ -38,31 +39,11 @@ namespace {
 
 // ---- Counts and volts ----
 
-constexpr int kFullCount = 65536;
 constexpr int kMaxAggregateRate = 500000;  // samples per second over all channels
 
-// Span of a bipolar range in volts; 0 for a range the boards do not have.
-double Span(int range) {
-    switch (range) {
-        case BIP10VOLTS:
-            return 20;
-        case BIP5VOLTS:
-            return 10;
-        case BIP2PT5VOLTS:
-            return 5;
-        case BIP1VOLTS:
-            return 2;
-        default:
-            return 0;
-    }
-}
-
-unsigned short ToCounts(double span, double volts) {
-    const double c = std::round(volts * kFullCount / span + kFullCount / 2);
-    return static_cast<unsigned short>(std::clamp(c, 0.0, double(kFullCount - 1)));
-}
-
-double ToVolts(double span, unsigned short counts) { return (counts - kFullCount / 2) * span / kFullCount; }
+using CbwCounts::Span;
+using CbwCounts::ToCounts;
+using CbwCounts::ToVolts;
 
 // ---- Sample buffers ----
 

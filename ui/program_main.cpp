@@ -25,6 +25,7 @@
 #include "instrument/chiller/forms/frmChillerTest.h"
 #include "instrument/daq/das_calls.h"
 #include "instrument/daq/mcc/cbw_backend.h"
+#include "instrument/daq/mcc/uldaq_backend.h"
 #include "pdf/pdf_viewer.h"
 #include "pdf/test_report.h"
 #include "platform/clock.h"
@@ -184,6 +185,12 @@ int RunProgram(int argc, char** argv) {
         // The board layer is served by the simulated boards; without a backend it finds
         // no board.
         SetCbwBackend(&Sim::SimulatedBoards());
+    } else if (modControl::IsNewSeriesProgram()) {
+        // The real boards through the vendor's library when it is installed and finds a
+        // device; otherwise no backend, and the board search takes its no-board path.
+        const QString missing = InstallUldaqBoards();
+        if (!missing.isEmpty())
+            std::fprintf(stderr, "%s: %s; running without boards\n", name, qPrintable(missing));
     }
     // A simulated chiller on a COM port of its own, for the port search to find.
     std::unique_ptr<Sim::ChillerOnPty> simulatedChiller;
@@ -230,6 +237,7 @@ int RunProgram(int argc, char** argv) {
     SetPromptPort(nullptr);
     ResetEndHandler();
     SetCbwBackend(nullptr);
+    RemoveUldaqBoards();
     simulatedChiller.reset();
     SetClock(nullptr);
     return rc;

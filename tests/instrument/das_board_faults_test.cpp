@@ -5,9 +5,10 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <tuple>
 #include <vector>
 
-#include "tests/instrument/das_test_env.h"
+#include "tests/instrument/das_boards.h"
 
 using namespace modDasCalls;
 
@@ -280,12 +281,20 @@ const std::vector<FaultCase>& Cases() {
 
 void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
 
-class BoardFault : public DasTest, public testing::WithParamInterface<FaultCase> {};
+// Each case on each backend.
+class BoardFault : public DasOnBackend,
+                   public testing::WithParamInterface<std::tuple<FaultCase, BoardBackend>> {
+  protected:
+    void SetUp() override {
+        backend_ = std::get<1>(GetParam());
+        DasOnBackend::SetUp();
+    }
+};
 
 }  // namespace
 
 TEST_P(BoardFault, ReachesItsMessageAndOutcome) {
-    const FaultCase& c = GetParam();
+    const FaultCase& c = std::get<0>(GetParam());
     if (c.doorBoard) SysParams[kSp_EnclosureSensor] = 1.0;
     StartBoards(Sim::Config(), c.initialised);
     if (c.initialised) {
@@ -342,12 +351,15 @@ TEST_P(BoardFault, ReachesItsMessageAndOutcome) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, BoardFault, testing::ValuesIn(Cases()),
-                         [](const testing::TestParamInfo<FaultCase>& info) {
-                             return std::string(info.param.name);
+INSTANTIATE_TEST_SUITE_P(Cases, BoardFault,
+                         testing::Combine(testing::ValuesIn(Cases()),
+                                          testing::Values(BoardBackend::Simulated, BoardBackend::Uldaq)),
+                         [](const testing::TestParamInfo<BoardFault::ParamType>& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" +
+                                    BackendName(std::get<1>(info.param));
                          });
 
-TEST_F(DasTest, AFailedStatusQueryIsWrittenToTheErrorLog) {
+TEST_P(DasBoards, AFailedStatusQueryIsWrittenToTheErrorLog) {
     StartBoards();
     prompt_.ExpectMsgBox("Error in BackgroundOpClear, cbGetStatus: See ErrorLog for Details");
     CbwFaults::FailNext(CbwCall::GetStatus, DEVNOTRESPONDING);

@@ -1,8 +1,8 @@
-// Digital lines, analog outputs and the enclosure door lock on the simulated boards.
+// Digital lines, analog outputs and the enclosure door lock on the boards.
 #include <cmath>
 #include <limits>
 
-#include "tests/instrument/das_test_env.h"
+#include "tests/instrument/das_boards.h"
 
 using namespace modDasCalls;
 
@@ -43,7 +43,7 @@ std::vector<double> AnalogWrites() {
 
 }  // namespace
 
-TEST_F(DasTest, DigitalLineCacheWritesOnlyChangesThatReachedTheBoard) {
+TEST_P(DasBoards, DigitalLineCacheWritesOnlyChangesThatReachedTheBoard) {
     const LineCase cases[] = {
         {"RepeatIsNotWritten", {{4, true}, {4, true}}, {"cbDBitOut 0 1 4 1"}, false},
         // Every output was written 0 at start-up: asking for 0 again writes nothing.
@@ -91,7 +91,7 @@ TEST_F(DasTest, DigitalLineCacheWritesOnlyChangesThatReachedTheBoard) {
     }
 }
 
-TEST_F(DasTest, AnalogOutputCacheWritesOnlyChangesThatReachedTheBoard) {
+TEST_P(DasBoards, AnalogOutputCacheWritesOnlyChangesThatReachedTheBoard) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const AnalogCase cases[] = {
         // The first write of each output after start reaches the board, 0 V included.
@@ -125,7 +125,7 @@ TEST_F(DasTest, AnalogOutputCacheWritesOnlyChangesThatReachedTheBoard) {
     }
 }
 
-TEST_F(DasTest, HeaterDriveCarriesTheCommandWhileTheRecordedCommandIsLimited) {
+TEST_P(DasBoards, HeaterDriveCarriesTheCommandWhileTheRecordedCommandIsLimited) {
     struct Case {
         int model;
         float command;
@@ -152,7 +152,7 @@ TEST_F(DasTest, HeaterDriveCarriesTheCommandWhileTheRecordedCommandIsLimited) {
     }
 }
 
-TEST_F(DasTest, DoorLatchReadsPortBOrLineTwo) {
+TEST_P(DasBoards, DoorLatchReadsPortBOrLineTwo) {
     struct Case {
         bool doorBoard;
         bool doorOpen;  // USB-DIO24: port B reads 254 instead of 255
@@ -175,7 +175,7 @@ TEST_F(DasTest, DoorLatchReadsPortBOrLineTwo) {
     }
 }
 
-TEST_F(DasTest, DoorLockPulsesOnlyWhenTheRequestChanges) {
+TEST_P(DasBoards, DoorLockPulsesOnlyWhenTheRequestChanges) {
     SysParams[kSp_EnclosureSensor] = 1.0;
     StartBoards();  // start-up unlocked the door
     ASSERT_FALSE(Sim::TheInstrument().Now().doorLocked);
@@ -194,7 +194,7 @@ TEST_F(DasTest, DoorLockPulsesOnlyWhenTheRequestChanges) {
 
 // A tick that runs inside the pulse's wait and asks for the other state must not
 // drive the lines in the middle of the pulse; it is carried out at its next check.
-TEST_F(DasTest, ALockRequestDuringThePulseWaitsForTheNextCheck) {
+TEST_P(DasBoards, ALockRequestDuringThePulseWaitsForTheNextCheck) {
     SysParams[kSp_EnclosureSensor] = 1.0;
     StartBoards();
     bool asked = false;
@@ -214,7 +214,7 @@ TEST_F(DasTest, ALockRequestDuringThePulseWaitsForTheNextCheck) {
     EXPECT_FALSE(Sim::TheInstrument().Now().doorLocked);
 }
 
-TEST_F(DasTest, WithoutTheDoorBoardTheLockDoesNothing) {
+TEST_P(DasBoards, WithoutTheDoorBoardTheLockDoesNothing) {
     StartBoards();
     EXPECT_FALSE(DIOOuputBit(FIRSTPORTA, 0, 1));
     EXPECT_TRUE(SetEnclosureLock(true));
@@ -222,7 +222,7 @@ TEST_F(DasTest, WithoutTheDoorBoardTheLockDoesNothing) {
     EXPECT_TRUE(CbwFaults::Log().isEmpty());
 }
 
-TEST_F(DasTest, EveryEndingLeavesTheHeaterOff) {
+TEST_P(DasBoards, EveryEndingLeavesTheHeaterOff) {
     StartBoards();
     SetDoutLine(3, true);
     SetDoutLine(4, true);

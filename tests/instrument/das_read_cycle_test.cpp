@@ -1,9 +1,9 @@
-// The data-acquisition layer's start-up and read cycle on the simulated boards.
+// The data-acquisition layer's start-up and read cycle on the boards.
 #include <QCoreApplication>
 #include <cmath>
 
 #include "instrument/daq/acquisition_timer.h"
-#include "tests/instrument/das_test_env.h"
+#include "tests/instrument/das_boards.h"
 
 using namespace modDasCalls;
 
@@ -14,10 +14,17 @@ double Volts(int channel) { return Sim::TheInstrument().ChannelVolts(channel); }
 
 }  // namespace
 
+// Every DasBoards test of this program runs on the simulated boards and on the uldaq
+// backend over them.
+INSTANTIATE_TEST_SUITE_P(Backends, DasBoards, testing::Values(BoardBackend::Simulated, BoardBackend::Uldaq),
+                         [](const testing::TestParamInfo<BoardBackend>& info) {
+                             return BackendName(info.param);
+                         });
+
 // A previous run left the heater on and the door locked; start-up finds the boards and
 // leaves the instrument safe and ready: outputs off, inputs reading the instrument, the
 // door unlocked.
-TEST_F(DasTest, StartUpLeavesTheInstrumentSafeAndReady) {
+TEST_P(DasBoards, StartUpLeavesTheInstrumentSafeAndReady) {
     SysParams[kSp_EnclosureSensor] = 1.0;
     StartBoards(Sim::Config(), false);
     for (int line = 3; line <= 7; ++line) ASSERT_EQ(cbDConfigBit(0, AUXPORT, line, DIGITALOUT), NOERRORS);
@@ -51,7 +58,7 @@ TEST_F(DasTest, StartUpLeavesTheInstrumentSafeAndReady) {
     EXPECT_TRUE(EnclosureLatched());
 }
 
-TEST_F(DasTest, BoardSearchTakesTheFirstMainBoardAndGoesOnWithoutTheDoorBoard) {
+TEST_P(DasBoards, BoardSearchTakesTheFirstMainBoardAndGoesOnWithoutTheDoorBoard) {
     Sim::Config config;
     config.instrument.mainBoard = 3;  // a USB-DIO24 under 1 is asked first and passed over
     config.instrument.dio24Board = -1;
@@ -66,7 +73,7 @@ TEST_F(DasTest, BoardSearchTakesTheFirstMainBoardAndGoesOnWithoutTheDoorBoard) {
     EXPECT_TRUE(Writes("cbDBitOut 1").isEmpty());
 }
 
-TEST_F(DasTest, WithoutABoardTheProgramEndsAfterTheUsbLinkMessage) {
+TEST_P(DasBoards, WithoutABoardTheProgramEndsAfterTheUsbLinkMessage) {
     // The simulated instrument is off: no board answers under any number.
     prompt_.ExpectMsgBox(
         "Conduvant USB connection is not initialized.\r\nCheck USB connection to Conduvant and run InstaCal.",
@@ -79,7 +86,7 @@ TEST_F(DasTest, WithoutABoardTheProgramEndsAfterTheUsbLinkMessage) {
 
 // Block length by calibration state: 2400 scans only while the thermocouple
 // calibration reads its points.
-TEST_F(DasTest, BlockLengthFollowsTheThermocoupleCalibrationStep) {
+TEST_P(DasBoards, BlockLengthFollowsTheThermocoupleCalibrationStep) {
     struct Case {
         bool calib;
         short tcCalStep;
@@ -101,7 +108,7 @@ TEST_F(DasTest, BlockLengthFollowsTheThermocoupleCalibrationStep) {
     }
 }
 
-TEST_F(DasTest, BufferGrowsWithAMarginAndTheSettlingTimeIsSentOnce) {
+TEST_P(DasBoards, BufferGrowsWithAMarginAndTheSettlingTimeIsSentOnce) {
     StartBoards();
     StartADReads();
     EXPECT_EQ(gWinBuf.size, 5200);
@@ -122,7 +129,7 @@ TEST_F(DasTest, BufferGrowsWithAMarginAndTheSettlingTimeIsSentOnce) {
     EXPECT_EQ(SettlingTimeSent(), 100);
 }
 
-TEST_F(DasTest, ReadSetHoldsEachChannelInItsRowAndZerosInRowAndColumnZero) {
+TEST_P(DasBoards, ReadSetHoldsEachChannelInItsRowAndZerosInRowAndColumnZero) {
     StartBoards();
     // A heated block, so that the three thermocouples stand apart (about 93, 84 and 30 °C):
     // the power stage on in its order (A, B, A off), 5 A of drive, three hours to settle.
@@ -156,7 +163,7 @@ TEST_F(DasTest, ReadSetHoldsEachChannelInItsRowAndZerosInRowAndColumnZero) {
     }
 }
 
-TEST_F(DasTest, MoistureReadIsTheMeanOfOneHundredSamplesAndAcquisitionResumes) {
+TEST_P(DasBoards, MoistureReadIsTheMeanOfOneHundredSamplesAndAcquisitionResumes) {
     Sim::Config config;
     config.faults.moistureVolts = 1.713;
     StartBoards(config);
@@ -168,7 +175,7 @@ TEST_F(DasTest, MoistureReadIsTheMeanOfOneHundredSamplesAndAcquisitionResumes) {
     EXPECT_TRUE(TheAcquisitionTimer().Enabled());
 }
 
-TEST_F(DasTest, AScanLeftRunningIsWaitedForHalfASecondThenStopped) {
+TEST_P(DasBoards, AScanLeftRunningIsWaitedForHalfASecondThenStopped) {
     StartBoards();
     ASSERT_TRUE(SetupSeqReads(600));
     CbwFaults::SetScanStalls(true);
@@ -178,7 +185,7 @@ TEST_F(DasTest, AScanLeftRunningIsWaitedForHalfASecondThenStopped) {
     EXPECT_EQ(CbwFaults::Calls(CbwCall::StopBackground), 1);
 }
 
-TEST_F(DasTest, StoppingAcquisitionSwitchesTheTickOffAndLeavesNoScan) {
+TEST_P(DasBoards, StoppingAcquisitionSwitchesTheTickOffAndLeavesNoScan) {
     StartBoards();
     StartADReads();
     StopADReads();
@@ -189,7 +196,7 @@ TEST_F(DasTest, StoppingAcquisitionSwitchesTheTickOffAndLeavesNoScan) {
     EXPECT_EQ(status, IDLE);
 }
 
-TEST_F(DasTest, DemoModeLeavesTheBoardAloneAndOnlyProcesses) {
+TEST_P(DasBoards, DemoModeLeavesTheBoardAloneAndOnlyProcesses) {
     StartBoards();
     gbDemoMode = true;
     int processed = 0;
@@ -202,7 +209,7 @@ TEST_F(DasTest, DemoModeLeavesTheBoardAloneAndOnlyProcesses) {
     EXPECT_EQ(CbwFaults::Calls(CbwCall::GetStatus), 0);
 }
 
-TEST_F(DasTest, ProgramEndReleasesTheBuffer) {
+TEST_P(DasBoards, ProgramEndReleasesTheBuffer) {
     StartBoards();
     StartADReads();
     CbwFaults::Clear();
@@ -213,7 +220,7 @@ TEST_F(DasTest, ProgramEndReleasesTheBuffer) {
     EXPECT_FALSE(TheAcquisitionTimer().Enabled());
 }
 
-TEST_F(DasTest, StoppingBeforeTheBoardIsFoundOnlySwitchesTheTickOff) {
+TEST_P(DasBoards, StoppingBeforeTheBoardIsFoundOnlySwitchesTheTickOff) {
     TheAcquisitionTimer().SetEnabled(true);
     StopADReads();
     EXPECT_FALSE(TheAcquisitionTimer().Enabled());
@@ -253,7 +260,7 @@ TEST(DasHeadless, ReadCyclesRunWithoutAWindow) {
 
 // A tick's waits let events in, the timer's own among them: a tick that comes inside
 // a running one is passed over, and so is every tick in demo mode.
-TEST_F(DasTest, ATickNeverStartsInsideAnotherNorInDemoMode) {
+TEST_P(DasBoards, ATickNeverStartsInsideAnotherNorInDemoMode) {
     StartBoards();
     int processed = 0;
     SetReadSetProcessor([&processed] {
@@ -271,7 +278,7 @@ TEST_F(DasTest, ATickNeverStartsInsideAnotherNorInDemoMode) {
 }
 
 // Switched on, the timer runs the tick from the event loop.
-TEST_F(DasTest, TheTimerRunsTheTickFromTheEventLoop) {
+TEST_P(DasBoards, TheTimerRunsTheTickFromTheEventLoop) {
     StartBoards();
     int processed = 0;
     SetReadSetProcessor([&processed] { ++processed; });

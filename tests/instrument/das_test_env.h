@@ -63,10 +63,13 @@ class DasTest : public ::testing::Test {
     // on it; the call log starts empty afterwards.
     void StartBoards(const Sim::Config& config = Sim::Config(), bool initialise = true) {
         boards_ = std::make_unique<SimulatedBoards>(config);
+        ServeBoards();
         if (initialise) modDasCalls::InitializeDAS();
         CbwFaults::Clear();
     }
     VirtualClock& clock() { return boards_->clock; }
+    // What serves the board layer once the simulated boards are on: they themselves.
+    virtual void ServeBoards() {}
 
     // Board writes of one kind from the call log ("cbDBitOut 0 1", "cbAOut 0 0" ...).
     static QStringList Writes(const QString& prefix) {

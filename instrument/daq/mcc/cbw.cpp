@@ -109,6 +109,10 @@ int cbDeclareRevision(float*) { return CbwSeam::Enter(CbwCall::DeclareRevision);
 int cbErrHandling(int, int) { return CbwSeam::Enter(CbwCall::ErrHandling); }
 
 int cbGetErrMsg(int errCode, char* errMsg) {
+    if (errCode >= VENDORERRBASE && gBackend && gBackend->ErrorText(errCode, errMsg)) {
+        errMsg[ERRSTRLEN - 1] = '\0';
+        return NOERRORS;
+    }
     std::strncpy(errMsg, ErrText(errCode), ERRSTRLEN - 1);
     errMsg[ERRSTRLEN - 1] = '\0';
     return NOERRORS;

@@ -120,6 +120,9 @@ constexpr int NOTINPUTPORT = 61;
 constexpr int BOARDNOTFOUND = 1001;     // no board installed under this board number
 constexpr int DEVNOTRESPONDING = 1002;  // USB device unplugged or not answering
 constexpr int OVERRUN = 1003;           // scan data lost (FIFO overrun)
+// A vendor library's own error n, which the layer does not name, is passed on as
+// VENDORERRBASE + n; cbGetErrMsg gives the library's own text for it.
+constexpr int VENDORERRBASE = 2000;
 
 // --- Library -------------------------------------------------------------------------------
 using HGLOBAL = std::intptr_t;  // sample-buffer handle; 0 = none

@@ -32,6 +32,10 @@ class CbwBackend {
     virtual int DBitOut(int boardNum, int portType, int bitNum, unsigned short bitValue) = 0;
     virtual int DBitIn(int boardNum, int portType, int bitNum, unsigned short* bitValue) = 0;
     virtual int DIn(int boardNum, int portType, unsigned short* dataValue) = 0;
+
+    // The library's own text for an error the layer does not name (VENDORERRBASE and
+    // above), into text (ERRSTRLEN bytes); false when the backend has none.
+    virtual bool ErrorText(int /*code*/, char* /*text*/) { return false; }
 };
 
 // Serves the layer's calls from now on; nullptr: none (every board call finds no board).
