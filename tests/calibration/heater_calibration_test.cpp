@@ -227,4 +227,33 @@ TEST_F(SecondLineHeaterCalibration, AnImplausibleReadingWhileOnEndsTheStepWithTh
     EXPECT_TRUE(prompt_.AllAnswered());
 }
 
+// A head too warm to heat: the switch-on waits for it to cool, without asking again.
+TEST_F(SecondLineHeaterCalibration, AWarmHeadDelaysTheSwitchOnWithoutASecondPrompt) {
+    struct Case {
+        int button;
+        short waiting;  // what the step shows while it waits
+    } const cases[] = {{0, 1}, {1, -20}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        EnterTab();
+        Tick();
+        prompt_.AllowModeless("frmResistWaitForTemp");
+        prompt_.ExpectForm("frmCalCleanTestFaces", true);
+        Tab().SonicClickCalBtn_Click(c.button);
+        for (int i = 0; i < 3; ++i) {
+            gChillerSetPt = 0;  // the head is warm against the gate's target
+            Tick();
+        }
+        EXPECT_TRUE(prompt_.AllAnswered());
+        EXPECT_EQ(c.button == 0 ? gCalWork.VWaitHeadTemp : gCalWork.ILevel, c.waiting);
+        EXPECT_FALSE(StageOn());
+        gChillerSetPt = 18;  // cool enough now
+        Tick();
+        EXPECT_TRUE(StageOn());
+        EXPECT_EQ(gCalWork.VWaitHeadTemp, 0);
+        w_.SetTab(kTabTest);
+        EXPECT_FALSE(StageOn());
+    }
+}
+
 }  // namespace
