@@ -58,6 +58,8 @@ class Instrument {
     void SetMoistureRH(double percent);
     // The heater supply of the first model line (a failing or wrong supply).
     void SetSupplyVolts(double volts);
+    // Errors on what the heater voltage and current channels report.
+    void SetHeaterSenseErrors(const HeaterSenseErrors& errors);
     // The coolant, as the chiller delivers it.
     void SetCoolantTemp(double celsius);
     void SetCoolantFlowing(bool flowing);

@@ -41,6 +41,13 @@ struct Faults {
     QString ambientFault = "none";        // PSYKRA_SIM_FAULT of the simulated ambient sensor
 };
 
+struct HeaterSenseErrors {
+    double voltsGain = 1;
+    double voltsOffset = 0;
+    double ampsGain = 1;
+    double ampsOffset = 0;
+};
+
 struct InstrumentSpec {
     int model = 9121;            // first model line; 9201/9221 for the second
     int mainBoard = 0;           // board number of the USB-1608GX
@@ -51,6 +58,9 @@ struct InstrumentSpec {
     double regulatorLagS = 0.8;  // first-order lag of the pressure regulator
     double noiseVolts = 0.002;   // standard deviation of each sample
     unsigned seed = 1;
+    // What the heater sense channels report: the true value x gain + offset (V, A), so
+    // the heater calibration has an error to correct.
+    HeaterSenseErrors heaterSense;
 };
 
 struct Config {
@@ -72,7 +82,9 @@ QString ConfigPath();
 //
 // [Simulator] takes Speed. [Sample] takes Conductivity (W/m·K), Thickness (inch), Area
 // (square inches) and ContactResistance (K/W); without Conductivity, RA (K·in²/W) or else
-// Resistance (K/W) gives the sample's resistance.
+// Resistance (K/W) gives the sample's resistance. [Instrument] HeaterVoltsGain,
+// HeaterVoltsOffset (V), HeaterAmpsGain and HeaterAmpsOffset (A) put an error on the
+// heater sense channels.
 Config LoadConfig(const QString& iniPath, QStringList* problems = nullptr);
 
 }  // namespace Sim

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <memory>
 
+#include "calibration/calibration_steps.h"
+#include "calibration/forms/calibration_forms.h"
 #include "core/forms/frmDataStorageOptions.h"
 #include "core/forms/frmSysparamBackup.h"
 #include "core/forms/frmSystemRuderOz.h"
@@ -130,6 +132,7 @@ void RegisterProgramForms() {
     RegisterOperatorNotices();
     RegisterBrowseDataDialog();
     RegisterTerminateTestForm();
+    RegisterCalibrationForms();
 }
 
 int RunProgram(int argc, char** argv) {
@@ -223,6 +226,7 @@ int RunProgram(int argc, char** argv) {
     // The chiller control reads the coolant-flow switch through this program's board layer.
     InstallSequencer([] { return !modDasCalls::DinLineState(2); });
     SetTestDataServices(&TheDataFileServices());
+    InstallCalibration();
     prompt.SetParent(&window);
     if (simulate) window.SetStatusText(1, QStringLiteral("Simulated instrument"));
 

@@ -428,6 +428,7 @@ TEST(FormRegistry, EveryFormTheProgramShowsIsRegistered) {
     // Windows of parts not built yet.
     const QStringList notYetBuilt{
         "frmGaugeNullOption", "frmNonLinLVDTCal", "frmPressRegCal", "frmSystemLDTCalWarning",  // calibration
+        "frmTcCalType",       "frmTcCalTest",
     };
     const QDir source(QStringLiteral(ORVALIS_SOURCE_RESOURCES "/.."));
     const QRegularExpression call(
