@@ -13,6 +13,7 @@
 #include "core/forms/sonic_button.h"
 #include "instrument/daq/acquisition_timer.h"
 #include "platform/clock.h"
+#include "ui/forms/plotting_tab_pages.h"
 #include "ui/forms/setup_tab_page.h"
 #include "ui/forms/test_tab_page.h"
 
@@ -50,11 +51,8 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     SSTab1->addTab(BuildTestTabPage(controls_, logic_, SSTab1), QStringLiteral("Test"));
     SSTab1->addTab(EmptyTabPage(controls_, logic_, MainCtl::SonicClickCalibTabHelpBtn, kTabCalibration),
                    QStringLiteral("Calibration"));
-    SSTab1->addTab(EmptyTabPage(controls_, logic_, MainCtl::SonicClickPlottingTabHelpBtn, kTabPlotting),
-                   QStringLiteral("Plotting"));
-    SSTab1->addTab(
-        EmptyTabPage(controls_, logic_, MainCtl::SonicClickPlottingSetupTabHelpBtn, kTabPlottingSetup),
-        QStringLiteral("Plotting Setup"));
+    SSTab1->addTab(BuildPlottingTabPage(controls_, logic_, SSTab1), QStringLiteral("Plotting"));
+    SSTab1->addTab(BuildPlottingSetupTabPage(controls_, logic_, SSTab1), QStringLiteral("Plotting Setup"));
     SSTab1->addTab(BuildSetupTabPage(controls_, logic_, SSTab1), QStringLiteral("Setup"));
     connect(SSTab1, &QTabWidget::currentChanged, this, [this](int tab) {
         const int previous = shownTab_;

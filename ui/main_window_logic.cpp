@@ -13,6 +13,17 @@ MainWindowLogic::MainWindowLogic(MainWindowControls& view) : view_(view) {
                                      return true;
                                  },
                                  [this] { setupTab_.EnterSetupOptions(); }});
+    plotting_.RegisterEvents();
+    SetTabProcedures(kTabPlotting, {[this] {
+                                        plotting_.ExitPlotting();
+                                        return true;
+                                    },
+                                    [this] { plotting_.EnterPlotting(); }});
+    SetTabProcedures(kTabPlottingSetup, {[this] {
+                                             plotting_.ExitPlottingSetup();
+                                             return true;
+                                         },
+                                         [this] { plotting_.EnterPlottingSetup(); }});
 }
 
 void MainWindowLogic::SetTabProcedures(int tab, TabProcedures procedures) {

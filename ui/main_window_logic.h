@@ -8,6 +8,7 @@
 #include "ui/live_display.h"
 #include "ui/main_frame.h"
 #include "ui/main_window_state.h"
+#include "ui/plotting_tabs.h"
 #include "ui/setup_tab.h"
 #include "ui/test_start_stop.h"
 #include "ui/test_tab.h"
@@ -40,6 +41,7 @@ class MainWindowLogic : public MainWindowServices {
     LiveDisplay& Display() { return display_; }
     TestTab& Test() { return testTab_; }
     SetupTab& Setup() { return setupTab_; }
+    PlottingTabs& Plotting() { return plotting_; }
 
     // ---- Public members -------------------------------------------------------------
     void Form_Load() override { frame_.Form_Load(); }
@@ -146,5 +148,6 @@ class MainWindowLogic : public MainWindowServices {
     LiveDisplay display_{*this};
     TestTab testTab_{*this};
     SetupTab setupTab_{*this};
+    PlottingTabs plotting_{*this};
     std::array<TabProcedures, 5> tabs_;
 };
