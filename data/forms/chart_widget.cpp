@@ -113,9 +113,8 @@ QCategoryAxis* LabelledAxis(const ChartAxisState& s) {
 
 }  // namespace
 
-ChartWidget::ChartWidget(QWidget* parent) : QChartView(parent), chart_(new QChart) {
+ChartWidget::ChartWidget(QWidget* parent) : QChartView(parent), chart_(chart()) {
     setObjectName(QStringLiteral("TChart1"));
-    setChart(chart_);
     setRenderHint(QPainter::Antialiasing);
     setFrameShape(QFrame::NoFrame);
     setMinimumSize(320, 240);
