@@ -39,11 +39,13 @@ MainCtl TestStatusCaption(bool calibration) {
     return calibration ? MainCtl::TestStatus1 : MainCtl::TestStatus0;
 }
 
-bool IsSortedList(MainCtl c) { return c == MainCtl::cbDataFolder || c == MainCtl::LstBoxDirFiles; }
+bool IsSortedList(MainCtl c) {
+    return c == MainCtl::cbDataFolder || c == MainCtl::LstBoxDirFiles || c == MainCtl::LstBoxSelFiles;
+}
 
 bool IsDropDownList(MainCtl c) {
     return c == MainCtl::BaseLineCombo || c == MainCtl::ComboTestType || c == MainCtl::cbDataFolder ||
-           c == MainCtl::LstBoxDirFiles;
+           c == MainCtl::LstBoxDirFiles || c == MainCtl::LstBoxSelFiles;
 }
 
 QString ControlValues::Text(MainCtl c) const {

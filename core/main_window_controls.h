@@ -89,6 +89,7 @@
     X(ComboTestType)             /* drop-down list, unsorted: the test modes */                               \
     X(cbDataFolder)              /* drop-down list, sorted (plotting setup) */                                \
     X(LstBoxDirFiles)            /* list box, sorted; item data = the folder's index in cbDataFolder */       \
+    X(LstBoxSelFiles)            /* list box, sorted: the chosen plot files; item data as LstBoxDirFiles */   \
     /* Check boxes: Value 1 ticked, 0 unticked. */                                                            \
     X(BaseLineCheckBox)                                                                                       \
     X(SurfaceTestCheckBox)       /* fore colour written too */                                                \
@@ -102,6 +103,9 @@
     X(SonicClickXferRightBtn) X(SonicClickStopCalibBtn) X(SonicClickTestTabHelpBtn)                           \
     X(SonicClickCalibTabHelpBtn) X(SonicClickPlottingTabHelpBtn) X(SonicClickPlottingSetupTabHelpBtn)         \
     X(SonicClickSetupTabHelpBtn)                                                                              \
+    X(SonicClickXferLeftBtn)     /* plotting setup: "<<" */                                                   \
+    X(SonicClickClearBtn)        /* plotting setup: "Clear" */                                                \
+    X(SonicClickSaveBtn)         /* plotting: "Save" */                                                       \
     /* Others. */                                                                                             \
     X(ChillerControl)            /* option group: Value 0 Manual, 1 Serial; option 1 can be disabled */       \
     X(OptXAxisData) X(OptYAxisData) /* plotting setup option groups: Value the chosen option, -1 none */      \

@@ -14,6 +14,7 @@
 #include "core/forms/sonic_button.h"
 #include "instrument/daq/acquisition_timer.h"
 #include "platform/clock.h"
+#include "ui/forms/plotting_tab_pages.h"
 #include "ui/forms/setup_tab_page.h"
 #include "ui/forms/test_tab_page.h"
 
@@ -21,21 +22,6 @@ namespace {
 constexpr int kDefaultWidth = 1024;
 constexpr int kDefaultHeight = 720;
 
-// A tab page with its help button " ?" in the top right corner.
-QWidget* EmptyTabPage(ControlBinding& controls, MainWindowLogic& logic, MainCtl helpButton, int tab) {
-    auto* page = new QWidget;
-    auto* layout = new QVBoxLayout(page);
-    auto* top = new QHBoxLayout;
-    top->addStretch();
-    SonicButton* help = SonicButton::Help(page);
-    controls.Bind(helpButton, help);
-    QObject::connect(help, &QPushButton::clicked, page,
-                     [&logic, tab] { logic.Frame().TabHelpButton_Click(tab); });
-    top->addWidget(help);
-    layout->addLayout(top);
-    layout->addStretch();
-    return page;
-}
 }  // namespace
 
 frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
@@ -50,11 +36,8 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     SSTab1->setObjectName(QStringLiteral("SSTab1"));
     SSTab1->addTab(BuildTestTabPage(controls_, logic_, SSTab1), QStringLiteral("Test"));
     SSTab1->addTab(BuildCalibrationTabPage(controls_, logic_, SSTab1), QStringLiteral("Calibration"));
-    SSTab1->addTab(EmptyTabPage(controls_, logic_, MainCtl::SonicClickPlottingTabHelpBtn, kTabPlotting),
-                   QStringLiteral("Plotting"));
-    SSTab1->addTab(
-        EmptyTabPage(controls_, logic_, MainCtl::SonicClickPlottingSetupTabHelpBtn, kTabPlottingSetup),
-        QStringLiteral("Plotting Setup"));
+    SSTab1->addTab(BuildPlottingTabPage(controls_, logic_, SSTab1), QStringLiteral("Plotting"));
+    SSTab1->addTab(BuildPlottingSetupTabPage(controls_, logic_, SSTab1), QStringLiteral("Plotting Setup"));
     SSTab1->addTab(BuildSetupTabPage(controls_, logic_, SSTab1), QStringLiteral("Setup"));
     connect(SSTab1, &QTabWidget::currentChanged, this, [this](int tab) {
         const int previous = shownTab_;

@@ -49,6 +49,7 @@ void MainFrame::InitMainUI() {
 
     modFileUtils::RefreshDataFolderComboList(MainCtl::DataFolderCombo);
     modFileUtils::RefreshDataFileSelection();
+    w_.Plotting().ClearPlotFileLists();
 
     short pressMax = 0;
     short pressMin = 0;

@@ -18,6 +18,17 @@ MainWindowLogic::MainWindowLogic(MainWindowControls& view) : view_(view) {
                      {[this] { return calibTab_.ExitInstCalib(); }, [this] { calibTab_.EnterInstCalib(); }});
     for (int i = 0; i < 2; ++i)
         SetHandler(MeterEntry(i), CtlEvent::Change, [this, i] { calibTab_.VIEntry_Change(i); });
+    plotting_.RegisterEvents();
+    SetTabProcedures(kTabPlotting, {[this] {
+                                        plotting_.ExitPlotting();
+                                        return true;
+                                    },
+                                    [this] { plotting_.EnterPlotting(); }});
+    SetTabProcedures(kTabPlottingSetup, {[this] {
+                                             plotting_.ExitPlottingSetup();
+                                             return true;
+                                         },
+                                         [this] { plotting_.EnterPlottingSetup(); }});
 }
 
 void MainWindowLogic::SetTabProcedures(int tab, TabProcedures procedures) {

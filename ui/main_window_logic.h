@@ -9,6 +9,7 @@
 #include "ui/live_display.h"
 #include "ui/main_frame.h"
 #include "ui/main_window_state.h"
+#include "ui/plotting_tabs.h"
 #include "ui/setup_tab.h"
 #include "ui/test_start_stop.h"
 #include "ui/test_tab.h"
@@ -42,6 +43,7 @@ class MainWindowLogic : public MainWindowServices {
     TestTab& Test() { return testTab_; }
     SetupTab& Setup() { return setupTab_; }
     CalibrationTab& Calibration() { return calibTab_; }
+    PlottingTabs& Plotting() { return plotting_; }
 
     // ---- Public members -------------------------------------------------------------
     void Form_Load() override { frame_.Form_Load(); }
@@ -154,5 +156,6 @@ class MainWindowLogic : public MainWindowServices {
     TestTab testTab_{*this};
     SetupTab setupTab_{*this};
     CalibrationTab calibTab_{*this};
+    PlottingTabs plotting_{*this};
     std::array<TabProcedures, 5> tabs_;
 };
