@@ -127,7 +127,10 @@ class MainWindowServices : public MainWindowControls {
     virtual void RefreshCalUI(bool /*reset*/) {}
     virtual void EnableCalUI(bool /*enable*/) {}
     virtual void WriteCalTextMsg(const QString& /*msg*/) {}
-    virtual void SetDefaultMousePointer() {}  // the busy pointer of a calibration step ends
+    // gray: every calibration button but index greyed; else every one not done restored.
+    virtual void GrayOutOtherCalBtns(short /*index*/, bool /*gray*/) {}
+    virtual void EnableIcalBtn(bool /*enable*/) {}  // the current CAL button
+    virtual void SetDefaultMousePointer() {}        // the busy pointer of a calibration step ends
     // Writes the calibration status texts, sets gbCalibDue and returns the status-bar text.
     virtual QString CalibrationStatusText() { return QString(); }
     virtual void RefreshPressureRange() {}

@@ -11,7 +11,8 @@ QString CtlName(MainCtl c) {
         // Array elements are named as the program names them: "txtBoxTestData(2)".
         static const QRegularExpression element(
             QStringLiteral("^(txtBoxTestData|txtBoxCalData|"
-                           "ShapeTestStage|TestStatus|PressBatch|UpDown1)(\\d)$"));
+                           "ShapeTestStage|TestStatus|PressBatch|UpDown1|"
+                           "VIEntry|SonicClickCalBtn|SonicClickHowToBtn)(\\d)$"));
         for (QString& name : all) name.replace(element, QStringLiteral("\\1(\\2)"));
         return all;
     }();
@@ -96,4 +97,13 @@ void ControlValues::SetListIndex(MainCtl c, int index) {
     if (index < -1 || index >= list.items.size()) return;
     list.index = index;
     if (!IsDropDownList(c) && index >= 0) texts_[c] = list.items[index];
+}
+MainCtl CalButton(int index) {
+    return static_cast<MainCtl>(static_cast<int>(MainCtl::SonicClickCalBtn0) + qBound(0, index, 5));
+}
+MainCtl HowToButton(int index) {
+    return static_cast<MainCtl>(static_cast<int>(MainCtl::SonicClickHowToBtn1) + qBound(1, index, 4) - 1);
+}
+MainCtl MeterEntry(int index) {
+    return static_cast<MainCtl>(static_cast<int>(MainCtl::VIEntry0) + qBound(0, index, 1));
 }

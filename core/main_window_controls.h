@@ -113,7 +113,23 @@
     X(SSTab1)                    /* the tab strip (see Tab / SetTab) */
 // clang-format on
 
-#define ORVALIS_EVERY_MAIN_CONTROL(X) ORVALIS_MAIN_CONTROLS(X) ORVALIS_SETUP_TAB_CONTROLS(X)
+// clang-format off
+// The Calibration tab's own controls (the data boxes, txtMsg, Quit and the help button
+// are in the list above). Buttons: Text is the caption; the meter entries take Locked.
+#define ORVALIS_CALIBRATION_TAB_CONTROLS(X)                                                                   \
+    X(VIEntry0) X(VIEntry1)      /* the operator's meter entries: voltage, current */                         \
+    X(SonicClickCalBtn0) X(SonicClickCalBtn1) X(SonicClickCalBtn2)                                            \
+    X(SonicClickCalBtn3) X(SonicClickCalBtn4) X(SonicClickCalBtn5)                                            \
+    X(SonicClickHowToBtn1) X(SonicClickHowToBtn2) X(SonicClickHowToBtn3) X(SonicClickHowToBtn4)               \
+    X(SonicClickBrowseBtn)                                                                                    \
+    X(SonicClickTCCalTestBtn)                                                                                 \
+    X(SonicClickPsykraTestBtn)                                                                                \
+    X(CmdRuderOz)                /* the diagnostic package */                                                 \
+    X(HobbsMeter)                /* the instrument's operating hours */
+// clang-format on
+
+#define ORVALIS_EVERY_MAIN_CONTROL(X) \
+    ORVALIS_MAIN_CONTROLS(X) ORVALIS_SETUP_TAB_CONTROLS(X) ORVALIS_CALIBRATION_TAB_CONTROLS(X)
 
 enum class MainCtl {
 #define ORVALIS_ENUM_ENTRY(name) name,
@@ -128,6 +144,9 @@ MainCtl StageLight(int index);                // ShapeTestStage(1..3)
 MainCtl TestStatusCaption(bool calibration);  // TestStatus(1) or TestStatus(0)
 MainCtl BatchEntry(int index);                // PressBatch(0..5)
 MainCtl BatchUpDown(int index);               // UpDown1(0..5)
+MainCtl CalButton(int index);                 // SonicClickCalBtn(0..5)
+MainCtl HowToButton(int index);               // SonicClickHowToBtn(1..4)
+MainCtl MeterEntry(int index);                // VIEntry(0..1)
 
 // Colours as the window's controls take them: &HBBGGRR, or the system's
 // window-text colour.

@@ -115,6 +115,12 @@ void Instrument::SetSupplyVolts(double volts) {
     config_.instrument.supplyVolts = volts;
 }
 
+void Instrument::SetHeaterSenseErrors(const HeaterSenseErrors& errors) {
+    Lock lock(mutex_);
+    SyncLocked(AppClock());
+    config_.instrument.heaterSense = errors;
+}
+
 void Instrument::SetCoolantTemp(double celsius) {
     Lock lock(mutex_);
     coolantTemp_ = celsius;
@@ -217,15 +223,16 @@ double Instrument::ThicknessLocked() const {
 
 double Instrument::ChannelVoltsLocked(int channel) const {
     const Calibration& k = StockCalibration(config_.instrument.model);
+    const HeaterSenseErrors& sense = config_.instrument.heaterSense;
     const auto& t = plant_.temps();
     switch (channel) {
         case 0:
             if (config_.faults.moistureVolts) return *config_.faults.moistureVolts;
             return 5 * (config_.env.moistureRH / 157 + 0.1515);
         case 1:
-            return HeaterVoltsLocked() / k.scale[1];
+            return (HeaterVoltsLocked() * sense.voltsGain + sense.voltsOffset) / k.scale[1];
         case 2:
-            return HeaterAmpsLocked() / k.scale[2];
+            return (HeaterAmpsLocked() * sense.ampsGain + sense.ampsOffset) / k.scale[2];
         case 3:
         case 4:
         case 5: {

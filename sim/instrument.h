@@ -60,6 +60,8 @@ class Instrument {
     void SetMoistureRH(double percent);
     // The heater supply of the first model line (a failing or wrong supply).
     void SetSupplyVolts(double volts);
+    // Errors on what the heater voltage and current channels report.
+    void SetHeaterSenseErrors(const HeaterSenseErrors& errors);
     void SetErrors(const SensorErrors& e);
     // A thermocouple calibrator's lead on thermocouple input tc (1..3): the input then
     // carries the calibrator's temperature instead of the head's. Empty unplugs it.

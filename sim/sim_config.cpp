@@ -115,6 +115,10 @@ Config LoadConfig(const QString& iniPath, QStringList* problems) {
     r.Read("Instrument", "NoiseVolts", 0.0, 1.0, i.noiseVolts);
     if (auto seed = r.Number("Instrument", "Seed", 0, 4294967295.0, true))
         i.seed = static_cast<unsigned>(*seed);
+    r.Read("Instrument", "HeaterVoltsGain", 0.5, 1.5, i.heaterSense.voltsGain);
+    r.Read("Instrument", "HeaterVoltsOffset", -10.0, 10.0, i.heaterSense.voltsOffset);
+    r.Read("Instrument", "HeaterAmpsGain", 0.5, 1.5, i.heaterSense.ampsGain);
+    r.Read("Instrument", "HeaterAmpsOffset", -2.0, 2.0, i.heaterSense.ampsOffset);
 
     SensorErrors& x = c.errors;
     for (int tc = 0; tc < 3; ++tc) {

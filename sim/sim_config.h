@@ -42,6 +42,13 @@ struct Faults {
     QString ambientFault = "none";        // PSYKRA_SIM_FAULT of the simulated ambient sensor
 };
 
+struct HeaterSenseErrors {
+    double voltsGain = 1;
+    double voltsOffset = 0;
+    double ampsGain = 1;
+    double ampsOffset = 0;
+};
+
 // How far the instrument's sensors are off the stock calibration, for the calibrations
 // to find and correct.
 struct SensorErrors {
@@ -70,6 +77,9 @@ struct InstrumentSpec {
     double regulatorLagS = 0.8;  // first-order lag of the pressure regulator
     double noiseVolts = 0.002;   // standard deviation of each sample
     unsigned seed = 1;
+    // What the heater sense channels report: the true value x gain + offset (V, A), so
+    // the heater calibration has an error to correct.
+    HeaterSenseErrors heaterSense;
 };
 
 struct Config {
@@ -93,9 +103,11 @@ QString ConfigPath();
 //
 // [Simulator] takes Speed. [Sample] takes Conductivity (W/m·K), Thickness (inch), Area
 // (square inches) and ContactResistance (K/W); without Conductivity, RA (K·in²/W) or else
-// Resistance (K/W) gives the sample's resistance. [Errors] takes TcSlope1..3 (%),
-// TcOffset1..3 (°C), GaugeOffset (inch), GaugeCompliance (inch/lbf), GaugeNonlinearity
-// (1/inch) and RegulatorSlope (%); [Calibrator] Type (-1 none, 0..3), ComPort and WiredTc.
+// Resistance (K/W) gives the sample's resistance. [Instrument] HeaterVoltsGain,
+// HeaterVoltsOffset (V), HeaterAmpsGain and HeaterAmpsOffset (A) put an error on the
+// heater sense channels. [Errors] takes TcSlope1..3 (%), TcOffset1..3 (°C), GaugeOffset
+// (inch), GaugeCompliance (inch/lbf), GaugeNonlinearity (1/inch) and RegulatorSlope (%);
+// [Calibrator] Type (-1 none, 0..3), ComPort and WiredTc.
 Config LoadConfig(const QString& iniPath, QStringList* problems = nullptr);
 
 }  // namespace Sim

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "calibration/forms/calibration_tab_page.h"
 #include "core/forms/sonic_button.h"
 #include "instrument/daq/acquisition_timer.h"
 #include "platform/clock.h"
@@ -48,8 +49,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     SSTab1 = new QTabWidget(central);
     SSTab1->setObjectName(QStringLiteral("SSTab1"));
     SSTab1->addTab(BuildTestTabPage(controls_, logic_, SSTab1), QStringLiteral("Test"));
-    SSTab1->addTab(EmptyTabPage(controls_, logic_, MainCtl::SonicClickCalibTabHelpBtn, kTabCalibration),
-                   QStringLiteral("Calibration"));
+    SSTab1->addTab(BuildCalibrationTabPage(controls_, logic_, SSTab1), QStringLiteral("Calibration"));
     SSTab1->addTab(EmptyTabPage(controls_, logic_, MainCtl::SonicClickPlottingTabHelpBtn, kTabPlotting),
                    QStringLiteral("Plotting"));
     SSTab1->addTab(

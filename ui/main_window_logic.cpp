@@ -13,6 +13,11 @@ MainWindowLogic::MainWindowLogic(MainWindowControls& view) : view_(view) {
                                      return true;
                                  },
                                  [this] { setupTab_.EnterSetupOptions(); }});
+    CalibrationTab::SetDesignValues(view_);
+    SetTabProcedures(kTabCalibration,
+                     {[this] { return calibTab_.ExitInstCalib(); }, [this] { calibTab_.EnterInstCalib(); }});
+    for (int i = 0; i < 2; ++i)
+        SetHandler(MeterEntry(i), CtlEvent::Change, [this, i] { calibTab_.VIEntry_Change(i); });
 }
 
 void MainWindowLogic::SetTabProcedures(int tab, TabProcedures procedures) {

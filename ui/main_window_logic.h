@@ -4,6 +4,7 @@
 #include <map>
 #include <utility>
 
+#include "calibration/calibration_tab.h"
 #include "core/main_window.h"
 #include "ui/live_display.h"
 #include "ui/main_frame.h"
@@ -40,6 +41,7 @@ class MainWindowLogic : public MainWindowServices {
     LiveDisplay& Display() { return display_; }
     TestTab& Test() { return testTab_; }
     SetupTab& Setup() { return setupTab_; }
+    CalibrationTab& Calibration() { return calibTab_; }
 
     // ---- Public members -------------------------------------------------------------
     void Form_Load() override { frame_.Form_Load(); }
@@ -69,6 +71,11 @@ class MainWindowLogic : public MainWindowServices {
     void SetOptionalDisplay() override { display_.SetOptionalDisplay(); }
     void SSTab1_Click(int previousTab) override { frame_.SSTab1_Click(previousTab); }
     void RefreshPressureRange() override { setupTab_.RefreshPressureRange(); }
+    void RefreshCalUI(bool reset) override { calibTab_.RefreshCalUI(reset); }
+    void EnableCalUI(bool on) override { calibTab_.EnableCalUI(on); }
+    void WriteCalTextMsg(const QString& text) override { calibTab_.WriteCalTextMsg(text); }
+    void GrayOutOtherCalBtns(short index, bool gray) override { calibTab_.GrayOutOtherCalBtns(index, gray); }
+    void EnableIcalBtn(bool on) override { calibTab_.EnableIcalBtn(on); }
 
     // ---- Controls: the view's, with the tab strip's Click -------------------------------
     void ShowWindow() override { view_.ShowWindow(); }
@@ -146,5 +153,6 @@ class MainWindowLogic : public MainWindowServices {
     LiveDisplay display_{*this};
     TestTab testTab_{*this};
     SetupTab setupTab_{*this};
+    CalibrationTab calibTab_{*this};
     std::array<TabProcedures, 5> tabs_;
 };

@@ -6,12 +6,10 @@ struct MainWindowState {
     bool mbTabChanging = false;     // a tab change is running
     int mPressMax = 0;              // contact-pressure range of the installed kit
     int mPressMin = 0;
-    bool mbFolderEntered = false;   // a data folder is entered (Start's enabling)
-    bool mbFileEntered = false;     // a data file name is entered (Start's enabling)
-    bool mbStartLook = false;       // the enabled state last given to Start
-    int mBatchCount = 0;            // batch steps set up, 0 none
-    bool mbStageBlink = false;      // blink toggle of stage light 1
-    bool mbHowToDisplayed = false;  // the calibration "How To" text is showing
+    bool mbFolderEntered = false;  // a data folder is entered (Start's enabling)
+    bool mbFileEntered = false;    // a data file name is entered (Start's enabling)
+    bool mbStartLook = false;      // the enabled state last given to Start
+    int mBatchCount = 0;           // batch steps set up, 0 none
+    bool mbStageBlink = false;     // blink toggle of stage light 1
     bool mbTestTypeListFilled = false;
-    bool mbCalButtonsReady = false;  // the calibration buttons are not greyed
 };

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <memory>
 
+#include "calibration/calibration_steps.h"
+#include "calibration/forms/calibration_forms.h"
 #include "calibration/forms/calibration_step_forms.h"
 #include "calibration/gauge_zeroing.h"
 #include "core/forms/frmDataStorageOptions.h"
@@ -132,6 +134,7 @@ void RegisterProgramForms() {
     RegisterOperatorNotices();
     RegisterBrowseDataDialog();
     RegisterTerminateTestForm();
+    RegisterCalibrationForms();
     RegisterCalibrationStepForms();
 }
 
@@ -226,6 +229,7 @@ int RunProgram(int argc, char** argv) {
     // Gauge zeroing ends in the start-up's ready state.
     modTcCal::SetReadyStateEntry(&modControl::EnterReadyState);
     SetTestDataServices(&TheDataFileServices());
+    InstallCalibration();
     prompt.SetParent(&window);
     if (simulate) window.SetStatusText(1, QStringLiteral("Simulated instrument"));
 

@@ -1,6 +1,7 @@
 #include "calibration/forms/calibration_step_forms.h"
 
 #include "calibration/forms/frmPressRegCal.h"
+#include "calibration/forms/frmTcCalForms.h"
 #include "calibration/forms/frmTcCalTest.h"
 #include "calibration/forms/gauge_forms.h"
 #include "platform/prompt.h"
@@ -9,4 +10,5 @@ void RegisterCalibrationStepForms() {
     RegisterGaugeForms();
     RegisterForm(QStringLiteral("frmPressRegCal"), &frmPressRegCal::Run);
     RegisterForm(QStringLiteral("frmTcCalTest"), &frmTcCalTest::Run);
+    RegisterTcCalForms();
 }

@@ -1,90 +1,87 @@
 #pragma once
-// The calibrations on the simulated instrument, tick by tick on the virtual clock: the
-// stock calibration, the instrument's sensors off it by the errors a test puts in, the
-// calibration steps of this folder installed, a scripted operator and a recording
-// main window.
-#include <QDir>
-#include <functional>
+// The Calibration tab on the simulated instrument: the whole-test rig with the
+// program's calibration installed and the main window's logic over in-memory
+// controls, activated as start-up leaves it, on the Test tab.
+#include <QFile>
 
-#include "calibration/calibrator_test.h"
-#include "calibration/gauge_zeroing.h"
-#include "calibration/nonlinear_gauge.h"
-#include "core/calibration_services.h"
-#include "core/folders.h"
-#include "core/system_file.h"
-#include "core/test_log.h"
-#include "instrument/chiller/serial_ports.h"
+#include "calibration/calibration_globals.h"
+#include "calibration/calibration_steps.h"
 #include "instrument/daq/acquisition_timer.h"
-#include "platform/prompt.h"
-#include "sequencer/install_sequencer.h"
-#include "sequencer/sequencer_globals.h"
-#include "sequencer/thickness_adjustment.h"
-#include "sim/instrument.h"
-#include "tests/sequencer/sequencer_test_env.h"
+#include "platform/profile.h"
+#include "platform/vb_format.h"
+#include "tests/sequencer/simulated_test_rig.h"
+#include "ui/main_window_logic.h"
 
-// The steps of this folder behind the calibration services (the heater steps are
-// not theirs).
-class CalibrationStepsUnderTest : public CalibrationServices {
-  public:
-    CalibrationStepsUnderTest() { SetCalibrationServices(this); }
-    ~CalibrationStepsUnderTest() override { SetCalibrationServices(nullptr); }
-    void VoltageCal() override {}
-    void I_Cal() override {}
-    void GaugeCalib(bool start) override { modTcCal::GaugeCalib(start); }
-    bool CalTcOk() override { return calTcOk ? calTcOk() : true; }
-    void SetGaugeReadingText(const QString&) override {
-        if (NonlinearGaugeTable* table = OpenNonlinearGaugeTable()) table->ShowReading();
-    }
-    void WriteTcCalTextMsg(const QString& text) override {
-        TheCalibratorTestUtility().WriteTcCalTextMsg(text);
-    }
-    void UnloadGaugeNullWait() override { prompt().CloseForm(QStringLiteral("frmGaugeNullWait")); }
-    std::function<bool()> calTcOk;
-};
-
-class CalibrationRig : public SequencerTest {
+class CalibrationRig : public SimulatedTestRig {
   protected:
     void SetUp() override {
-        SequencerTest::SetUp();
-        frmPeripherals::ReleaseControls();
-        gbFullOperation = true;
-        modFileUtils::SetFolderPaths();
-        QDir().mkpath(gsCommonDataPath);
-        InstallSequencer([] { return true; });
-        modTcCal::SetReadyStateEntry([this] {
-            ++readyStates_;
-            gbCalib = false;
-            modDasCalls::StartADReads();
-        });
+        SimulatedTestRig::SetUp();
+        if (HasFatalFailure()) return;
+        InstallCalibration();
+        SetMainWindowServices(&w_);
+        w_.State().mbFirstActivation = false;
+        gTestState = -2;
+        SysParams[kSp_SerialNumber] = 4711.0;
+        SysParams[kSp_TesterModel] = 9121.0;
+        gbAmbientValid = false;
+        Tick();
     }
     void TearDown() override {
-        modDasCalls::StopADReads();
-        modDasCalls::SetReadSetProcessor(nullptr);
-        modTcCal::SetReadyStateEntry(nullptr);
-        frmPeripherals::ReleaseControls();
+        SetMainWindowServices(&window_);
+        SetCalibrationServices(&calibration_);
+        SimulatedTestRig::TearDown();
     }
 
-    // One second: a tick when acquisition runs.
-    void Tick() {
-        const qint64 start = boards_.clock.MonotonicMs();
-        if (TheAcquisitionTimer().Enabled()) TheAcquisitionTimer().Tick();
-        const qint64 spent = boards_.clock.MonotonicMs() - start;
-        if (spent < 1000) boards_.clock.Advance(1000 - spent);
+    CalibrationTab& Tab() { return w_.Calibration(); }
+    void EnterTab() {
+        w_.SetTab(kTabCalibration);
+        ASSERT_EQ(w_.Tab(), kTabCalibration);
+        ASSERT_TRUE(gbCalib);
     }
-    int TickUntil(const std::function<bool()>& done, int maxTicks = 3600) {
-        int ticks = 0;
-        while (!done() && ticks < maxTicks) {
-            Tick();
-            ++ticks;
+    // The operator types into a meter entry.
+    void Type(int entry, const QString& text) {
+        view_.SetText(MeterEntry(entry), text);
+        w_.OperatorEvent(MeterEntry(entry), CtlEvent::Change);
+    }
+    // The meter at the Refcalor reads the instrument's true heater voltage or current.
+    static QString TrueVolts() { return QString::number(Sim::TheInstrument().Now().heaterVolts, 'f', 3); }
+    static QString TrueAmps() { return QString::number(Sim::TheInstrument().Now().heaterAmps, 'f', 3); }
+    static void SenseErrors(double voltsGain, double ampsGain, double voltsOffset = 0,
+                            double ampsOffset = 0) {
+        Sim::TheInstrument().SetHeaterSenseErrors({voltsGain, voltsOffset, ampsGain, ampsOffset});
+    }
+    static bool Acquiring() { return TheAcquisitionTimer().Enabled(); }
+    // A scale factor as the parameter file holds it (the number before its label).
+    static double SysFileScale(int index) {
+        return Vb::Val(
+            Profile::GetString(modFileUtils::SysFilePath(), "ScaleData", "Scale" + QString::number(index)));
+    }
+    static int LineStarting(const QStringList& lines, const QString& start) {
+        for (int i = 0; i < lines.size(); ++i)
+            if (lines[i].startsWith(start)) return i;
+        return -1;
+    }
+    static QStringList RecordLines() {
+        QStringList lines;
+        if (!gCalFilePath.isEmpty()) TextFile::ReadLines(gCalFilePath, lines);
+        return lines;
+    }
+
+    // A whole current calibration from the first press: each level read at the meter
+    // and entered. Stops early when the step ends.
+    void RunCurrentCalibration() {
+        prompt_.ExpectForm("frmCalCleanTestFaces", true);
+        Tab().SonicClickCalBtn_Click(1);
+        Tick();  // prompt, checks, heater on
+        for (int level = 1; level <= 5 && gCalibState != 10; ++level) {
+            Tick();  // the level is set
+            Tick();  // and read
+            Type(1, TrueAmps());
+            Tab().SonicClickCalBtn_Click(1);
+            Tick();  // checked and adjusted or recorded
         }
-        return ticks;
-    }
-    static void SetErrors(const std::function<void(Sim::SensorErrors&)>& change) {
-        Sim::SensorErrors e = Sim::TheInstrument().config().errors;
-        change(e);
-        Sim::TheInstrument().SetErrors(e);
     }
 
-    CalibrationStepsUnderTest steps_;
-    int readyStates_ = 0;
+    HeadlessControls view_;
+    MainWindowLogic w_{view_};
 };

@@ -5,14 +5,14 @@
 #include <gtest/gtest.h>
 
 #include "instrument/pressure/contact_pressure.h"
-#include "tests/calibration/calibration_rig.h"
+#include "tests/calibration/step_rig.h"
 
 namespace {
 
-class GaugeZeroing : public CalibrationRig {
+class GaugeZeroing : public CalibrationStepRig {
   protected:
     void SetUp() override {
-        CalibrationRig::SetUp();
+        CalibrationStepRig::SetUp();
         // The head without a sample, at rest at room temperature.
         Sim::SampleSpec contact;
         contact.thickness = 0;

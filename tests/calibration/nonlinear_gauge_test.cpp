@@ -6,21 +6,21 @@
 
 #include "platform/vb_format.h"
 #include "sequencer/read_set_processing.h"
-#include "tests/calibration/calibration_rig.h"
+#include "tests/calibration/step_rig.h"
 
 namespace {
 
-class NonlinearGauge : public CalibrationRig {
+class NonlinearGauge : public CalibrationStepRig {
   protected:
     void SetUp() override {
-        CalibrationRig::SetUp();
+        CalibrationStepRig::SetUp();
         gbCalib = true;
         gCalibState = 5;
         SetOpenNonlinearGaugeTable(&table_);
     }
     void TearDown() override {
         SetOpenNonlinearGaugeTable(nullptr);
-        CalibrationRig::TearDown();
+        CalibrationStepRig::TearDown();
     }
     static void PutSample(double inch) {
         Sim::SampleSpec s;

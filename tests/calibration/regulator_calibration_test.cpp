@@ -7,14 +7,14 @@
 #include "instrument/pressure/contact_pressure.h"
 #include "platform/text_file.h"
 #include "platform/vb_format.h"
-#include "tests/calibration/calibration_rig.h"
+#include "tests/calibration/step_rig.h"
 
 namespace {
 
-class RegulatorCalibration : public CalibrationRig {
+class RegulatorCalibration : public CalibrationStepRig {
   protected:
     void SetUp() override {
-        CalibrationRig::SetUp();
+        CalibrationStepRig::SetUp();
         gTestState = -2;
         modDasCalls::StartADReads();
     }

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPalette>
+#include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
@@ -41,6 +42,8 @@ QString ControlBinding::Text(MainCtl c) const {
     if (auto* b = qobject_cast<QComboBox*>(w)) return b->currentText();
     if (auto* a = qobject_cast<QAbstractButton*>(w)) return a->text();
     if (auto* s = qobject_cast<QSpinBox*>(w)) return s->text();
+    if (auto* m = qobject_cast<QPlainTextEdit*>(w))
+        return m->toPlainText().replace('\n', QStringLiteral("\r\n"));
     if (auto* l = qobject_cast<QListWidget*>(w))
         return l->currentItem() ? l->currentItem()->text() : QString();
     return values_.Text(c);
@@ -67,6 +70,8 @@ void ControlBinding::SetText(MainCtl c, const QString& text) {
         }
     } else if (auto* a = qobject_cast<QAbstractButton*>(w)) {
         a->setText(text);
+    } else if (auto* m = qobject_cast<QPlainTextEdit*>(w)) {
+        m->setPlainText(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     }
 }
 

@@ -1,0 +1,338 @@
+#include "calibration/heater_vi_cal.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "calibration/cal_record.h"
+#include "calibration/calibration_globals.h"
+#include "core/globals.h"
+#include "core/logs.h"
+#include "core/main_window.h"
+#include "core/sound.h"
+#include "core/system_file.h"
+#include "core/utils.h"
+#include "instrument/daq/das_calls.h"
+#include "instrument/pressure/contact_pressure.h"
+#include "platform/prompt.h"
+#include "platform/vb_format.h"
+#include "sequencer/heater_power.h"
+#include "sequencer/results.h"
+#include "sequencer/safety_checks.h"
+#include "sequencer/sequencer_globals.h"
+
+namespace {
+
+constexpr float kNominalVoltsScale = 5.433f;
+constexpr float kScaleTolerance = 0.05f;
+constexpr float kVoltageTestAmps = 9;
+constexpr float kMinVoltsEntry = 0.1f;
+constexpr float kMinAmpsEntry = 0.01f;
+constexpr float kMinAmpsShare = 0.85f;
+constexpr short kLevels = 5;
+
+const QString kCurrentCalError = QStringLiteral("Current-Cal Error");
+
+void HeaterCurrent(float amps) { modUtils::WriteAnalogCommand(amps, 0); }
+
+float Displayed(int box) { return float(Vb::Val(frmMainSvc().Text(CalDataBox(box)))); }
+float Entered(int index) { return float(Vb::Val(frmMainSvc().Text(MeterEntry(index)))); }
+
+QString Percent(float ratio) { return Vb::Format((ratio - 1) * 100, QStringLiteral("#0.00")); }
+QString Deviation(float value) { return Vb::Format(value, QStringLiteral(" 0.000;-0.000")); }
+
+// Every ending of the voltage step, also after a failure: the heater goes off with it.
+void EndVoltageStep() {
+    modUtils::HeaterPowerOnOff(false);
+    HeaterCurrent(0);
+    gCalibState = 10;
+    gCalWork.VWaitHeadTemp = 0;
+    frmMainSvc().GrayOutOtherCalBtns(0, false);
+    modDasCalls::StartADReads();
+}
+
+void SwitchOnForVoltage() {
+    modUtils::HeaterPowerOnOff(true);
+    frmMainSvc().WriteCalTextMsg(QStringLiteral("Enter measured voltage from Refcalor, then hit CAL."));
+    HeaterCurrent(kVoltageTestAmps);
+    frmMainSvc().SetLocked(MeterEntry(0), false);
+    frmMainSvc().SetText(MeterEntry(0), QString());
+}
+
+void CheckAndAdjustVoltage(float minVolts) {
+    frmMainSvc().WriteCalTextMsg(QString());
+    if (Displayed(0) < minVolts)
+        MsgBox(QStringLiteral("Measured voltage is insufficient for calibration!"));
+    else if (Entered(0) < kMinVoltsEntry)
+        MsgBox(QStringLiteral("First enter the measured voltage under 'Actual'!"));
+    else
+        modTcCal::AdjustVIScale(1);
+}
+
+// A current record that was started holds a scale already saved: it is filed even
+// when the calibration ends before its last level.
+void FileOpenCurrentRecord() {
+    if (!gCalWork.ICalRecordOpen) return;
+    gCalWork.ICalRecordOpen = false;
+    modTcCal::FileVICalData(gICalLines, 2);
+}
+
+void EndCurrentStep(const QString& message) {
+    modUtils::HeaterPowerOnOff(false);
+    gCalibState = 10;
+    gCalWork.ILevel = 0;
+    HeaterCurrent(0);
+    FileOpenCurrentRecord();
+    if (!message.isEmpty()) MsgBox(message, Vb::vbOKOnly, kCurrentCalError);
+    frmMainSvc().GrayOutOtherCalBtns(0, false);
+    gTestState = 0;
+    modDasCalls::StartADReads();
+}
+
+void SetCurrentLevel() {
+    frmMainSvc().WriteCalTextMsg(QStringLiteral(
+        "Enter measured current from Refcalor, then hit CAL. Repeat this for each current level. "
+        "Note: Value on DVM (in mV) should be divided by 10."));
+    const short level = gCalWork.ILevel;
+    if (level == 1) {
+        modDasCalls::StopADReads();
+        for (int i = 0; i <= 3; ++i) {
+            float command = (0.3f * float(i) + 0.1f) * gIcalLevels[1];
+            const QString shown = Vb::Format(command, QStringLiteral("0.0"));
+            HeaterCurrent(command);
+            modUtils::Delay(0.3f);
+            if (modDasCalls::DinLineState(0)) {
+                modFileUtils::ErrorLog(QStringLiteral("Overtemp tripped in I_Cal initiation @ ") + shown +
+                                       QStringLiteral(" A"));
+                break;
+            }
+        }
+        modDasCalls::StartADReads();
+        if (modDasCalls::DinLineState(0))
+            modFileUtils::ErrorLog(QStringLiteral("Leaving w/ OverTemp tripped"));
+    } else {
+        HeaterCurrent(gIcalLevels[size_t(level)]);
+    }
+    frmMainSvc().SetLocked(MeterEntry(1), false);
+    frmMainSvc().SetText(MeterEntry(1), QString());
+    gCalWork.ILevel = short(-level);
+}
+
+void StartCurrentStep() {
+    modDasCalls::StopADReads();
+    if (!modUtils::ShowCleanFacesPrompt()) return EndCurrentStep(QString());
+    if (!modUtils::TcAllOk(0))
+        return EndCurrentStep(
+            QStringLiteral("Invalid thermocouple readings!  Check mating of top-cover connector"));
+    if (!modUtils::CheckVIP(0))
+        return EndCurrentStep(
+            QStringLiteral("Voltage/current readings are abnormal which suggests a hardware problem."));
+    modUtils::ResetPressTrip();
+    gIcalLevels = gbSecondModel ? std::array<float, 6>{0, 9, 4, 2, 1, 0.5f}
+                                : std::array<float, 6>{0, 5, 2, 1, 0.5f, 0.25f};
+    if (modUtils::HeadTempOk(1)) {
+        gCalWork.ILevel = 1;
+        modUtils::HeaterPowerOnOff(true);
+    } else {
+        gCalWork.ILevel = -20;
+    }
+    modDasCalls::StartADReads();
+}
+
+void CurrentLevelTick() {
+    const short level = gCalWork.ILevel;
+    if (level == 0) {
+        StartCurrentStep();
+    } else if (level == -20) {
+        if (modUtils::HeadTempOk(1)) {
+            gCalWork.ILevel = 1;
+            modUtils::HeaterPowerOnOff(true);
+        }
+    } else if (level < 0) {
+        frmMainSvc().EnableIcalBtn(true);
+        if (!modUtils::CheckVIP(short(-level))) EndCurrentStep(QString());
+    } else if (level <= kLevels) {
+        SetCurrentLevel();
+    }
+}
+
+void CurrentEntryTick() {
+    const short level = short(std::abs(gCalWork.ILevel));
+    if (level < 1 || level > kLevels) return EndCurrentStep(QString());
+    if (kMinAmpsShare * gIcalLevels[size_t(level)] > Displayed(1)) {
+        if (level == kLevels) {
+            modTcCal::FinishVICal(1);
+            return EndCurrentStep(QString());
+        }
+        MsgBox(QStringLiteral("Measured current is insufficient for calibration!"));
+        return EndCurrentStep(QString());
+    }
+    if (Entered(1) < kMinAmpsEntry) {
+        MsgBox(QStringLiteral("You must first enter the measured current (0.1 x mV reading)."));
+        return EndCurrentStep(QString());
+    }
+    gCalWork.ILevel = level;
+    if (level == 1)
+        modTcCal::AdjustVIScale(2);
+    else
+        modTcCal::SaveVICalData(2, 1.0f, false);
+    if (gCalibState == 10) return EndCurrentStep(QString());
+    if (level < kLevels) {
+        gCalibState = 2;
+        gCalWork.ILevel = short(level + 1);
+    } else {
+        modTcCal::FinishVICal(1);
+        EndCurrentStep(QString());
+    }
+}
+
+}  // namespace
+
+namespace modUtils {
+bool ShowCleanFacesPrompt() { return prompt().ShowForm(QStringLiteral("frmCalCleanTestFaces"), {}).toBool(); }
+}  // namespace modUtils
+
+namespace modTcCal {
+
+float NominalScale(short kind) { return kind == 1 ? kNominalVoltsScale : 1 / (gConst[0] * 50); }
+
+void VoltageCal() {
+    try {
+        const float minVolts = modUtils::MinHeaterVoltage();
+        if (!gbSecondModel) {
+            // One press: the voltage shown now is checked and adjusted at once.
+            CheckAndAdjustVoltage(minVolts);
+            return EndVoltageStep();
+        }
+        if (gCalibState == 1 && !gbHeaterPower) {
+            if (gCalWork.VWaitHeadTemp == 0) {
+                modDasCalls::StopADReads();
+                if (!modUtils::ShowCleanFacesPrompt() || !modUtils::TcAllOk(0) || !modUtils::CheckVIP(0))
+                    return EndVoltageStep();
+                modUtils::ResetPressTrip();
+                if (!modUtils::HeadTempOk(1))
+                    gCalWork.VWaitHeadTemp = 1;
+                else
+                    SwitchOnForVoltage();
+                modDasCalls::StartADReads();
+            } else if (modUtils::HeadTempOk(1)) {
+                SwitchOnForVoltage();
+                gCalWork.VWaitHeadTemp = 0;
+            }
+        } else if (gCalibState == 1) {
+            if (!modUtils::CheckVIP(1)) EndVoltageStep();
+        } else if (gCalibState == -1 && gbHeaterPower) {
+            modDasCalls::StopADReads();
+            modUtils::HeaterPowerOnOff(false);
+            HeaterCurrent(0);
+            CheckAndAdjustVoltage(minVolts);
+            EndVoltageStep();
+        }
+    } catch (const std::exception& e) {
+        // Reported once; the step ends rather than trying the failing statement again.
+        modUtils::ReportError(modUtils::kReportShow, QStringLiteral("modTcCal.VoltageCal"),
+                              QString::fromUtf8(e.what()));
+        EndVoltageStep();
+    }
+}
+
+void I_Cal() {
+    try {
+        if (gCalibState == 2)
+            CurrentLevelTick();
+        else if (gCalibState == -2)
+            CurrentEntryTick();
+        else
+            EndCurrentStep(QString());
+    } catch (const std::exception& e) {
+        modUtils::ReportError(modUtils::kReportShow, QStringLiteral("modTcCal.I_Cal"),
+                              QString::fromUtf8(e.what()));
+        EndCurrentStep(QString());
+    }
+}
+
+void EndHeaterSteps() {
+    modUtils::HeaterPowerOnOff(false);
+    HeaterCurrent(0);
+    FileOpenCurrentRecord();
+    gCalWork.VWaitHeadTemp = 0;
+    gCalWork.ILevel = 0;
+}
+
+void AdjustVIScale(short kind) {
+    const float entered = Entered(kind - 1);
+    const float measured = gVIReadings[size_t(kind)][1];
+    const float ratio = entered / measured;
+    const float scale = ratio * gscale[size_t(kind)];
+    const float nominal = NominalScale(kind);
+    if (std::isfinite(scale) && std::fabs(scale - nominal) / nominal <= kScaleTolerance) {
+        frmMainSvc().WriteCalTextMsg(QStringLiteral("Calibration adjustment is: ") + Percent(ratio) +
+                                     QStringLiteral("%."));
+        gscale[size_t(kind)] = scale;
+        modFileUtils::ReadWriteSysFile(false);
+        SaveVICalData(kind, ratio, true);
+        if (kind == 1) FinishVICal(0);
+        return;
+    }
+    modSound::PlaySoundFile(QStringLiteral("Attention.wav"));
+    frmMainSvc().WriteCalTextMsg(
+        QStringLiteral("Calibration adjustment greater than 5%. No cal. performed."));
+    frmMainSvc().SetText(MeterEntry(kind - 1), QString());
+    gCalibState = 10;
+}
+
+void FinishVICal(short index) {
+    gCalDone[size_t(index)] = true;
+    if (index == 1) gCalWork.ICalRecordOpen = false;
+    FileVICalData(index == 0 ? gVCalLines : gICalLines, short(index + 1));
+    frmMainSvc().WriteCalTextMsg(QString());
+    // Greyed in function only: the look stays white until the next refresh.
+    frmMainSvc().SetEnabled(CalButton(index), false);
+    frmMainSvc().SetText(CalButton(index), QStringLiteral("DONE"));
+    frmMainSvc().SetLocked(MeterEntry(index), true);
+    frmMainSvc().SetText(MeterEntry(index), QString());
+    gCalibState = 10;
+}
+
+void SaveVICalData(short kind, float ratio, bool newRecord) {
+    try {
+        const QString rule(31, '-');
+        const QString adjusted = Percent(ratio) + "%";
+        const QChar plusMinus(0xB1);
+        if (kind == 1) {
+            const float entered = Entered(0);
+            const float latest = gVIReadings[1][1];
+            const float deviation = float(Vb::RoundHalfEven(double(ratio) * 1000) * 0.001) * latest - entered;
+            gVCalLines.fill(QString());
+            gVCalLines[1] = rule;
+            gVCalLines[2] = " Voltage Cal Adjusted: " + adjusted;
+            gVCalLines[3] = QStringLiteral("(Deviation Limit: ") + plusMinus + " 0.050 V)";
+            gVCalLines[4] = rule;
+            gVCalLines[5] = "  Actual, V" + QString(5, ' ') + "Deviation, V";
+            gVCalLines[6] = "  " + QString(9, '-') + QString(5, ' ') + QString(12, '-');
+            gVCalLines[7] = QString(4, ' ') + Vb::Format(entered, QStringLiteral("0.000")) +
+                            QString(10, ' ') + Deviation(deviation);
+            return;
+        }
+        if (newRecord) {
+            gICalLines.fill(QString());
+            gICalLines[1] = rule;
+            gICalLines[2] = " Current Cal Adjusted: " + adjusted;
+            gICalLines[3] = QStringLiteral("(Deviation Limit: ") + plusMinus + " 0.010 A)";
+            gICalLines[4] = rule;
+            gICalLines[5] = "  Actual, A" + QString(5, ' ') + "Deviation, A";
+            gICalLines[6] = "  " + QString(9, '-') + QString(5, ' ') + QString(12, '-');
+            gICalNextLine = 7;
+            gCalWork.ICalRecordOpen = true;
+        }
+        if (gICalNextLine > 20) return;
+        const float entered = Entered(1);
+        gICalLines[size_t(gICalNextLine)] = QString(7, ' ') + Vb::Format(entered, QStringLiteral("0.000")) +
+                                            QString(8, ' ') + Deviation(gVIReadings[2][1] - entered);
+        ++gICalNextLine;
+    } catch (const std::exception& e) {
+        modUtils::ReportError(modUtils::kReportShow, QStringLiteral("modTcCal.SaveVICalData"),
+                              QString::fromUtf8(e.what()));
+    }
+}
+
+}  // namespace modTcCal
