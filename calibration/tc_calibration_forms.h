@@ -37,7 +37,8 @@ class TcCalSettlingWait {
         bool instructionsShown = true;  // manual form: lines 1 to 3 (else the settling text)
         QString waitLine;               // manual form: LabInstr(3)
     };
-    explicit TcCalSettlingWait(bool manual) : manual_(manual) {}
+    // The manual wait shows no countdown until Continue.
+    explicit TcCalSettlingWait(bool manual) : manual_(manual) { c_.countdownVisible = !manual; }
     const Controls& controls() const { return c_; }
     std::function<void()> onChanged;
     // Tests: runs on every pass of the countdown (the operator acting meanwhile).

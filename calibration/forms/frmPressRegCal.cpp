@@ -63,7 +63,7 @@ void frmPressRegCal::Refresh() {
     CommandPressure->setText(c.commandText);
     txtEnteredPressure->setText(c.entryText);
     BeforeAfterLabel->setText(c.passText);
-    if (c.closed) close();
+    if (c.closed) accept();
 }
 
 QVariant frmPressRegCal::Run(QWidget* parent, const QVariantMap&) {

@@ -92,7 +92,7 @@ frmTcCalWait::frmTcCalWait(bool manual, short channel, QWidget* parent, bool cou
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(heading);
     LabInstr[0] = Wrapped(kSettlingText, this);
-    LabInstr[0]->setMinimumWidth(420);
+    setMinimumWidth(460);
     layout->addWidget(LabInstr[0]);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -124,7 +124,7 @@ frmTcCalWait::frmTcCalWait(bool manual, short channel, QWidget* parent, bool cou
 void frmTcCalWait::Refresh() {
     const modTcCal::TcCalSettlingWait::Controls& c = logic_.controls();
     if (!c.countdown.isEmpty()) Countdown->setText(c.countdown);
-    Countdown->setVisible(c.countdownVisible || !logic_.manual());
+    Countdown->setVisible(c.countdownVisible);
     if (!logic_.manual()) return;
     LabInstr[0]->setVisible(!c.instructionsShown);
     LabInstr[1]->setVisible(c.instructionsShown);
@@ -216,7 +216,7 @@ void frmTcCalSetup::Refresh() {
     SonicClickContinueBtn->setText(c.buttonCaption);
     SonicClickContinueBtn->setEnabled(c.buttonEnabled);
     SonicClick1Abort->setVisible(c.manual && c.abortVisible);
-    if (!c.open) close();
+    if (!c.open) accept();
 }
 
 QVariant frmTcCalSetup::Run(QWidget* parent, const QVariantMap&) {

@@ -156,7 +156,7 @@ frmGaugeNullWait::frmGaugeNullWait(QWidget* parent) : QDialog(parent) {
     Timer1->start();
     connect(SonicClickCancelBtn, &QPushButton::clicked, this, [this] {
         modTcCal::GaugeNullWaitCancel();
-        close();
+        accept();
     });
 }
 

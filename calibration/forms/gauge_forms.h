@@ -55,9 +55,6 @@ class frmGaugeNullWait : public QDialog {
     QPushButton* SonicClickCancelBtn = nullptr;
     QTimer* Timer1 = nullptr;
 
-  protected:
-    void reject() override {}
-
   private:
     bool mbLabelOn = true;
 };
