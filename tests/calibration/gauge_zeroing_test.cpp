@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
 #include "instrument/pressure/contact_pressure.h"
 #include "tests/calibration/step_rig.h"
 
@@ -80,7 +82,11 @@ TEST_F(GaugeZeroing, AnOffsetOnlyPassIsCorrectedAsItsArithmeticSays) {
     const float c = (0.0020f / 3 - 0.0010f) / (area * 55);
     EXPECT_NEAR(gscale[kGs_HeadCompliance], c, 1e-7);
     EXPECT_NEAR(gscale[kGs_LVDToffset], 0.0010f - c * 7, 2e-6);
-    EXPECT_TRUE(TestLogText().contains("Repeat: LoPrT="));
+    EXPECT_TRUE(
+        QString::fromLatin1(TestLogText())
+            .contains(QRegularExpression(R"(Repeat: LoPrT=\d\.\d{4,5}E-\dpsi, HiPrT=\d\.\d{4,5}E-\dpsi\r\n)"
+                                         R"(gscale\(kGs_LVDToffset\)= \d\.\d{4,5}E-\d )")))
+        << TestLogText().toStdString();
 }
 
 TEST_F(GaugeZeroing, EndsInTheReadyStateWithoutCorrectingWhen) {

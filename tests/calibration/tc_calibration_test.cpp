@@ -134,6 +134,30 @@ TEST_F(TcCalibration, EachSerialCalibratorRecoversSlopeAndOffsetErrors) {
     }
 }
 
+TEST_F(TcCalibration, AllThreeChannelsDoneCompleteTheThermocoupleCalibration) {
+    SetErrors([](Sim::SensorErrors& e) { e.tcOffset = {0.5, -0.5, 0.3}; });
+    for (short tc = 1; tc <= 3; ++tc) {
+        SCOPED_TRACE(tc);
+        Connect(modTcComm::kTcCalUnical, tc);
+        prompt_.ExpectForm("frmTcCalWait", false);
+        PressCal(tc);
+        RunChannel();
+        EXPECT_TRUE(gCalDone[size_t(tc + 2)]);
+        Sim::TheInstrument().SetTcSource(tc, nullptr);
+    }
+    EXPECT_EQ(CalText(), "Tc calibration complete!");
+    // The record holds one block a channel, and the parameter file the new offsets.
+    QStringList record;
+    ASSERT_TRUE(TextFile::ReadLines(modTcCal::GetCalFileName(), record));
+    for (int tc = 1; tc <= 3; ++tc)
+        EXPECT_EQ(record.filter("Thermocouple #" + QString::number(tc) + " calibration adjusted").size(), 1);
+    const std::array<float, 16> corrected = gscale;
+    ASSERT_TRUE(modFileUtils::ReadWriteSysFile(true));
+    for (int tc = 1; tc <= 3; ++tc)
+        EXPECT_FLOAT_EQ(gscale[size_t(kGs_OffsetT1 + tc - 1)], corrected[size_t(kGs_OffsetT1 + tc - 1)]);
+    EXPECT_NEAR(gscale[kGs_OffsetT1], -0.5, 0.05);
+}
+
 TEST_F(TcCalibration, AFivePercentSlopeErrorIsRejectedAndTheFactorsStay) {
     SetErrors([](Sim::SensorErrors& e) { e.tcSlopePercent[1] = 5; });
     Connect(modTcComm::kTcCalMartel8010, 2);
