@@ -83,7 +83,6 @@ void CalibrationTab::EnterInstCalib() {
                hours.isEmpty() ? QString() : Vb::Format(hours.toDouble(), QStringLiteral("#")));
     w_.SetEnabled(MainCtl::SonicClickStopCalibBtn, true);
     w_.SetEnabled(MainCtl::SonicClickCalibTabHelpBtn, false);
-    w_.SetEnabled(MainCtl::CmdRuderOz, false);
     if (!gbDemoMode) modDasCalls::StartADReads();
 }
 

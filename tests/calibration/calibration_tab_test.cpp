@@ -110,6 +110,41 @@ TEST_F(CalibrationTabTest, AStartedStepGreysTheOtherButtons) {
     EXPECT_TRUE(prompt_.AllAnswered());
 }
 
+// Before a calibrator has been found, a thermocouple press asks for its type first; a
+// cancel starts no step, the pressed button stays active and the others greyed.
+TEST_F(CalibrationTabTest, AThermocouplePressAsksForTheCalibratorTypeFirst) {
+    struct Case {
+        bool cancelled;
+        short type;
+        short state;
+        const char* message;
+    } const cases[] = {
+        {true, 0, 10, ""}, {false, 0, 4, " ... searching for Tc Calibrator ..."}, {false, 4, 4, ""}};
+    EnterTab();
+    Tick();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "cancelled " << c.cancelled << ", type " << c.type);
+        Tab().WriteCalTextMsg(QString());
+        gbTcCalFound = false;
+        gbUserAbort = c.cancelled;
+        gTcCalType = c.type;
+        prompt_.ExpectForm("frmTcCalType");
+        Tab().SonicClickCalBtn_Click(4);
+        EXPECT_TRUE(prompt_.AllAnswered());
+        EXPECT_EQ(gCalibState, c.state);
+        EXPECT_EQ(view_.Text(MainCtl::txtMsg), c.message);
+        EXPECT_EQ(view_.Enabled(CalButton(4)), c.cancelled);
+        for (int i : {0, 1, 3, 5}) EXPECT_FALSE(view_.Enabled(CalButton(i))) << i;
+        EXPECT_TRUE(Acquiring());
+        if (!c.cancelled) {
+            EXPECT_EQ(gTcCalChannel, 2);
+            EXPECT_EQ(gTcCalStep, 0);
+        }
+        gCalibState = 10;
+        Tab().GrayOutOtherCalBtns(0, false);
+    }
+}
+
 TEST_F(CalibrationTabTest, HowToFillsTheMessageBoxWithTheRowsInstructions) {
     struct Case {
         int index;

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "calibration/heater_vi_cal.h"
+#include "core/model_constants.h"
 #include "tests/calibration/calibration_rig.h"
 
 namespace {
@@ -107,6 +108,151 @@ TEST_F(HeaterCalibration, CurrentGainErrorIsCorrectedWithinLimitAndRefusedBeyond
             EXPECT_TRUE(RecordLines().isEmpty());
         }
         w_.SetTab(kTabTest);
+    }
+}
+
+// A level whose current reads below 85 % of its value: at the last level the
+// calibration is finished without that level's line; before it, the calibration ends
+// unfinished, and the scale saved at the first level is still recorded.
+TEST_F(HeaterCalibration, ALowCurrentReadingEndsTheCalibrationByLevel) {
+    struct Case {
+        int lowLevel;
+        bool done;
+        int levelLines;
+        const char* message;
+    } const cases[] = {{2, false, 1, "Measured current is insufficient for calibration!"},
+                       {4, false, 3, "Measured current is insufficient for calibration!"},
+                       {5, true, 4, nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lowLevel);
+        SenseErrors(1.0, 1.02);
+        EnterTab();
+        Tick();
+        prompt_.ExpectForm("frmCalCleanTestFaces", true);
+        Tab().SonicClickCalBtn_Click(1);
+        Tick();
+        for (int level = 1; level <= c.lowLevel; ++level) {
+            if (level == c.lowLevel) SenseErrors(1.0, 0.8);
+            Tick();
+            Tick();
+            Type(1, TrueAmps());
+            Tab().SonicClickCalBtn_Click(1);
+            if (level == c.lowLevel && c.message) prompt_.ExpectMsgBox(c.message);
+            Tick();
+        }
+        EXPECT_TRUE(prompt_.AllAnswered());
+        EXPECT_EQ(gCalibState, 10);
+        EXPECT_EQ(gCalDone[1], c.done);
+        EXPECT_FALSE(StageOn());
+        EXPECT_TRUE(Acquiring());
+        EXPECT_NE(gscale[kGs_ISense], modTcCal::NominalScale(2));
+        const QStringList record = RecordLines();
+        const int header = LineStarting(record, "         Current Cal Adjusted: ");
+        ASSERT_GE(header, 0) << "a saved scale is always recorded";
+        EXPECT_EQ(record[header + 5 + c.levelLines], QString(9, ' '));
+        EXPECT_EQ(record[header + 4 + c.levelLines].trimmed().split(' ', Qt::SkipEmptyParts).size(), 2);
+        gscale[kGs_ISense] = modTcCal::NominalScale(2);
+        w_.SetTab(kTabTest);
+    }
+}
+
+// The second model line's head: the voltage is read at a 9 A heater current, switched on
+// after the clean-surfaces prompt, and checked at the operator's second press.
+class SecondLineHeaterCalibration : public CalibrationRig {
+  protected:
+    void SetUp() override {
+        CalibrationRig::SetUp();
+        if (HasFatalFailure()) return;
+        modDasCalls::StopADReads();
+        Sim::Config config = Sim::TheInstrument().config();
+        config.instrument.model = 9201;
+        Sim::TheInstrument().Configure(config);
+        SysParams[kSp_TesterModel] = 9201.0;
+        ModGlobals::SetModelConstants();
+        const Sim::Calibration& k = Sim::StockCalibration(9201);
+        for (size_t i = 0; i < gscale.size(); ++i) gscale[i] = static_cast<float>(k.scale[i]);
+        modDasCalls::InitializeDAS();
+        ASSERT_TRUE(gbSecondModel);
+        modDasCalls::StartADReads();
+        Tick();
+    }
+};
+
+TEST_F(SecondLineHeaterCalibration, TheVoltageIsReadAtNineAmpsAndCheckedAtTheSecondPress) {
+    SenseErrors(1.03, 1.0, 0.02);
+    EnterTab();
+    Tick();
+    prompt_.ExpectForm("frmCalCleanTestFaces", true);
+    Tab().SonicClickCalBtn_Click(0);
+    EXPECT_EQ(gCalibState, 1);
+    Tick();  // prompt and switch-on
+    EXPECT_TRUE(prompt_.AllAnswered());
+    EXPECT_TRUE(StageOn());
+    EXPECT_EQ(view_.Text(MainCtl::txtMsg), "Enter measured voltage from Refcalor, then hit CAL.");
+    EXPECT_NEAR(Sim::TheInstrument().Now().heaterAmps, 9.0, 0.1);
+    Tick();
+    Tick();
+    const double truth = Sim::TheInstrument().Now().heaterVolts;
+    Type(0, TrueVolts());
+    Tab().SonicClickCalBtn_Click(0);
+    EXPECT_EQ(gCalibState, -1);
+    Tick();  // switched off, checked and adjusted
+    EXPECT_EQ(gCalibState, 10);
+    EXPECT_FALSE(StageOn());
+    EXPECT_EQ(HeaterDrive(), 0.0);
+    EXPECT_TRUE(gCalDone[0]);
+    EXPECT_TRUE(Acquiring());
+    // The corrected scale reads the 9 A voltage within 0.2 %.
+    const double sensed = (truth * 1.03 + 0.02) / Sim::StockCalibration(9201).scale[1];
+    EXPECT_LT(RelativeError(sensed * gscale[kGs_VSense], truth), 0.002);
+}
+
+// The heater's readings turn implausible while the stage is on at 9 A: the step ends with
+// the heater off, not left on with nothing watching it.
+TEST_F(SecondLineHeaterCalibration, AnImplausibleReadingWhileOnEndsTheStepWithTheHeaterOff) {
+    EnterTab();
+    Tick();
+    prompt_.ExpectForm("frmCalCleanTestFaces", true);
+    Tab().SonicClickCalBtn_Click(0);
+    Tick();
+    ASSERT_TRUE(StageOn());
+    SenseErrors(0.02, 1.0);  // the voltage sense fails
+    prompt_.ExpectMsgBox("Rear panel calibration port must be connected to Refcalor.");
+    for (int i = 0; i < 4 && gCalibState != 10; ++i) Tick();
+    EXPECT_EQ(gCalibState, 10);
+    EXPECT_FALSE(StageOn());
+    EXPECT_EQ(HeaterDrive(), 0.0);
+    EXPECT_TRUE(Acquiring());
+    EXPECT_FALSE(gCalDone[0]);
+    EXPECT_TRUE(prompt_.AllAnswered());
+}
+
+// A head too warm to heat: the switch-on waits for it to cool, without asking again.
+TEST_F(SecondLineHeaterCalibration, AWarmHeadDelaysTheSwitchOnWithoutASecondPrompt) {
+    struct Case {
+        int button;
+        short waiting;  // what the step shows while it waits
+    } const cases[] = {{0, 1}, {1, -20}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        EnterTab();
+        Tick();
+        prompt_.AllowModeless("frmResistWaitForTemp");
+        prompt_.ExpectForm("frmCalCleanTestFaces", true);
+        Tab().SonicClickCalBtn_Click(c.button);
+        for (int i = 0; i < 3; ++i) {
+            gChillerSetPt = 0;  // the head is warm against the gate's target
+            Tick();
+        }
+        EXPECT_TRUE(prompt_.AllAnswered());
+        EXPECT_EQ(c.button == 0 ? gCalWork.VWaitHeadTemp : gCalWork.ILevel, c.waiting);
+        EXPECT_FALSE(StageOn());
+        gChillerSetPt = 18;  // cool enough now
+        Tick();
+        EXPECT_TRUE(StageOn());
+        EXPECT_EQ(gCalWork.VWaitHeadTemp, 0);
+        w_.SetTab(kTabTest);
+        EXPECT_FALSE(StageOn());
     }
 }
 

@@ -22,13 +22,15 @@ using namespace SimTest;
 
 TEST(SimulatorIni, SampleEnvironmentFaultsAndBuildAreRead) {
     TempDataRoot root;
-    WriteBytes(Sim::ConfigPath(),
-               "[Simulator]\r\nSpeed=20\r\n"
-               "[Sample]\r\nResistance=0.5\r\nThickness=0.025\r\nArea=2\r\nCompressibility=0.001\r\n"
-               "[Environment]\r\nRoomTemp=24.5\r\nRoomRH=35\r\nCoolantTemp=20\r\nMoistureRH=45\r\n"
-               "[Faults]\r\nNoChillerReply=1\r\nHiLimitTrip=1\r\nNoFlow=1\r\nDoorOpen=1\r\nDeadTc=2\r\n"
-               "NoAir=1\r\nMoistureVolts=0.75\r\nAmbientFault=nodevice\r\n"
-               "[Instrument]\r\nMainBoard=2\r\nDio24Board=-1\r\nSeed=7\r\nNoiseVolts=0.001\r\n");
+    WriteBytes(
+        Sim::ConfigPath(),
+        "[Simulator]\r\nSpeed=20\r\n"
+        "[Sample]\r\nResistance=0.5\r\nThickness=0.025\r\nArea=2\r\nCompressibility=0.001\r\n"
+        "[Environment]\r\nRoomTemp=24.5\r\nRoomRH=35\r\nCoolantTemp=20\r\nMoistureRH=45\r\n"
+        "[Faults]\r\nNoChillerReply=1\r\nHiLimitTrip=1\r\nNoFlow=1\r\nDoorOpen=1\r\nDeadTc=2\r\n"
+        "NoAir=1\r\nMoistureVolts=0.75\r\nAmbientFault=nodevice\r\n"
+        "[Instrument]\r\nMainBoard=2\r\nDio24Board=-1\r\nSeed=7\r\nNoiseVolts=0.001\r\n"
+        "HeaterVoltsGain=1.03\r\nHeaterVoltsOffset=0.1\r\nHeaterAmpsGain=0.97\r\nHeaterAmpsOffset=-0.01\r\n");
     QStringList problems;
     const Sim::Config c = Sim::LoadConfig(Sim::ConfigPath(), &problems);
     EXPECT_TRUE(problems.isEmpty()) << problems.join("; ").toStdString();
@@ -49,6 +51,10 @@ TEST(SimulatorIni, SampleEnvironmentFaultsAndBuildAreRead) {
     EXPECT_EQ(c.instrument.dio24Board, -1);
     EXPECT_EQ(c.instrument.seed, 7u);
     EXPECT_EQ(c.instrument.noiseVolts, 0.001);
+    EXPECT_EQ(c.instrument.heaterSense.voltsGain, 1.03);
+    EXPECT_EQ(c.instrument.heaterSense.voltsOffset, 0.1);
+    EXPECT_EQ(c.instrument.heaterSense.ampsGain, 0.97);
+    EXPECT_EQ(c.instrument.heaterSense.ampsOffset, -0.01);
     EXPECT_EQ(c.speed, 20);
 }
 
@@ -312,6 +318,16 @@ TEST_F(SimFaults, DeadThermocoupleReadsFarOutOfRange) {
     const auto v = ReadBlockMeans(1, 7, 600, 1143);
     EXPECT_GT(TcCelsius(k_, 2, v[4]), 230);
     EXPECT_NEAR(TcCelsius(k_, 1, v[3]), Sim::TheInstrument().Now().tc1, 0.05);
+}
+
+// The heater sense channels report the true value with the gain and offset error.
+TEST_F(SimFaults, HeaterSenseErrorsShowOnTheirChannels) {
+    const double volts = Sim::TheInstrument().Now().heaterVolts;
+    const double clean = Sim::TheInstrument().ChannelVolts(1);
+    Sim::TheInstrument().SetHeaterSenseErrors({1.03, 0.1, 1.0, 0.02});
+    EXPECT_NEAR(Sim::TheInstrument().ChannelVolts(1), clean * 1.03 + 0.1 / k_.scale[1], 1e-9);
+    EXPECT_NEAR(Sim::TheInstrument().ChannelVolts(1) * k_.scale[1], volts * 1.03 + 0.1, 1e-9);
+    EXPECT_NEAR(Sim::TheInstrument().ChannelVolts(2) * k_.scale[2], 0.02, 1e-9) << "the stage is off";
 }
 
 TEST_F(SimFaults, MoistureChannelShowsTheFault) {
