@@ -310,6 +310,57 @@ TEST_F(TcCalibration, AnUnconnectedThermocoupleIsReported) {
     EXPECT_FALSE(gCalDone[3]);
 }
 
+TEST_F(TcCalibration, AbortCalWhilePointsAreReadEndsTheChannel) {
+    SetErrors([](Sim::SensorErrors& e) { e.tcOffset[0] = 1; });
+    Connect(modTcComm::kTcCalMartel8001, 1);
+    const std::array<float, 16> before = gscale;
+    prompt_.ExpectForm("frmTcCalWait", false);
+    PressCal(1);
+    TickUntil([] { return modTcCal::gTcCalPoint == 4; });
+    ASSERT_EQ(modTcCal::TcCalDeviation().controls().buttonCaption, "Abort Cal");
+    modTcCal::TcCalDeviation().Continue_Click();
+    EXPECT_EQ(gCalibState, 10);
+    EXPECT_TRUE(gbUserAbort);
+    EXPECT_FALSE(modTcCal::TcCalDeviation().controls().open);
+    TickUntil([] { return false; }, 3);
+    EXPECT_FALSE(gCalDone[3]);
+    EXPECT_EQ(gscale, before);
+    EXPECT_EQ(modTcCal::gTcCalPoint, 4) << "no point is read after the abort";
+}
+
+TEST_F(TcCalibration, SettlingWaitsCountThreeMinutesTheManualOneOnlyAfterContinue) {
+    struct Case {
+        bool manual;
+        int continueAfterPasses;  // the operator's Continue (manual form)
+        int abortAfterPasses;     // 0: never
+        bool aborted;
+        qint64 countedMs;  // from the start, or from Continue
+    };
+    const Case cases[] = {{false, 0, 0, false, 180000},
+                          {true, 20, 0, false, 180000},
+                          {false, 0, 10, true, 4500},
+                          {true, 0, 10, true, 4500}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.manual << " " << c.abortAfterPasses);
+        modTcCal::TcCalSettlingWait wait(c.manual);
+        int passes = 0;
+        qint64 from = boards_.clock.MonotonicMs();
+        modTcCal::TcCalSettlingWait::WhileWaiting() = [&](modTcCal::TcCalSettlingWait& w) {
+            ++passes;
+            if (passes == c.continueAfterPasses) {
+                EXPECT_FALSE(w.controls().countdownVisible);
+                w.Continue_Click();
+                from = boards_.clock.MonotonicMs();
+            }
+            if (passes == c.abortAfterPasses) w.Abort_Click();
+        };
+        EXPECT_EQ(wait.Run(), c.aborted);
+        modTcCal::TcCalSettlingWait::WhileWaiting() = nullptr;
+        EXPECT_EQ(gbUserAbort, c.aborted);
+        EXPECT_NEAR(double(boards_.clock.MonotonicMs() - from), double(c.countedMs), 600);
+    }
+}
+
 TEST(TcDeviationTable, DeviationsAreRoundedAndAlignedInSevenColumns) {
     EXPECT_EQ(modTcCal::DeviationText(0.125f), "   0.12");
     EXPECT_EQ(modTcCal::DeviationText(-1.5f), "  -1.50");
