@@ -6,6 +6,7 @@
 #include "calibration/cal_record.h"
 #include "calibration/calibration_globals.h"
 #include "calibration/heater_vi_cal.h"
+#include "calibration/tc_calibration.h"
 #include "core/calibration_services.h"
 #include "core/diagnostic_package.h"
 #include "core/globals.h"
@@ -61,6 +62,7 @@ void CalibrationTab::EnterInstCalib() {
                     QStringLiteral("the top-cover or rear-panel calibration connectors."));
 
     gCalDone.fill(false);
+    modTcCal::ClearTcCalLines();
     modTcCal::NewCalFileName(false);
 
     gTestState = 0;

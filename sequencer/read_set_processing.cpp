@@ -255,6 +255,7 @@ float GaugeThickness(float volts) {
     float t = gGaugeRaw -
               static_cast<float>(SysParamNum(kSp_CylinderArea)) * (gPressCmd * gscale[kGs_HeadCompliance]) -
               gThickTempAdj;
+    gGaugeLinear = t;
     t += LDTdeviation(t);
     return gbEnglishUnits ? t : t * 2.54f;
 }

@@ -11,6 +11,7 @@ std::array<float, 7> gPowerReadings;
 float gGaugedThickness;
 float gThickness;
 float gGaugeRaw;
+float gGaugeLinear;
 std::array<float, 2> gHeadTempRecord;
 modFileUtils::TcErrorTable gTcErrTable;
 UtilState gUtilState;
@@ -26,7 +27,7 @@ void ResetReadSetProcessingGlobals() {
     for (auto& column : gVIHistory) column.fill(0);
     for (auto& column : gVIReadings) column.fill(0);
     gPowerReadings.fill(0);
-    gGaugedThickness = gThickness = gGaugeRaw = 0;
+    gGaugedThickness = gThickness = gGaugeRaw = gGaugeLinear = 0;
     gHeadTempRecord.fill(0);
     gTcErrTable.assign(1, {});
     gUtilState = UtilState{0, 0, 0, 1, 0, 0};

@@ -24,6 +24,7 @@ extern std::array<float, 7> gPowerReadings;
 extern float gGaugedThickness;  // thickness from the gauge at the last tick (inch, or cm)
 extern float gThickness;        // thickness in use (inch, or cm)
 extern float gGaugeRaw;         // gauge reading before compliance and nonlinearity (inch)
+extern float gGaugeLinear;      // thickness before the nonlinear table's correction (inch)
 // Head temperature (°C, mean of the Tc1 and Tc2 30-means) and the second of the day it was taken.
 extern std::array<float, 2> gHeadTempRecord;
 // Thermocouple samples and means of the last block, for the hi-limit trip's log.

@@ -53,6 +53,7 @@ void Instrument::Configure(const Config& c) {
     dio24Driven_ = 0;
     stageOn_ = hiLimitTripped_ = doorLocked_ = false;
     regulatorPsi_ = 0;
+    tcSources_ = {};
     coolantTemp_ = c.env.coolantTemp;
     coolantFlowing_ = c.env.coolantFlowing;
     rng_.seed(c.instrument.seed);
@@ -61,6 +62,16 @@ void Instrument::Configure(const Config& c) {
     // Time counts from now on the program's clock.
     lastClock_ = &AppClock();
     lastMs_ = lastClock_->MonotonicMs();
+}
+
+void Instrument::SetErrors(const SensorErrors& e) {
+    Lock lock(mutex_);
+    config_.errors = e;
+}
+
+void Instrument::SetTcSource(int tc, std::function<double()> celsius) {
+    Lock lock(mutex_);
+    if (tc >= 1 && tc <= 3) tcSources_[size_t(tc - 1)] = std::move(celsius);
 }
 
 Config Instrument::config() const {
@@ -168,7 +179,7 @@ void Instrument::StepLocked(double seconds) {
             const Calibration& k = StockCalibration(config_.instrument.model);
             const double commanded =
                 (std::clamp(analogOut_[1], 0.0, 5.0) * kRegulatorFullScalePsi / 5 - k.pcomOffset) /
-                k.pcomSlope;
+                k.pcomSlope * (1 + config_.errors.regulatorSlopePercent / 100);
             return std::clamp(commanded, 0.0, kRegulatorFullScalePsi);
         }();
         const double lag = config_.instrument.regulatorLagS;
@@ -224,14 +235,23 @@ double Instrument::ChannelVoltsLocked(int channel) const {
             return (HeaterAmpsLocked() * sense.ampsGain + sense.ampsOffset) / k.scale[2];
         case 3:
         case 4:
-        case 5:
+        case 5: {
             if (config_.faults.deadTc == channel - 2) return kOpenTcVolts;
-            return (t[channel - 3] - k.scale[channel + 6]) / k.scale[channel];
+            const size_t tc = size_t(channel - 3);
+            const double celsius = tcSources_[tc] ? tcSources_[tc]() : t[tc];
+            const double reads =
+                celsius * (1 + config_.errors.tcSlopePercent[tc] / 100) + config_.errors.tcOffset[tc];
+            return (reads - k.scale[channel + 6]) / k.scale[channel];
+        }
         case 6:
             return 1 + 4 * ((regulatorPsi_ - k.pfbakOffset) / k.pfbakSlope) / kRegulatorFullScalePsi;
-        case 7:
-            return (ThicknessLocked() + k.scale[13] + k.cylinderArea * regulatorPsi_ * k.scale[14]) /
-                   k.scale[12];
+        case 7: {
+            const SensorErrors& e = config_.errors;
+            const double x = ThicknessLocked();
+            const double gauged = x + e.gaugeNonlinearity * x * x + e.gaugeOffset +
+                                  k.cylinderArea * regulatorPsi_ * e.gaugeCompliance;
+            return (gauged + k.scale[13] + k.cylinderArea * regulatorPsi_ * k.scale[14]) / k.scale[12];
+        }
         default:
             return 0;
     }

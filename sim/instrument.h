@@ -10,7 +10,9 @@
 // step of that clock. The setters and Now may be called from a simulated peer's
 // thread (the chiller's) while the program's clock is the real one.
 #include <QtGlobal>
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <random>
 
@@ -60,6 +62,11 @@ class Instrument {
     void SetSupplyVolts(double volts);
     // Errors on what the heater voltage and current channels report.
     void SetHeaterSenseErrors(const HeaterSenseErrors& errors);
+    void SetErrors(const SensorErrors& e);
+    // A thermocouple calibrator's lead on thermocouple input tc (1..3): the input then
+    // carries the calibrator's temperature instead of the head's. Empty unplugs it.
+    // The source may be called with the instrument's lock held.
+    void SetTcSource(int tc, std::function<double()> celsius);
     // The coolant, as the chiller delivers it.
     void SetCoolantTemp(double celsius);
     void SetCoolantFlowing(bool flowing);
@@ -136,6 +143,7 @@ class Instrument {
     bool hiLimitTripped_ = false;
     bool doorLocked_ = false;
     double regulatorPsi_ = 0;
+    std::array<std::function<double()>, 3> tcSources_;
     double coolantTemp_ = 18;
     bool coolantFlowing_ = true;
     std::mt19937 rng_;

@@ -3,6 +3,9 @@
 #include <QString>
 
 #include "platform/clock.h"
+#include "platform/serial_port_map.h"
+#include "sim/instrument.h"
+#include "sim/sim_config.h"
 
 namespace Sim {
 
@@ -179,6 +182,34 @@ std::unique_ptr<SimCalibrator> MakeSimCalibrator(int tcCalType) {
         default:
             return nullptr;
     }
+}
+
+CalibratorOnPty::CalibratorOnPty(std::unique_ptr<SimCalibrator> calibrator, int comPort, int wiredTc)
+    : calibrator_(std::move(calibrator)), server_(*calibrator_), comPort_(comPort), wiredTc_(wiredTc) {
+    server_.ServeAs(comPort_);
+    SimCalibrator* sim = calibrator_.get();
+    TheInstrument().SetTcSource(wiredTc_, [sim] { return sim->Temperature(); });
+}
+
+CalibratorOnPty::~CalibratorOnPty() { TheInstrument().SetTcSource(wiredTc_, nullptr); }
+
+std::unique_ptr<CalibratorOnPty> StartSimulatedCalibrator() {
+    const CalibratorSpec spec = LoadConfig(ConfigPath()).calibrator;
+    std::unique_ptr<SimCalibrator> sim = MakeSimCalibrator(spec.type);
+    if (!sim) return nullptr;
+    int port = spec.comPort;
+    if (port < 1 || port > SerialPortMap::kMaxComPort) {
+        const QList<int> used = SerialPortMap::AvailablePorts();
+        port = 0;
+        for (int n = 1; n <= SerialPortMap::kMaxComPort && port == 0; ++n)
+            if (!used.contains(n)) port = n;
+        if (port == 0) return nullptr;
+    }
+    // A room-temperature reading until the program sets it.
+    sim->SetTemperature(LoadConfig(ConfigPath()).env.roomTemp);
+    auto served = std::make_unique<CalibratorOnPty>(std::move(sim), port, spec.wiredTc);
+    if (!served->ok()) return nullptr;
+    return served;
 }
 
 }  // namespace Sim

@@ -24,6 +24,7 @@
 #include <mutex>
 
 #include "platform/serial_peer.h"
+#include "sim/pty_peer_server.h"
 
 namespace Sim {
 
@@ -153,6 +154,30 @@ class SimAdditel221A : public SimLineCalibrator {
   protected:
     void Line(const QByteArray& line) override;
 };
+
+// A simulated calibrator served on a pseudo-terminal that a COM number stands for, its
+// lead on a thermocouple input of the simulated instrument.
+class CalibratorOnPty {
+  public:
+    CalibratorOnPty(std::unique_ptr<SimCalibrator> calibrator, int comPort, int wiredTc);
+    ~CalibratorOnPty();
+    CalibratorOnPty(const CalibratorOnPty&) = delete;
+    CalibratorOnPty& operator=(const CalibratorOnPty&) = delete;
+    bool ok() const { return server_.Ok(); }
+    int comPort() const { return comPort_; }
+    SimCalibrator& calibrator() { return *calibrator_; }
+
+  private:
+    std::unique_ptr<SimCalibrator> calibrator_;
+    PtyPeerServer server_;
+    int comPort_;
+    int wiredTc_;
+};
+
+// --simulate: the calibrator of "Simulator.ini" ([Calibrator] Type, ComPort, WiredTc) on
+// the configured or the first free COM number. Nothing for type -1 or when the
+// pseudo-terminal could not be made.
+std::unique_ptr<CalibratorOnPty> StartSimulatedCalibrator();
 
 // The simulated calibrator of a type as gTcCalType numbers them (0 to 3); nullptr
 // for the manual calibrator and unknown types.

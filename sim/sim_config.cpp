@@ -119,6 +119,22 @@ Config LoadConfig(const QString& iniPath, QStringList* problems) {
     r.Read("Instrument", "HeaterVoltsOffset", -10.0, 10.0, i.heaterSense.voltsOffset);
     r.Read("Instrument", "HeaterAmpsGain", 0.5, 1.5, i.heaterSense.ampsGain);
     r.Read("Instrument", "HeaterAmpsOffset", -2.0, 2.0, i.heaterSense.ampsOffset);
+
+    SensorErrors& x = c.errors;
+    for (int tc = 0; tc < 3; ++tc) {
+        const QByteArray n = QByteArray::number(tc + 1);
+        r.Read("Errors", ("TcSlope" + n).constData(), -20.0, 20.0, x.tcSlopePercent[size_t(tc)]);
+        r.Read("Errors", ("TcOffset" + n).constData(), -20.0, 20.0, x.tcOffset[size_t(tc)]);
+    }
+    r.Read("Errors", "GaugeOffset", -0.1, 0.1, x.gaugeOffset);
+    r.Read("Errors", "GaugeCompliance", -0.001, 0.001, x.gaugeCompliance);
+    r.Read("Errors", "GaugeNonlinearity", -1.0, 1.0, x.gaugeNonlinearity);
+    r.Read("Errors", "RegulatorSlope", -20.0, 20.0, x.regulatorSlopePercent);
+
+    CalibratorSpec& cal = c.calibrator;
+    r.Read("Calibrator", "Type", -1, 3, cal.type);
+    r.Read("Calibrator", "ComPort", 0, 255, cal.comPort);
+    r.Read("Calibrator", "WiredTc", 0, 3, cal.wiredTc);
     return c;
 }
 

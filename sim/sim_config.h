@@ -5,6 +5,7 @@
 // fill it in code.
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <optional>
 
 namespace Sim {
@@ -48,6 +49,24 @@ struct HeaterSenseErrors {
     double ampsOffset = 0;
 };
 
+// How far the instrument's sensors are off the stock calibration, for the calibrations
+// to find and correct.
+struct SensorErrors {
+    std::array<double, 3> tcSlopePercent{};  // thermocouple n reads (1 + % / 100) x its temperature
+    std::array<double, 3> tcOffset{};        // ... plus this many °C
+    double gaugeOffset = 0;                  // inch the gauge reads with the surfaces in contact
+    double gaugeCompliance = 0;              // inch per lbf the head yields, not in the stock factors
+    double gaugeNonlinearity = 0;            // per inch: the gauge reads x + n·x² for a thickness x
+    double regulatorSlopePercent = 0;        // the regulator delivers (1 + % / 100) x its command
+};
+
+// The thermocouple calibrator that --simulate serves on a COM port of its own.
+struct CalibratorSpec {
+    int type = 1;     // as gTcCalType numbers them: 0 Unical .. 3 Additel 221A; -1 none
+    int comPort = 0;  // 0: the first free COM number
+    int wiredTc = 1;  // the thermocouple input its lead is plugged into, 0 none
+};
+
 struct InstrumentSpec {
     int model = 9121;            // first model line; 9201/9221 for the second
     int mainBoard = 0;           // board number of the USB-1608GX
@@ -68,6 +87,8 @@ struct Config {
     Environment env;
     Faults faults;
     InstrumentSpec instrument;
+    SensorErrors errors;
+    CalibratorSpec calibrator;
     int speed = 1;  // [Simulator] Speed: program seconds a wall second (--speed wins), 1 to kMaxSpeed
 };
 
@@ -84,7 +105,9 @@ QString ConfigPath();
 // (square inches) and ContactResistance (K/W); without Conductivity, RA (K·in²/W) or else
 // Resistance (K/W) gives the sample's resistance. [Instrument] HeaterVoltsGain,
 // HeaterVoltsOffset (V), HeaterAmpsGain and HeaterAmpsOffset (A) put an error on the
-// heater sense channels.
+// heater sense channels. [Errors] takes TcSlope1..3 (%), TcOffset1..3 (°C), GaugeOffset
+// (inch), GaugeCompliance (inch/lbf), GaugeNonlinearity (1/inch) and RegulatorSlope (%);
+// [Calibrator] Type (-1 none, 0..3), ComPort and WiredTc.
 Config LoadConfig(const QString& iniPath, QStringList* problems = nullptr);
 
 }  // namespace Sim

@@ -11,6 +11,8 @@
 
 #include "calibration/calibration_steps.h"
 #include "calibration/forms/calibration_forms.h"
+#include "calibration/forms/calibration_step_forms.h"
+#include "calibration/gauge_zeroing.h"
 #include "core/forms/frmDataStorageOptions.h"
 #include "core/forms/frmSysparamBackup.h"
 #include "core/forms/frmSystemRuderOz.h"
@@ -38,6 +40,7 @@
 #include "sequencer/termination.h"
 #include "sim/instrument.h"
 #include "sim/mcc_boards.h"
+#include "sim/sim_calibrators.h"
 #include "sim/sim_chillers.h"
 #include "sim/simulation.h"
 #include "ui/forms/frmTerminateTest.h"
@@ -133,6 +136,7 @@ void RegisterProgramForms() {
     RegisterBrowseDataDialog();
     RegisterTerminateTestForm();
     RegisterCalibrationForms();
+    RegisterCalibrationStepForms();
 }
 
 int RunProgram(int argc, char** argv) {
@@ -198,6 +202,9 @@ int RunProgram(int argc, char** argv) {
     // A simulated chiller on a COM port of its own, for the port search to find.
     std::unique_ptr<Sim::ChillerOnPty> simulatedChiller;
     if (simulate) simulatedChiller = Sim::StartSimulatedChiller();
+    // A simulated thermocouple calibrator likewise, on the next free COM number.
+    std::unique_ptr<Sim::CalibratorOnPty> simulatedCalibrator;
+    if (simulate) simulatedCalibrator = Sim::StartSimulatedCalibrator();
 
     // The start-up's screen check asks the primary screen.
     modUtils::SetScreenMetricsProvider([] {
@@ -214,9 +221,10 @@ int RunProgram(int argc, char** argv) {
     InstallDesktopUrlOpener();
     modPDFWriter::SetRemoteCopy(&modIO::WriteRemoteDataFile);
     SetPromptPort(&prompt);
-    SetEndHandler([&simulatedChiller](int code, const QString&) {
-        // The simulated chiller's thread must be gone before exit tears the statics down.
+    SetEndHandler([&simulatedChiller, &simulatedCalibrator](int code, const QString&) {
+        // The simulated devices' threads must be gone before exit tears the statics down.
         simulatedChiller.reset();
+        simulatedCalibrator.reset();
         QApplication::exit(code);
         std::exit(code);
     });
@@ -225,6 +233,8 @@ int RunProgram(int argc, char** argv) {
     SetMainWindowServices(&window.Logic());
     // The chiller control reads the coolant-flow switch through this program's board layer.
     InstallSequencer([] { return !modDasCalls::DinLineState(2); });
+    // Gauge zeroing ends in the start-up's ready state.
+    modTcCal::SetReadyStateEntry(&modControl::EnterReadyState);
     SetTestDataServices(&TheDataFileServices());
     InstallCalibration();
     prompt.SetParent(&window);
@@ -243,6 +253,7 @@ int RunProgram(int argc, char** argv) {
     SetCbwBackend(nullptr);
     RemoveUldaqBoards();
     simulatedChiller.reset();
+    simulatedCalibrator.reset();
     SetClock(nullptr);
     return rc;
 }

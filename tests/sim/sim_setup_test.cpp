@@ -429,3 +429,43 @@ TEST_F(SimFaults, SameSeedGivesTheSameSamples) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SimulatorIni, SensorErrorsAndTheServedCalibratorAreRead) {
+    TempDataRoot root;
+    WriteBytes(Sim::ConfigPath(),
+               "[Errors]\r\nTcSlope2=2\r\nTcOffset3=-1\r\nGaugeOffset=0.0015\r\nGaugeCompliance=0.000004\r\n"
+               "GaugeNonlinearity=0.1\r\nRegulatorSlope=-3\r\n"
+               "[Calibrator]\r\nType=3\r\nComPort=9\r\nWiredTc=2\r\n");
+    QStringList problems;
+    const Sim::Config c = Sim::LoadConfig(Sim::ConfigPath(), &problems);
+    EXPECT_TRUE(problems.isEmpty()) << problems.join("; ").toStdString();
+    EXPECT_EQ(c.errors.tcSlopePercent, (std::array<double, 3>{0, 2, 0}));
+    EXPECT_EQ(c.errors.tcOffset, (std::array<double, 3>{0, 0, -1}));
+    EXPECT_EQ(c.errors.gaugeOffset, 0.0015);
+    EXPECT_EQ(c.errors.gaugeCompliance, 0.000004);
+    EXPECT_EQ(c.errors.gaugeNonlinearity, 0.1);
+    EXPECT_EQ(c.errors.regulatorSlopePercent, -3);
+    EXPECT_EQ(c.calibrator.type, 3);
+    EXPECT_EQ(c.calibrator.comPort, 9);
+    EXPECT_EQ(c.calibrator.wiredTc, 2);
+}
+
+TEST_F(SimFaults, SensorErrorsShowOnTheChannelsAndACalibratorDrivesItsInput) {
+    Sim::SensorErrors e;
+    e.tcSlopePercent = {2, 0, 0};
+    e.tcOffset = {0, 1, 0};
+    Sim::TheInstrument().SetErrors(e);
+    double calibrator = 50;
+    Sim::TheInstrument().SetTcSource(3, [&calibrator] { return calibrator; });
+    const Sim::Instrument::State now = Sim::TheInstrument().Now();
+    const auto v = ReadBlockMeans(1, 7, 600, 1143);
+    EXPECT_NEAR(TcCelsius(k_, 1, v[3]), now.tc1 * 1.02, 0.05);
+    EXPECT_NEAR(TcCelsius(k_, 2, v[4]), now.tc2 + 1, 0.05);
+    EXPECT_NEAR(TcCelsius(k_, 3, v[5]), 50, 0.05);
+    Sim::TheInstrument().SetTcSource(3, nullptr);
+    EXPECT_NEAR(TcCelsius(k_, 3, ReadBlockMeans(1, 7, 600, 1143)[5]), now.tc3, 0.05);
+}
+
+}  // namespace

@@ -426,10 +426,7 @@ TEST(FormRegistry, AFormWithNoWindowIsReported) {
 TEST(FormRegistry, EveryFormTheProgramShowsIsRegistered) {
     RegisterProgramForms();
     // Windows of parts not built yet.
-    const QStringList notYetBuilt{
-        "frmGaugeNullOption", "frmNonLinLVDTCal", "frmPressRegCal", "frmSystemLDTCalWarning",  // calibration
-        "frmTcCalType",       "frmTcCalTest",
-    };
+    const QStringList notYetBuilt{};
     const QDir source(QStringLiteral(ORVALIS_SOURCE_RESOURCES "/.."));
     const QRegularExpression call(
         QStringLiteral(R"re((?:ShowForm|ShowModeless)\(\s*(?:QStringLiteral\()?"([A-Za-z0-9_]+)")re"));

@@ -56,5 +56,6 @@ answer_startup() {  # seconds
   answer "Adobe Acrobat Install Prompt" Return ||
     answer "MS Excel Install Prompt" Return ||
     answer "Conduvant Operational Warnings" "${warnings_keys[@]}" ||
-    answer "Environmental Sensor Communication Test" Escape || true
+    answer "Environmental Sensor Communication Test" Escape ||
+    answer "Thickness Gauge Zeroing Option" Escape || true  # closed: no zeroing
 }

@@ -1,0 +1,60 @@
+#pragma once
+// Gauge zeroing: with the test head on the test stage and no sample, the gauged
+// thickness is read alternately at a low and a high regulator pressure, and the gauge
+// offset (gscale 13) and the head compliance (gscale 14) are corrected until the gauge
+// reads zero at both. Offered at start-up only; runs one step a tick while gCalibState
+// is 3 and ends in the ready state. Its windows: frmGaugeNullOption (the offer),
+// frmGaugeNullStart (the warm-up countdown) and frmGaugeNullWait (progress, Cancel).
+#include <QString>
+#include <functional>
+
+namespace modTcCal {
+
+// The working fields of a zeroing.
+struct GaugeWork {
+    bool firstTick = false;  // the next tick shows the warm-up (still running while it shows)
+    bool inWarmup = false;   // the first tick's warm-up window is open
+    short phase = 0;         // 0..6: even phases at the low pressure, odd ones at the high
+    short readings = 0;      // settled readings taken in the phase
+    short retries = 0;       // unsettled ticks in a row
+    float lowSum = 0;
+    float highSum = 0;
+};
+extern GaugeWork gGaugeWork;
+
+constexpr short kGaugeReadingsPerPhase = 12;
+constexpr short kGaugeLastPhase = 6;
+constexpr float kGaugeDoneLimit = 0.0002f;  // inch
+
+// The zeroing pressures (psi) from the regulator's full scale: 10 % and 85 %.
+short GaugeLowPressure();
+short GaugeHighPressure();
+
+// start True prepares a zeroing; False runs one tick of it.
+void GaugeCalib(bool start);
+// The done-or-repeat decision with its test-log line.
+bool GaugeNullDone(float avgLow, float avgHigh);
+// Cancel on the progress window: the zeroing ends in the ready state.
+void GaugeNullWaitCancel();
+
+// The ready state is the start-up's (above this layer); the program installs it.
+void SetReadyStateEntry(std::function<void()> enter);
+
+// The warm-up countdown of frmGaugeNullStart: 15 minutes, ended early by Start Now or
+// Cancel. Each pass waits half a second with events and calls shown with the label.
+class WarmupCountdown {
+  public:
+    static constexpr int kWarmupSeconds = 900;
+    // Counts down; gbCalib is set when it starts and cleared by Cancel.
+    void Run(const std::function<void(const QString&)>& shown);
+    void StartNow();  // gbCalib True; the countdown ends
+    void Cancel();    // gbCalib False; the countdown ends
+    bool counting() const { return counting_; }
+    // "Warm-up Left: " + minutes ("#") + ":" + seconds ("00").
+    static QString Label(int secondsLeft);
+
+  private:
+    bool counting_ = false;
+};
+
+}  // namespace modTcCal

@@ -1,0 +1,50 @@
+#pragma once
+// The nonlinear gauge table (frmNonLinLVDTCal): the operator puts reference samples of
+// known thickness between the test surfaces and enters each thickness while the window
+// shows the gauge reading; Finish stores reference minus reading by ascending reading
+// in gLdtTable (LDTpts points) and writes the system parameter file. The readings are
+// taken without the correction of the table in force, and the table is built in inch
+// only. The window shows Controls() and forwards its events here.
+#include <QString>
+#include <array>
+#include <functional>
+
+class NonlinearGaugeTable {
+  public:
+    static constexpr int kMaxPoints = 11;
+    static constexpr int kMinPoints = 4;
+    static constexpr float kLowest = -0.002f;  // inch
+    static constexpr float kHighest = 0.36f;
+    static constexpr float kAgreement = 0.01f;  // inch an entry may lie from the reading
+
+    struct Controls {
+        QString entryText;                        // txtEnteredThickness
+        QString readingText;                      // txtGaugeReading
+        QString countText = QStringLiteral("0");  // NumPts
+        bool countRed = true;
+        bool closed = false;
+    };
+    const Controls& controls() const { return c_; }
+    int points() const { return count_; }
+    std::function<void()> onChanged;
+
+    // First show: starts afresh at 50 psi with acquisition running; in metric units the
+    // operator is told and the window closes at once.
+    void Form_Activate();
+    // The tick's live reading.
+    void ShowReading();
+    void cmdBtnNext_Click(const QString& entry);
+    void btnEnd_Click();
+
+  private:
+    void Changed();
+    Controls c_;
+    std::array<float, kMaxPoints> ref_{};
+    std::array<float, kMaxPoints> reading_{};
+    int count_ = 0;
+    bool activated_ = false;
+};
+
+// The open window's table, for the tick's reading (nullptr when none is open).
+NonlinearGaugeTable* OpenNonlinearGaugeTable();
+void SetOpenNonlinearGaugeTable(NonlinearGaugeTable* table);

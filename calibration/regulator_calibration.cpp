@@ -1,0 +1,200 @@
+#include "calibration/regulator_calibration.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QLocale>
+#include <cmath>
+#include <vector>
+
+#include "core/globals.h"
+#include "core/math_utils.h"
+#include "core/system_file.h"
+#include "core/utils.h"
+#include "instrument/pressure/contact_pressure.h"
+#include "platform/clock.h"
+#include "platform/prompt.h"
+#include "platform/text_file.h"
+#include "platform/vb_format.h"
+
+namespace {
+
+const QString kRule(33, QLatin1Char('-'));
+
+// A point line: the first value right-aligned in 7 characters, each further one in 10.
+QString PointLine(float first, float second, float third) {
+    auto field = [](float v, int width) {
+        return Vb::Format(v, "0.0").rightJustified(width, QLatin1Char(' '));
+    };
+    return field(first, 7) + field(second, 10) + field(third, 10);
+}
+
+}  // namespace
+
+void PressRegCalibration::Changed() {
+    if (onChanged) onChanged();
+}
+
+void PressRegCalibration::Form_Activate() {
+    if (activated_) return;
+    activated_ = true;
+    for (int p = 1; p <= kNumPoints; ++p) data_[size_t(p)][1] = float(10 * p);
+    gPressRegCalState = 2;
+    c_.passText = QStringLiteral("Before-Cal Data Collection");
+    curPoint_ = 1;
+    CommandPoint();
+}
+
+void PressRegCalibration::CommandPoint() {
+    gPressCmd = data_[size_t(curPoint_)][1];
+    float command = gPressCmd;
+    modUtils::WriteAnalogCommand(command, 1);
+    c_.commandText = Vb::Format(gPressCmd, "#");
+    c_.entryText.clear();
+    Changed();
+}
+
+void PressRegCalibration::cmdBtnNext_Click(const QString& entry) {
+    if (c_.closed) return;
+    // The entry as the regional format shows it, with a decimal comma read as a point.
+    QString shown = QLocale().toString(Vb::Val(entry), 'g', 15);
+    shown.remove(QLocale().groupSeparator()).replace(QLatin1Char(','), QLatin1Char('.'));
+    const float v = static_cast<float>(Vb::Val(shown));
+    auto& point = data_[size_t(curPoint_)];
+    const float command = point[1];
+    if (std::fabs(command - v) > kEntryLimit) {
+        MsgBox(QStringLiteral("Entered pressure value is out-of-range"), Vb::vbExclamation,
+               QStringLiteral("Pressure Measurement Error"));
+        c_.entryText.clear();
+        Changed();
+        return;
+    }
+    const bool firstPass = gPressRegCalState == 2;
+    if (firstPass) {
+        point[3] = v;
+        point[2] = gPressMeas;
+        point[6] = v - command;
+        point[7] = v - gPressMeas;
+    } else {
+        point[4] = v - command;
+        point[5] = v - gPressMeas;
+    }
+    if (curPoint_ < kNumPoints) {
+        ++curPoint_;
+        CommandPoint();
+        return;
+    }
+    if (firstPass) {
+        if (!FitRegulator()) return;
+        gPressRegCalState = 0;
+        c_.passText = QStringLiteral("After-Cal Data Collection");
+        curPoint_ = 1;
+        CommandPoint();
+        return;
+    }
+    WriteRegCalReport();
+    End();
+}
+
+void PressRegCalibration::btnAbort_Click() { End(); }
+
+void PressRegCalibration::End() {
+    short minimum = 1;
+    modUtils::RefreshCommandToPressRegulator(minimum);
+    gPressRegCalState = 0;
+    c_.closed = true;
+    Changed();
+}
+
+bool PressRegCalibration::FitRegulator() {
+    std::vector<double> entries, commands, feedback;
+    for (int p = 1; p <= kNumPoints; ++p) {
+        commands.push_back(data_[size_t(p)][1]);
+        feedback.push_back(data_[size_t(p)][2]);
+        entries.push_back(data_[size_t(p)][3]);
+    }
+    float comSlope = 0, comInter = 0, fbSlope = 0, fbInter = 0;
+    bool ok = false;
+    QString failure;
+    modMathUtils::GetSlopeAndInter(entries, commands, comSlope, comInter, ok);
+    if (!ok) failure = QStringLiteral("Pressure Command Adjustment Linear-Fit is Invalid");
+    if (ok) {
+        modMathUtils::GetSlopeAndInter(feedback, entries, fbSlope, fbInter, ok);
+        if (!ok) failure = QStringLiteral("Pressure Reported Adjustment Linear-Fit is Invalid");
+    }
+    if (!ok) {
+        MsgBox(failure, Vb::vbExclamation, QStringLiteral("Pressure Linearity Error"));
+        End();
+        return false;
+    }
+    SysParams[kSp_PfbakSlope] = double(fbSlope);
+    SysParams[kSp_PfbakOffset] = double(fbInter);
+    SysParams[kSp_PcomSlope] = double(comSlope);
+    SysParams[kSp_PcomOffset] = double(comInter);
+    short minimum = 1;
+    modUtils::RefreshCommandToPressRegulator(minimum);
+    modFileUtils::ReadWriteSysFile(false);
+    return true;
+}
+
+QString PressRegCalibration::ReportPath() {
+    return gsCommonDataPath + "Calib-" + Vb::Format(gSerialNumber, "#") + "/PressRegCal.txt";
+}
+
+QStringList PressRegCalibration::ReportLines(const Data& d) {
+    const QString stars = QString(6, QLatin1Char(' ')) + QString(38, QLatin1Char('*'));
+    QStringList lines{stars,
+                      "      **  Pressure Regulator Calibration  **",
+                      stars,
+                      kRule,
+                      kRule,
+                      "Uncalibrated Pressure Data (psi):",
+                      kRule,
+                      "  Command   Feedback   Actual ",
+                      "  -------   --------   ------ "};
+    for (int p = 1; p <= kNumPoints; ++p)
+        lines << PointLine(d[size_t(p)][1], d[size_t(p)][2], d[size_t(p)][3]);
+    lines << QString() << kRule << "Deviations Before Calibration (psi):" << kRule
+          << "  Command   Comm.Dev   Fdbk.Dev"
+          << "  -------   --------   --------";
+    for (int p = 1; p <= kNumPoints; ++p)
+        lines << PointLine(d[size_t(p)][1], d[size_t(p)][6], d[size_t(p)][7]);
+    lines << QString() << kRule << "Deviations After Calibration (psi):" << kRule
+          << "  Command   Comm.Dev   Fdbk.Dev"
+          << "  -------   --------   --------";
+    for (int p = 1; p <= kNumPoints; ++p)
+        lines << PointLine(d[size_t(p)][1], d[size_t(p)][4], d[size_t(p)][5]);
+    const QDateTime now = AppClock().Now();
+    lines << QString() << QString()
+          << "Orvalis Software: " + gsVersion + "  " + Vb::FormatDate(now, "mm-dd-yyyy") + "  " +
+                 Vb::FormatDate(now, "hh:mm:ss")
+          << "Instrument Serial Number: " + Vb::Format(gSerialNumber, "#");
+    return lines;
+}
+
+void PressRegCalibration::WriteRegCalReport() {
+    const QString path = ReportPath();
+    // A first regulator calibration of the instrument has no calibration folder yet.
+    QDir().mkpath(QFileInfo(path).path());
+    QString why;
+    if (!TextFile::RewriteLines(path, ReportLines(data_), &why)) {
+        modUtils::ReportError(modUtils::kReportShow, QStringLiteral("frmPressRegCal"), why);
+        return;
+    }
+    float maxCommand = 0, maxFeedback = 0;
+    for (int p = 1; p <= kNumPoints; ++p) {
+        maxCommand = std::max(maxCommand, std::fabs(data_[size_t(p)][4]));
+        maxFeedback = std::max(maxFeedback, std::fabs(data_[size_t(p)][5]));
+    }
+    QString warning;
+    if (maxCommand > kDeviationLimit)
+        warning = "Maximum command deviation of " + Vb::Format(maxCommand, "0.0") +
+                  " psi suggests possible regulator " + "malfunction OR incorrect user data input.";
+    else if (maxFeedback > kDeviationLimit)
+        warning = "Maximum feedback deviation of " + Vb::Format(maxFeedback, "0.0") +
+                  " psi suggests possible regulator " + "malfunction OR incorrect user data input.";
+    if (!warning.isEmpty())
+        MsgBox(warning + "\r\n" +
+                   "Repeat the calibration procedure making sure that the data is entered correctly before "
+                   "replacing the regulator.",
+               Vb::vbExclamation, QStringLiteral("Pressure Regulator Calibration Warning"));
+}

@@ -1,0 +1,54 @@
+#pragma once
+// The pressure-regulator calibration (frmPressRegCal, requested by Alt+F5): six pressures
+// commanded without corrections while the operator enters what an external gauge shows,
+// two straight-line fits that become the command and the feedback corrections
+// (PcomSlope/PcomOffset, PfbakSlope/PfbakOffset), the same six pressures again with the
+// corrections in force, and the report "PressRegCal.txt". The window shows Controls()
+// and forwards its events here.
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <functional>
+
+class PressRegCalibration {
+  public:
+    static constexpr int kNumPoints = 6;
+    static constexpr float kEntryLimit = 4;         // psi an entry may lie from the command
+    static constexpr float kDeviationLimit = 1.2f;  // psi left after calibration that is reported
+
+    struct Controls {
+        QString commandText;  // CommandPressure
+        QString entryText;    // txtEnteredPressure
+        QString passText;     // BeforeAfterLabel
+        bool closed = false;  // the wizard has ended; the window unloads
+    };
+    // mRegData: columns 1..7 by points 1..6 (index 0 unused).
+    using Data = std::array<std::array<float, 8>, kNumPoints + 1>;
+
+    const Controls& controls() const { return c_; }
+    const Data& data() const { return data_; }
+    std::function<void()> onChanged;
+
+    // The window's first activation starts the first pass; later activations (the
+    // operator coming back from the main window, a message box closing) change nothing.
+    void Form_Activate();
+    void cmdBtnNext_Click(const QString& entry);
+    void btnAbort_Click();
+
+    // The report's lines for the data of both passes.
+    static QStringList ReportLines(const Data& data);
+    // gsCommonDataPath + "Calib-<serial>/PressRegCal.txt".
+    static QString ReportPath();
+
+  private:
+    void CommandPoint();
+    bool FitRegulator();
+    void WriteRegCalReport();
+    void End();
+    void Changed();
+
+    Controls c_;
+    Data data_{};
+    int curPoint_ = 1;
+    bool activated_ = false;
+};

@@ -1,0 +1,115 @@
+// The pressure-regulator calibration on the simulated regulator: the operator enters
+// what an external gauge shows (the regulator's true pressure).
+#include "calibration/regulator_calibration.h"
+
+#include <gtest/gtest.h>
+
+#include "instrument/pressure/contact_pressure.h"
+#include "platform/text_file.h"
+#include "platform/vb_format.h"
+#include "tests/calibration/step_rig.h"
+
+namespace {
+
+class RegulatorCalibration : public CalibrationStepRig {
+  protected:
+    void SetUp() override {
+        CalibrationStepRig::SetUp();
+        gTestState = -2;
+        modDasCalls::StartADReads();
+    }
+    // The gauge's reading once the regulator has settled at its command.
+    static QString GaugeReading() { return Vb::Format(Sim::TheInstrument().Now().regulatorPsi, "0.0"); }
+    // Both passes, each entry read once the feedback has settled at the point's pressure.
+    void RunBothPasses(PressRegCalibration& wizard) {
+        wizard.Form_Activate();
+        for (int entry = 0; entry < 2 * PressRegCalibration::kNumPoints && !wizard.controls().closed;
+             ++entry) {
+            TickUntil([] { return false; }, 12);
+            wizard.cmdBtnNext_Click(GaugeReading());
+        }
+    }
+};
+
+TEST_F(RegulatorCalibration, CorrectsTheRegulatorsSlopeErrorAndWritesItsReport) {
+    SetErrors([](Sim::SensorErrors& e) { e.regulatorSlopePercent = 5; });
+    PressRegCalibration wizard;
+    RunBothPasses(wizard);
+
+    ASSERT_TRUE(wizard.controls().closed);
+    EXPECT_EQ(gPressRegCalState, 0);
+    EXPECT_NEAR(SysParamNum(kSp_PcomSlope), 1 / 1.05, 0.003);
+    EXPECT_NEAR(SysParamNum(kSp_PfbakSlope), 1, 0.003);
+    for (int p = 1; p <= PressRegCalibration::kNumPoints; ++p) {
+        SCOPED_TRACE(p);
+        const auto& row = wizard.data()[size_t(p)];
+        EXPECT_NEAR(row[6], 0.05f * row[1], 0.15f);  // before: 5 % too much
+        EXPECT_NEAR(row[4], 0, 0.15f);               // after: on the command
+        EXPECT_NEAR(row[5], 0, 0.15f);
+    }
+    EXPECT_FLOAT_EQ(gPressCmd, 3);  // left at the regulator's minimum
+
+    QStringList lines;
+    ASSERT_TRUE(TextFile::ReadLines(PressRegCalibration::ReportPath(), lines));
+    EXPECT_EQ(lines, PressRegCalibration::ReportLines(wizard.data()));
+    ASSERT_EQ(lines.size(), 43);
+    EXPECT_EQ(lines[1], "      **  Pressure Regulator Calibration  **");
+    EXPECT_EQ(lines[9], "   10.0" + Vb::Format(wizard.data()[1][2], "0.0").rightJustified(10) +
+                            Vb::Format(wizard.data()[1][3], "0.0").rightJustified(10));
+    EXPECT_TRUE(lines[42].startsWith("Instrument Serial Number: "));
+}
+
+TEST_F(RegulatorCalibration, ALargeRemainingDeviationIsReported) {
+    PressRegCalibration wizard;
+    wizard.Form_Activate();
+    for (int entry = 0; entry < 2 * PressRegCalibration::kNumPoints; ++entry) {
+        TickUntil([] { return false; }, 3);
+        // Right in the first pass, 2 psi high in the second.
+        const float command = wizard.controls().commandText.toFloat();
+        if (entry == 2 * PressRegCalibration::kNumPoints - 1)
+            prompt_.ExpectMsgBox(
+                "Maximum command deviation of 2.0 psi suggests possible regulator malfunction", Vb::vbOK,
+                Vb::vbExclamation, "Pressure Regulator Calibration Warning");
+        wizard.cmdBtnNext_Click(Vb::Format(entry < 6 ? command : command + 2, "0.0"));
+    }
+    EXPECT_TRUE(wizard.controls().closed);
+    EXPECT_TRUE(prompt_.AllAnswered());
+}
+
+TEST_F(RegulatorCalibration, AnEntryMoreThanFourPsiFromTheCommandIsRefused) {
+    struct Case {
+        const char* entry;
+        bool taken;
+    };
+    for (const Case& c :
+         {Case{"14", true}, Case{"14.1", false}, Case{"6", true}, Case{"5.9", false}, Case{"abc", false}}) {
+        SCOPED_TRACE(c.entry);
+        PressRegCalibration wizard;
+        wizard.Form_Activate();
+        if (!c.taken)
+            prompt_.ExpectMsgBox("Entered pressure value is out-of-range", Vb::vbOK, Vb::vbExclamation,
+                                 "Pressure Measurement Error");
+        wizard.cmdBtnNext_Click(c.entry);
+        EXPECT_EQ(wizard.controls().commandText, c.taken ? "20" : "10");
+        wizard.btnAbort_Click();
+        EXPECT_EQ(gPressRegCalState, 0);
+    }
+}
+
+TEST_F(RegulatorCalibration, OnlyTheFirstActivationStartsTheFirstPass) {
+    PressRegCalibration wizard;
+    wizard.Form_Activate();
+    wizard.cmdBtnNext_Click("10");
+    wizard.Form_Activate();  // back from the main window
+    EXPECT_EQ(wizard.controls().commandText, "20");
+    EXPECT_EQ(wizard.data()[1][3], 10);
+}
+
+TEST_F(RegulatorCalibration, TheReportFolderIsMadeWhenMissing) {
+    ASSERT_FALSE(QDir(QFileInfo(PressRegCalibration::ReportPath()).path()).exists());
+    PressRegCalibration wizard;
+    RunBothPasses(wizard);
+    EXPECT_TRUE(QFileInfo::exists(PressRegCalibration::ReportPath()));
+}
+
+}  // namespace

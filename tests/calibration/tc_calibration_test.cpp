@@ -1,0 +1,402 @@
+// Thermocouple calibration on the simulated instrument: a calibrator's lead on the
+// thermocouple input drives it, and the input reads (1 + slope error) x temperature +
+// offset error through the stock factors.
+#include "calibration/tc_calibration.h"
+
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+
+#include "calibration/cal_record.h"
+#include "calibration/calibration_globals.h"
+#include "calibration/tc_calibration_forms.h"
+#include "instrument/calibrator/tc_calibrators.h"
+#include "platform/serial_peer.h"
+#include "platform/text_file.h"
+#include "sim/sim_calibrators.h"
+#include "tests/calibration/step_rig.h"
+
+namespace {
+
+using modTcComm::kTcCalManual;
+
+constexpr int kCalibratorPort = 5;
+
+class TcCalibration : public CalibrationStepRig {
+  protected:
+    TcCalibration()
+        : factory_([this] {
+              return std::make_unique<PeerSerialPort>([this](int port) -> SerialPeer* {
+                  return port == kCalibratorPort ? calibrator_.get() : nullptr;
+              });
+          }) {}
+
+    void SetUp() override {
+        CalibrationStepRig::SetUp();
+        modTcComm::ResetTcComm();
+        gbCalib = true;
+        gCalDone = {};
+        prompt_.AllowModeless("frmTcCalSetup").AllowModeless("frmTcCalSetupMan");
+        // The operator presses Finish when it is asked for.
+        modTcCal::TcCalDeviation().whileWaiting = [](modTcCal::TcCalDeviationForm& form) {
+            if (form.controls().buttonCaption == "Finish") form.Continue_Click();
+        };
+    }
+    void TearDown() override {
+        modTcCal::TcCalDeviation().whileWaiting = nullptr;
+        modTcCal::TcCalDeviation().Close();
+        for (int tc = 1; tc <= 3; ++tc) Sim::TheInstrument().SetTcSource(tc, nullptr);
+        modTcComm::ResetTcComm();
+        CalibrationStepRig::TearDown();
+    }
+
+    // A serial calibrator of the type on its port, its lead on the thermocouple input.
+    Sim::SimCalibrator& Connect(short type, int tc) {
+        calibrator_ = Sim::MakeSimCalibrator(type);
+        calibrator_->SetTemperature(22);
+        Sim::SimCalibrator* sim = calibrator_.get();
+        Sim::TheInstrument().SetTcSource(tc, [sim] { return sim->Temperature(); });
+        gTcCalType = type;
+        return *calibrator_;
+    }
+    // The thermocouple's CAL button: the next tick searches for the calibrator.
+    void PressCal(short channel) {
+        gTcCalChannel = channel;
+        gCalibState = 4;
+        gTcCalStep = 0;
+        modDasCalls::StartADReads();
+    }
+    // Ticks until the step has ended; the ticks taken.
+    int RunChannel() {
+        return TickUntil([] { return gCalibState == 10; }, 300);
+    }
+
+    // The thermocouple's reading with its present factors, the calibrator at t.
+    float ReadingAt(int tc, double t) {
+        calibrator_->SetTemperature(t);
+        TickUntil([] { return false; }, 2);
+        return gReadings[size_t(tc)][0];
+    }
+    // The last text the step wrote into the Calibration tab's message box.
+    QString CalText() const {
+        for (auto it = calls_.calls.rbegin(); it != calls_.calls.rend(); ++it)
+            if (it->name == "WriteCalTextMsg") return it->args;
+        return QString();
+    }
+    // The thermocouples' factors back at the stock calibration.
+    static void StockFactors() {
+        const Sim::Calibration& k = Sim::StockCalibration();
+        for (int i = kGs_SlopeT1; i < kGs_SlopeT1 + 3; ++i) gscale[size_t(i)] = float(k.scale[size_t(i)]);
+        for (int i = kGs_OffsetT1; i < kGs_OffsetT1 + 3; ++i) gscale[size_t(i)] = float(k.scale[size_t(i)]);
+    }
+
+    std::unique_ptr<Sim::SimCalibrator> calibrator_;
+
+  private:
+    ScopedSerialPortFactory factory_;
+};
+
+TEST_F(TcCalibration, EachSerialCalibratorRecoversSlopeAndOffsetErrors) {
+    struct Case {
+        short type;
+        int tc;
+        double slopePercent, offset;
+    };
+    const Case cases[] = {
+        {modTcComm::kTcCalUnical, 1, 2, 1},      {modTcComm::kTcCalMartel8001, 2, -2, -1},
+        {modTcComm::kTcCalMartel8010, 3, 2, -1}, {modTcComm::kTcCalAdditel221A, 1, -2, 1},
+        {modTcComm::kTcCalUnical, 2, 0, -1},     {modTcComm::kTcCalAdditel221A, 3, 2, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << c.type << " Tc" << c.tc << " " << c.slopePercent
+                                        << " % " << c.offset << " °C");
+        StockFactors();
+        gCalDone = {};
+        SetErrors([&c](Sim::SensorErrors& e) {
+            e = Sim::SensorErrors();
+            e.tcSlopePercent[size_t(c.tc - 1)] = c.slopePercent;
+            e.tcOffset[size_t(c.tc - 1)] = c.offset;
+        });
+        Connect(c.type, c.tc);
+        prompt_.ExpectForm("frmTcCalWait", false);
+        PressCal(short(c.tc));
+        RunChannel();
+        EXPECT_TRUE(prompt_.AllAnswered());
+        ASSERT_TRUE(gCalDone[size_t(c.tc + 2)]);
+        EXPECT_EQ(window_.Text(CalButton(c.tc + 2)), "DONE");
+        EXPECT_EQ(CalText(), "Tc #" + QString::number(c.tc) + " is done.  Proceed to next thermcouple port.");
+        for (double t : {15.0, 55.0, 95.0}) EXPECT_NEAR(ReadingAt(c.tc, t), t, 0.1) << "at " << t;
+        // The table's corrected column is (near) zero everywhere.
+        const QStringList& table = modTcCal::gTcCalLines[size_t(c.tc)];
+        ASSERT_EQ(table.size(), 14);
+        for (int line = 2; line < 12; ++line) EXPECT_NEAR(table[line].mid(33).toDouble(), 0, 0.06) << line;
+        Sim::TheInstrument().SetTcSource(c.tc, nullptr);
+    }
+}
+
+TEST_F(TcCalibration, AllThreeChannelsDoneCompleteTheThermocoupleCalibration) {
+    SetErrors([](Sim::SensorErrors& e) { e.tcOffset = {0.5, -0.5, 0.3}; });
+    for (short tc = 1; tc <= 3; ++tc) {
+        SCOPED_TRACE(tc);
+        Connect(modTcComm::kTcCalUnical, tc);
+        prompt_.ExpectForm("frmTcCalWait", false);
+        PressCal(tc);
+        RunChannel();
+        EXPECT_TRUE(gCalDone[size_t(tc + 2)]);
+        Sim::TheInstrument().SetTcSource(tc, nullptr);
+    }
+    EXPECT_EQ(CalText(), "Tc calibration complete!");
+    // The record holds one block a channel, and the parameter file the new offsets.
+    QStringList record;
+    ASSERT_TRUE(TextFile::ReadLines(modTcCal::GetCalFileName(), record));
+    for (int tc = 1; tc <= 3; ++tc)
+        EXPECT_EQ(record.filter("Thermocouple #" + QString::number(tc) + " calibration adjusted").size(), 1);
+    const std::array<float, 16> corrected = gscale;
+    ASSERT_TRUE(modFileUtils::ReadWriteSysFile(true));
+    for (int tc = 1; tc <= 3; ++tc)
+        EXPECT_FLOAT_EQ(gscale[size_t(kGs_OffsetT1 + tc - 1)], corrected[size_t(kGs_OffsetT1 + tc - 1)]);
+    EXPECT_NEAR(gscale[kGs_OffsetT1], -0.5, 0.05);
+}
+
+TEST_F(TcCalibration, AFivePercentSlopeErrorIsRejectedAndTheFactorsStay) {
+    SetErrors([](Sim::SensorErrors& e) { e.tcSlopePercent[1] = 5; });
+    Connect(modTcComm::kTcCalMartel8010, 2);
+    const std::array<float, 16> before = gscale;
+    prompt_.ExpectForm("frmTcCalWait", false)
+        .ExpectMsgBox("Thermocouple parameter adjustment is excessive and thus aborted.", Vb::vbOK,
+                      Vb::vbExclamation, "Tc Parameter Error")
+        .ExpectMsgBox("Tc calibration data is invalid.", Vb::vbOK, Vb::vbOKOnly, "Tc Calibration Aborted");
+    PressCal(2);
+    RunChannel();
+    EXPECT_TRUE(prompt_.AllAnswered());
+    EXPECT_EQ(gscale, before);
+    EXPECT_FALSE(gCalDone[4]);
+    EXPECT_FALSE(modTcCal::TcCalDeviation().controls().open);
+    EXPECT_FALSE(QDir(modTcCal::CalFolder()).exists());
+}
+
+TEST_F(TcCalibration, TheManualCalibratorIsSetByTheOperatorAndAskedAgainWhenOff) {
+    SetErrors([](Sim::SensorErrors& e) { e.tcOffset[0] = 0.8; });
+    gTcCalType = kTcCalManual;
+    double manual = 22;  // the hand-set calibrator on Tc1
+    Sim::TheInstrument().SetTcSource(1, [&manual] { return manual; });
+    QStringList asked;
+    bool missedOnce = false;
+    modTcCal::TcCalDeviation().whileWaiting = [&](modTcCal::TcCalDeviationForm& form) {
+        if (!form.controls().buttonEnabled) return;
+        const QString message = form.controls().message;
+        const QRegularExpressionMatch set = QRegularExpression("Set Calibrator to ([0-9.]+)").match(message);
+        if (set.hasMatch()) {
+            asked << message.section("\r\n", 0, 0);
+            manual = set.captured(1).toDouble();
+            // The operator gets the third point wrong the first time.
+            if (manual == 30 && !missedOnce) {
+                missedOnce = true;
+                manual = 32;
+            }
+        }
+        form.Continue_Click();
+    };
+    prompt_.onPrompt = [&manual](const SeenPrompt& p) {
+        if (p.text == "frmTcCalWaitMan") manual = 10;  // the first point, set before Continue
+    };
+    prompt_.ExpectForm("frmTcCalWaitMan", false);
+    PressCal(1);
+    RunChannel();
+    EXPECT_TRUE(prompt_.AllAnswered());
+    ASSERT_TRUE(gCalDone[3]);
+    EXPECT_EQ(asked.count(QString::fromUtf8("Set Calibrator to 30.0 °C")), 1);
+    EXPECT_EQ(asked.count(QString::fromUtf8("Calibrator temperature is NOT set to 30.0 °C")), 1);
+    EXPECT_EQ(asked.last(), QString::fromUtf8("Set Calibrator to 100.0 °C"));
+    manual = 50;
+    TickUntil([] { return false; }, 2);
+    EXPECT_NEAR(gReadings[1][0], 50, 0.1);
+    // The record holds the channel's block.
+    QStringList record;
+    ASSERT_TRUE(TextFile::ReadLines(modTcCal::GetCalFileName(), record));
+    EXPECT_TRUE(record.join("\n").contains("Thermocouple #1 calibration adjusted"));
+}
+
+TEST_F(TcCalibration, CalibratorFaultsEndTheChannelWithItsMessageAndSaveNothing) {
+    struct Case {
+        const char* what;
+        Sim::CalibratorFault fault;
+        int afterTicks;  // -1: from the start
+        const char* message;
+    };
+    const Case cases[] = {
+        {"silent at the search", Sim::CalibratorFault::NoReply, -1, "Tc Calibrator not found on COM Ports "},
+        {"refusing at the search", Sim::CalibratorFault::Refusal, -1,
+         "Tc Calibrator not found on COM Ports "},
+        {"silent during the points", Sim::CalibratorFault::NoReply, 3,
+         "Problem sending Tc Calibrator command: "},
+        {"garbled during the points", Sim::CalibratorFault::GarbledReply, 5,
+         "Problem sending Tc Calibrator command: "},
+        {"refusing during the points", Sim::CalibratorFault::Refusal, 2,
+         "Problem sending Tc Calibrator command: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StockFactors();
+        gCalDone = {};
+        modTcComm::ResetTcComm();
+        Sim::SimCalibrator& sim = Connect(modTcComm::kTcCalAdditel221A, 3);
+        SetErrors([](Sim::SensorErrors& e) { e.tcOffset[2] = 1; });
+        const std::array<float, 16> before = gscale;
+        if (c.afterTicks < 0)
+            sim.SetFault(c.fault);
+        else
+            prompt_.ExpectForm("frmTcCalWait", false);
+        PressCal(3);
+        if (c.afterTicks >= 0) {
+            TickUntil([] { return false; }, c.afterTicks);
+            ASSERT_EQ(gCalibState, 4);
+            sim.SetFault(c.fault);
+        }
+        RunChannel();
+        EXPECT_EQ(gCalibState, 10);
+        EXPECT_EQ(gTcCalStep, 3);
+        EXPECT_TRUE(CalText().startsWith(c.message)) << CalText().toStdString();
+        EXPECT_FALSE(Sim::TheInstrument().Now().stageOn);
+        EXPECT_EQ(Sim::TheInstrument().Now().analogOut[0], 0);
+        EXPECT_FALSE(gCalDone[5]);
+        EXPECT_EQ(gscale, before);
+        EXPECT_FALSE(QDir(modTcCal::CalFolder()).exists());
+        EXPECT_TRUE(TheAcquisitionTimer().Enabled());
+        EXPECT_TRUE(prompt_.AllAnswered());
+        sim.SetFault(Sim::CalibratorFault::None);
+        modTcCal::TcCalDeviation().Close();
+    }
+}
+
+TEST_F(TcCalibration, AReadingFarFromTheCalibratorEndsTheChannel) {
+    struct Case {
+        const char* what;
+        double offset;
+        int tc;
+        const char* message;
+        const char* title;
+    };
+    const Case cases[] = {
+        {"first point 12 °C off", 12, 1,
+         "Error: Thermocouple port reading disagrees with the Tc Calibrator by more than 10 degrees.",
+         "Tc Calibration Error"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Connect(modTcComm::kTcCalMartel8001, c.tc);
+        SetErrors([&c](Sim::SensorErrors& e) { e.tcOffset[size_t(c.tc - 1)] = c.offset; });
+        const std::array<float, 16> before = gscale;
+        prompt_.ExpectForm("frmTcCalWait", false).ExpectMsgBox(c.message, Vb::vbOK, Vb::vbCritical, c.title);
+        PressCal(short(c.tc));
+        RunChannel();
+        EXPECT_TRUE(prompt_.AllAnswered());
+        EXPECT_EQ(gscale, before);
+        EXPECT_FALSE(gCalDone[size_t(c.tc + 2)]);
+    }
+}
+
+TEST_F(TcCalibration, AnUnconnectedThermocoupleIsReported) {
+    Connect(modTcComm::kTcCalUnical, 2);  // the lead is on Tc2, the CAL button is Tc1's
+    Sim::Faults f;
+    f.deadTc = 1;
+    Sim::TheInstrument().SetFaults(f);
+    prompt_.ExpectForm("frmTcCalWait", false)
+        .ExpectMsgBox("Tc #1 does not appear to be connected to the Tc calibrator.  Try again.", Vb::vbOK,
+                      Vb::vbOKOnly, "Tc Calibration Error");
+    PressCal(1);
+    RunChannel();
+    EXPECT_TRUE(prompt_.AllAnswered());
+    EXPECT_FALSE(gCalDone[3]);
+}
+
+TEST_F(TcCalibration, AbortCalWhilePointsAreReadEndsTheChannel) {
+    SetErrors([](Sim::SensorErrors& e) { e.tcOffset[0] = 1; });
+    Connect(modTcComm::kTcCalMartel8001, 1);
+    const std::array<float, 16> before = gscale;
+    prompt_.ExpectForm("frmTcCalWait", false);
+    PressCal(1);
+    TickUntil([] { return modTcCal::gTcCalPoint == 4; });
+    ASSERT_EQ(modTcCal::TcCalDeviation().controls().buttonCaption, "Abort Cal");
+    modTcCal::TcCalDeviation().Continue_Click();
+    EXPECT_EQ(gCalibState, 10);
+    EXPECT_TRUE(gbUserAbort);
+    EXPECT_FALSE(modTcCal::TcCalDeviation().controls().open);
+    TickUntil([] { return false; }, 3);
+    EXPECT_FALSE(gCalDone[3]);
+    EXPECT_EQ(gscale, before);
+    EXPECT_EQ(modTcCal::gTcCalPoint, 4) << "no point is read after the abort";
+}
+
+TEST_F(TcCalibration, SettlingWaitsCountThreeMinutesTheManualOneOnlyAfterContinue) {
+    struct Case {
+        bool manual;
+        int continueAfterPasses;  // the operator's Continue (manual form)
+        int abortAfterPasses;     // 0: never
+        bool aborted;
+        qint64 countedMs;  // from the start, or from Continue
+    };
+    const Case cases[] = {{false, 0, 0, false, 180000},
+                          {true, 20, 0, false, 180000},
+                          {false, 0, 10, true, 4500},
+                          {true, 0, 10, true, 4500}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.manual << " " << c.abortAfterPasses);
+        modTcCal::TcCalSettlingWait wait(c.manual);
+        int passes = 0;
+        qint64 from = boards_.clock.MonotonicMs();
+        modTcCal::TcCalSettlingWait::WhileWaiting() = [&](modTcCal::TcCalSettlingWait& w) {
+            ++passes;
+            if (passes == c.continueAfterPasses) {
+                EXPECT_FALSE(w.controls().countdownVisible);
+                w.Continue_Click();
+                from = boards_.clock.MonotonicMs();
+            }
+            if (passes == c.abortAfterPasses) w.Abort_Click();
+        };
+        EXPECT_EQ(wait.Run(), c.aborted);
+        modTcCal::TcCalSettlingWait::WhileWaiting() = nullptr;
+        EXPECT_EQ(gbUserAbort, c.aborted);
+        EXPECT_NEAR(double(boards_.clock.MonotonicMs() - from), double(c.countedMs), 600);
+    }
+}
+
+TEST(TcDeviationTable, DeviationsAreRoundedAndAlignedInSevenColumns) {
+    EXPECT_EQ(modTcCal::DeviationText(0.125f), "   0.12");
+    EXPECT_EQ(modTcCal::DeviationText(-1.5f), "  -1.50");
+    EXPECT_EQ(modTcCal::DeviationText(12.345f), "  12.35");
+    EXPECT_EQ(modTcCal::DeviationText(0), "   0.00");
+}
+
+TEST(TcFit, AConstantDeviationMovesOnlyTheOffset) {
+    std::vector<float> t, d;
+    for (int k = 1; k <= 10; ++k) {
+        t.push_back(10.0f * k);
+        d.push_back(0.7f);
+    }
+    const modTcCal::TcFit fit = modTcCal::FitTcCorrection(t, d, 40, 0.2f);
+    EXPECT_EQ(fit.error, 0);
+    EXPECT_NEAR(fit.b, 0, 1e-6);
+    EXPECT_FLOAT_EQ(fit.newSlope, 40);
+    EXPECT_NEAR(fit.newOffset, 0.2f - 0.7f, 1e-5);
+}
+
+TEST(TcFit, TheLimitsRefuseAnExcessiveCorrection) {
+    struct Case {
+        float slopeErr, offset, oldSlope;
+        short error;
+    };
+    const Case cases[] = {{0.02f, 0, 40, 0}, {0.035f, 0, 40, 2}, {0, 1.1f, 40, 0},
+                          {0, 1.25f, 40, 2}, {0, 0, 41.7f, 2},   {0, 25, 40, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.slopeErr << " " << c.offset << " " << c.oldSlope);
+        std::vector<float> t, d;
+        for (int k = 1; k <= 10; ++k) {
+            t.push_back(10.0f * k);
+            d.push_back(c.slopeErr * t.back() + c.offset);
+        }
+        EXPECT_EQ(modTcCal::FitTcCorrection(t, d, c.oldSlope, 0).error, c.error);
+    }
+}
+
+}  // namespace
