@@ -25,5 +25,6 @@ check core data/
 check instrument data/
 check sequencer data/
 check data ui/
+check calibration ui/
 [ $status -eq 0 ] && echo "layers: no include runs up"
 exit $status

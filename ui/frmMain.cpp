@@ -10,10 +10,10 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "calibration/forms/calibration_tab_page.h"
 #include "core/forms/sonic_button.h"
 #include "instrument/daq/acquisition_timer.h"
 #include "platform/clock.h"
+#include "ui/forms/calibration_tab_page.h"
 #include "ui/forms/plotting_tab_pages.h"
 #include "ui/forms/setup_tab_page.h"
 #include "ui/forms/test_tab_page.h"

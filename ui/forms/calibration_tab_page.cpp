@@ -1,4 +1,4 @@
-#include "calibration/forms/calibration_tab_page.h"
+#include "ui/forms/calibration_tab_page.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
