@@ -80,4 +80,12 @@ void PtyPeerServer::Run() {
     }
 }
 
+int PtyPeerServer::ComPortFor(int configured) {
+    if (configured >= 1 && configured <= SerialPortMap::kMaxComPort) return configured;
+    const QList<int> used = SerialPortMap::AvailablePorts();
+    for (int n = 1; n <= SerialPortMap::kMaxComPort; ++n)
+        if (!used.contains(n)) return n;
+    return 0;
+}
+
 }  // namespace Sim

@@ -29,6 +29,9 @@ class PtyPeerServer {
     QString DevicePath() const { return devicePath_; }
     // Makes COM n stand for this pseudo-terminal in the port map.
     void ServeAs(int comPort);
+    // The configured COM number when it is one, else the first that stands for no
+    // device; 0 when every number is taken.
+    static int ComPortFor(int configured);
 
   private:
     void Run();

@@ -197,14 +197,8 @@ std::unique_ptr<CalibratorOnPty> StartSimulatedCalibrator() {
     const CalibratorSpec spec = LoadConfig(ConfigPath()).calibrator;
     std::unique_ptr<SimCalibrator> sim = MakeSimCalibrator(spec.type);
     if (!sim) return nullptr;
-    int port = spec.comPort;
-    if (port < 1 || port > SerialPortMap::kMaxComPort) {
-        const QList<int> used = SerialPortMap::AvailablePorts();
-        port = 0;
-        for (int n = 1; n <= SerialPortMap::kMaxComPort && port == 0; ++n)
-            if (!used.contains(n)) port = n;
-        if (port == 0) return nullptr;
-    }
+    const int port = PtyPeerServer::ComPortFor(spec.comPort);
+    if (port == 0) return nullptr;
     // A room-temperature reading until the program sets it.
     sim->SetTemperature(LoadConfig(ConfigPath()).env.roomTemp);
     auto served = std::make_unique<CalibratorOnPty>(std::move(sim), port, spec.wiredTc);

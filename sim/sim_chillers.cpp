@@ -298,14 +298,8 @@ std::unique_ptr<ChillerOnPty> StartSimulatedChiller() {
     if (config.faults.noChillerReply) fault = ChillerFault::NoReply;
 
     // The configured COM number, else the first that stands for no device.
-    int port = Profile::GetString(ini, "Chiller", "Port").toInt();
-    if (port < 1 || port > SerialPortMap::kMaxComPort) {
-        const QList<int> used = SerialPortMap::AvailablePorts();
-        port = 0;
-        for (int n = 1; n <= SerialPortMap::kMaxComPort && port == 0; ++n)
-            if (!used.contains(n)) port = n;
-        if (port == 0) return nullptr;
-    }
+    const int port = PtyPeerServer::ComPortFor(Profile::GetString(ini, "Chiller", "Port").toInt());
+    if (port == 0) return nullptr;
 
     SimChiller::Params params;
     params.bathTemp = config.env.coolantTemp;

@@ -13,21 +13,15 @@
 #include <functional>
 
 #include "platform/prompt.h"
+#include "tests/ui/run_form.h"
 
 namespace {
 
-// Runs the form, doing `act` on it once it shows.
-QVariant RunWith(const QString& name, const std::function<void(QDialog*)>& act,
-                 const QVariantMap& args = {}) {
-    QTimer::singleShot(0, [act] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr) << "the form is not showing";
-        act(dialog);
-    });
+// The calibration windows, registered before each run.
+QVariant RunCalibrationForm(const QString& name, const std::function<void(QDialog*)>& act,
+                            const QVariantMap& args = {}) {
     RegisterCalibrationForms();
-    const FormRunner* run = FindForm(name);
-    EXPECT_NE(run, nullptr) << name.toStdString();
-    return run ? (*run)(nullptr, args) : QVariant();
+    return RunWith(name, act, args);
 }
 
 void Press(QDialog* dialog, const QString& objectName) {
@@ -44,7 +38,7 @@ TEST(CalibrationForms, TheCleanSurfacesPromptAnswersOkOrCancel) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.button);
         QString caption;
-        const QVariant answer = RunWith("frmCalCleanTestFaces", [&](QDialog* d) {
+        const QVariant answer = RunCalibrationForm("frmCalCleanTestFaces", [&](QDialog* d) {
             caption = d->windowTitle();
             Press(d, c.button);
         });
@@ -56,7 +50,7 @@ TEST(CalibrationForms, TheCleanSurfacesPromptAnswersOkOrCancel) {
 // The last entries are offered again; Escape does not close the window, OK does.
 TEST(CalibrationForms, TheReferenceStandardsAreTakenOnlyWithOk) {
     const QVariantMap last{{"txtTcSerial", "TC-1234"}, {"OperatorName", "A. Operator"}};
-    const QVariant answer = RunWith(
+    const QVariant answer = RunCalibrationForm(
         "frmTcCalSerialNum",
         [](QDialog* d) {
             EXPECT_EQ(d->windowTitle(), "System Calibration");

@@ -27,25 +27,13 @@
 #include "core/system_file.h"
 #include "instrument/chiller/forms/frmChillerTest.h"
 #include "tests/support/test_env.h"
+#include "tests/ui/run_form.h"
 #include "ui/forms/operator_notices.h"
 #include "ui/operator_notices.h"
 #include "ui/program_main.h"
 #include "ui/qt_prompt.h"
 
 namespace {
-
-// Runs the form, doing `act` on it once it shows.
-QVariant RunWith(const QString& name, const std::function<void(QDialog*)>& act,
-                 const QVariantMap& args = {}) {
-    QTimer::singleShot(0, [act] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr) << "the form is not showing";
-        act(dialog);
-    });
-    const FormRunner* run = FindForm(name);
-    EXPECT_NE(run, nullptr) << name.toStdString();
-    return run ? (*run)(nullptr, args) : QVariant();
-}
 
 QPushButton* Button(QDialog* dialog, const QString& text) {
     for (QPushButton* b : dialog->findChildren<QPushButton*>())
