@@ -6,6 +6,7 @@
 #include "core/globals.h"
 #include "core/logs.h"
 #include "core/main_window.h"
+#include "core/program_identity.h"
 #include "core/sound.h"
 #include "core/system_file.h"
 #include "core/test_log.h"
@@ -221,7 +222,8 @@ void HiLimitCheck() {
         }
         return;
     }
-    EnclosureLatchOk();
+    // The older models have no latch input to watch.
+    if (modControl::IsNewSeriesProgram()) EnclosureLatchOk();
     count = 0;
 }
 

@@ -33,6 +33,7 @@
 #include "sequencer/forms/sequencer_forms.h"
 #include "sequencer/install_sequencer.h"
 #include "sequencer/termination.h"
+#include "sim/dt_module.h"
 #include "sim/instrument.h"
 #include "sim/mcc_boards.h"
 #include "sim/sim_chillers.h"
@@ -184,6 +185,7 @@ int RunProgram(int argc, char** argv) {
         // The board layer is served by the simulated boards; without a backend it finds
         // no board.
         SetCbwBackend(&Sim::SimulatedBoards());
+        SetDtBackend(&Sim::TheSimulatedDtModule());
     }
     // A simulated chiller on a COM port of its own, for the port search to find.
     std::unique_ptr<Sim::ChillerOnPty> simulatedChiller;
@@ -230,6 +232,7 @@ int RunProgram(int argc, char** argv) {
     SetPromptPort(nullptr);
     ResetEndHandler();
     SetCbwBackend(nullptr);
+    SetDtBackend(nullptr);
     simulatedChiller.reset();
     SetClock(nullptr);
     return rc;

@@ -122,19 +122,26 @@ void Steps(QString& trace) {
     // never opens full operation; a backup of another instrument is checked again.
     modFileUtils::CheckSysparamBackups();
     CheckProgramSeries();
+    const bool newSeries = IsNewSeriesProgram();
     modFileUtils::CopyBaseLineFile();
-    modFileUtils::CopySurfaceEvalFiles();
+    if (newSeries) modFileUtils::CopySurfaceEvalFiles();  // the older models have no surface test
     modFileUtils::CopyCalibrationFiles();
     gbDemoMode = false;
     gFixedPower = 0;
     gbGaugeQual = false;
+    if (!newSeries && SysParamNum(kSp_EnclosureSensor) != 0 &&
+        MsgBox(QStringLiteral("Do you want to use the instrumented safety-enclosure?"), Vb::vbYesNo,
+               QStringLiteral("Safety-Enclosure Selection")) == Vb::vbNo)
+        SysParams[kSp_EnclosureSensor] = 0.0;
     if (gbWarningsStatus && !prompt().ShowForm(QStringLiteral("frmSystemWarnings"), {}).toBool())
         EndProgram(0, QStringLiteral("Operational warnings not acknowledged"));
     modSound::PlaySoundFile(QStringLiteral("TurnON.wav"));
 
     trace += 'F';
-    modUtils::ElapsedTime(true);
-    modUtils::SetThickTempAdj(true);
+    if (newSeries) {
+        modUtils::ElapsedTime(true);
+        modUtils::SetThickTempAdj(true);
+    }
     prompt().SetBusyPointer(true);
     prompt().ShowModeless(QStringLiteral("frmSystemMessage"),
                           {{"message", "Please allow the Conduvant to warm-up for 15 minutes prior to use!"},
@@ -182,7 +189,7 @@ void Steps(QString& trace) {
     trace += 'J';
     if (gbCalib) {
         gCalibState = 3;
-        modUtils::SetThickTempAdj(true);
+        if (newSeries) modUtils::SetThickTempAdj(true);
         window.UpdateTestStatus(11);
         calibrationSvc().GaugeCalib(true);
         modDasCalls::StartADReads();
@@ -227,11 +234,34 @@ void Main() {
     gbStartingUp = false;
 }
 
+namespace {
+
+// The older program's chiller steps: the default set point is applied first and a refused
+// one is only reported; the operator may then give up a FIXED set point, and the default
+// set point is normalised with the same restore offer as the newer program's.
+void EnterReadyStateChillerOlder() {
+    if (!modChiller::SwitchChiller(true)) modUtils::ResetChillerToManual();
+    if (!modUtils::ChillerSetOk(gChillerDefaultSetPt))
+        MsgBox(QStringLiteral("Chiller Setpoint Problem."), Vb::vbCritical);
+    if (gbFullOperation && SysParamNum(kSp_ChillerFixedTemp) == 1 &&
+        MsgBox(QStringLiteral(
+                   "Chiller setpoint was previously set to FIXED. Do want to maintain this selection?"),
+               Vb::vbYesNo, QStringLiteral("Chiller Setting Verification")) == Vb::vbNo)
+        SysParams[kSp_ChillerFixedTemp] = 0.0;
+}
+
+}  // namespace
+
 void EnterReadyState() {
+    const bool newSeries = IsNewSeriesProgram();
     if (!gbDemoMode) {
         calibrationSvc().UnloadGaugeNullWait();
         prompt().SetBusyPointer(true);
-        if (!modChiller::SwitchChiller(true)) modUtils::ResetChillerToManual();
+        if (newSeries) {
+            if (!modChiller::SwitchChiller(true)) modUtils::ResetChillerToManual();
+        } else {
+            EnterReadyStateChillerOlder();
+        }
         if (SysParamNum(kSp_ChillerDefaultTemp) == 0) SysParams[kSp_ChillerDefaultTemp] = 18.0;
         const double defaultTemp = SysParamNum(kSp_ChillerDefaultTemp);
         if (gbFullOperation && defaultTemp != 18) {
@@ -244,7 +274,7 @@ void EnterReadyState() {
                 gChillerDefaultSetPt = 18;
             }
         }
-        if (!modUtils::ChillerSetOk(gChillerDefaultSetPt)) {
+        if (newSeries && !modUtils::ChillerSetOk(gChillerDefaultSetPt)) {
             ShowFatalMessage(QStringLiteral("Terminal Chiller Setpoint Conflict: Session aborted."),
                              Vb::vbCritical | Vb::vbOKOnly);
             modUtils::TerminateSession();
