@@ -73,6 +73,12 @@ void UpdateSteps() {
     modLiveUpdate::StartInstaller();
 }
 
+// The newer program's error reports name the start-up phases reached; the older one's
+// keep no trace.
+QString MainProcedureName(const QString& trace) {
+    return IsNewSeriesProgram() ? "modControl.Main " + trace : QStringLiteral("modControl.Main");
+}
+
 void CheckProgramSeries() {
     const QString refusal = ProgramSeriesRefusal(QString::fromLatin1(ProgramName()));
     if (!refusal.isEmpty()) EndWith(refusal, QStringLiteral("Hardware-Software Incompatibility"));
@@ -224,10 +230,10 @@ void Main() {
         modFileUtils::HoldTestLogUntilLaunch();
         Steps(trace);
     } catch (const OrvalisError& e) {
-        modUtils::ReportError(modUtils::kReportShow, "modControl.Main " + trace, e.Description());
+        modUtils::ReportError(modUtils::kReportShow, MainProcedureName(trace), e.Description());
         EndProgram(1, e.Description());
     } catch (const std::exception& e) {
-        modUtils::ReportError(modUtils::kReportShow, "modControl.Main " + trace,
+        modUtils::ReportError(modUtils::kReportShow, MainProcedureName(trace),
                               QString::fromLocal8Bit(e.what()));
         EndProgram(1, QString::fromLocal8Bit(e.what()));
     }

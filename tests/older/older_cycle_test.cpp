@@ -40,8 +40,9 @@ TEST_F(OlderCycle, TheModuleSearchTakesOnlyTheModuleItIsMadeFor) {
         Sim::TheSimulatedDtModule().SetBoardNames(c.boards);
         ScriptedPrompt answers;
         if (!c.ready)
-            answers.ExpectMsgBox("Conduvant Hardware not found. Check USB Connection!\r\nDo you want to run Demo Mode?",
-                                 Vb::vbYes, Vb::vbYesNo | Vb::vbCritical, QString());
+            answers.ExpectMsgBox(
+                "Conduvant Hardware not found. Check USB Connection!\r\nDo you want to run Demo Mode?",
+                Vb::vbYes, Vb::vbYesNo | Vb::vbCritical, QString());
         modDasCalls::InitializeDAS();
         EXPECT_TRUE(answers.AllAnswered());
         EXPECT_EQ(modDasCalls::DasReady(), c.ready);

@@ -45,7 +45,8 @@ void ArmWake(qint64 dueMs) {
         return t;
     }();
     const Clock& clock = AppClock();
-    const qint64 waitMs = std::max<qint64>(0, (dueMs - clock.MonotonicMs() + clock.Speed() - 1) / clock.Speed());
+    const qint64 waitMs =
+        std::max<qint64>(0, (dueMs - clock.MonotonicMs() + clock.Speed() - 1) / clock.Speed());
     if (timer->isActive() && timer->remainingTime() <= waitMs) return;
     timer->start(static_cast<int>(waitMs));
 }
@@ -143,7 +144,8 @@ void DtAcq32::SetListSize(int size) {
 }
 
 void DtAcq32::SetChannelList(int entry, int channel) {
-    if (entry < 0 || entry >= int(channels_.size()) || channel < 0 || channel > 15) Raise(Dt::kErrBadArgument);
+    if (entry < 0 || entry >= int(channels_.size()) || channel < 0 || channel > 15)
+        Raise(Dt::kErrBadArgument);
     channels_[size_t(entry)] = channel;
 }
 
@@ -158,7 +160,9 @@ void DtAcq32::SetConverter(int bits, float minimum, float maximum) {
     maxRange_ = maximum;
 }
 
-int DtAcq32::NumberOfSubsystems(int type) const { return type >= Dt::kAnalogIn && type <= Dt::kDigitalOut ? 1 : 0; }
+int DtAcq32::NumberOfSubsystems(int type) const {
+    return type >= Dt::kAnalogIn && type <= Dt::kDigitalOut ? 1 : 0;
+}
 
 void DtAcq32::Config() {
     lastError_ = 0;
@@ -223,11 +227,14 @@ void DtAcq32::FillNext() {
     const int n = static_cast<int>(channels_.size());
     const double span = double(MaxRange()) - MinRange();
     for (int i = 0; i < b.samples; ++i) {
-        const double v = gBackend ? gBackend->SampleVolts(channels_[size_t(i % n)]) * gains_[size_t(i % n)] : 0;
+        const double v =
+            gBackend ? gBackend->SampleVolts(channels_[size_t(i % n)]) * gains_[size_t(i % n)] : 0;
         const double full = std::ldexp(1.0, resolution_);
         const double counts = std::clamp(std::round((v - MinRange()) / span * full), 0.0, full - 1);
         const int c = static_cast<int>(counts);
-        if (b.sampleSize == 2) b.raw[size_t(i)] = static_cast<uint16_t>(encoding_ == Dt::kTwosComplement ? c - int(full / 2) : c);
+        if (b.sampleSize == 2)
+            b.raw[size_t(i)] =
+                static_cast<uint16_t>(encoding_ == Dt::kTwosComplement ? c - int(full / 2) : c);
     }
     done_.push_back(h);
     ++pendingEvents_;
@@ -254,13 +261,15 @@ void DtAcq32::DeliverDue(qint64 nowMs) {
 
 void DtAcq32::PutSingleValue(int channel, double gain, int32_t value) {
     lastError_ = 0;
+    if (!BoardSelected()) return;  // an instance without a board (demo mode) drops the value
     if (configuredType_ == Dt::kAnalogOut) {
         NeedConfigured(Dt::kAnalogOut);
         if (channel < 0 || channel > 1) Raise(Dt::kErrBadArgument);
         const double span = double(MaxRange()) - MinRange();
         const double full = std::ldexp(1.0, resolution_);
-        const double volts = encoding_ == Dt::kTwosComplement ? (MinRange() + MaxRange()) / 2 + value * span / full
-                                                              : MinRange() + value * span / full;
+        const double volts = encoding_ == Dt::kTwosComplement
+                                 ? (MinRange() + MaxRange()) / 2 + value * span / full
+                                 : MinRange() + value * span / full;
         if (gBackend) gBackend->SetAnalogOut(channel, volts * gain);
         return;
     }
@@ -271,6 +280,7 @@ void DtAcq32::PutSingleValue(int channel, double gain, int32_t value) {
 
 int32_t DtAcq32::GetSingleValue(int channel, double) {
     lastError_ = 0;
+    if (!BoardSelected()) return 0;  // an instance without a board (demo mode) reads 0
     NeedConfigured(Dt::kDigitalIn);
     if (channel != 0) Raise(Dt::kErrBadArgument);
     return gBackend ? int32_t(gBackend->ReadDigitalPort() & 0xFF) : 0;
@@ -317,7 +327,9 @@ int olDmCopyChannelFromBuffer(HBUF handle, int position, int channels, float* de
     return 0;
 }
 
-int olDmGetErrorString(int code, char* text, int length) { return CopyText(Dt::ErrorText(code), text, length); }
+int olDmGetErrorString(int code, char* text, int length) {
+    return CopyText(Dt::ErrorText(code), text, length);
+}
 
 // ---- Signal-processing library ----
 
@@ -339,4 +351,6 @@ int olDspInputToVolts(HBUF raw, HBUF volts, int encoding, float minimum, float m
     return 0;
 }
 
-int olDspGetErrorString(int code, char* text, int length) { return CopyText(Dt::ErrorText(code), text, length); }
+int olDspGetErrorString(int code, char* text, int length) {
+    return CopyText(Dt::ErrorText(code), text, length);
+}

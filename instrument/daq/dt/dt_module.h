@@ -41,14 +41,14 @@ enum DataFlow { kContinuous = 0, kSingleValue = 1 };
 enum Encoding { kStraightBinary = 0, kTwosComplement = 1 };
 
 // Error codes of the control and the libraries (0: none).
-constexpr int kErrNoBoard = 1;          // no such board
-constexpr int kErrNotConfigured = 2;    // the subsystem was not configured
-constexpr int kErrRunning = 3;          // "Subsystem already running"
-constexpr int kErrNoBuffers = 4;        // no buffer queued
-constexpr int kErrBadHandle = 5;        // not a buffer of the library
-constexpr int kErrBadArgument = 6;      // a count or channel out of range
-constexpr int kErrWrongSubsystem = 7;   // the call does not belong to this subsystem
-constexpr int kErrNoMemory = 8;         // the allocation was refused
+constexpr int kErrNoBoard = 1;         // no such board
+constexpr int kErrNotConfigured = 2;   // the subsystem was not configured
+constexpr int kErrRunning = 3;         // "Subsystem already running"
+constexpr int kErrNoBuffers = 4;       // no buffer queued
+constexpr int kErrBadHandle = 5;       // not a buffer of the library
+constexpr int kErrBadArgument = 6;     // a count or channel out of range
+constexpr int kErrWrongSubsystem = 7;  // the call does not belong to this subsystem
+constexpr int kErrNoMemory = 8;        // the allocation was refused
 QString ErrorText(int code);
 
 // Faults a test makes the layer show: the next call of the kind fails with the code.
@@ -106,7 +106,7 @@ class DtAcq32 : public DtEventSource {
     void SetDataFlow(int flow) { flow_ = flow; }
     void SetEncoding(int encoding) { encoding_ = encoding; }
     int Encoding() const { return encoding_; }
-    void SetWrapMode(int mode) { wrapMode_ = mode; }  // 1: buffers reused in turn
+    void SetWrapMode(int mode) { wrapMode_ = mode; }      // 1: buffers reused in turn
     void SetTrigger(int trigger) { trigger_ = trigger; }  // 0: the internal clock
     void SetListSize(int size);
     void SetChannelList(int entry, int channel);
@@ -134,7 +134,7 @@ class DtAcq32 : public DtEventSource {
     bool Running() const { return running_; }
     std::function<void()> onBufferDone;  // the buffer-done event
 
-    // ---- Single values ----
+    // ---- Single values (an instance without a board drops writes and reads 0) ----
     void PutSingleValue(int channel, double gain, int32_t value);
     int32_t GetSingleValue(int channel, double gain);
 
