@@ -26,8 +26,9 @@ std::map<HBUF, Buffer> gBuffers;
 HBUF gNextHandle = 1;
 
 std::set<DtEventSource*>& Controls() {
-    static std::set<DtEventSource*> controls;
-    return controls;
+    // Never destroyed: controls held by globals leave it as the program exits.
+    static auto* controls = new std::set<DtEventSource*>;
+    return *controls;
 }
 
 // Takes a fault set for the next call of its kind: 0 when none.
