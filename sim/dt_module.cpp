@@ -16,7 +16,7 @@ void SimulatedDtModule::SetAnalogOut(int channel, double volts) {
 }
 
 void SimulatedDtModule::WriteDigitalPort(unsigned value) {
-    lastPort_ = int(value);
+    ports_.push_back(int(value));
     for (int bit = 0; bit < 5; ++bit) TheInstrument().DriveAuxLine(kPortLines[bit], (value >> bit) & 1);
 }
 

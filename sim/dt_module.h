@@ -3,6 +3,8 @@
 // the simulated instrument's channels, its digital-output port drives the heater power
 // stage (bits 0 and 1), the status lamp (2), the heaters line (3) and its complement (4),
 // and its digital-input port reads the hi-limit and coolant-flow signals (bits 0 to 2).
+#include <vector>
+
 #include "instrument/daq/dt/dt_module.h"
 
 namespace Sim {
@@ -17,12 +19,14 @@ class SimulatedDtModule : public DtBackend {
 
     // The boards the module's driver lists (tests: none, another model ...).
     void SetBoardNames(const QStringList& names) { boards_ = names; }
-    // The last value written to the digital-output port (-1: none yet).
-    int LastPortValue() const { return lastPort_; }
+    // The last value written to the digital-output port (-1: none yet), and every value
+    // written, in order.
+    int LastPortValue() const { return ports_.empty() ? -1 : ports_.back(); }
+    const std::vector<int>& PortWrites() const { return ports_; }
 
   private:
     QStringList boards_{QStringLiteral("DT9804")};
-    int lastPort_ = -1;
+    std::vector<int> ports_;
 };
 
 // The one simulated module of the process.

@@ -2,8 +2,11 @@
 // analog lines, on the simulated module.
 #include <gtest/gtest.h>
 
+#include "core/main_window.h"
 #include "older/dt_library.h"
 #include "platform/errors.h"
+#include "sequencer/heater_power.h"
+#include "sequencer/sequencer_globals.h"
 #include "tests/older/older_test_env.h"
 
 namespace {
@@ -146,6 +149,75 @@ TEST_F(OlderLines, TheModelsWithoutMoistureSensorLatchOrLockReadNothing) {
     EXPECT_EQ(modDasCalls::ReadMoistureSensor(), 0.0f);
     EXPECT_FALSE(modDasCalls::EnclosureLatched());
     EXPECT_FALSE(modDasCalls::SetEnclosureLock(true));
+}
+
+}  // namespace
+
+namespace {
+
+class OlderHeaterLines : public OlderDasTest {
+  protected:
+    // The port values the module received while f ran, in order.
+    template <class F>
+    static std::vector<int> PortWrites(F f) {
+        const size_t before = Sim::TheSimulatedDtModule().PortWrites().size();
+        f();
+        const std::vector<int>& all = Sim::TheSimulatedDtModule().PortWrites();
+        return std::vector<int>(all.begin() + long(before), all.end());
+    }
+};
+
+TEST_F(OlderHeaterLines, SwitchingThePowerStageStepsTheRelaysOnOutputsZeroAndOne) {
+    StartModule();
+    modDasCalls::SetDoutLine(2, false);
+    const std::vector<int> on = PortWrites([] { EXPECT_TRUE(modUtils::HeaterPowerOnOff(true)); });
+    EXPECT_EQ(on, (std::vector<int>{17, 19, 18})) << "output 0, then 1, then 0 off again";
+    EXPECT_TRUE(Sim::TheInstrument().Now().stageOn);
+    EXPECT_TRUE(gbHeaterPower);
+    EXPECT_FALSE(modUtils::HeaterPowerOnOff(false) && Sim::TheInstrument().Now().stageOn);
+    EXPECT_EQ(Sim::TheSimulatedDtModule().LastPortValue(), 16) << "stage, heaters line and lamp off";
+}
+
+TEST_F(OlderHeaterLines, TheEnclosureDialogGuardsSwitchingOnOutsideCalibration) {
+    StartModule();
+    SysParams[kSp_EnclosureSensor] = 1.0;
+    struct Case {
+        bool calibration;
+        QVariant answer;  // the dialog's result: True when left with Abort
+        bool switched;
+    };
+    const Case cases[] = {{false, true, false}, {false, false, true}, {true, QVariant(), true}};
+    for (const Case& c : cases) {
+        gbCalib = c.calibration;
+        ScriptedPrompt answers;
+        if (!c.calibration) answers.ExpectForm("frmEnclosureLock", c.answer);
+        EXPECT_EQ(modUtils::HeaterPowerOnOff(true), c.switched);
+        EXPECT_EQ(Sim::TheInstrument().Now().stageOn, c.switched);
+        EXPECT_TRUE(answers.AllAnswered());
+        if (!answers.Seen().empty()) {
+            EXPECT_EQ(answers.Seen()[0].args.value("MessType").toInt(), 1) << "a test cannot start";
+        }
+        // Off again: the dialog comes back (unlock request) only after a check that passed.
+        ScriptedPrompt offAnswers;
+        if (!c.calibration && c.switched) offAnswers.ExpectForm("frmEnclosureLock", false);
+        modUtils::HeaterPowerOnOff(false);
+        EXPECT_TRUE(offAnswers.AllAnswered());
+    }
+}
+
+TEST_F(OlderHeaterLines, TheStatusLampBlinksOnOutputTwoDuringATestOnly) {
+    StartModule();
+    gbCalibDue = true;
+    gTestState = 3;
+    modUtils::StatusLamp(false);
+    EXPECT_EQ(Sim::TheSimulatedDtModule().LastPortValue() & 4, 4);
+    EXPECT_TRUE(window_.controls.Visible(MainCtl::LblOutOfCalib));
+    modUtils::StatusLamp(false);
+    EXPECT_EQ(Sim::TheSimulatedDtModule().LastPortValue() & 4, 0);
+    EXPECT_FALSE(window_.controls.Visible(MainCtl::LblOutOfCalib));
+    gTestState = -2;
+    modUtils::StatusLamp(false);
+    EXPECT_EQ(Sim::TheSimulatedDtModule().LastPortValue() & 4, 0) << "the ready state keeps it off";
 }
 
 }  // namespace
