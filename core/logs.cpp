@@ -9,6 +9,7 @@
 
 #include "core/folders.h"
 #include "core/globals.h"
+#include "core/program_identity.h"
 #include "core/system_file.h"
 #include "core/test_log.h"
 #include "core/utils.h"
@@ -80,6 +81,15 @@ float ToHours(double hours) {
 
 }  // namespace
 
+namespace {
+// The older program puts the data folder right after the text.
+QString ErrorLogLine(const QString& text) {
+    const QString where =
+        modControl::IsNewSeriesProgram() ? " " + gsDataFileName : gsDataFolder + " " + gsDataFileName;
+    return text + where + " " + DateText() + " " + TimeText();
+}
+}  // namespace
+
 void ErrorLog(const QString& text) {
     try {
         const QString path = InLogFolder("ErrorLog.txt");
@@ -87,9 +97,7 @@ void ErrorLog(const QString& text) {
         QString why = TextFile::Refusal(path, TextFile::Use::Write);
         if (why.isEmpty() && FileSize(path) > kErrorLogLimit && !QFile::remove(path))
             throw OrvalisError(kErrPermissionDenied, "Permission denied: ErrorLog.txt");
-        if (!why.isEmpty() ||
-            !TextFile::AppendLine(path, text + " " + gsDataFileName + " " + DateText() + " " + TimeText(),
-                                  &why))
+        if (!why.isEmpty() || !TextFile::AppendLine(path, ErrorLogLine(text), &why))
             throw OrvalisError(kErrDeviceIO, "Could not write to ErrorLog.txt (" + why + ")");
     } catch (const OrvalisError& e) {
         modUtils::ReportError(0, "ErrorLog", e.Description());

@@ -8,6 +8,7 @@
 
 #include "core/globals.h"
 #include "core/main_window.h"
+#include "core/program_identity.h"
 #include "core/system_file.h"
 #include "core/utils.h"
 #include "platform/clock.h"
@@ -176,7 +177,8 @@ QString Record(short code, const QString& text, const TestLogValues& v) {
             return "InitTc1Target: " + Vb::Format(v.tc1Target, "0.0") + kDegC + "  chiller SP: " + text +
                    kDegC;
         case kTl_NewTc1Target:
-            return (text.isEmpty() ? QString() : text + kCrLf) +
+            // The older program writes no text ahead of the target.
+            return (text.isEmpty() || !modControl::IsNewSeriesProgram() ? QString() : text + kCrLf) +
                    "NewTc1Target: " + Vb::Format(v.tc1Target, "0.0") + kDegC + suffix;
         case kTl_ChillerTemp:
             return Notice(gLog.chillerNotice, text, Vb::Val(v.elapsedMinText) > 0 ? text + suffix : text,
@@ -250,8 +252,8 @@ QString Record(short code, const QString& text, const TestLogValues& v) {
 }  // namespace
 
 void TestLog(short code, const QString& text) {
-    // In calibration mode only gauge zeroing (step 3) is logged.
-    if (gbCalib && gCalibState != 3) return;
+    // In calibration mode only the newer program logs, and only gauge zeroing (step 3).
+    if (gbCalib && (gCalibState != 3 || !modControl::IsNewSeriesProgram())) return;
     // Before the folder paths are set there is no log to write to (not the working folder).
     if (gsLogPath.isEmpty()) return;
     if (gLog.held && code != kTl_Launch) return;

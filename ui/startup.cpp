@@ -209,6 +209,10 @@ void Steps(QString& trace) {
 }  // namespace
 
 QString VersionText() {
+    // The older program formats the major number "#": no digit for 0.
+    if (!IsNewSeriesProgram())
+        return "v" + Vb::Format(ORVALIS_VERSION_MAJOR, "#") + "." + Vb::Format(ORVALIS_VERSION_MINOR, "0") +
+               "." + Vb::Format(ORVALIS_VERSION_REVISION, "0");
     return QStringLiteral("v%1.%2.%3")
         .arg(ORVALIS_VERSION_MAJOR)
         .arg(ORVALIS_VERSION_MINOR)

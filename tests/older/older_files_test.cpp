@@ -5,7 +5,10 @@
 #include <QFile>
 
 #include "core/globals.h"
+#include "core/logs.h"
 #include "core/system_file.h"
+#include "core/test_log.h"
+#include "platform/clock.h"
 #include "platform/profile.h"
 #include "tests/support/test_env.h"
 
@@ -73,6 +76,50 @@ TEST(OlderScaleLabels, LabelZeroUnusedAndLeaveSixToEightAndSixteenEmpty) {
         modFileUtils::ScaleDataLabel(index, value, true);
         EXPECT_EQ(value, text);
     }
+}
+
+}  // namespace
+
+namespace {
+
+class OlderLogs : public ::testing::Test {
+  protected:
+    void SetUp() override { QDir().mkpath(gsLogPath); }
+    QByteArray Log(const QString& name) const { return ReadBytes(gsLogPath + name); }
+    TempDataRoot root;
+    VirtualClock clock;
+    ScopedClock useClock{&clock};
+};
+
+TEST_F(OlderLogs, AnErrorLogLineCarriesTheDataFolderRightAfterTheText) {
+    struct Case {
+        QString folder, file;
+        QByteArray line;
+    };
+    const Case cases[] = {
+        {"Samples", "pad7", "Bad thing.Samples pad7 01-05-2026 09:00:00\r\n"},
+        {"Samples", "", "Bad thing.Samples  01-05-2026 09:00:00\r\n"},  // no data file: two blanks
+    };
+    for (const Case& c : cases) {
+        QFile::remove(gsLogPath + "ErrorLog.txt");
+        gsDataFolder = c.folder;
+        gsDataFileName = c.file;
+        modFileUtils::ErrorLog("Bad thing.");
+        EXPECT_EQ(Log("ErrorLog.txt"), c.line);
+    }
+}
+
+TEST_F(OlderLogs, TheTestLogStaysSilentInCalibrationModeGaugeZeroingIncluded) {
+    modFileUtils::TestLog(modFileUtils::kTl_Launch, QString());
+    const QByteArray launched = Log("TestLog.txt");
+    ASSERT_FALSE(launched.isEmpty());
+    gbCalib = true;
+    for (short step : {3, 1}) {
+        gCalibState = step;
+        modFileUtils::TestLog(modFileUtils::kTl_StatusAlways, "Gauge zeroed");
+    }
+    EXPECT_EQ(Log("TestLog.txt"), launched);
+    gbCalib = false;
 }
 
 }  // namespace
