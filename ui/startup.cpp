@@ -250,7 +250,7 @@ namespace {
 // one is only reported; the operator may then give up a FIXED set point, and the default
 // set point is normalised with the same restore offer as the newer program's.
 void EnterReadyStateChillerOlder() {
-    if (!modChiller::SwitchChiller(true)) modUtils::ResetChillerToManual();
+    if (!modChiller::SwitchChiller(true, true)) modUtils::ResetChillerToManual();
     if (!modUtils::ChillerSetOk(gChillerDefaultSetPt))
         MsgBox(QStringLiteral("Chiller Setpoint Problem."), Vb::vbCritical);
     if (gbFullOperation && SysParamNum(kSp_ChillerFixedTemp) == 1 &&

@@ -5,6 +5,7 @@
 #include "core/data_services.h"
 #include "core/globals.h"
 #include "core/main_window.h"
+#include "core/program_identity.h"
 #include "core/system_file.h"
 #include "core/test_log.h"
 #include "core/utils.h"
@@ -69,7 +70,15 @@ void ResetChillerControl() {
 
 namespace modChiller {
 
-bool SwitchChiller(bool on) {
+bool SwitchChiller(bool on, bool force) {
+    if (!modControl::IsNewSeriesProgram()) {
+        // Under manual control the protocols send nothing and succeed, whatever the type.
+        if (!SerialControl()) return true;
+        const ChillerDriver* chiller = ChillerDriverOf(gChillerType);
+        if (!chiller) return false;
+        if (!force && RecordedOnOff(gChillerType) == (on ? 1 : -1)) return true;
+        return chiller->switchOn(on);
+    }
     const short wanted = on ? 1 : -1;
     short observed = 0;  // no flow switch
     if (SysParamNum(kSp_NoFlowSensorSwitch) == 0 && gHooks.coolantFlows)

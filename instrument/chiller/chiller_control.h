@@ -27,7 +27,9 @@ namespace modChiller {
 
 // Switches the chiller on or off, over the serial link or by prompting the operator;
 // switching on under serial control also applies gChillerSetPt. True on success.
-bool SwitchChiller(bool on);
+// The older program only sends the command of its chiller type, and only when force is
+// set or the protocol last switched the chiller otherwise.
+bool SwitchChiller(bool on, bool force = false);
 // Sends a set point by the chiller type; other types send nothing.
 void SetChillerSetPt(short setPoint);
 // The chiller's temperature as text ("--" when it did not answer); "" for no chiller type.

@@ -82,9 +82,7 @@ class OlderStartUp : public ::testing::Test {
 TEST_F(OlderStartUp, ReachesTheReadyStateWithTheModuleRunning) {
     SetParam("ChillerControl", "0");
     ExpectToTheMainWindow();
-    prompt_.ExpectForm("frmGaugeNullOption", false)
-        .ExpectForm("frmChillerOnOff")
-        .ExpectForm("frmChillerSetPt");
+    prompt_.ExpectForm("frmGaugeNullOption", false).ExpectForm("frmChillerSetPt");
     bool moduleReadyAtSensorTest = true;
     qint64 warmUpShownMs = -1, sensorTestMs = -1;
     prompt_.onPrompt = [&](const SeenPrompt& p) {
@@ -123,9 +121,7 @@ TEST_F(OlderStartUp, TheEnclosureQuestionIsAskedOnlyWhenTheEnclosureIsFitted) {
     SetParam("ChillerControl", "0");
     SetParam("EnclosureSensor", "1");
     ExpectToTheMainWindow(true);
-    prompt_.ExpectForm("frmGaugeNullOption", false)
-        .ExpectForm("frmChillerOnOff")
-        .ExpectForm("frmChillerSetPt");
+    prompt_.ExpectForm("frmGaugeNullOption", false).ExpectForm("frmChillerSetPt");
     ASSERT_FALSE(Run()) << end_.lastReason.toStdString();
     EXPECT_TRUE(prompt_.AllAnswered());
     EXPECT_EQ(SysParamNum(kSp_EnclosureSensor), 0) << "No gives up the enclosure for this run";
