@@ -5,6 +5,7 @@
 #include "older/das_calls_older.h"
 
 #include <memory>
+#include <vector>
 
 #include "core/globals.h"
 #include "core/logs.h"
@@ -32,6 +33,7 @@ std::unique_ptr<DtControls> gControls;
 std::optional<qint64> gPaceStampMs;  // monotonic time the next paced restart waits for
 bool gInTick = false;                // a buffer is being processed
 std::unique_ptr<DtWake> gDemoWake;   // the next demo cycle
+std::vector<HBUF> gRawBuffers;       // every raw buffer allocated, for a reset (tests)
 
 void ResetOlderDasGlobals() {
     gbDasReady = false;
@@ -42,6 +44,7 @@ void ResetOlderDasGlobals() {
     gPaceStampMs.reset();
     gInTick = false;
     gDemoWake.reset();
+    gRawBuffers.clear();
 }
 [[maybe_unused]] const bool kStartValues = RegisterGlobals(&ResetOlderDasGlobals);
 
@@ -74,10 +77,7 @@ DtControls& TheDtControls() {
 namespace modDasCalls {
 
 void ResetDasState() {
-    if (gControls) {
-        for (HBUF h = gControls->AD.TakeDoneBuffer(); h != 0; h = gControls->AD.TakeDoneBuffer())
-            olDmFreeBuffer(h);
-    }
+    for (HBUF h : gRawBuffers) olDmFreeBuffer(h);
     if (gAdVoltsBuffer) olDmFreeBuffer(gAdVoltsBuffer);
     gControls.reset();
     ResetOlderDasGlobals();
@@ -148,6 +148,7 @@ void InitializeDAS() {
         gAdVoltsBuffer = olmemdefs::CallocBuffer(2, 0, kAdBufferSize, 4);
         for (int i = 0; i < kAdRawBuffers; ++i) {
             gAdRawBuffer = olmemdefs::AllocBuffer(0, kAdBufferSize);
+            gRawBuffers.push_back(gAdRawBuffer);
             m.AD.QueueBuffer(gAdRawBuffer);
         }
         m.DA.SetSubSysType(Dt::kAnalogOut);
