@@ -9,7 +9,6 @@
 
 #include "core/folders.h"
 #include "core/globals.h"
-#include "core/program_identity.h"
 #include "core/system_file.h"
 #include "core/test_log.h"
 #include "core/utils.h"
@@ -82,11 +81,8 @@ float ToHours(double hours) {
 }  // namespace
 
 namespace {
-// The older program puts the data folder right after the text.
 QString ErrorLogLine(const QString& text) {
-    const QString where =
-        modControl::IsNewSeriesProgram() ? " " + gsDataFileName : gsDataFolder + " " + gsDataFileName;
-    return text + where + " " + DateText() + " " + TimeText();
+    return text + ErrorLogFolderText() + " " + gsDataFileName + " " + DateText() + " " + TimeText();
 }
 }  // namespace
 

@@ -8,7 +8,6 @@
 #include "core/globals.h"
 #include "core/model_constants.h"
 #include "core/password_hash.h"
-#include "core/program_identity.h"
 #include "core/sysparam_backups.h"
 #include "core/utils.h"
 #include "platform/errors.h"
@@ -115,9 +114,7 @@ void AfterKeyBothWays(int index) {
     switch (index) {
         case kSp_ChillerDefaultTemp:
         case kSp_ChillerFixedTemp:
-            // Always on in the newer program; the older one keeps the option as stored.
-            if (modControl::IsNewSeriesProgram())
-                SysParams[kSp_ChillerFixedTemp] = QVariant::fromValue<short>(1);
+            SettleChillerFixedTemp();
             break;
         case kSp_GaugeNullTemp:
             if (SysParamNum(kSp_GaugeNullTemp) < 10) SysParams[kSp_GaugeNullTemp] = 21.0;
@@ -291,12 +288,6 @@ void CheckRegionalSettings() {
 
 }  // namespace
 
-QString SysFileStem() {
-    return modControl::IsNewSeriesProgram() ? QStringLiteral("VEVUravized") : QStringLiteral("VEVUraVized");
-}
-int FirstScaleKey() { return modControl::IsNewSeriesProgram() ? 1 : 0; }
-int LastScaleKey() { return modControl::IsNewSeriesProgram() ? kGs_Count : kGs_OlderLast; }
-
 QString SysFilePath() { return ResolveNoCase(gsCommonDataPath + SysFileStem() + ".dat"); }
 
 QString SysParamTextForm(int index) { return TextForm(SysParams.at(index)); }
@@ -327,7 +318,8 @@ bool ReadWriteSysFile(bool read, bool backup) {
 void ScaleDataLabel(short index, QString& value, bool add) {
     const QLatin1String separator(" : ");
     if (add) {
-        if (index == 0 && !modControl::IsNewSeriesProgram())
+        // Only the older program stores key 0, and uses it for no scale.
+        if (index == 0 && FirstScaleKey() == 0)
             value += separator + QLatin1String("-unused-");
         else
             value += separator + QLatin1String(index >= 1 && index <= kGs_Count ? kScaleLabels[index] : "");

@@ -60,6 +60,9 @@ QString SysFileStem();
 // Scale0..Scale16.
 int FirstScaleKey();
 int LastScaleKey();
+// After the chiller's default or fixed temperature key, read or written: the fixed set
+// point is always on; the older program keeps the option as stored.
+void SettleChillerFixedTemp();
 
 // The main file (an existing entry of another letter case is used as it is).
 QString SysFilePath();
