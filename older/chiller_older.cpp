@@ -4,6 +4,7 @@
 #include "core/main_window.h"
 #include "core/system_file.h"
 #include "instrument/chiller/chiller_control.h"
+#include "instrument/chiller/chiller_protocols.h"
 #include "platform/prompt.h"
 #include "sequencer/safety_checks.h"
 
@@ -12,6 +13,15 @@ bool SerialControl() { return SysParamNum(kSp_ChillerControl) == 1; }
 }  // namespace
 
 namespace modChiller {
+
+bool SwitchChiller(bool on, bool force) {
+    // Under manual control the protocols send nothing and succeed, whatever the type.
+    if (!SerialControl()) return true;
+    const ChillerDriver* chiller = ChillerDriverOf(gChillerType);
+    if (!chiller) return false;
+    if (!force && RecordedOnOff(gChillerType) == (on ? 1 : -1)) return true;
+    return chiller->switchOn(on);
+}
 
 void ChillerOnAtTestStart(short) {
     if (gbCalib) gbPCMTest = false;

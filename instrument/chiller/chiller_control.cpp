@@ -5,7 +5,6 @@
 #include "core/data_services.h"
 #include "core/globals.h"
 #include "core/main_window.h"
-#include "core/program_identity.h"
 #include "core/system_file.h"
 #include "core/test_log.h"
 #include "core/utils.h"
@@ -36,8 +35,6 @@ struct DepthGuard {
     DepthGuard() { ++gSetOkDepth; }
     ~DepthGuard() { --gSetOkDepth; }
 };
-
-bool SerialControl() { return SysParamNum(kSp_ChillerControl) == 1; }
 
 short MacroChillerSetPt() {
     const QVariant& v = gMacroParams[kMacroChillerSetPt];
@@ -70,38 +67,9 @@ void ResetChillerControl() {
 
 namespace modChiller {
 
-bool SwitchChiller(bool on, bool force) {
-    if (!modControl::IsNewSeriesProgram()) {
-        // Under manual control the protocols send nothing and succeed, whatever the type.
-        if (!SerialControl()) return true;
-        const ChillerDriver* chiller = ChillerDriverOf(gChillerType);
-        if (!chiller) return false;
-        if (!force && RecordedOnOff(gChillerType) == (on ? 1 : -1)) return true;
-        return chiller->switchOn(on);
-    }
-    const short wanted = on ? 1 : -1;
-    short observed = 0;  // no flow switch
-    if (SysParamNum(kSp_NoFlowSensorSwitch) == 0 && gHooks.coolantFlows)
-        observed = gHooks.coolantFlows() ? 1 : -1;
-    const bool agrees = observed != 0 && observed == wanted;
-
-    bool result = true;
-    if (SerialControl()) {
-        if (!agrees) {
-            const ChillerDriver* chiller = ChillerDriverOf(gChillerType);
-            result = chiller && chiller->switchOn(on);
-        }
-        frmMainSvc().SetVisible(MainCtl::SonicClickChillerOnBtn, !on);
-        gChillerOffTime = -1;
-        if (on) result = result && modUtils::ChillerSetOk(gChillerSetPt);
-    } else {
-        frmMainSvc().SetVisible(MainCtl::SonicClickChillerOnBtn, false);
-        // The operator is asked only when the chiller may not be in that state already.
-        if (!agrees && gChillerOnState != wanted)
-            prompt().ShowForm(QStringLiteral("frmChillerOnOff"), {{QStringLiteral("OnOffStatus"), on}});
-    }
-    gChillerOnState = result ? wanted : 0;
-    return result;
+short CoolantFlowSwitchState() {
+    if (SysParamNum(kSp_NoFlowSensorSwitch) != 0 || !gHooks.coolantFlows) return 0;
+    return gHooks.coolantFlows() ? 1 : -1;
 }
 
 void SetChillerSetPt(short setPoint) {
