@@ -104,6 +104,8 @@ void HeaterSafeState() {
     }
 }
 
+void InitializeDASAtWindowLoad() { InitializeDAS(); }
+
 void InitializeDAS() {
     DtControls& m = TheDtControls();
     // Only the module the program is made for is used: another board is not driven.

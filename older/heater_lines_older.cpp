@@ -10,6 +10,7 @@
 #include "platform/global_state.h"
 #include "platform/prompt.h"
 #include "sequencer/heater_power.h"
+#include "sequencer/safety_checks.h"
 #include "sequencer/sequencer_globals.h"
 
 namespace modUtils {
@@ -90,5 +91,7 @@ void StatusLamp(bool off) {
         window.SetVisible(MainCtl::LblOutOfCalib, true);
     modDasCalls::SetDoutLine(kLampLine, gLampOn && !off && gTestState != -2);
 }
+
+void WatchEnclosureLatch() {}
 
 }  // namespace modUtils

@@ -74,4 +74,6 @@ void StatusLamp(bool off) {
     modDasCalls::SetDoutLine(kLampLine, cues.lampLine);
 }
 
+void WatchEnclosureLatch() { EnclosureLatchOk(); }
+
 }  // namespace modUtils

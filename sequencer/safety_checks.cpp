@@ -6,7 +6,6 @@
 #include "core/globals.h"
 #include "core/logs.h"
 #include "core/main_window.h"
-#include "core/program_identity.h"
 #include "core/sound.h"
 #include "core/system_file.h"
 #include "core/test_log.h"
@@ -222,8 +221,7 @@ void HiLimitCheck() {
         }
         return;
     }
-    // The older models have no latch input to watch.
-    if (modControl::IsNewSeriesProgram()) EnclosureLatchOk();
+    WatchEnclosureLatch();
     count = 0;
 }
 

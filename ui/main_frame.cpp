@@ -3,7 +3,6 @@
 #include "core/file_lists.h"
 #include "core/globals.h"
 #include "core/help.h"
-#include "core/program_identity.h"
 #include "core/system_file.h"
 #include "core/utils.h"
 #include "instrument/daq/das_calls.h"
@@ -26,9 +25,8 @@ constexpr int kHelpContexts[kTabCount] = {modHelp::kHelpTestTab, modHelp::kHelpC
 void MainFrame::Form_Load() {
     MainWindowState& s = w_.State();
     InitMainUI();
-    // The older models' module is found and set up as the window loads; without one the
-    // operator may take demo mode, which the termination below already sees.
-    if (!modControl::IsNewSeriesProgram()) modDasCalls::InitializeDAS();
+    // Before the termination below, which sees a demo mode taken there.
+    modDasCalls::InitializeDASAtWindowLoad();
     modUtils::TerminateTest(true);
     QString caption = QStringLiteral("Brenmark Orvalis Software ") + gsVersion;
     if (gbDemoMode) caption += QStringLiteral("  >>>> DEMO MODE <<<<");

@@ -41,6 +41,9 @@ namespace modDasCalls {
 // Start-up: finds the board, sets up the digital lines and analog channels, the
 // optional 24-line board and the door lock. Failures end the program.
 void InitializeDAS();
+// As the main window loads: the older models' module is found and set up then (without
+// one the operator may take demo mode); Orvalis_MC's boards were set up during start-up.
+void InitializeDASAtWindowLoad();
 // Restarts the one-second tick and acquires one block into gReadSet at once.
 void StartADReads();
 // Stops the one-second tick; no scan runs afterwards.
