@@ -73,12 +73,6 @@ void UpdateSteps() {
     modLiveUpdate::StartInstaller();
 }
 
-// The newer program's error reports name the start-up phases reached; the older one's
-// keep no trace.
-QString MainProcedureName(const QString& trace) {
-    return IsNewSeriesProgram() ? "modControl.Main " + trace : QStringLiteral("modControl.Main");
-}
-
 void CheckProgramSeries() {
     const QString refusal = ProgramSeriesRefusal(QString::fromLatin1(ProgramName()));
     if (!refusal.isEmpty()) EndWith(refusal, QStringLiteral("Hardware-Software Incompatibility"));
@@ -128,26 +122,17 @@ void Steps(QString& trace) {
     // never opens full operation; a backup of another instrument is checked again.
     modFileUtils::CheckSysparamBackups();
     CheckProgramSeries();
-    const bool newSeries = IsNewSeriesProgram();
-    modFileUtils::CopyBaseLineFile();
-    if (newSeries) modFileUtils::CopySurfaceEvalFiles();  // the older models have no surface test
-    modFileUtils::CopyCalibrationFiles();
+    CopyDataFilesAtStart();
     gbDemoMode = false;
     gFixedPower = 0;
     gbGaugeQual = false;
-    if (!newSeries && SysParamNum(kSp_EnclosureSensor) != 0 &&
-        MsgBox(QStringLiteral("Do you want to use the instrumented safety-enclosure?"), Vb::vbYesNo,
-               QStringLiteral("Safety-Enclosure Selection")) == Vb::vbNo)
-        SysParams[kSp_EnclosureSensor] = 0.0;
+    ChooseEnclosureSensor();
     if (gbWarningsStatus && !prompt().ShowForm(QStringLiteral("frmSystemWarnings"), {}).toBool())
         EndProgram(0, QStringLiteral("Operational warnings not acknowledged"));
     modSound::PlaySoundFile(QStringLiteral("TurnON.wav"));
 
     trace += 'F';
-    if (newSeries) {
-        modUtils::ElapsedTime(true);
-        modUtils::SetThickTempAdj(true);
-    }
+    StartElapsedTimeAndThicknessAdjustment();
     prompt().SetBusyPointer(true);
     prompt().ShowModeless(QStringLiteral("frmSystemMessage"),
                           {{"message", "Please allow the Conduvant to warm-up for 15 minutes prior to use!"},
@@ -195,7 +180,7 @@ void Steps(QString& trace) {
     trace += 'J';
     if (gbCalib) {
         gCalibState = 3;
-        if (newSeries) modUtils::SetThickTempAdj(true);
+        StartThicknessAdjustment();
         window.UpdateTestStatus(11);
         calibrationSvc().GaugeCalib(true);
         modDasCalls::StartADReads();
@@ -207,17 +192,6 @@ void Steps(QString& trace) {
 }
 
 }  // namespace
-
-QString VersionText() {
-    // The older program formats the major number "#": no digit for 0.
-    if (!IsNewSeriesProgram())
-        return "v" + Vb::Format(ORVALIS_VERSION_MAJOR, "#") + "." + Vb::Format(ORVALIS_VERSION_MINOR, "0") +
-               "." + Vb::Format(ORVALIS_VERSION_REVISION, "0");
-    return QStringLiteral("v%1.%2.%3")
-        .arg(ORVALIS_VERSION_MAJOR)
-        .arg(ORVALIS_VERSION_MINOR)
-        .arg(ORVALIS_VERSION_REVISION);
-}
 
 void ReleaseInstanceLock() { gInstanceLock.reset(); }
 
@@ -244,34 +218,11 @@ void Main() {
     gbStartingUp = false;
 }
 
-namespace {
-
-// The older program's chiller steps: the default set point is applied first and a refused
-// one is only reported; the operator may then give up a FIXED set point, and the default
-// set point is normalised with the same restore offer as the newer program's.
-void EnterReadyStateChillerOlder() {
-    if (!modChiller::SwitchChiller(true, true)) modUtils::ResetChillerToManual();
-    if (!modUtils::ChillerSetOk(gChillerDefaultSetPt))
-        MsgBox(QStringLiteral("Chiller Setpoint Problem."), Vb::vbCritical);
-    if (gbFullOperation && SysParamNum(kSp_ChillerFixedTemp) == 1 &&
-        MsgBox(QStringLiteral(
-                   "Chiller setpoint was previously set to FIXED. Do want to maintain this selection?"),
-               Vb::vbYesNo, QStringLiteral("Chiller Setting Verification")) == Vb::vbNo)
-        SysParams[kSp_ChillerFixedTemp] = 0.0;
-}
-
-}  // namespace
-
 void EnterReadyState() {
-    const bool newSeries = IsNewSeriesProgram();
     if (!gbDemoMode) {
         calibrationSvc().UnloadGaugeNullWait();
         prompt().SetBusyPointer(true);
-        if (newSeries) {
-            if (!modChiller::SwitchChiller(true)) modUtils::ResetChillerToManual();
-        } else {
-            EnterReadyStateChillerOlder();
-        }
+        SwitchChillerOnForReadyState();
         if (SysParamNum(kSp_ChillerDefaultTemp) == 0) SysParams[kSp_ChillerDefaultTemp] = 18.0;
         const double defaultTemp = SysParamNum(kSp_ChillerDefaultTemp);
         if (gbFullOperation && defaultTemp != 18) {
@@ -284,11 +235,7 @@ void EnterReadyState() {
                 gChillerDefaultSetPt = 18;
             }
         }
-        if (newSeries && !modUtils::ChillerSetOk(gChillerDefaultSetPt)) {
-            ShowFatalMessage(QStringLiteral("Terminal Chiller Setpoint Conflict: Session aborted."),
-                             Vb::vbCritical | Vb::vbOKOnly);
-            modUtils::TerminateSession();
-        }
+        ApplyDefaultChillerSetPointForReadyState();
     }
     MainWindowServices& window = frmMainSvc();
     window.SetWindowEnabled(true);
