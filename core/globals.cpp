@@ -3,7 +3,7 @@
 #include "platform/global_state.h"
 
 std::array<QVariant, kSysParamCount> SysParams;
-std::array<float, 16> gscale;
+std::array<float, 17> gscale;
 std::array<std::array<float, 21>, 3> gLdtTable;
 int gSerialNumber;
 short gPressKit;

@@ -13,7 +13,7 @@ extern std::array<QVariant, kSysParamCount> SysParams;
 double SysParamNum(int index);
 QString SysParamText(int index);
 
-extern std::array<float, 16> gscale;                    // calibration scale factors 1..15 ([ScaleData])
+extern std::array<float, 17> gscale;                    // calibration scale factors 0..16 ([ScaleData])
 extern std::array<std::array<float, 21>, 3> gLdtTable;  // [column 0..2][point 0..20] ([LDTdata])
 extern int gSerialNumber;                               // rounded copy of SerialNumber
 extern short gPressKit;                                 // installed pressure-range kit 0..3

@@ -80,6 +80,12 @@ float ToHours(double hours) {
 
 }  // namespace
 
+namespace {
+QString ErrorLogLine(const QString& text) {
+    return text + ErrorLogFolderText() + " " + gsDataFileName + " " + DateText() + " " + TimeText();
+}
+}  // namespace
+
 void ErrorLog(const QString& text) {
     try {
         const QString path = InLogFolder("ErrorLog.txt");
@@ -87,9 +93,7 @@ void ErrorLog(const QString& text) {
         QString why = TextFile::Refusal(path, TextFile::Use::Write);
         if (why.isEmpty() && FileSize(path) > kErrorLogLimit && !QFile::remove(path))
             throw OrvalisError(kErrPermissionDenied, "Permission denied: ErrorLog.txt");
-        if (!why.isEmpty() ||
-            !TextFile::AppendLine(path, text + " " + gsDataFileName + " " + DateText() + " " + TimeText(),
-                                  &why))
+        if (!why.isEmpty() || !TextFile::AppendLine(path, ErrorLogLine(text), &why))
             throw OrvalisError(kErrDeviceIO, "Could not write to ErrorLog.txt (" + why + ")");
     } catch (const OrvalisError& e) {
         modUtils::ReportError(0, "ErrorLog", e.Description());

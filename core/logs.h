@@ -12,9 +12,12 @@ extern float gHobbsHours;
 
 namespace modFileUtils {
 
-// Appends text + " " + gsDataFileName + " " + date + " " + time to "ErrorLog.txt",
+// Appends text + ErrorLogFolderText() + " " + gsDataFileName + " " + date + " " + time to "ErrorLog.txt",
 // starting the file afresh when it has grown above 50,000 bytes.
 void ErrorLog(const QString& text);
+// What the error-log line carries between the text and the data file name: nothing, the
+// older program the data folder.
+QString ErrorLogFolderText();
 
 // The power history as the heater loop keeps it: row 0 unused, columns 1..5
 // (elapsed s, Tslope, power command, thickness, Tc1 - Tc3).

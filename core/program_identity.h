@@ -3,6 +3,4 @@
 // the two programs differ by which of the two libraries they link.
 namespace modControl {
 const char* ProgramName();
-// True for the program of the newer models (model codes with a third digit of 2).
-bool IsNewSeriesProgram();
 }  // namespace modControl

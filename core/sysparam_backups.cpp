@@ -13,17 +13,18 @@ namespace modFileUtils {
 
 namespace {
 
-const QString kBackupPrefix = QStringLiteral("VEVUravized");
+// The older program spells it "VEVUraVized"; names are compared without regard to case.
+QString BackupPrefix() { return SysFileStem(); }
 const QString kBackupSuffix = QStringLiteral(".bak");
 
 QStringList BackupFiles() {
-    return TextFile::ListNoCase(gsCommonDataPath, kBackupPrefix + '*' + kBackupSuffix);
+    return TextFile::ListNoCase(gsCommonDataPath, BackupPrefix() + '*' + kBackupSuffix);
 }
 
 // Everything a read of a parameter file changes, so a failed read can be undone.
 struct ParameterSet {
     std::array<QVariant, kSysParamCount> sysParams = SysParams;
-    std::array<float, 16> scale = gscale;
+    decltype(gscale) scale = gscale;
     std::array<std::array<float, 21>, 3> ldtTable = gLdtTable;
     int serialNumber = gSerialNumber;
     short pressKit = gPressKit;
@@ -47,7 +48,7 @@ struct ParameterSet {
 
 QString BackupFileName(bool gaugeFile) {
     return gsCommonDataPath +
-           (gaugeFile ? "LVDTCal" + SerialText() + ".dat" : kBackupPrefix + SerialText() + kBackupSuffix);
+           (gaugeFile ? "LVDTCal" + SerialText() + ".dat" : BackupPrefix() + SerialText() + kBackupSuffix);
 }
 
 void CheckSysparamBackups() {
@@ -63,7 +64,7 @@ QVariantMap SysparamBackupFormArgs() {
     for (const QString& path : BackupFiles()) {
         const QString name = QFileInfo(path).fileName();
         const QString serial =
-            name.mid(kBackupPrefix.size(), name.size() - kBackupPrefix.size() - kBackupSuffix.size());
+            name.mid(BackupPrefix().size(), name.size() - BackupPrefix().size() - kBackupSuffix.size());
         if (serial == present) selected = int(serials.size());
         serials << serial;
     }

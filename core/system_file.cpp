@@ -114,7 +114,7 @@ void AfterKeyBothWays(int index) {
     switch (index) {
         case kSp_ChillerDefaultTemp:
         case kSp_ChillerFixedTemp:
-            SysParams[kSp_ChillerFixedTemp] = QVariant::fromValue<short>(1);
+            SettleChillerFixedTemp();
             break;
         case kSp_GaugeNullTemp:
             if (SysParamNum(kSp_GaugeNullTemp) < 10) SysParams[kSp_GaugeNullTemp] = 21.0;
@@ -221,7 +221,7 @@ void ReadFile(const QString& file) {
         }
         AfterKeyRead(key.index);
     }
-    for (int i = 1; i <= kGs_Count; ++i) {
+    for (int i = FirstScaleKey(); i <= LastScaleKey(); ++i) {
         QString text = ReadIniValue(file, kScaleSection, ScaleKey(i));
         ScaleDataLabel(static_cast<short>(i), text, false);
         gscale[i] = ToSingle(Vb::Val(text));
@@ -263,7 +263,8 @@ void WriteFile(const QString& file) {
         keys.push_back({kSysSection, QString::fromLatin1(key.name), value});
         AfterKeyBothWays(key.index);
     }
-    for (int i = 1; i <= kGs_Count; ++i) keys.push_back({kScaleSection, ScaleKey(i), ScaleText(i)});
+    for (int i = FirstScaleKey(); i <= LastScaleKey(); ++i)
+        keys.push_back({kScaleSection, ScaleKey(i), ScaleText(i)});
     CheckCurrentScale();
     keys.push_back({kLdtSection, "LDTpts", TextForm(SysParams[kSp_LDTpts])});
     const int last = LastLdtPoint();
@@ -287,7 +288,7 @@ void CheckRegionalSettings() {
 
 }  // namespace
 
-QString SysFilePath() { return ResolveNoCase(gsCommonDataPath + kSysFileName); }
+QString SysFilePath() { return ResolveNoCase(gsCommonDataPath + SysFileStem() + ".dat"); }
 
 QString SysParamTextForm(int index) { return TextForm(SysParams.at(index)); }
 
@@ -317,7 +318,11 @@ bool ReadWriteSysFile(bool read, bool backup) {
 void ScaleDataLabel(short index, QString& value, bool add) {
     const QLatin1String separator(" : ");
     if (add) {
-        value += separator + QLatin1String(index >= 1 && index <= kGs_Count ? kScaleLabels[index] : "");
+        // Only the older program stores key 0, and uses it for no scale.
+        if (index == 0 && FirstScaleKey() == 0)
+            value += separator + QLatin1String("-unused-");
+        else
+            value += separator + QLatin1String(index >= 1 && index <= kGs_Count ? kScaleLabels[index] : "");
     } else if (value.size() >= 3) {
         const qsizetype at = value.indexOf(separator);
         if (at >= 0) value.truncate(at);

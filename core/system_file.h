@@ -36,7 +36,8 @@ constexpr int kSp_NoFlowSensorSwitch = 27;
 constexpr int kSp_Batch = 28;  // 28..33: the six batch values (texts)
 constexpr int kSp_BatchCount = 6;
 
-// ---- gscale indices ([ScaleData] Scale1..Scale15; 6 to 8 unused) -------------------
+// ---- gscale indices ([ScaleData] Scale1..Scale15, the older program also Scale0 and
+// Scale16; 6 to 8 unused) ----------------------------------------------------------------
 constexpr int kGs_VSense = 1;
 constexpr int kGs_ISense = 2;
 constexpr int kGs_SlopeT1 = 3;   // 3..5: thermocouples 1..3
@@ -46,12 +47,22 @@ constexpr int kGs_LVDToffset = 13;
 constexpr int kGs_HeadCompliance = 14;
 constexpr int kGs_LVDTserial = 15;
 constexpr int kGs_Count = 15;
+constexpr int kGs_OlderLast = 16;  // the older program's last key
 
 constexpr int kLdtMaxPoints = 21;
 
 namespace modFileUtils {
 
-inline const QString kSysFileName = QStringLiteral("VEVUravized.dat");
+// The file's name without ".dat" as this program spells it: "VEVUravized", the older
+// program "VEVUraVized" (the same file: names are compared without regard to case).
+QString SysFileStem();
+// The [ScaleData] keys this program reads and writes: Scale1..Scale15, the older program
+// Scale0..Scale16.
+int FirstScaleKey();
+int LastScaleKey();
+// After the chiller's default or fixed temperature key, read or written: the fixed set
+// point is always on; the older program keeps the option as stored.
+void SettleChillerFixedTemp();
 
 // The main file (an existing entry of another letter case is used as it is).
 QString SysFilePath();
@@ -64,7 +75,8 @@ QString SysFilePath();
 // or on any error (reported).
 bool ReadWriteSysFile(bool read, bool backup = false);
 
-// add True appends " : " and the label of the index; False cuts the text before
+// add True appends " : " and the label of the index (the older program labels 0
+// "-unused-"); False cuts the text before
 // its first " : " (texts of three characters or more).
 void ScaleDataLabel(short index, QString& value, bool add);
 

@@ -176,8 +176,8 @@ QString Record(short code, const QString& text, const TestLogValues& v) {
             return "InitTc1Target: " + Vb::Format(v.tc1Target, "0.0") + kDegC + "  chiller SP: " + text +
                    kDegC;
         case kTl_NewTc1Target:
-            return (text.isEmpty() ? QString() : text + kCrLf) +
-                   "NewTc1Target: " + Vb::Format(v.tc1Target, "0.0") + kDegC + suffix;
+            return TextAheadOfNewTc1Target(text) + "NewTc1Target: " + Vb::Format(v.tc1Target, "0.0") + kDegC +
+                   suffix;
         case kTl_ChillerTemp:
             return Notice(gLog.chillerNotice, text, Vb::Val(v.elapsedMinText) > 0 ? text + suffix : text,
                           "Chiller temperature is OK" + suffix);
@@ -250,8 +250,7 @@ QString Record(short code, const QString& text, const TestLogValues& v) {
 }  // namespace
 
 void TestLog(short code, const QString& text) {
-    // In calibration mode only gauge zeroing (step 3) is logged.
-    if (gbCalib && gCalibState != 3) return;
+    if (gbCalib && !CalibrationStepLogged()) return;
     // Before the folder paths are set there is no log to write to (not the working folder).
     if (gsLogPath.isEmpty()) return;
     if (gLog.held && code != kTl_Launch) return;

@@ -36,6 +36,12 @@ constexpr short kTl_NoMacro = 24;  // 24..29: the reasons no macro file was crea
 
 // Writes one record. Never throws; a failure is reported to the operator.
 void TestLog(short code, const QString& text);
+// Whether the test log writes in calibration mode: only in gauge zeroing (step 3); the
+// older program never does.
+bool CalibrationStepLogged();
+// The line written ahead of a new Tc1 target from the text given with it ("" for none);
+// the older program writes none.
+QString TextAheadOfNewTc1Target(const QString& text);
 
 // The running test's values that records print. The sequencer owns them and installs
 // a source that reads its globals; without one every value reads 0 or empty.

@@ -2,5 +2,4 @@
 
 namespace modControl {
 const char* ProgramName() { return "Orvalis_MC"; }
-bool IsNewSeriesProgram() { return true; }
 }  // namespace modControl

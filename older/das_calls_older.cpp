@@ -1,36 +1,341 @@
-// Orvalis's data-acquisition layer over the Data Translation module is not built yet.
-// Until it is, the program runs without instrument input and output, and these are
-// the procedures the shared code calls: each answers as for a module that is not
-// there (no board, the reading that stops a test), never as a success, and none
-// drives an output, so nothing can switch the heater on.
+// The older program's data acquisition: the module is found and configured at the main
+// window's load; each filled buffer raises BufferDone, which converts and copies it into
+// the read set, and the processing restarts the acquisition for the next one, paced to
+// one second in test mode. In demo mode a cycle without readings runs once a second.
+#include "older/das_calls_older.h"
+
+#include <memory>
+#include <vector>
+
+#include "core/globals.h"
+#include "core/logs.h"
+#include "core/utils.h"
 #include "instrument/daq/acquisition_timer.h"
-#include "instrument/daq/das_calls.h"
+#include "instrument/pressure/contact_pressure.h"
+#include "older/dt_library.h"
+#include "platform/clock.h"
+#include "platform/errors.h"
+#include "platform/global_state.h"
+#include "platform/program_end.h"
+#include "platform/prompt.h"
+#include "platform/vb_format.h"
+#include "sequencer/termination.h"
+
+bool gbDasReady = false;
+HBUF gAdVoltsBuffer = 0;
+HBUF gAdRawBuffer = 0;
+std::array<bool, 8> gDoutCache{};
+std::array<std::optional<float>, 2> gAoutLast;
+
+namespace {
+
+std::unique_ptr<DtControls> gControls;
+std::optional<qint64> gPaceStampMs;  // monotonic time the next paced restart waits for
+bool gInTick = false;                // a buffer is being processed
+std::unique_ptr<DtWake> gDemoWake;   // the next demo cycle
+std::vector<HBUF> gRawBuffers;       // every raw buffer allocated, for a reset (tests)
+
+void ResetOlderDasGlobals() {
+    gbDasReady = false;
+    gAdVoltsBuffer = 0;
+    gAdRawBuffer = 0;
+    gDoutCache.fill(false);
+    gAoutLast.fill(std::nullopt);
+    gPaceStampMs.reset();
+    gInTick = false;
+    gDemoWake.reset();
+    gRawBuffers.clear();
+}
+[[maybe_unused]] const bool kStartValues = RegisterGlobals(&ResetOlderDasGlobals);
+
+QString Describe(const std::exception& e) {
+    if (const auto* o = dynamic_cast<const OrvalisError*>(&e)) return o->Description();
+    return QString::fromLocal8Bit(e.what());
+}
+
+struct TickGuard {
+    TickGuard() { gInTick = true; }
+    ~TickGuard() { gInTick = false; }
+};
+
+// The demo cycle: without a module the program's clock wakes it, once a second.
+void ArmDemoCycle(qint64 dueMs) {
+    if (!gDemoWake) gDemoWake = std::make_unique<DtWake>();
+    gDemoWake->Arm(dueMs, [] { modDasCalls::BufferDone(); });
+}
+
+}  // namespace
+
+DtControls& TheDtControls() {
+    if (!gControls) {
+        gControls = std::make_unique<DtControls>();
+        gControls->AD.onBufferDone = [] { modDasCalls::BufferDone(); };
+    }
+    return *gControls;
+}
 
 namespace modDasCalls {
 
-// No module found: the layer never becomes ready.
-void InitializeDAS() {}
-bool DasReady() { return false; }
+// The older models' module has no Linux library: without --simulate no board is found.
+QString InstallBoardBackend() { return QString(); }
 
-// The older models' cycle is driven by the module's buffer-done event; their one-second
-// timer stays off, so a tick has nothing to read.
+void RemoveBoardBackend() {}
+
+void ResetDasState() {
+    for (HBUF h : gRawBuffers) olDmFreeBuffer(h);
+    if (gAdVoltsBuffer) olDmFreeBuffer(gAdVoltsBuffer);
+    gControls.reset();
+    ResetOlderDasGlobals();
+    ResetReadSetGlobals();
+    TheAcquisitionTimer().SetEnabled(false);
+}
+
+bool DasReady() { return gbDasReady; }
+
+void HeaterSafeState() {
+    if (!gControls || !gbDasReady) return;
+    DtControls& m = *gControls;
+    try {
+        gDoutCache[0] = gDoutCache[1] = gDoutCache[3] = false;
+        gbHeatersOn = false;
+        m.DOUT.PutSingleValue(0, 1.0, 16 + (gDoutCache[2] ? 4 : 0));
+    } catch (...) {
+    }
+    try {
+        m.DA.PutSingleValue(0, 1.0, oldadefs::VoltsToDACounts(m.DA, 0.0f));
+        gAoutLast[0] = 0.0f;
+        gCurrentCmd = 0;
+    } catch (...) {
+    }
+}
+
+void InitializeDASAtWindowLoad() { InitializeDAS(); }
+
+void InitializeDAS() {
+    DtControls& m = TheDtControls();
+    // Only the module the program is made for is used: another board is not driven.
+    QString board;
+    const int boards = m.AD.NumBoards();
+    for (int i = 0; i < boards; ++i) {
+        const QString name = m.AD.BoardList(i);
+        if (name.left(6) == QLatin1String("DT9804")) {
+            board = name;
+            break;
+        }
+    }
+    if (!m.AD.BoardSelected()) {
+        try {
+            for (DtAcq32* c : {&m.AD, &m.DA, &m.DOUT, &m.DIN}) c->SetBoard(board);
+        } catch (const std::exception&) {
+            if (m.AD.LastError() == 0 && m.DA.LastError() == 0) modUtils::TerminateTest(false);
+            if (MsgBox(QStringLiteral("Conduvant Hardware not found. Check USB Connection!\r\n"
+                                      "Do you want to run Demo Mode?"),
+                       Vb::vbYesNo | Vb::vbCritical) != Vb::vbYes)
+                EndProgram(1, QStringLiteral("No data-acquisition module; demo mode declined"));
+            gbDemoMode = true;
+            return;
+        }
+    }
+    // From here on every ending of the program leaves the heater off.
+    SetSafeStateHook(&HeaterSafeState);
+    try {
+        m.AD.SetSubSysType(Dt::kAnalogIn);
+        m.AD.SetSubSysElement(0);
+        m.AD.SetDataFlow(Dt::kContinuous);
+        m.AD.SetTrigger(0);
+        m.AD.SetWrapMode(1);
+        m.AD.SetEncoding(Dt::kStraightBinary);
+        m.AD.SetListSize(kAdChannels);
+        for (int entry = 0; entry < kAdChannels; ++entry) m.AD.SetChannelList(entry, entry + 1);
+        for (int entry = 0; entry < kAdChannels; ++entry) m.AD.SetGainList(entry, 1.0);
+        m.AD.SetFrequency(1 / kAdSampleInterval);
+        m.AD.Config();
+        if (gAdVoltsBuffer > 0) olmemdefs::FreeBuffer(gAdVoltsBuffer);
+        gAdVoltsBuffer = 0;
+        gAdVoltsBuffer = olmemdefs::CallocBuffer(2, 0, kAdBufferSize, 4);
+        for (int i = 0; i < kAdRawBuffers; ++i) {
+            gAdRawBuffer = olmemdefs::AllocBuffer(0, kAdBufferSize);
+            gRawBuffers.push_back(gAdRawBuffer);
+            m.AD.QueueBuffer(gAdRawBuffer);
+        }
+        m.DA.SetSubSysType(Dt::kAnalogOut);
+        m.DA.SetSubSysElement(0);
+        m.DA.SetDataFlow(Dt::kSingleValue);
+        m.DA.Config();
+        m.DOUT.SetSubSysType(Dt::kDigitalOut);
+        m.DOUT.SetSubSysElement(m.DOUT.NumberOfSubsystems(Dt::kDigitalOut) - 1);
+        m.DOUT.SetDataFlow(Dt::kSingleValue);
+        m.DOUT.Config();
+        m.DIN.SetSubSysType(Dt::kDigitalIn);
+        m.DIN.SetSubSysElement(0);
+        m.DIN.SetDataFlow(Dt::kSingleValue);
+        m.DIN.Config();
+        gbDasReady = true;
+    } catch (const OrvalisError& e) {
+        EndProgramWithMessage(
+            "Board/Subsystem not available. \r\nError # " + Vb::Format(e.Number(), "#") + " @ line ",
+            Vb::vbExclamation);
+    }
+}
+
+void BufferDone() {
+    // A buffer announced while one is processed waits for nothing: the processing's own
+    // restart takes the acquisition up again.
+    if (gInTick) return;
+    TickGuard tick;
+    DtControls& m = TheDtControls();
+    try {
+        if (gbDemoMode) {
+            gReadSet.Reset(0);
+            ProcessReadSet(gReadSet);
+            return;
+        }
+        gAdRawBuffer = m.AD.TakeDoneBuffer();
+        if (gAdRawBuffer == 0) {
+            MsgBox(QStringLiteral("Null buffer handle in AD queue"), Vb::vbOKOnly);
+            return;
+        }
+        oldspdefs::InputToVolts(m.AD, gAdRawBuffer, gAdVoltsBuffer);
+        StopADReads();
+        const int scans = Vb::CInt(kAdBufferSize / double(kAdChannels));
+        gReadSet.Reset(scans);
+        std::vector<float> work(size_t(kAdBufferSize) + 1, 0.0f);
+        for (int p = 0; p < kAdChannels; ++p) {
+            int count = scans;
+            olmemdefs::CopySingleChannelFromBuffer(gAdVoltsBuffer, p, kAdChannels, work[0], count);
+            for (int j = 0; j < scans; ++j) gReadSet(p + 1, j + 1) = work[size_t(j)];
+        }
+        m.AD.QueueBuffer(gAdRawBuffer);
+        ProcessReadSet(gReadSet);
+    } catch (const std::exception& e) {
+        // The cycle never stops silently: the heater goes off, the operator is told and
+        // the test is aborted; the next start of acquisition takes the cycle up again.
+        EnterSafeState();
+        try {
+            StopADReads();
+        } catch (...) {
+        }
+        const QString text = "Program error in BufferDone: " + Describe(e);
+        modFileUtils::ErrorLog(text);
+        MsgBox(text, Vb::vbOKOnly);
+        modUtils::TerminateTest(false);
+    }
+}
+
+void ProcessReadSet(ReadSet&) {
+    try {
+        if (!gbDemoMode && gbCalib) WaitReadPace(0);
+        const bool calibrating = gbCalib;
+        RunReadSetProcessor();
+        WaitReadPace(calibrating ? 1 : 2);
+        if (gbDemoMode)
+            ArmDemoCycle(AppClock().MonotonicMs() + 1000);
+        else
+            StartADReads();
+    } catch (const std::exception& e) {
+        const QString text = "Error in ProcessReadSet: # " + Describe(e);
+        MsgBox(text, Vb::vbOKOnly);
+        modFileUtils::ErrorLog(text);
+    }
+}
+
+bool WaitReadPace(short mode) {
+    if (mode == 0) {
+        gPaceStampMs.reset();
+        return true;
+    }
+    Clock& clock = AppClock();
+    while (gPaceStampMs && clock.MonotonicMs() < *gPaceStampMs) clock.DoEvents();
+    if (mode != 1) gPaceStampMs = clock.MonotonicMs() + 1000;
+    return true;
+}
+
 void ReadCycle() {}
-// No module: there is no acquisition to start.
-void StartADReads() {}
-void FreeADBuffer() { TheAcquisitionTimer().SetEnabled(false); }
-void StopADReads() { TheAcquisitionTimer().SetEnabled(false); }
-// No module, no signal: 0 V, which the moisture check takes for a sensor fault.
+
+void StartADReads() {
+    if (gbDemoMode) {
+        // One demo cycle only: a later start while it is due or running changes nothing.
+        if (!gInTick && !(gDemoWake && gDemoWake->Armed())) ArmDemoCycle(AppClock().MonotonicMs());
+        return;
+    }
+    DtAcq32& ad = TheDtControls().AD;
+    ad.Reset();
+    try {
+        ad.Start();
+    } catch (const std::exception&) {
+        const QString text = ad.LastErrorText();
+        ad.Reset();
+        ad.Reset();
+        if (text != QLatin1String("Subsystem already running"))
+            MsgBox(text, Vb::vbExclamation, QStringLiteral("Error in StartADReads"));
+    }
+}
+
+void StopADReads() {
+    if (gbDemoMode || !gControls) return;
+    DtAcq32& ad = gControls->AD;
+    try {
+        ad.Stop();
+        ad.Flush();
+    } catch (...) {
+    }
+    for (;;) {
+        HBUF h = 0;
+        try {
+            h = ad.TakeDoneBuffer();
+            if (h == 0) break;
+            ad.QueueBuffer(h);
+        } catch (...) {
+            break;
+        }
+    }
+}
+
+void FreeADBuffer() {
+    TheAcquisitionTimer().SetEnabled(false);
+    if (!gControls) return;
+    const HBUF h = gControls->AD.TakeDoneBuffer();
+    if (h != 0) olmemdefs::FreeBuffer(h);
+}
+
+// ---- Lines ----
+
+bool DinLineState(int line) {
+    const int32_t port = TheDtControls().DIN.GetSingleValue(0, 1.0);
+    return (port & (1 << line)) != 0;
+}
+
+void SetDoutLine(int line, bool state) {
+    gDoutCache.at(size_t(line)) = state;
+    int port = 0;
+    for (int i = 0; i <= 3; ++i)
+        if (gDoutCache[size_t(i)]) port += 1 << i;
+    gDoutCache[4] = !gDoutCache[3];
+    gbHeatersOn = gDoutCache[3];
+    if (gDoutCache[4]) port += 16;
+    TheDtControls().DOUT.PutSingleValue(0, 1.0, port);
+}
+
+void WriteAnalogLine(int channel, float volts) {
+    if (!gbDasReady) return;
+    if (gAoutLast.at(size_t(channel)).value_or(0.0f) == volts) return;
+    DtAcq32& da = TheDtControls().DA;
+    for (int retries = 0;; ++retries) {
+        try {
+            if (da.BoardSelected()) da.PutSingleValue(channel, 1.0, oldadefs::VoltsToDACounts(da, volts));
+            gAoutLast[size_t(channel)] = volts;
+            if (retries > 0) StartADReads();
+            return;
+        } catch (const std::exception& e) {
+            if (retries >= 3) EndProgramWithMessage("Error in WriteAnalogLine: " + Describe(e), Vb::vbOKOnly);
+            StopADReads();
+        }
+    }
+}
+
+// The older models have no moisture sensor, no door-latch input and no door lock.
 float ReadMoistureSensor() { return 0; }
-
-// The readings that stop a test: hi-limit tripped (line 0), not clear of the limit
-// (line 1), coolant not flowing (line 2).
-bool DinLineState(int line) { return line != 1; }
-
-void WriteAnalogLine(int, float) {}
-void SetDoutLine(int, bool) {}
-
-// No enclosure: the door reads as not latched, and there is no lock to drive.
 bool EnclosureLatched() { return false; }
-bool SetEnclosureLock(bool) { return true; }
+bool SetEnclosureLock(bool) { return false; }
 
 }  // namespace modDasCalls

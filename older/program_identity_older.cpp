@@ -2,5 +2,4 @@
 
 namespace modControl {
 const char* ProgramName() { return "Orvalis"; }
-bool IsNewSeriesProgram() { return false; }
 }  // namespace modControl

@@ -13,12 +13,7 @@ namespace modUtils {
 
 namespace {
 
-constexpr int kStageOnPulseLine = 3;  // switches the heater power stage on
-constexpr int kStageHoldLine = 4;     // holds it on
-constexpr int kLampLine = 5;
-constexpr int kHeatersLine = 6;
-constexpr float kRelayStep = 0.1f;  // s between relay steps
-constexpr int kRed = 255;           // &HBBGGRR
+constexpr int kRed = 255;  // &HBBGGRR
 constexpr int kBlack = 0;
 
 }  // namespace
@@ -41,58 +36,6 @@ LampCues StatusLampCues(const LampInputs& in) {
     }
     cues.lampLine = in.lampOn && !in.off && !ready;
     return cues;
-}
-
-bool HeaterPowerOnOff(bool state) {
-    if (gbDemoMode) return false;
-    if (state) {
-        if (!EnclosureLatchOk()) return false;
-        modDasCalls::SetDoutLine(kStageOnPulseLine, true);
-        Delay(kRelayStep);
-        modDasCalls::SetDoutLine(kStageHoldLine, true);
-        Delay(kRelayStep);
-        modDasCalls::SetDoutLine(kStageOnPulseLine, false);
-        Delay(kRelayStep);
-    } else {
-        modDasCalls::SetDoutLine(kStageHoldLine, false);
-        Delay(kRelayStep);
-        SetHeatersLine(false, true);
-        Delay(kRelayStep);
-        modDasCalls::SetDoutLine(kLampLine, false);
-        Delay(kRelayStep);
-        // With the door latched this unlocks it in the ready state.
-        EnclosureLatchOk();
-    }
-    gbHeaterPower = state;
-    Delay(0.2f);
-    return true;
-}
-
-void SetHeatersLine(bool state, bool force) {
-    state = HeatersLineState(state, gPowerCmd, gTestState);
-    const bool changed = state != gbHeatersOn;
-    if (!changed && !force) return;
-    modDasCalls::SetDoutLine(kHeatersLine, state);
-    if (changed) modFileUtils::TestLog(modFileUtils::kTl_Heaters, QString());
-}
-
-void StatusLamp(bool off) {
-    gLampOn = off ? false : !gLampOn;
-    MainWindowServices& window = frmMainSvc();
-    LampInputs in;
-    in.lampOn = gLampOn;
-    in.off = off;
-    in.testState = gTestState;
-    in.surfaceBoxTicked = window.Value(MainCtl::SurfaceTestCheckBox) != 0;
-    in.baseLineTest = gbBaseLineTest;
-    in.surfaceTest = gbSurfaceTest;
-    in.surfaceEvalNeeded = gSurfaceEval[0];
-    in.surfaceGrade = gSurfaceEval[1];
-    in.calibDue = gbCalibDue;
-    const LampCues cues = StatusLampCues(in);
-    window.SetVisible(MainCtl::LblOutOfCalib, cues.outOfCalibVisible);
-    if (cues.surfaceBoxColour) window.SetForeColor(MainCtl::SurfaceTestCheckBox, *cues.surfaceBoxColour);
-    modDasCalls::SetDoutLine(kLampLine, cues.lampLine);
 }
 
 }  // namespace modUtils

@@ -287,28 +287,31 @@ float LDTdeviation(float reading) {
 void ProcessReadSet(const ReadSet& readSet) {
     QString trace = QStringLiteral("A");  // checkpoints passed, for the error text
     try {
-        const int scans = readSet.Scans();
-        gTcErrTable.resize(size_t(Vb::CInt(scans / 2.0)) + 1);
-        if (scans < 1) throw OrvalisError(kErrDivisionByZero, QStringLiteral("Division by zero"));
-        ChannelMeans means{};
-        for (int c = 1; c <= 7; ++c) means[size_t(c)] = readSet.ChannelMean(c);
-        FillTcErrTable(readSet, means);
-        trace += "B";
+        // Demo mode (older models without their module): no readings, the dispatch alone.
+        if (!gbDemoMode) {
+            const int scans = readSet.Scans();
+            gTcErrTable.resize(size_t(Vb::CInt(scans / 2.0)) + 1);
+            if (scans < 1) throw OrvalisError(kErrDivisionByZero, QStringLiteral("Division by zero"));
+            ChannelMeans means{};
+            for (int c = 1; c <= 7; ++c) means[size_t(c)] = readSet.ChannelMean(c);
+            FillTcErrTable(readSet, means);
+            trace += "B";
 
-        trace += "C";
-        UpdateTc(means);
-        StatusLamp(false);
-        trace += "D";
-        if (!gbTerminatePending) HiLimitCheck();
-        if (gbPressRelease) {
-            gbPressRelease = false;
-            SetPressureToKitLimit(false);
+            trace += "C";
+            UpdateTc(means);
+            StatusLamp(false);
+            trace += "D";
+            if (!gbTerminatePending) HiLimitCheck();
+            if (gbPressRelease) {
+                gbPressRelease = false;
+                SetPressureToKitLimit(false);
+            }
+            trace += "E";
+            UpdateVIT(means);
+            frmMainSvc().DataToForm1(false);
+            trace += "F";
+            if (gbTerminatePending) TerminateTest(false);
         }
-        trace += "E";
-        UpdateVIT(means);
-        frmMainSvc().DataToForm1(false);
-        trace += "F";
-        if (gbTerminatePending) TerminateTest(false);
 
         if (gbCalib) {
             CalibrationDispatch();

@@ -221,7 +221,7 @@ void HiLimitCheck() {
         }
         return;
     }
-    EnclosureLatchOk();
+    WatchEnclosureLatch();
     count = 0;
 }
 

@@ -42,6 +42,9 @@ void CoolantFlowDetector(float upperLimit, bool reset, bool notTooWarm);
 // ready state (True); with it unlatched the test is ended quietly, the operator is told
 // if one was running, and the result is False.
 bool EnclosureLatchOk();
+// The enclosure door as every tick watches it: EnclosureLatchOk; the older models have
+// no latch input, and nothing is watched.
+void WatchEnclosureLatch();
 // A thermocouple reading outside 3..230 °C (below 3 only, with lowOnly).
 bool TcOutOfRange(float reading, bool lowOnly);
 // Every tick: the hi-limit trip, the coolant flow and the enclosure door.

@@ -72,7 +72,8 @@ void TerminateSession() {
         modFileUtils::ReadWriteSysFile(false);
         modFileUtils::ReadWriteSysFile(false, true);
     });
-    ShutdownStep([] { modChiller::SwitchChiller(false); });
+    // Forced: the older program sends the off command whatever state it remembers.
+    ShutdownStep([] { modChiller::SwitchChiller(false, true); });
     ShutdownStep([] {
         modFileUtils::TestLog(modFileUtils::kTl_Elapsed,
                               QStringLiteral("Orvalis Session Terminated by User"));

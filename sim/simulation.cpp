@@ -5,6 +5,7 @@
 
 #include "instrument/daq/mcc/cbw_backend.h"
 #include "platform/clock.h"
+#include "sim/dt_module.h"
 #include "sim/instrument.h"
 #include "sim/mcc_boards.h"
 #include "sim/sim_switch.h"
@@ -31,6 +32,7 @@ ScopedSimulation::ScopedSimulation(const Config& c) {
     TheInstrument().Configure(c);
     SetEnabled(true);
     SetCbwBackend(&SimulatedBoards());
+    SetDtBackend(&TheSimulatedDtModule());
 }
 
 ScopedSimulation::ScopedSimulation(VirtualClock& clock, const Config& c) : ScopedSimulation(c) {
@@ -39,6 +41,8 @@ ScopedSimulation::ScopedSimulation(VirtualClock& clock, const Config& c) : Scope
 
 ScopedSimulation::~ScopedSimulation() {
     SetCbwBackend(nullptr);
+    SetDtBackend(nullptr);
+    TheSimulatedDtModule() = SimulatedDtModule();
     SetEnabled(false);
     TheInstrument().Configure(Config());
     TheInstrument().ForgetClock();

@@ -25,6 +25,8 @@ constexpr int kHelpContexts[kTabCount] = {modHelp::kHelpTestTab, modHelp::kHelpC
 void MainFrame::Form_Load() {
     MainWindowState& s = w_.State();
     InitMainUI();
+    // Before the termination below, which sees a demo mode taken there.
+    modDasCalls::InitializeDASAtWindowLoad();
     modUtils::TerminateTest(true);
     QString caption = QStringLiteral("Brenmark Orvalis Software ") + gsVersion;
     if (gbDemoMode) caption += QStringLiteral("  >>>> DEMO MODE <<<<");

@@ -29,7 +29,6 @@
 #include "instrument/chiller/forms/frmChillerTest.h"
 #include "instrument/daq/das_calls.h"
 #include "instrument/daq/mcc/cbw_backend.h"
-#include "instrument/daq/mcc/uldaq_backend.h"
 #include "pdf/pdf_viewer.h"
 #include "pdf/test_report.h"
 #include "platform/clock.h"
@@ -38,6 +37,7 @@
 #include "sequencer/forms/sequencer_forms.h"
 #include "sequencer/install_sequencer.h"
 #include "sequencer/termination.h"
+#include "sim/dt_module.h"
 #include "sim/instrument.h"
 #include "sim/mcc_boards.h"
 #include "sim/sim_calibrators.h"
@@ -192,10 +192,11 @@ int RunProgram(int argc, char** argv) {
         // The board layer is served by the simulated boards; without a backend it finds
         // no board.
         SetCbwBackend(&Sim::SimulatedBoards());
-    } else if (modControl::IsNewSeriesProgram()) {
-        // The real boards through the vendor's library when it is installed and finds a
-        // device; otherwise no backend, and the board search takes its no-board path.
-        const QString missing = InstallUldaqBoards();
+        SetDtBackend(&Sim::TheSimulatedDtModule());
+    } else {
+        // The real boards where this program has a library for them; otherwise no
+        // backend, and the board search takes its no-board path.
+        const QString missing = modDasCalls::InstallBoardBackend();
         if (!missing.isEmpty())
             std::fprintf(stderr, "%s: %s; running without boards\n", name, qPrintable(missing));
     }
@@ -251,7 +252,8 @@ int RunProgram(int argc, char** argv) {
     SetPromptPort(nullptr);
     ResetEndHandler();
     SetCbwBackend(nullptr);
-    RemoveUldaqBoards();
+    modDasCalls::RemoveBoardBackend();
+    SetDtBackend(nullptr);
     simulatedChiller.reset();
     simulatedCalibrator.reset();
     SetClock(nullptr);

@@ -122,19 +122,17 @@ void Steps(QString& trace) {
     // never opens full operation; a backup of another instrument is checked again.
     modFileUtils::CheckSysparamBackups();
     CheckProgramSeries();
-    modFileUtils::CopyBaseLineFile();
-    modFileUtils::CopySurfaceEvalFiles();
-    modFileUtils::CopyCalibrationFiles();
+    CopyDataFilesAtStart();
     gbDemoMode = false;
     gFixedPower = 0;
     gbGaugeQual = false;
+    ChooseEnclosureSensor();
     if (gbWarningsStatus && !prompt().ShowForm(QStringLiteral("frmSystemWarnings"), {}).toBool())
         EndProgram(0, QStringLiteral("Operational warnings not acknowledged"));
     modSound::PlaySoundFile(QStringLiteral("TurnON.wav"));
 
     trace += 'F';
-    modUtils::ElapsedTime(true);
-    modUtils::SetThickTempAdj(true);
+    StartElapsedTimeAndThicknessAdjustment();
     prompt().SetBusyPointer(true);
     prompt().ShowModeless(QStringLiteral("frmSystemMessage"),
                           {{"message", "Please allow the Conduvant to warm-up for 15 minutes prior to use!"},
@@ -182,7 +180,7 @@ void Steps(QString& trace) {
     trace += 'J';
     if (gbCalib) {
         gCalibState = 3;
-        modUtils::SetThickTempAdj(true);
+        StartThicknessAdjustment();
         window.UpdateTestStatus(11);
         calibrationSvc().GaugeCalib(true);
         modDasCalls::StartADReads();
@@ -194,13 +192,6 @@ void Steps(QString& trace) {
 }
 
 }  // namespace
-
-QString VersionText() {
-    return QStringLiteral("v%1.%2.%3")
-        .arg(ORVALIS_VERSION_MAJOR)
-        .arg(ORVALIS_VERSION_MINOR)
-        .arg(ORVALIS_VERSION_REVISION);
-}
 
 void ReleaseInstanceLock() { gInstanceLock.reset(); }
 
@@ -217,10 +208,10 @@ void Main() {
         modFileUtils::HoldTestLogUntilLaunch();
         Steps(trace);
     } catch (const OrvalisError& e) {
-        modUtils::ReportError(modUtils::kReportShow, "modControl.Main " + trace, e.Description());
+        modUtils::ReportError(modUtils::kReportShow, MainProcedureName(trace), e.Description());
         EndProgram(1, e.Description());
     } catch (const std::exception& e) {
-        modUtils::ReportError(modUtils::kReportShow, "modControl.Main " + trace,
+        modUtils::ReportError(modUtils::kReportShow, MainProcedureName(trace),
                               QString::fromLocal8Bit(e.what()));
         EndProgram(1, QString::fromLocal8Bit(e.what()));
     }
@@ -231,7 +222,7 @@ void EnterReadyState() {
     if (!gbDemoMode) {
         calibrationSvc().UnloadGaugeNullWait();
         prompt().SetBusyPointer(true);
-        if (!modChiller::SwitchChiller(true)) modUtils::ResetChillerToManual();
+        SwitchChillerOnForReadyState();
         if (SysParamNum(kSp_ChillerDefaultTemp) == 0) SysParams[kSp_ChillerDefaultTemp] = 18.0;
         const double defaultTemp = SysParamNum(kSp_ChillerDefaultTemp);
         if (gbFullOperation && defaultTemp != 18) {
@@ -244,11 +235,7 @@ void EnterReadyState() {
                 gChillerDefaultSetPt = 18;
             }
         }
-        if (!modUtils::ChillerSetOk(gChillerDefaultSetPt)) {
-            ShowFatalMessage(QStringLiteral("Terminal Chiller Setpoint Conflict: Session aborted."),
-                             Vb::vbCritical | Vb::vbOKOnly);
-            modUtils::TerminateSession();
-        }
+        ApplyDefaultChillerSetPointForReadyState();
     }
     MainWindowServices& window = frmMainSvc();
     window.SetWindowEnabled(true);

@@ -14,4 +14,24 @@ void Main();
 void EnterReadyState();
 // Lets the single-instance lock go (tests; the program holds it until it ends).
 void ReleaseInstanceLock();
+
+// The steps that differ between the programs, defined in each program library
+// (ui/startup_mc.cpp, older/startup_older.cpp).
+// The procedure an error report of the start-up names: Orvalis_MC's names the phases
+// reached (trace), the older program's none.
+QString MainProcedureName(const QString& trace);
+// The baseline, surface-test (Orvalis_MC only) and calibration files into the data folders.
+void CopyDataFilesAtStart();
+// The older program asks whether to use the instrumented safety enclosure when one is set.
+void ChooseEnclosureSensor();
+// Orvalis_MC starts the elapsed time and the thickness temperature adjustment at start-up.
+void StartElapsedTimeAndThicknessAdjustment();
+// Orvalis_MC starts the thickness temperature adjustment for gauge zeroing.
+void StartThicknessAdjustment();
+// The ready state's chiller steps ahead of the default set point check. Orvalis_MC
+// switches the chiller on; the older program also applies the default set point (a
+// refused one is only reported) and may give up a FIXED set point.
+void SwitchChillerOnForReadyState();
+// Orvalis_MC applies the default set point after its check; a refused one ends the session.
+void ApplyDefaultChillerSetPointForReadyState();
 }  // namespace modControl

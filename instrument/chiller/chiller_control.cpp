@@ -36,8 +36,6 @@ struct DepthGuard {
     ~DepthGuard() { --gSetOkDepth; }
 };
 
-bool SerialControl() { return SysParamNum(kSp_ChillerControl) == 1; }
-
 short MacroChillerSetPt() {
     const QVariant& v = gMacroParams[kMacroChillerSetPt];
     return short(Vb::CInt(v.typeId() == QMetaType::QString ? Vb::Val(v.toString()) : v.toDouble()));
@@ -69,30 +67,9 @@ void ResetChillerControl() {
 
 namespace modChiller {
 
-bool SwitchChiller(bool on) {
-    const short wanted = on ? 1 : -1;
-    short observed = 0;  // no flow switch
-    if (SysParamNum(kSp_NoFlowSensorSwitch) == 0 && gHooks.coolantFlows)
-        observed = gHooks.coolantFlows() ? 1 : -1;
-    const bool agrees = observed != 0 && observed == wanted;
-
-    bool result = true;
-    if (SerialControl()) {
-        if (!agrees) {
-            const ChillerDriver* chiller = ChillerDriverOf(gChillerType);
-            result = chiller && chiller->switchOn(on);
-        }
-        frmMainSvc().SetVisible(MainCtl::SonicClickChillerOnBtn, !on);
-        gChillerOffTime = -1;
-        if (on) result = result && modUtils::ChillerSetOk(gChillerSetPt);
-    } else {
-        frmMainSvc().SetVisible(MainCtl::SonicClickChillerOnBtn, false);
-        // The operator is asked only when the chiller may not be in that state already.
-        if (!agrees && gChillerOnState != wanted)
-            prompt().ShowForm(QStringLiteral("frmChillerOnOff"), {{QStringLiteral("OnOffStatus"), on}});
-    }
-    gChillerOnState = result ? wanted : 0;
-    return result;
+short CoolantFlowSwitchState() {
+    if (SysParamNum(kSp_NoFlowSensorSwitch) != 0 || !gHooks.coolantFlows) return 0;
+    return gHooks.coolantFlows() ? 1 : -1;
 }
 
 void SetChillerSetPt(short setPoint) {

@@ -27,7 +27,13 @@ namespace modChiller {
 
 // Switches the chiller on or off, over the serial link or by prompting the operator;
 // switching on under serial control also applies gChillerSetPt. True on success.
-bool SwitchChiller(bool on);
+// Each program defines its own (instrument/chiller/chiller_switch_mc.cpp): the older
+// program only sends the command of its chiller type, and only when force is set or the
+// protocol last switched the chiller otherwise.
+bool SwitchChiller(bool on, bool force = false);
+// What the flow switch says: 1 the coolant flows, -1 it does not, 0 no switch is fitted
+// or it cannot be read.
+short CoolantFlowSwitchState();
 // Sends a set point by the chiller type; other types send nothing.
 void SetChillerSetPt(short setPoint);
 // The chiller's temperature as text ("--" when it did not answer); "" for no chiller type.

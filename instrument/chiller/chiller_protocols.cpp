@@ -427,3 +427,17 @@ const ChillerDriver* ChillerDriverOf(short chillerType) {
     if (chillerType < 0 || chillerType >= short(std::size(kChillerDrivers))) return nullptr;
     return &kChillerDrivers[chillerType];
 }
+
+short RecordedOnOff(short chillerType) {
+    switch (chillerType) {
+        case 0:
+        case 1:
+            return modChiller::gRecordedOnOff[modChiller::kThermo];
+        case 2:
+            return modChiller::gRecordedOnOff[modChiller::kLytron];
+        case 3:
+            return modChiller::gRecordedOnOff[modChiller::kPolyScience];
+        default:
+            return 0;
+    }
+}

@@ -102,6 +102,8 @@ struct ChillerDriver {
 };
 // The driver of a chiller type (gChillerType), or nullptr for none and unknown types.
 const ChillerDriver* ChillerDriverOf(short chillerType);
+// The state the chiller type's protocol last switched it to: 1 on, -1 off, 0 none yet.
+short RecordedOnOff(short chillerType);
 
 namespace modChiller {
 

@@ -135,6 +135,8 @@ void InitializeDAS() {
     }
 }
 
+void InitializeDASAtWindowLoad() {}
+
 bool FindDasBoard(short kind) {
     try {
         QString search;

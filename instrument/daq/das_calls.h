@@ -2,6 +2,7 @@
 // The data-acquisition interface that the rest of the program calls. Each program
 // links its own definitions (Orvalis_MC: the Measurement Computing board layer in
 // orvalis_mc); the read set and its processing hook are shared.
+#include <QString>
 #include <functional>
 #include <vector>
 
@@ -38,9 +39,18 @@ void ResetReadSetGlobals();  // the read set empty, the heater lines taken as of
 
 namespace modDasCalls {
 
+// Without --simulate: installs the backend of the real boards where this program has
+// one; returns what was looked for and not found (empty when a board is there or the
+// program has nothing to look for).
+QString InstallBoardBackend();
+// Program end: that backend released.
+void RemoveBoardBackend();
 // Start-up: finds the board, sets up the digital lines and analog channels, the
 // optional 24-line board and the door lock. Failures end the program.
 void InitializeDAS();
+// As the main window loads: the older models' module is found and set up then (without
+// one the operator may take demo mode); Orvalis_MC's boards were set up during start-up.
+void InitializeDASAtWindowLoad();
 // Restarts the one-second tick and acquires one block into gReadSet at once.
 void StartADReads();
 // Stops the one-second tick; no scan runs afterwards.

@@ -151,7 +151,7 @@ TEST_F(TcCalibration, AllThreeChannelsDoneCompleteTheThermocoupleCalibration) {
     ASSERT_TRUE(TextFile::ReadLines(modTcCal::GetCalFileName(), record));
     for (int tc = 1; tc <= 3; ++tc)
         EXPECT_EQ(record.filter("Thermocouple #" + QString::number(tc) + " calibration adjusted").size(), 1);
-    const std::array<float, 16> corrected = gscale;
+    const auto corrected = gscale;
     ASSERT_TRUE(modFileUtils::ReadWriteSysFile(true));
     for (int tc = 1; tc <= 3; ++tc)
         EXPECT_FLOAT_EQ(gscale[size_t(kGs_OffsetT1 + tc - 1)], corrected[size_t(kGs_OffsetT1 + tc - 1)]);
@@ -161,7 +161,7 @@ TEST_F(TcCalibration, AllThreeChannelsDoneCompleteTheThermocoupleCalibration) {
 TEST_F(TcCalibration, AFivePercentSlopeErrorIsRejectedAndTheFactorsStay) {
     SetErrors([](Sim::SensorErrors& e) { e.tcSlopePercent[1] = 5; });
     Connect(modTcComm::kTcCalMartel8010, 2);
-    const std::array<float, 16> before = gscale;
+    const auto before = gscale;
     prompt_.ExpectForm("frmTcCalWait", false)
         .ExpectMsgBox("Thermocouple parameter adjustment is excessive and thus aborted.", Vb::vbOK,
                       Vb::vbExclamation, "Tc Parameter Error")
@@ -242,7 +242,7 @@ TEST_F(TcCalibration, CalibratorFaultsEndTheChannelWithItsMessageAndSaveNothing)
         modTcComm::ResetTcComm();
         Sim::SimCalibrator& sim = Connect(modTcComm::kTcCalAdditel221A, 3);
         SetErrors([](Sim::SensorErrors& e) { e.tcOffset[2] = 1; });
-        const std::array<float, 16> before = gscale;
+        const auto before = gscale;
         if (c.afterTicks < 0)
             sim.SetFault(c.fault);
         else
@@ -286,7 +286,7 @@ TEST_F(TcCalibration, AReadingFarFromTheCalibratorEndsTheChannel) {
         SCOPED_TRACE(c.what);
         Connect(modTcComm::kTcCalMartel8001, c.tc);
         SetErrors([&c](Sim::SensorErrors& e) { e.tcOffset[size_t(c.tc - 1)] = c.offset; });
-        const std::array<float, 16> before = gscale;
+        const auto before = gscale;
         prompt_.ExpectForm("frmTcCalWait", false).ExpectMsgBox(c.message, Vb::vbOK, Vb::vbCritical, c.title);
         PressCal(short(c.tc));
         RunChannel();
@@ -313,7 +313,7 @@ TEST_F(TcCalibration, AnUnconnectedThermocoupleIsReported) {
 TEST_F(TcCalibration, AbortCalWhilePointsAreReadEndsTheChannel) {
     SetErrors([](Sim::SensorErrors& e) { e.tcOffset[0] = 1; });
     Connect(modTcComm::kTcCalMartel8001, 1);
-    const std::array<float, 16> before = gscale;
+    const auto before = gscale;
     prompt_.ExpectForm("frmTcCalWait", false);
     PressCal(1);
     TickUntil([] { return modTcCal::gTcCalPoint == 4; });

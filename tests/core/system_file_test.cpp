@@ -142,8 +142,8 @@ TEST_F(SysFileTest, WrittenFileMatchesGoldenBytesAndReadsBack) {
     for (const auto& [index, value] : numbers) EXPECT_EQ(SysParamNum(index), value) << "index " << index;
     for (int i = 0; i < kSp_BatchCount; ++i)
         EXPECT_EQ(SysParamText(kSp_Batch + i), QString::number(10 * (i + 1)));
-    const std::array<float, 16> scales = {0,      5.433f, 2.01f, 40.123f, 39.8765f,   40,        0,     0, 0,
-                                          -0.25f, 0.125f, 0,     0.05f,   0.0123456f, 0.000015f, 123456};
+    const std::array<float, 17> scales = {0,      5.433f, 2.01f, 40.123f, 39.8765f,   40,        0,      0, 0,
+                                          -0.25f, 0.125f, 0,     0.05f,   0.0123456f, 0.000015f, 123456, 0};
     EXPECT_EQ(gscale, scales);
     EXPECT_EQ(gLdtTable[1][1], 0.05f);
     EXPECT_EQ(gLdtTable[2][1], -0.0004f);

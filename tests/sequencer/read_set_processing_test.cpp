@@ -14,7 +14,7 @@ using namespace modUtils;
 TEST_F(SequencerTest, ChannelsConvertAtTheirScales) {
     struct Case {
         const char* what;
-        std::array<float, 16> scale;  // gscale 1..15 (index 0 unused)
+        decltype(gscale) scale;  // gscale 1..15 (index 0 unused)
         std::array<float, 8> volts;
         float tc1, tc2, tc3, heaterVolts, heaterAmps, watts, thickness;
     };

@@ -9,6 +9,7 @@
 
 #include "core/forms/sonic_button.h"
 #include "core/help.h"
+#include "instrument/daq/das_calls.h"
 #include "platform/prompt.h"
 #include "ui/operator_notices.h"
 
@@ -206,7 +207,34 @@ QVariant RunMoistureDetected(QWidget* parent, const QVariantMap&) {
     return RunOk(n);
 }
 
-QVariant RunEnclosureLock(QWidget* parent, const QVariantMap&) {
+// The older models' dialog (its caller passes MessType): OK closes it only once the door
+// is latched; Abort, or closing it any other way, counts as Abort (the result is True).
+QVariant RunOlderEnclosureLock(QWidget* parent, int messType) {
+    Notice n(parent, QStringLiteral("Enclosure Door Error Status"));
+    n.Text(QStringLiteral("Enclosure Door Knobs Are Not Latched"), kDarkRed, true, 1.2);
+    n.Text((messType != 0
+                ? QStringLiteral("A test cannot be started with the enclosure door unlatched.")
+                : QStringLiteral("The enclosure door cannot be unlocked when the door is unlatched.")) +
+           QStringLiteral("\r\nClose the door and rotate both latching knobs to secure the door.\r\n\r\n"
+                          "Hit 'OK' to continue"));
+    n.buttons->insertStretch(0);
+    SonicButton* ok = n.Button(QStringLiteral("OK"));
+    ok->setDefault(true);
+    QObject::connect(ok, &QPushButton::clicked, &n.dialog, [&n, messType] {
+        if (!modDasCalls::EnclosureLatched()) return;
+        modDasCalls::SetEnclosureLock(messType != 0);
+        n.dialog.accept();
+    });
+    if (messType != 0) {
+        SonicButton* abort = n.Button(QStringLiteral("Abort"));
+        QObject::connect(abort, &QPushButton::clicked, &n.dialog, &QDialog::reject);
+    }
+    return n.Run() != QDialog::Accepted;
+}
+
+QVariant RunEnclosureLock(QWidget* parent, const QVariantMap& args) {
+    if (args.contains(QStringLiteral("MessType")))
+        return RunOlderEnclosureLock(parent, args.value(QStringLiteral("MessType")).toInt());
     Notice n(parent, QStringLiteral("Enclosure Door Error Status"));
     n.Text(QStringLiteral("Enclosure Door Knobs Are Not Latched"), kDarkRed, true, 1.2);
     n.Text(

@@ -1,0 +1,35 @@
+#pragma once
+// The simulated Data Translation module of the older instruments: its analog inputs are
+// the simulated instrument's channels, its digital-output port drives the heater power
+// stage (bits 0 and 1), the status lamp (2), the heaters line (3) and its complement (4),
+// and its digital-input port reads the hi-limit and coolant-flow signals (bits 0 to 2).
+#include <vector>
+
+#include "instrument/daq/dt/dt_module.h"
+
+namespace Sim {
+
+class SimulatedDtModule : public DtBackend {
+  public:
+    QStringList BoardNames() override { return boards_; }
+    double SampleVolts(int channel) override;
+    void SetAnalogOut(int channel, double volts) override;
+    void WriteDigitalPort(unsigned value) override;
+    unsigned ReadDigitalPort() override;
+
+    // The boards the module's driver lists (tests: none, another model ...).
+    void SetBoardNames(const QStringList& names) { boards_ = names; }
+    // The last value written to the digital-output port (-1: none yet), and every value
+    // written, in order.
+    int LastPortValue() const { return ports_.empty() ? -1 : ports_.back(); }
+    const std::vector<int>& PortWrites() const { return ports_; }
+
+  private:
+    QStringList boards_{QStringLiteral("DT9804")};
+    std::vector<int> ports_;
+};
+
+// The one simulated module of the process.
+SimulatedDtModule& TheSimulatedDtModule();
+
+}  // namespace Sim

@@ -1,0 +1,166 @@
+// The older models' acquisition cycle on the simulated module and the virtual clock: the
+// module search, the buffer-done cycle and its pacing, demo mode, and the failures.
+#include <gtest/gtest.h>
+
+#include "sequencer/sequencer_globals.h"
+#include "tests/older/older_test_env.h"
+
+namespace {
+
+class OlderCycle : public OlderDasTest {
+  protected:
+    // Counts the processing runs and notes when each began, on the program's clock.
+    void RecordProcessing(qint64 workMs = 0) {
+        modDasCalls::SetReadSetProcessor([this, workMs] {
+            runsAtMs_.push_back(clock().MonotonicMs());
+            means_ = {gReadSet.ChannelMean(3), gReadSet.ChannelMean(7)};
+            scans_ = gReadSet.Scans();
+            clock().Advance(workMs);
+        });
+    }
+    std::vector<qint64> runsAtMs_;
+    std::pair<float, float> means_;
+    int scans_ = -1;
+};
+
+TEST_F(OlderCycle, TheModuleSearchTakesOnlyTheModuleItIsMadeFor) {
+    struct Case {
+        QStringList boards;
+        bool ready;
+    };
+    const Case cases[] = {
+        {{"DT9804"}, true},
+        {{"DT9816", "DT9804-EC-I"}, true},  // the first name that begins "DT9804"
+        {{}, false},                        // nothing listed
+        {{"DT9816"}, false},                // another model is never driven
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.boards.join(',').toStdString());
+        StartModule(OlderInstrument::Model9100(), false);
+        Sim::TheSimulatedDtModule().SetBoardNames(c.boards);
+        ScriptedPrompt answers;
+        if (!c.ready)
+            answers.ExpectMsgBox(
+                "Conduvant Hardware not found. Check USB Connection!\r\nDo you want to run Demo Mode?",
+                Vb::vbYes, Vb::vbYesNo | Vb::vbCritical, QString());
+        modDasCalls::InitializeDAS();
+        EXPECT_TRUE(answers.AllAnswered());
+        EXPECT_EQ(modDasCalls::DasReady(), c.ready);
+        EXPECT_EQ(gbDemoMode, !c.ready);
+        modDasCalls::ResetDasState();
+        gbDemoMode = false;
+        instrument_.reset();
+    }
+}
+
+TEST_F(OlderCycle, NoToTheDemoOfferEndsTheProgram) {
+    StartModule(OlderInstrument::Model9100(), false);
+    Sim::TheSimulatedDtModule().SetBoardNames({});
+    prompt_.ExpectMsgBox("Do you want to run Demo Mode?", Vb::vbNo);
+    EXPECT_THROW(modDasCalls::InitializeDAS(), ProgramEnded);
+    EXPECT_EQ(end_.calls, 1);
+    EXPECT_FALSE(gbDemoMode);
+}
+
+TEST_F(OlderCycle, EachBufferIsProcessedAndTheTestCycleIsPacedToOneSecond) {
+    StartModule();
+    RecordProcessing(200);
+    modDasCalls::StartADReads();
+    Run(6000);
+    ASSERT_GE(runsAtMs_.size(), 5u);
+    // The first buffer is complete 0.525 s after the start; from the second tick on each
+    // restart waits for one second after the one before it.
+    EXPECT_NEAR(runsAtMs_[0], 525, 10);
+    EXPECT_NEAR(runsAtMs_[1] - runsAtMs_[0], 725, 20) << "the first restart has no stamp to wait for";
+    for (size_t i = 2; i < runsAtMs_.size(); ++i)
+        EXPECT_NEAR(runsAtMs_[i] - runsAtMs_[i - 1], 1000, 20) << "tick " << i;
+    // The read set holds 600 scans of the instrument's channels.
+    EXPECT_EQ(scans_, 600);
+    const double tc1Volts = Sim::TheInstrument().ChannelVolts(3);
+    EXPECT_NEAR(means_.first, tc1Volts, 0.002);
+    EXPECT_NEAR(means_.second, Sim::TheInstrument().ChannelVolts(7), 0.002);
+}
+
+TEST_F(OlderCycle, CalibrationTicksFollowEachOtherAsFastAsAcquisitionAndProcessingAllow) {
+    StartModule();
+    gbCalib = true;
+    RecordProcessing(200);
+    modDasCalls::StartADReads();
+    Run(4000);
+    ASSERT_GE(runsAtMs_.size(), 4u);
+    for (size_t i = 1; i < runsAtMs_.size(); ++i)
+        EXPECT_NEAR(runsAtMs_[i] - runsAtMs_[i - 1], 725, 20) << "0.525 s of buffer plus 0.2 s of processing";
+}
+
+TEST_F(OlderCycle, AStartInsideATickIsNotProcessedInsideIt) {
+    StartModule();
+    int nested = 0;
+    bool inside = false;
+    modDasCalls::SetReadSetProcessor([&] {
+        if (inside) ++nested;
+        inside = true;
+        // A dialog of the processing stops and starts acquisition around itself.
+        modDasCalls::StopADReads();
+        modDasCalls::StartADReads();
+        Run(800);
+        inside = false;
+    });
+    modDasCalls::StartADReads();
+    Run(4000);
+    EXPECT_EQ(nested, 0);
+}
+
+TEST_F(OlderCycle, DemoModeDispatchesOnceASecondWithoutReadings) {
+    StartModule(OlderInstrument::Model9100(), false);
+    gbDemoMode = true;
+    RecordProcessing();
+    modDasCalls::StartADReads();
+    modDasCalls::StartADReads();  // a second start makes no second cycle
+    Run(3500);
+    modDasCalls::StartADReads();
+    Run(1500);
+    ASSERT_EQ(runsAtMs_.size(), 5u);
+    for (size_t i = 1; i < runsAtMs_.size(); ++i) EXPECT_NEAR(runsAtMs_[i] - runsAtMs_[i - 1], 1000, 20);
+    EXPECT_EQ(scans_, 0) << "an empty read set";
+}
+
+TEST_F(OlderCycle, ABufferErrorIsReportedSwitchesTheHeaterOffAndAbortsTheTest) {
+    StartModule();
+    int runs = 0;
+    modDasCalls::SetReadSetProcessor([&runs] { ++runs; });
+    // A running test with the heater power stage on and the heater driven.
+    modDasCalls::SetDoutLine(0, true);
+    modDasCalls::SetDoutLine(1, true);
+    modDasCalls::SetDoutLine(0, false);
+    modDasCalls::SetDoutLine(3, true);
+    modDasCalls::WriteAnalogLine(0, 3.0f);
+    gTestState = 3;
+    ASSERT_TRUE(Sim::TheInstrument().Now().stageOn);
+    Dt::TheFaults().inputToVolts = Dt::kErrBadArgument;
+    prompt_.ExpectMsgBox("Program error in BufferDone: " + Dt::ErrorText(Dt::kErrBadArgument));
+    prompt_.onPrompt = [](const SeenPrompt&) {
+        // The heater is off while the message waits.
+        EXPECT_FALSE(Sim::TheInstrument().Now().stageOn);
+        EXPECT_EQ(Sim::TheInstrument().Now().analogOut[0], 0.0);
+    };
+    modDasCalls::StartADReads();
+    Run(3000);
+    EXPECT_TRUE(prompt_.AllAnswered());
+    EXPECT_EQ(runs, 0);
+    EXPECT_EQ(gTestState, -2) << "the test is aborted";
+    EXPECT_FALSE(gbHeatersOn);
+    EXPECT_EQ(end_.calls, 0) << "the program goes on";
+    EXPECT_FALSE(TheDtControls().AD.Running()) << "acquisition waits for the next start";
+}
+
+TEST_F(OlderCycle, AnEventWithoutAFilledBufferIsReportedAndProcessesNothing) {
+    StartModule();
+    int runs = 0;
+    modDasCalls::SetReadSetProcessor([&runs] { ++runs; });
+    prompt_.ExpectMsgBox("Null buffer handle in AD queue");
+    modDasCalls::BufferDone();
+    EXPECT_TRUE(prompt_.AllAnswered());
+    EXPECT_EQ(runs, 0);
+}
+
+}  // namespace

@@ -1,0 +1,223 @@
+// The module library's calls, the D/A count conversion and the older models' digital and
+// analog lines, on the simulated module.
+#include <gtest/gtest.h>
+
+#include "core/main_window.h"
+#include "older/dt_library.h"
+#include "platform/errors.h"
+#include "sequencer/heater_power.h"
+#include "sequencer/sequencer_globals.h"
+#include "tests/older/older_test_env.h"
+
+namespace {
+
+TEST(VoltsToDACounts, ClampsRoundsAndStopsOneCountBelowTheTop) {
+    struct Case {
+        int encoding, bits;
+        float lower, upper, volts;
+        int32_t counts;
+    };
+    const Case cases[] = {
+        {Dt::kTwosComplement, 16, -10, 10, 10, 32767},    // n/2 becomes n/2 - 1
+        {Dt::kTwosComplement, 16, -10, 10, -10, -32768},  //
+        {Dt::kTwosComplement, 16, -10, 10, 0, 0},         //
+        {Dt::kTwosComplement, 16, -10, 10, 12, 32767},    // clamped to the range first
+        {Dt::kTwosComplement, 16, -10, 10, -12, -32768},  //
+        {Dt::kStraightBinary, 12, 0, 5, 5, 4095},         // n becomes n - 1
+        {Dt::kStraightBinary, 12, 0, 5, 0, 0},            //
+        {Dt::kStraightBinary, 12, 0, 5, -1, 0},           //
+        {Dt::kStraightBinary, 2, 0, 4, 0.5f, 0},          // 0.5 counts: to the even 0
+        {Dt::kStraightBinary, 2, 0, 4, 1.5f, 2},          // 1.5 counts: to the even 2
+        {Dt::kStraightBinary, 16, -10, 10, 0, 32768},     // the module's own converter
+    };
+    for (const Case& c : cases) {
+        DtAcq32 da;
+        da.SetEncoding(c.encoding);
+        da.SetConverter(c.bits, c.lower, c.upper);
+        EXPECT_EQ(oldadefs::VoltsToDACounts(da, c.volts), c.counts)
+            << c.volts << " V, " << c.bits << " bits, encoding " << c.encoding;
+    }
+}
+
+TEST(ModuleLibrary, AFailingCallRaisesTheLibraryErrorWithItsText) {
+    Dt::TheFaults().allocBuffer = Dt::kErrNoMemory;
+    try {
+        olmemdefs::AllocBuffer(0, 4200);
+        FAIL() << "no error raised";
+    } catch (const OrvalisError& e) {
+        EXPECT_EQ(e.Number(), -2147221504 + Dt::kErrNoMemory);
+        EXPECT_EQ(e.Description(), Dt::ErrorText(Dt::kErrNoMemory));
+    }
+    EXPECT_EQ(olmemdefs::MemErrorText(Dt::kErrNoMemory, 6), "Not en") << "cut to the length asked for";
+    EXPECT_THROW(olmemdefs::FreeBuffer(12345), OrvalisError) << "no such buffer";
+    try {
+        olmemdefs::LibraryErrorNumber(40000);
+        FAIL() << "a code beyond 16 bits does not fit";
+    } catch (const OrvalisError& e) {
+        EXPECT_EQ(e.Number(), kErrOverflow);
+    }
+}
+
+TEST(ModuleLibrary, ConvertsAndCopiesAChannelOutOfAnInterleavedBuffer) {
+    const HBUF raw = olmemdefs::AllocBuffer(0, 6);
+    const HBUF volts = olmemdefs::CallocBuffer(2, 0, 6, 4);
+    // Two scans of three channels, written by a control's fill: take them as counts here.
+    DtAcq32 ad;  // straight binary, 16 bits, -10 .. 10 V
+    oldspdefs::InputToVolts(ad, raw, volts);
+    float out[2] = {1, 1};
+    int count = 2;
+    olmemdefs::CopySingleChannelFromBuffer(volts, 1, 3, out[0], count);
+    EXPECT_EQ(count, 2);
+    EXPECT_FLOAT_EQ(out[0], -10.0f) << "count 0 is the lower end of the range";
+    EXPECT_FLOAT_EQ(out[1], -10.0f);
+    olmemdefs::FreeBuffer(raw);
+    olmemdefs::FreeBuffer(volts);
+}
+
+class OlderLines : public OlderDasTest {};
+
+TEST_F(OlderLines, TheOutputPortCarriesLinesZeroToThreeAndTheComplementOfThree) {
+    StartModule();
+    struct Step {
+        int line;
+        bool state;
+        int port;
+        const char* why;
+    };
+    const Step steps[] = {
+        {2, false, 16, "the first write of a run sets bit 4: line 3 is still off"},
+        {3, true, 8, "heaters line on clears bit 4"},
+        {4, true, 8, "line 4 follows line 3 whatever is stored"},
+        {5, true, 8, "lines 5 to 7 never reach the port"},
+        {0, true, 9, ""},
+        {0, true, 9, "written again though nothing changed"},
+        {3, false, 17, "heaters line off sets bit 4 again"},
+    };
+    int writes = 0;
+    for (const Step& s : steps) {
+        modDasCalls::SetDoutLine(s.line, s.state);
+        ++writes;
+        EXPECT_EQ(Sim::TheSimulatedDtModule().LastPortValue(), s.port) << s.why;
+        EXPECT_EQ(gbHeatersOn, s.port == 8 || s.port == 9) << "the heaters line mirrors line 3";
+    }
+    EXPECT_TRUE(Sim::TheInstrument().Now().stageOn == false);
+}
+
+TEST_F(OlderLines, TheHeaterPowerStageFollowsTheRelayLines) {
+    StartModule();
+    modDasCalls::SetDoutLine(0, true);
+    modDasCalls::SetDoutLine(1, true);
+    modDasCalls::SetDoutLine(0, false);
+    EXPECT_TRUE(Sim::TheInstrument().Now().stageOn);
+    modDasCalls::SetDoutLine(1, false);
+    EXPECT_FALSE(Sim::TheInstrument().Now().stageOn);
+}
+
+TEST_F(OlderLines, TheInputPortReadsTheHiLimitAndTheFlowSwitch) {
+    Sim::Config c = OlderInstrument::Model9100();
+    c.faults.hiLimitTrip = true;
+    c.faults.noFlow = true;
+    StartModule(c);
+    EXPECT_TRUE(modDasCalls::DinLineState(0)) << "hi-limit tripped";
+    EXPECT_TRUE(modDasCalls::DinLineState(1)) << "the core is below the limit";
+    EXPECT_TRUE(modDasCalls::DinLineState(2)) << "no coolant flow";
+}
+
+TEST_F(OlderLines, AnAnalogOutputIsWrittenOnlyWhenItsValueChanges) {
+    StartModule();
+    modDasCalls::WriteAnalogLine(1, 0.0f);
+    EXPECT_FALSE(gAoutLast[1].has_value()) << "a first 0 V equals the empty start value: nothing written";
+    modDasCalls::WriteAnalogLine(1, 2.5f);
+    EXPECT_NEAR(Sim::TheInstrument().Now().analogOut[1], 2.5, 0.001);
+    Sim::TheInstrument().SetAnalogOut(1, 1.0);  // a write of 2.5 V again would show
+    modDasCalls::WriteAnalogLine(1, 2.5f);
+    EXPECT_NEAR(Sim::TheInstrument().Now().analogOut[1], 1.0, 0.001) << "the same value is not written twice";
+    modDasCalls::WriteAnalogLine(0, -3.0f);
+    EXPECT_NEAR(Sim::TheInstrument().Now().analogOut[0], -3.0, 0.001);
+}
+
+TEST_F(OlderLines, DemoModeWritesNoAnalogOutput) {
+    StartModule(OlderInstrument::Model9100(), false);
+    gbDemoMode = true;
+    modDasCalls::WriteAnalogLine(0, 4.0f);
+    EXPECT_EQ(Sim::TheInstrument().Now().analogOut[0], 0.0);
+    EXPECT_FALSE(gAoutLast[0].has_value());
+}
+
+TEST_F(OlderLines, TheModelsWithoutMoistureSensorLatchOrLockReadNothing) {
+    StartModule();
+    EXPECT_EQ(modDasCalls::ReadMoistureSensor(), 0.0f);
+    EXPECT_FALSE(modDasCalls::EnclosureLatched());
+    EXPECT_FALSE(modDasCalls::SetEnclosureLock(true));
+}
+
+}  // namespace
+
+namespace {
+
+class OlderHeaterLines : public OlderDasTest {
+  protected:
+    // The port values the module received while f ran, in order.
+    template <class F>
+    static std::vector<int> PortWrites(F f) {
+        const size_t before = Sim::TheSimulatedDtModule().PortWrites().size();
+        f();
+        const std::vector<int>& all = Sim::TheSimulatedDtModule().PortWrites();
+        return std::vector<int>(all.begin() + long(before), all.end());
+    }
+};
+
+TEST_F(OlderHeaterLines, SwitchingThePowerStageStepsTheRelaysOnOutputsZeroAndOne) {
+    StartModule();
+    modDasCalls::SetDoutLine(2, false);
+    const std::vector<int> on = PortWrites([] { EXPECT_TRUE(modUtils::HeaterPowerOnOff(true)); });
+    EXPECT_EQ(on, (std::vector<int>{17, 19, 18})) << "output 0, then 1, then 0 off again";
+    EXPECT_TRUE(Sim::TheInstrument().Now().stageOn);
+    EXPECT_TRUE(gbHeaterPower);
+    EXPECT_FALSE(modUtils::HeaterPowerOnOff(false) && Sim::TheInstrument().Now().stageOn);
+    EXPECT_EQ(Sim::TheSimulatedDtModule().LastPortValue(), 16) << "stage, heaters line and lamp off";
+}
+
+TEST_F(OlderHeaterLines, TheEnclosureDialogGuardsSwitchingOnOutsideCalibration) {
+    StartModule();
+    SysParams[kSp_EnclosureSensor] = 1.0;
+    struct Case {
+        bool calibration;
+        QVariant answer;  // the dialog's result: True when left with Abort
+        bool switched;
+    };
+    const Case cases[] = {{false, true, false}, {false, false, true}, {true, QVariant(), true}};
+    for (const Case& c : cases) {
+        gbCalib = c.calibration;
+        ScriptedPrompt answers;
+        if (!c.calibration) answers.ExpectForm("frmEnclosureLock", c.answer);
+        EXPECT_EQ(modUtils::HeaterPowerOnOff(true), c.switched);
+        EXPECT_EQ(Sim::TheInstrument().Now().stageOn, c.switched);
+        EXPECT_TRUE(answers.AllAnswered());
+        if (!answers.Seen().empty()) {
+            EXPECT_EQ(answers.Seen()[0].args.value("MessType").toInt(), 1) << "a test cannot start";
+        }
+        // Off again: the dialog comes back (unlock request) only after a check that passed.
+        ScriptedPrompt offAnswers;
+        if (!c.calibration && c.switched) offAnswers.ExpectForm("frmEnclosureLock", false);
+        modUtils::HeaterPowerOnOff(false);
+        EXPECT_TRUE(offAnswers.AllAnswered());
+    }
+}
+
+TEST_F(OlderHeaterLines, TheStatusLampBlinksOnOutputTwoDuringATestOnly) {
+    StartModule();
+    gbCalibDue = true;
+    gTestState = 3;
+    modUtils::StatusLamp(false);
+    EXPECT_EQ(Sim::TheSimulatedDtModule().LastPortValue() & 4, 4);
+    EXPECT_TRUE(window_.controls.Visible(MainCtl::LblOutOfCalib));
+    modUtils::StatusLamp(false);
+    EXPECT_EQ(Sim::TheSimulatedDtModule().LastPortValue() & 4, 0);
+    EXPECT_FALSE(window_.controls.Visible(MainCtl::LblOutOfCalib));
+    gTestState = -2;
+    modUtils::StatusLamp(false);
+    EXPECT_EQ(Sim::TheSimulatedDtModule().LastPortValue() & 4, 0) << "the ready state keeps it off";
+}
+
+}  // namespace

@@ -1,0 +1,130 @@
+// A scripted start-up of the older program through the real modControl::Main, with the
+// main window's own logic on in-memory controls, on the simulated model-9100 instrument
+// and the virtual clock.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "core/globals.h"
+#include "core/sound.h"
+#include "core/system_file.h"
+#include "core/test_log.h"
+#include "instrument/chiller/chiller_control.h"
+#include "platform/global_state.h"
+#include "platform/profile.h"
+#include "platform/program_end.h"
+#include "sequencer/sequencer_globals.h"
+#include "tests/older/older_test_env.h"
+#include "ui/main_window_logic.h"
+#include "ui/startup.h"
+
+namespace {
+
+class OlderStartUp : public ::testing::Test {
+  public:
+    OlderStartUp() : previousPath_(qgetenv("PATH")) {
+        // The station has a PDF viewer and a spreadsheet program.
+        for (const char* name : {"evince", "soffice"}) {
+            const QString path = bin_.path() + "/" + name;
+            WriteBytes(path, "#!/bin/sh\n");
+            QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        qputenv("PATH", bin_.path().toUtf8());
+        QFile::copy(QStringLiteral(ORVALIS_SOURCE_RESOURCES "/stock/Orvalis/VEVUraVized.dat"),
+                    root_.file("VEVUraVized.dat"));
+        modSound::SetSoundPlayer([](const QString&) {});
+        gsLogPath.clear();  // as at program start: the folders are not known yet
+        modDasCalls::ResetDasState();
+        SetMainWindowServices(&window_);
+    }
+    ~OlderStartUp() override {
+        qputenv("PATH", previousPath_);
+        SetMainWindowServices(nullptr);
+        modSound::SetSoundPlayer(nullptr);
+        modControl::ReleaseInstanceLock();
+        modDasCalls::ResetDasState();
+        SetSafeStateHook(nullptr);
+    }
+    void SetParam(const QString& key, const QString& value) {
+        Profile::WriteString(root_.file("VEVUraVized.dat"), "SysParams", key, value);
+    }
+    bool Run() {
+        try {
+            modControl::Main();
+            return false;
+        } catch (const ProgramEnded&) {
+            return true;
+        }
+    }
+    // The prompts up to the main window, with the chiller under manual control and no
+    // serial port on the station.
+    void ExpectToTheMainWindow(bool enclosureQuestion = false) {
+        if (enclosureQuestion)
+            prompt_.ExpectMsgBox("Do you want to use the instrumented safety-enclosure?", Vb::vbNo,
+                                 Vb::vbYesNo, "Safety-Enclosure Selection");
+        prompt_.ExpectForm("frmSystemWarnings", true)
+            .ExpectModeless("frmSystemMessage")
+            .ExpectForm("frmPsykraTest")
+            .ExpectMsgBox("No COM Ports Available", Vb::vbOK, Vb::vbOKOnly, "Comm Port Problem");
+    }
+
+    QTemporaryDir bin_;
+    QByteArray previousPath_;
+    TempDataRoot root_;
+    OlderInstrument instrument_;
+    ScriptedPrompt prompt_;
+    EndRecorder end_;
+    HeadlessControls view_;
+    MainWindowLogic window_{view_};
+};
+
+TEST_F(OlderStartUp, ReachesTheReadyStateWithTheModuleRunning) {
+    SetParam("ChillerControl", "0");
+    ExpectToTheMainWindow();
+    prompt_.ExpectForm("frmGaugeNullOption", false).ExpectForm("frmChillerSetPt");
+    bool moduleReadyAtSensorTest = true;
+    qint64 warmUpShownMs = -1, sensorTestMs = -1;
+    prompt_.onPrompt = [&](const SeenPrompt& p) {
+        if (p.text == "frmSystemMessage") warmUpShownMs = instrument_.clock.MonotonicMs();
+        if (p.text == "frmPsykraTest") {
+            sensorTestMs = instrument_.clock.MonotonicMs();
+            moduleReadyAtSensorTest = modDasCalls::DasReady();
+        }
+    };
+    ASSERT_FALSE(Run()) << end_.lastReason.toStdString();
+    prompt_.onPrompt = nullptr;
+    EXPECT_TRUE(prompt_.AllAnswered());
+    EXPECT_GE(sensorTestMs - warmUpShownMs, 5000) << "the older models wait 5 s with the warm-up notice";
+    EXPECT_FALSE(moduleReadyAtSensorTest) << "the module is set up as the main window loads";
+
+    EXPECT_EQ(gTestState, -2);
+    EXPECT_TRUE(modDasCalls::DasReady());
+    EXPECT_FALSE(gbDemoMode);
+    EXPECT_EQ(view_.caption, "Brenmark Orvalis Software " + modControl::VersionText());
+    EXPECT_FALSE(Sim::TheInstrument().Now().stageOn) << "nothing switched the heater power on";
+    EXPECT_EQ(SysParamNum(kSp_TesterModel), 9100);
+}
+
+TEST_F(OlderStartUp, NoModuleAndDemoModeAcceptedRunsWithoutInstrument) {
+    SetParam("ChillerControl", "0");
+    Sim::TheSimulatedDtModule().SetBoardNames({});
+    ExpectToTheMainWindow();
+    prompt_.ExpectMsgBox("Conduvant Hardware not found.", Vb::vbYes);
+    ASSERT_FALSE(Run()) << end_.lastReason.toStdString();
+    EXPECT_TRUE(prompt_.AllAnswered()) << "no gauge-zeroing offer and no chiller steps in demo mode";
+    EXPECT_TRUE(gbDemoMode);
+    EXPECT_TRUE(view_.caption.endsWith("  >>>> DEMO MODE <<<<"));
+}
+
+TEST_F(OlderStartUp, TheEnclosureQuestionIsAskedOnlyWhenTheEnclosureIsFitted) {
+    SetParam("ChillerControl", "0");
+    SetParam("EnclosureSensor", "1");
+    ExpectToTheMainWindow(true);
+    prompt_.ExpectForm("frmGaugeNullOption", false).ExpectForm("frmChillerSetPt");
+    ASSERT_FALSE(Run()) << end_.lastReason.toStdString();
+    EXPECT_TRUE(prompt_.AllAnswered());
+    EXPECT_EQ(SysParamNum(kSp_EnclosureSensor), 0) << "No gives up the enclosure for this run";
+}
+
+}  // namespace
