@@ -1,0 +1,170 @@
+#pragma once
+// A whole test of the older program on the simulated model-9100 instrument, on the
+// virtual clock: the module's buffer-done events drive every tick, as in the program.
+// Set up as on the bench: a Merlin chiller under serial control whose bath is the
+// head's coolant, the flow switch fitted, the ambient sensor at 22 °C, the main
+// window's own logic on in-memory controls, loaded and brought to the ready state as
+// the start-up does, and the program's own data files.
+#include <QFile>
+#include <functional>
+
+#include "core/data_services.h"
+#include "core/folders.h"
+#include "core/sound.h"
+#include "core/test_log.h"
+#include "data/test_data_services.h"
+#include "instrument/ambient/ambient_sensor.h"
+#include "instrument/chiller/chiller_control.h"
+#include "instrument/chiller/serial_ports.h"
+#include "platform/serial_peer.h"
+#include "platform/text_file.h"
+#include "sequencer/install_sequencer.h"
+#include "sequencer/sequencer_globals.h"
+#include "sim/sim_chillers.h"
+#include "core/system_file.h"
+#include "tests/instrument/chiller_rig.h"
+#include "tests/older/older_test_env.h"
+#include "ui/main_window_logic.h"
+#include "ui/startup.h"
+
+class OlderTestRig : public ::testing::Test {
+  protected:
+    static constexpr int kChillerPort = 3;
+
+    OlderTestRig()
+        : factory_([this] {
+              return std::make_unique<PeerSerialPort>(
+                  [this](int port) -> SerialPeer* { return port == kChillerPort ? &chiller_ : nullptr; });
+          }) {}
+
+    void SetUp() override {
+        modDasCalls::ResetDasState();
+        // The instrument's parameter file as it ships: model 9100, the stock calibration,
+        // a chiller under serial control at 18 °C, the sample held at 50 °C, the flow
+        // switch fitted and the thickness typed in.
+        QFile::copy(QStringLiteral(ORVALIS_SOURCE_RESOURCES "/stock/Orvalis/VEVUraVized.dat"),
+                    root_.file("VEVUraVized.dat"));
+        modFileUtils::SetFolderPaths();
+        ASSERT_TRUE(modFileUtils::ReadWriteSysFile(true));
+        gChillerComPort = kChillerPort;
+        gChillerType = short(Sim::ChillerModel::MerlinM25);
+        gbFullOperation = true;
+        frmPeripherals::ReleaseControls();  // the controls come from this rig's port factory
+        modUtils::SetAmbientSensorPort(&ambient_);
+        modSound::SetSoundPlayer([](const QString&) {});
+        chiller_.SetCoolantSink([](double celsius, bool flowing) {
+            Sim::TheInstrument().SetCoolantTemp(celsius);
+            Sim::TheInstrument().SetCoolantFlowing(flowing);
+        });
+        // The bath follows the program's clock, also while a tick waits for its pace.
+        instrument_.clock.AddListener([this](qint64) {
+            if (instrument_.clock.MonotonicMs() >= nextChillerStepMs_) {
+                chiller_.Step();
+                nextChillerStepMs_ = instrument_.clock.MonotonicMs() + 1000;
+            }
+        });
+        modFileUtils::TestLog(modFileUtils::kTl_Launch, QString());
+        SetMainWindowServices(&window_);
+        SetTestDataServices(&TheDataFileServices());
+        InstallSequencer([] { return !modDasCalls::DinLineState(2); });
+
+        // The main window's load sets the module up; the ready state switches the
+        // chiller on at its default set point.
+        gTestState = -2;
+        window_.Form_Load();
+        ASSERT_TRUE(modDasCalls::DasReady());
+        window_.Frame().Form_Activate();  // as the window is first shown
+        modControl::EnterReadyState();
+        ASSERT_TRUE(prompt_.AllAnswered());
+        ASSERT_EQ(gTestState, -2);
+        ChooseDataFolder("Tests");
+        ChooseDataFile("Sample1");
+        window_.SetText(MainCtl::TextBoxThickness, "0.010");
+        gbLowerCollarSkip = true;
+    }
+    void TearDown() override {
+        modDasCalls::StopADReads();
+        modDasCalls::SetReadSetProcessor(nullptr);
+        modFileUtils::SetTestLogValuesSource(nullptr);
+        SetTestDataServices(nullptr);
+        SetMainWindowServices(nullptr);
+        chiller_.SetCoolantSink(nullptr);
+        ResetChillerControl();
+        frmPeripherals::ReleaseControls();
+        modUtils::SetAmbientSensorPort(nullptr);
+        modSound::SetSoundPlayer(nullptr);
+        modDasCalls::ResetDasState();
+        SetSafeStateHook(nullptr);
+    }
+
+    // The operator enters the data folder and the data file, as typed into their boxes.
+    void ChooseDataFolder(const QString& name) {
+        window_.SetText(MainCtl::DataFolderCombo, name);
+        window_.OperatorEvent(MainCtl::DataFolderCombo, CtlEvent::LostFocus);
+    }
+    void ChooseDataFile(const QString& name) {
+        window_.SetText(MainCtl::DataFileCombo, name);
+        window_.OperatorEvent(MainCtl::DataFileCombo, CtlEvent::LostFocus);
+    }
+
+    // The operator presses Start; without a baseline chosen they confirm the warning.
+    void PressStart() {
+        if (!gbBaseLineTest && window_.ListIndex(MainCtl::BaseLineCombo) <= 0)
+            prompt_.ExpectMsgBox("No baseline file is selected!", Vb::vbYes);
+        window_.StartStop().SonicClickStartBtn_Click();  // as the button forwards its click
+    }
+
+    // Lets the program run, its ticks raised by the module, until done() holds between
+    // two ticks or maxSeconds have passed; false when the time ran out.
+    bool RunUntil(const std::function<bool()>& done, int maxSeconds = 3 * 3600) {
+        const qint64 end = instrument_.clock.MonotonicMs() + qint64(maxSeconds) * 1000;
+        while (!done()) {
+            if (instrument_.clock.MonotonicMs() >= end) return false;
+            instrument_.clock.DoEvents();
+        }
+        return true;
+    }
+
+    // A baseline test named `name` of the head without a sample, run to its end.
+    void RunBaselineTest(const QString& name) {
+        Sim::SampleSpec none;
+        none.resistance = 0;
+        Sim::TheInstrument().SetSample(none);
+        window_.SetValue(MainCtl::BaseLineCheckBox, 1);
+        ChooseDataFile(name);
+        PressStart();
+        ASSERT_TRUE(RunUntil([] { return gTestState == 1; }));
+        ASSERT_TRUE(RunUntil([] { return gTestState == -2; }, 4 * 3600));
+    }
+    // The worked example's sample (0.2 K/W) measured against the baseline `name`, run to
+    // its finished state.
+    void RunSampleAgainstBaseline(const QString& name) {
+        window_.SetValue(MainCtl::BaseLineCheckBox, 0);
+        Sim::TheInstrument().SetSample(Sim::SampleSpec());
+        ChooseDataFolder("Tests");
+        const int index = BaselineIndex(name);
+        ASSERT_GT(index, 0) << name.toStdString() << " is not among the baselines";
+        window_.SetListIndex(MainCtl::BaseLineCombo, index);
+        ChooseDataFile("Sample1");
+        PressStart();
+        ASSERT_TRUE(RunUntil([] { return gTestState == 5; }));
+    }
+    int BaselineIndex(const QString& name) const {
+        for (int i = 0; i < window_.ListCount(MainCtl::BaseLineCombo); ++i)
+            if (window_.ListItem(MainCtl::BaseLineCombo, i) == name) return i;
+        return -1;
+    }
+
+    TempDataRoot root_;
+    OlderInstrument instrument_;
+    ScriptedPrompt prompt_;
+    EndRecorder end_;
+    HeadlessControls view_;
+    MainWindowLogic window_{view_};
+    FixedAmbient ambient_;
+    Sim::SimChiller chiller_{Sim::ChillerModel::MerlinM25};
+
+  private:
+    qint64 nextChillerStepMs_ = 0;
+    ScopedSerialPortFactory factory_;
+};
