@@ -18,6 +18,7 @@ void SetButtonsForRunningTest() {
     w.StopButtonEnable(true);  // greys Browse Data and the other tools too
 }
 
+// SetButtonsForRunningTest has greyed it with the other tools.
 void GreyBrowseDataForRunningTest() {}
 
 bool PrepareHardwareForTest() {
