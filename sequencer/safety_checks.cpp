@@ -30,6 +30,7 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kWaitForm = QStringLiteral("frmResistWaitForTemp");
+const QString kWaitingForChiller = QStringLiteral("Waiting for chiller-");
 
 QString What(const std::exception& e) { return QString::fromStdString(e.what()); }
 
@@ -117,7 +118,7 @@ bool CheckVIP(short mode) {
         in.mode = mode;
         in.testState = gTestState;
         in.secondModel = gbSecondModel;
-        in.maxAmps = gConst[1];
+        in.ampsLimit = HeaterCurrentLimit();
         in.maxVolts = gConst[2];
         in.minVolts = gConst[4];
         for (const short finding : SafetyMath::VipFindings(in)) {
@@ -234,12 +235,8 @@ bool CoolantFlowOk() {
         gUtilState.CoolantErrCode = 1;
         return false;
     }
-    if (gbPCMBaking) return gChillerOnState == 1;
-    if (gbCalib) {
-        if (gChillerOnState == 1) return true;
-        gUtilState.CoolantErrCode = 3;
-        return false;
-    }
+    if (gbPCMBaking) return CoolantFlowOkWhilePreHeating();
+    if (gbCalib) return CoolantFlowOkInCalibration();
     return !gbNoFlow;
 }
 
@@ -319,35 +316,42 @@ short CoolantTempHiLo() {
         const SafetyMath::CoolantBand band =
             SafetyMath::CoolantBandFor(gPowAve, u.CoolantR, setPt, gbSecondModel, gbBaseLineTest);
         const short raw = SafetyMath::CoolantRawState(LatestTc(3), band);
-        const QString waiting = QStringLiteral("Waiting for chiller-");
         const QString degC = QString::fromUtf8("°C");
         QString text;
         if (raw == 1)
-            text = waiting + "cooling to set pt: " + Vb::Format(setPt, QStringLiteral("#")) + degC;
+            text = kWaitingForChiller + "cooling to set pt: " + Vb::Format(setPt, QStringLiteral("#")) + degC;
         else if (raw == 0)
             text = "Chiller coolant temperature now OK at set pt: " + Vb::Format(setPt, QStringLiteral("#"));
         else
-            text = waiting + "heating to set pt: " + QString::number(gChillerSetPt) + degC;
+            text = kWaitingForChiller + "heating to set pt: " + QString::number(gChillerSetPt) + degC;
 
         CoolantFlowDetector(band.hi, false, raw <= 0);
 
         if (!SafetyMath::PushCoolantState(u.CoolantStateHistory, raw)) return u.LastCoolantState;
-        if (raw != 0) {
-            frmMainSvc().SetStatusText(1, text);
-            // The auxiliary heaters help a cold coolant up, except in a baseline test.
-            SetHeatersLine(!gbBaseLineTest && raw == -1, false);
-            gbWaitingForChiller = true;
-        } else {
-            if (frmMainSvc().StatusText(1).startsWith(waiting)) frmMainSvc().SetStatusText(1, QString());
-            gbWaitingForChiller = false;
-            SetHeatersLine(false, false);
-        }
+        if (gbBaseLineTest)
+            BaselineCoolantWait(raw, text);
+        else
+            ShowCoolantWait(raw, text);
         if (raw != u.LastCoolantState) modFileUtils::TestLog(modFileUtils::kTl_ChillerTemp, text);
         u.LastCoolantState = raw;
         return raw;
     } catch (const std::exception& e) {
         ReportError(kReportShow, QStringLiteral("modutils.CoolantTempHiLo"), What(e));
         return u.LastCoolantState;
+    }
+}
+
+void ShowCoolantWait(short state, const QString& waitText) {
+    if (state != 0) {
+        frmMainSvc().SetStatusText(1, waitText);
+        // The auxiliary heaters help a cold coolant up, except in a baseline test.
+        SetHeatersLine(!gbBaseLineTest && state == -1, false);
+        gbWaitingForChiller = true;
+    } else {
+        if (frmMainSvc().StatusText(1).startsWith(kWaitingForChiller))
+            frmMainSvc().SetStatusText(1, QString());
+        gbWaitingForChiller = false;
+        SetHeatersLine(false, false);
     }
 }
 

@@ -35,6 +35,10 @@ void SampleAreaWarning();
 // mode 0: its release. True when heating may go on.
 bool HeadTempOk(short mode);
 short CoolantTempHiLo();  // 1 too warm, 0 in band, -1 too cold
+// CoolantTempHiLo's step after a confirmed state: the waiting text in the status bar,
+// gbWaitingForChiller and the heaters line (on to help a cold coolant up, except in a
+// baseline test).
+void ShowCoolantWait(short state, const QString& waitText);
 // The software flow detector; reset (test initialisation) clears it.
 void CoolantFlowDetector(float upperLimit, bool reset, bool notTooWarm);
 // The enclosure door: True at once in calibration mode or without the enclosure
@@ -55,4 +59,16 @@ void HiLimitCheck();
 void ResistWaitForTempAbort();
 // The wait window has opened: acquisition runs during the gauge zeroing.
 void ResistWaitForTempOpened();
+
+// Steps of the checks above that each program defines its own way (sequencer/
+// safety_checks_mc.cpp, older/safety_checks_older.cpp).
+// The heater current above which CheckVIP counts a fault (type 4), A.
+float HeaterCurrentLimit();
+// CoolantFlowOk without a flow switch while the PCM pre-heat runs.
+bool CoolantFlowOkWhilePreHeating();
+// CoolantFlowOk without a flow switch in calibration mode; a failure leaves error code 3
+// for the coolant error dialog.
+bool CoolantFlowOkInCalibration();
+// CoolantTempHiLo's step after a confirmed state in a baseline test.
+void BaselineCoolantWait(short state, const QString& waitText);
 }  // namespace modUtils

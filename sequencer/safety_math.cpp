@@ -10,7 +10,7 @@ namespace SafetyMath {
 
 std::vector<short> VipFindings(const VipInputs& in) {
     std::vector<short> found;
-    if (in.amps > 1.02f * in.maxAmps) found.push_back(4);
+    if (in.amps > in.ampsLimit) found.push_back(4);
     if (in.volts > in.maxVolts) found.push_back(3);
     if (in.secondModel) {
         switch (in.testState) {

@@ -18,9 +18,9 @@ struct VipInputs {
     short mode = 0;        // 1 only from the voltage calibration
     short testState = -2;  // gTestState
     bool secondModel = false;
-    float maxAmps = 0;   // gConst(1)
-    float maxVolts = 0;  // gConst(2)
-    float minVolts = 0;  // gConst(4), first model line
+    float ampsLimit = 0;  // current above which the heater current is a fault, A
+    float maxVolts = 0;   // gConst(2)
+    float minVolts = 0;   // gConst(4), first model line
 };
 std::vector<short> VipFindings(const VipInputs& in);
 

@@ -10,15 +10,12 @@
 #include "core/test_log.h"
 #include "core/utils.h"
 #include "instrument/ambient/ambient_sensor.h"
-#include "instrument/chiller/chiller_control.h"
 #include "instrument/pressure/contact_pressure.h"
 #include "platform/errors.h"
 #include "platform/program_end.h"
 #include "platform/prompt.h"
 #include "platform/vb_format.h"
 #include "sequencer/compression_wizard.h"
-#include "sequencer/heater_power.h"
-#include "sequencer/pcm_tests.h"
 #include "sequencer/safety_checks.h"
 #include "sequencer/sequencer_globals.h"
 #include "sequencer/targets.h"
@@ -65,8 +62,7 @@ void StartTestPrep() {
     SampleAreaWarning();
     if (SysParamNum(kSp_SampleTemp) < gMinTestTemp) SysParams[kSp_SampleTemp] = double(gMinTestTemp);
 
-    // A PCM bake runs without cooling.
-    if (!modChiller::SwitchChiller(!gbPCMTest)) return Refuse();
+    if (!PrepareChillerForStart()) return Refuse();
     if (w.Text(MainCtl::BaseLineCombo) == QLatin1String("None") && !gbBaseLineTest &&
         !AnsweredYes(QStringLiteral("No baseline file is selected!  Testing\r\n"
                                     "without a baseline is not recommended.\r\n"
@@ -90,6 +86,7 @@ void StartTestPrep() {
     w.UpdateTestStatus(gTestState);
     modControl::SetTempComd();
     if (gTestState == -2) return Refuse();
+    GreyBrowseDataForRunningTest();
 
     w.SetEnabled(MainCtl::TextBoxThickness, false);
     w.SetEnabled(MainCtl::LabelThicknessUnits, false);
@@ -119,11 +116,7 @@ void StartTestPrep() {
                           "Starting temperature: " + Vb::Format(gAmbientTemp, "#") + "°C" +
                               "  Dewpoint: " + Vb::Format(gAmbientDewPt, "#") + "°C");
     MoistureCheck();
-    modControl::ResetPcmBakeTimer();
-    gbPCMBaking = gbPCMTest;
-    SetHeatersLine(gbPCMTest, false);     // on only for a PCM bake
-    if (!HeaterPowerOnOff(true)) return;  // the enclosure is not latched: the test has ended
-    Delay(0.7f);
+    if (PrepareHardwareForTest()) Delay(0.7f);
 }
 
 bool StartButtSetup() {
@@ -139,8 +132,7 @@ bool StartButtSetup() {
                 w.StopButtSetup();
                 return false;
             }
-            w.StartButtonEnable(-1, false);
-            w.StopButtonEnable(true);
+            SetButtonsForRunningTest();
             w.FormFileEnable(false);
         }
         gFinalR = 0;

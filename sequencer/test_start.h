@@ -8,4 +8,16 @@ namespace modUtils {
 void StartTestPrep();
 // Names the data file and sets the buttons for a running test; False: refused.
 bool StartButtSetup();
+
+// Steps of the start that each program defines its own way (sequencer/test_start_mc.cpp,
+// older/test_start_older.cpp).
+// The chiller as the start begins; False refuses the start.
+bool PrepareChillerForStart();
+// Start, Stop and the tools of the main window as a test runs.
+void SetButtonsForRunningTest();
+// Browse Data once the commanded temperature lets the test go on.
+void GreyBrowseDataForRunningTest();
+// The hardware at the end of the start: the chiller and the PCM pre-heat, the heaters line
+// and the heater power stage. True when the test goes on; False when it has ended.
+bool PrepareHardwareForTest();
 }  // namespace modUtils

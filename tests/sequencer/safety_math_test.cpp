@@ -21,7 +21,7 @@ VipInputs FirstLine(float volts, float amps, short state = 2, short mode = 0) {
     in.amps = amps;
     in.mode = mode;
     in.testState = state;
-    in.maxAmps = 6.8f;
+    in.ampsLimit = 1.02f * 6.8f;
     in.maxVolts = 50;
     in.minVolts = 45;
     return in;
@@ -29,7 +29,7 @@ VipInputs FirstLine(float volts, float amps, short state = 2, short mode = 0) {
 VipInputs SecondLine(float volts, float amps, short state, short mode = 0) {
     VipInputs in = FirstLine(volts, amps, state, mode);
     in.secondModel = true;
-    in.maxAmps = 12.8f;
+    in.ampsLimit = 1.02f * 12.8f;
     in.maxVolts = 53;
     in.minVolts = 0;
     return in;
