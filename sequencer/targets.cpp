@@ -41,12 +41,7 @@ float Tc1Max() { return gConst[13]; }
 void SetTempComd() {
     try {
         frmMainSvc().SetTsampPegged(0);
-        if (gbBaseLineTest || gbSurfaceTest) {
-            TempComd = gbBaseLineTest ? 0 : 35;
-            frmMainSvc().TestTempCommandDisplay(TempComd);
-            modUtils::ChillerSetOk(18);
-            return;
-        }
+        if (SetReferenceTestComd()) return;
         const double t = SysParamNum(gbTempBatch ? kSp_Batch + gBatchIndex : kSp_SampleTemp);
         TempComd = static_cast<short>(Vb::CInt(t));
         frmMainSvc().TestTempCommandDisplay(TempComd);
@@ -83,15 +78,11 @@ void NewTc1TargetTemp() {
         const float r = CalcFinalR(false);
         CalcNetworkR(r, false);
         if (gTsampPegged == 1 || gTsampPegged == -1) {
-            QString text;
-            if (gTsampPegged == 1) {
+            if (gTsampPegged == 1)
                 gTc1Target = Tc1Max() - 5;
-                text = QStringLiteral("Sample Temp is pegged below the commanded sample temperature.");
-            } else {
+            else
                 gTc1Target = PowerForR(r) * gNetRTotal + gChillerSetPt + 2;
-                text = QStringLiteral("Sample Temp is pegged above commanded sample temperature.");
-            }
-            TestLog(modFileUtils::kTl_NewTc1Target, text);
+            TestLog(modFileUtils::kTl_NewTc1Target, PeggedSampleText(gTsampPegged));
             PwrAdjPID(true);
             return;
         }
@@ -109,10 +100,7 @@ void NewTc1TargetTemp() {
             TestLog(modFileUtils::kTl_Elapsed, "DelSampTemp= " + Vb::Format(dT, QStringLiteral("0.0")));
             TestLog(modFileUtils::kTl_Elapsed, "Teststate= " + Vb::Format(gTestState, QStringLiteral("#")));
         } else {
-            const QString text = "DelSampTemp, TempComd, SampleTemp1 " +
-                                 Vb::Format(dT, QStringLiteral("0.0")) + " / " +
-                                 Vb::Format(TempComd, QStringLiteral("#")) + " / ";
-            TestLog(modFileUtils::kTl_NewTc1Target, text + GetSampleTempText(1, false, true));
+            LogTc1TargetKept(dT);
         }
     } catch (const std::exception& e) {
         Report("modControl.NewTc1TargetTemp", e);
@@ -162,17 +150,10 @@ bool TsAchievable(float R, short TsDesired, short& newSetPt) {
             return t;
         };
         const auto uncertainty = [R](float w) { return modUtils::KUncertainty(R, w); };
-        const TargetMath::SearchResult res = TargetMath::SearchSetPt(in, tsw, uncertainty);
+        TargetMath::SearchResult res = TargetMath::SearchSetPt(in, tsw, uncertainty);
         if (!res.reachable) {
             frmMainSvc().SetTsampPegged(res.pegged);
-            const QString text =
-                res.beyondMax ? "TsAchievable: TsDesired > TsMax (Sample temp pegged lower then "
-                                "desired)\r\nReset Chiller to " +
-                                    Vb::Format(SysParamNum(kSp_ChillerMax), QStringLiteral("#")) + "°C"
-                              : "TsAchievable: TsDesired < TsMin (Sample temp pegged higher than "
-                                "desired)\r\nReset Chiller to " +
-                                    Vb::Format(SysParamNum(kSp_ChillerMin), QStringLiteral("#")) + "°C";
-            TestLog(modFileUtils::kTl_Elapsed, text);
+            TestLog(modFileUtils::kTl_Elapsed, SetPtForUnreachableSample(in, res));
         }
         reachable = res.reachable;
         newSetPt = res.newSetPt;

@@ -1,5 +1,8 @@
 #pragma once
 // Temperature targets and the chiller set-point search.
+#include <QString>
+
+#include "sequencer/target_math.h"
 
 namespace modControl {
 // Chooses the commanded sample temperature (baseline 0 °C, surface 35 °C with the
@@ -20,4 +23,17 @@ float PowerForR(float R);
 // Sets the network terms for the sample resistance Rs (bDefault: the model's normal
 // internal resistances).
 void CalcNetworkR(float Rs, bool bDefault);
+
+// ---- Steps each program defines (sequencer/targets_mc.cpp, older/targets_older.cpp) ----
+// A test that runs at a fixed command and chiller set point (baseline; in the newer
+// program also surface): sets and shows the command and applies the set point. False,
+// touching nothing, for every other test.
+bool SetReferenceTestComd();
+// The test-log text for a sample pegged below (1) or above (-1) its command.
+QString PeggedSampleText(short pegged);
+// What the target correction logs when it leaves the target where it is.
+void LogTc1TargetKept(float dT);
+// The command is out of reach (res from the search): settles res.newSetPt (0 = no change)
+// and returns the test-log text.
+QString SetPtForUnreachableSample(const TargetMath::SearchInputs& in, TargetMath::SearchResult& res);
 }  // namespace modControl

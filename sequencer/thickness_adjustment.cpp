@@ -54,7 +54,7 @@ void SetThickTempAdj(bool reset) {
             gUtilState.ThickAdjStep = 1;
             gUtilState.ThickAdjSum = 0;
             gUtilState.ThickAdjDue = Vb::CLng(AppClock().SecondsOfDay());
-            gThickTempAdj = 0;
+            gThickTempAdj = ThickTempAdjAfterReset();
             return;
         }
         if (TimeLeft(gUtilState.ThickAdjDue) >= 0) return;

@@ -6,9 +6,13 @@
 
 namespace modUtils {
 
-// reset True: starts the model afresh (adjustment 0). False: one update when it is due
-// (one a minute; an overdue one on each call until the due time lies ahead again).
+// reset True: starts the model afresh (the adjustment as ThickTempAdjAfterReset says).
+// False: one update when it is due (one a minute; an overdue one on each call until the
+// due time lies ahead again).
 void SetThickTempAdj(bool reset);
+// The adjustment a reset leaves until the first update: each program defines it
+// (sequencer/thickness_adjustment_mc.cpp, older/targets_older.cpp).
+float ThickTempAdjAfterReset();
 
 // ---- The arithmetic, over values ----
 // One update of the model with the stack dT kelvin above the zeroing temperature:

@@ -70,21 +70,14 @@ short MinChillerSetPt() {
     return static_cast<short>(chillerMin);
 }
 
-bool DewPointLimitOk(double requested, short& minimum) {
+bool DewPointLimitOk(double requested, short& minimum, bool mayContinue) {
     minimum = MinChillerSetPt();
     if (requested >= minimum) return true;
     if (gbMacroTest) {
         AdjustMacroTc1Target(minimum, requested);
         return true;
     }
-    if (gTestState <= 1) {
-        const QString text = "The lab-ambient humidity is limiting the minimum chiller setpoint to " +
-                             Vb::Format(minimum, QStringLiteral("#")) + kDegC + "\r\n" +
-                             "Do you want change the chiller setpoint to this minimum setpoint?";
-        return MsgBox(text, Vb::vbYesNo, QStringLiteral("Environment-Humidity Limiting Chiller Setpoint")) ==
-               Vb::vbYes;
-    }
-    return true;
+    return AcceptFloorLimitedSetPt(minimum, mayContinue);
 }
 
 void AdjustMacroTc1Target(short minimum, double requested) {

@@ -14,9 +14,13 @@ void SetMinTestTemp();
 // The dew-point floor of the chiller set point, °C, from the last reading.
 short MinChillerSetPt();
 // A requested chiller set point against the floor (handed back in minimum). Below
-// it: a macro test is adjusted, before the heating stage the operator is asked,
-// later it passes.
-bool DewPointLimitOk(double requested, short& minimum);
+// it: a macro test is adjusted, otherwise AcceptFloorLimitedSetPt decides. mayContinue
+// False: the caller cannot go on at the floor.
+bool DewPointLimitOk(double requested, short& minimum, bool mayContinue = true);
+// A set point below the floor outside a macro test: whether testing may go on at the
+// floor. Each program tells or asks the operator its own way
+// (instrument/ambient/dew_point_floor_mc.cpp, older/chiller_setpoint_older.cpp).
+bool AcceptFloorLimitedSetPt(short minimum, bool mayContinue);
 // Raises the macro's chiller set point to the minimum and lowers its Tc1 target by
 // as much, and logs the change.
 void AdjustMacroTc1Target(short minimum, double requested);

@@ -1,6 +1,7 @@
 #include "instrument/chiller/chiller_control.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "core/data_services.h"
 #include "core/globals.h"
@@ -39,12 +40,6 @@ struct DepthGuard {
 short MacroChillerSetPt() {
     const QVariant& v = gMacroParams[kMacroChillerSetPt];
     return short(Vb::CInt(v.typeId() == QMetaType::QString ? Vb::Val(v.toString()) : v.toDouble()));
-}
-
-void EndTestForFloor(const QString& logText) {
-    modFileUtils::TestLog(modFileUtils::kTl_ChillerTemp, logText);
-    if (gHooks.terminateTest) gHooks.terminateTest(false);
-    gbFloorRefused = true;
 }
 
 }  // namespace
@@ -91,6 +86,14 @@ short ChillerSetPtLimit(bool maximum) {
 
 namespace modUtils {
 
+void EndTestForDewPoint(const QString& logText) {
+    modFileUtils::TestLog(modFileUtils::kTl_ChillerTemp, logText);
+    if (gHooks.terminateTest) gHooks.terminateTest(false);
+    gbFloorRefused = true;
+}
+
+bool LaterBatchStep() { return gHooks.laterBatchStep && gHooks.laterBatchStep(); }
+
 bool ChillerSetOk(short setPoint) {
     DepthGuard depth;
     const short previousSetPt = gChillerSetPt;
@@ -109,16 +112,11 @@ bool ChillerSetOk(short setPoint) {
             sp = MacroChillerSetPt();
             if (sp == gChillerSetPt) return true;
         } else if (SysParamNum(kSp_ChillerFixedTemp) == 1) {
-            if (gHooks.laterBatchStep && gHooks.laterBatchStep()) return true;
-            if (!DewPointLimitOk(gChillerDefaultSetPt, floor)) {
-                EndTestForFloor("ChillerSetOk: aborting fixed set pt. test: dewpoint violation");
-                return false;
-            }
-            sp = std::max(gChillerDefaultSetPt, floor);
+            if (const std::optional<bool> result = FixedOptionSetPt(setPoint, sp)) return *result;
         } else {
             if (gChillerSetPt == 0) sp = gChillerDefaultSetPt;
             if (!DewPointLimitOk(sp, floor)) {
-                EndTestForFloor("ChillerSetOk: user-abort: dew point violation");
+                EndTestForDewPoint("ChillerSetOk: user-abort: dew point violation");
                 return false;
             }
             if (sp < floor) {

@@ -5,6 +5,7 @@
 // and logs it.
 #include <QString>
 #include <functional>
+#include <optional>
 
 extern short gChillerSetPt;       // set point last applied, °C; 0 = none yet
 extern short gChillerOnState;     // last switch: 1 on, -1 off, 0 never or failed
@@ -49,6 +50,15 @@ namespace modUtils {
 // keeps it above the dew-point floor, applies and logs it. False when the operator
 // refused the floor (the running test has been ended) or after an error (reported).
 bool ChillerSetOk(short setPoint);
+// Under the fixed set-point option: sp becomes the set point to apply, or the result is
+// what ChillerSetOk returns at once. Each program defines its own
+// (instrument/chiller/chiller_setpoint_mc.cpp, older/chiller_setpoint_older.cpp).
+std::optional<bool> FixedOptionSetPt(short requested, short& sp);
+// Logs why (record 4) and ends the running test: the set point cannot go below the
+// dew-point floor.
+void EndTestForDewPoint(const QString& logText);
+// The running test is past its first batch step.
+bool LaterBatchStep();
 // After a serial failure: tells the operator, makes the control manual and saves it.
 void ResetChillerToManual();
 // "Thermofisher - Serial Connected" and the like.

@@ -2,7 +2,6 @@
 
 #include "core/globals.h"
 #include "core/settings_file.h"
-#include "core/system_file.h"
 #include "instrument/chiller/chiller_control.h"
 #include "instrument/chiller/serial_ports.h"
 #include "platform/vb_format.h"
@@ -56,7 +55,7 @@ void ChillerTestUtility::EnableSetPointControls(bool enabled) {
     if (!enabled) {
         c_.setPointText = QStringLiteral("18");
         c_.chillerTempText = QStringLiteral("--");
-        c_.status.clear();
+        ResetStatusWithSetPoint();
     }
     Changed();
 }
@@ -64,11 +63,6 @@ void ChillerTestUtility::EnableSetPointControls(bool enabled) {
 void ChillerTestUtility::EnableReadSendButton(bool which, bool enabled) {
     (which ? c_.readEnabled : c_.sendEnabled) = enabled;
     Changed();
-}
-
-void ChillerTestUtility::StoreControlMode() {
-    // In memory only; the main window decides whether to write the parameter file.
-    SysParams[kSp_ChillerControl] = gChillerType != -1 ? 1.0 : 0.0;
 }
 
 void ChillerTestUtility::FindChiller() {
@@ -86,7 +80,8 @@ void ChillerTestUtility::FindChiller() {
     // The up-down offers the set points the found model takes.
     c_.setPointMin = modChiller::ChillerSetPtLimit(false);
     c_.setPointMax = modChiller::ChillerSetPtLimit(true);
-    if (modChiller::SwitchChiller(false)) {
+    // Forced: whatever state the chiller was left in, it starts here switched off.
+    if (modChiller::SwitchChiller(false, true)) {
         c_.actionCaption = QStringLiteral("Chiller ON");
         EnableDisableItems(3);
     } else {
@@ -136,10 +131,9 @@ void ChillerTestUtility::SonicClickSendBtn_Click() {
 }
 
 void ChillerTestUtility::SonicClickExitBtn_Click() {
-    modChiller::SwitchChiller(false);
+    LeaveChiller();
     gbChillerTestOpen = false;
     open_ = false;
-    StoreControlMode();
     c_.closed = true;
     Changed();
 }

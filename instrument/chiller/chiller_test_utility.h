@@ -54,7 +54,13 @@ class ChillerTestUtility {
     void SetStatus(const QString& text);
     void FindChiller();
     void SwitchFromCaption(bool on);
+    // Steps each program defines (instrument/chiller/chiller_test_utility_mc.cpp,
+    // older/chiller_setpoint_older.cpp): what the utility records of the control mode
+    // after a search and on Exit, what Exit leaves the chiller doing, and the status
+    // line when the set-point controls are reset.
     void StoreControlMode();
+    void LeaveChiller();
+    void ResetStatusWithSetPoint();
 
     Controls c_;
     bool open_ = false;  // activated and not left by Exit
