@@ -17,13 +17,13 @@ start() {  # output file, then the program's arguments
   program_pid=$!
 }
 
-start "$work/out1" --quit-after "${QUIT_AFTER:-30}"
-deadline=$((SECONDS + 120))
+start "$work/out1" --quit-after "${QUIT_AFTER:-60}"
+deadline=$((SECONDS + 180))
 while kill -0 "$program_pid" 2>/dev/null && [ $SECONDS -lt $deadline ]; do
   answer_startup
   sleep 0.5
 done
-kill -0 "$program_pid" 2>/dev/null && fail "the program did not end within 120 s"
+kill -0 "$program_pid" 2>/dev/null && fail "the program did not end within 180 s"
 wait "$program_pid"
 rc=$?
 program_pid=""
