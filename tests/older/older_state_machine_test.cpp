@@ -165,6 +165,22 @@ TEST_F(OlderStateMachine, TheManualSetPointDialogDoesNotCountInTheTestTime) {
     }
 }
 
+// Heating that ends by its time limit leaves the Tc1 target as it was for the search.
+TEST_F(OlderStateMachine, HeatingEndedByItsTimeLimitKeepsTheTc1Target) {
+    clock().SetNow(At(11, 0, 0));
+    gElapsedStart = SecondOfDay() - 601;  // an odd second: no power history row yet
+    TempComd = 50;
+    gTc1Target = 80;
+    gTestState = 2;
+    gStage2Limit = 300;
+    gCyclePeriod = 1;
+    gStateTicks[2 + 5] = 400;
+    gPowerLoop.correctionDone = true;  // the sample temperature was corrected at 180 s
+    Tick();
+    EXPECT_EQ(gTestState, 3);
+    EXPECT_EQ(gTc1Target, 80);
+}
+
 // ---- Power loop ----------------------------------------------------------------------
 
 // The first model line's limit (145 °C, 0.25 K/W, at most 300 W) leaves an allowance below
