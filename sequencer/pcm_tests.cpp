@@ -17,6 +17,7 @@
 #include "sequencer/power_loop.h"
 #include "sequencer/sequencer_globals.h"
 #include "sequencer/state_machine.h"
+#include "sequencer/substituted_steps.h"
 #include "sequencer/termination.h"
 
 namespace modControl {
@@ -35,14 +36,13 @@ void EndBake() {
     gCurrentCmd = 0;
     modUtils::WriteAnalogCommand(gCurrentCmd, 0);
     if (SysParamNum(kSp_ChillerControl) != 1) {
-        // Manual chiller control (the main window does not start a PCM test so): it ends here.
-        modUtils::TerminateTest(false);
+        EndBakeUnderManualChiller();
         return;
     }
     if (modChiller::SwitchChiller(true)) {
         gTestState = -1;
         modFileUtils::TestLog(modFileUtils::kTl_StateChange, QStringLiteral("PCMbaking1: "));
-        modUtils::ElapsedTime(true);
+        RestartTestTimeAfterBake();
         return;
     }
     modUtils::TerminateTest(false);

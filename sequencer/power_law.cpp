@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/vb_format.h"
+#include "sequencer/substituted_steps.h"
 
 namespace PowerLaw {
 
@@ -72,9 +73,7 @@ float MaxHeaterPower(const CeilingInput& in) {
         if (maxP > 400 && in.heatersOn) maxP = 400;
         return maxP;
     }
-    // Margin below the heater limit: wide while the core still rises fast.
-    float margin = 0;
-    if (in.stage < 3) margin = in.stateTime < 60 ? 15 : std::max(0.0f, 30 - in.stateTime / 4);
+    float margin = CoreTempAllowance(in.stage, in.stateTime);
     int firstEmpty = 8;
     for (int i = 0; i < 8; ++i) {
         if (in.coreHistory[i] == 0) {

@@ -20,6 +20,7 @@
 #include "sequencer/power_law.h"
 #include "sequencer/sequencer_globals.h"
 #include "sequencer/state_machine.h"
+#include "sequencer/substituted_steps.h"
 #include "sequencer/targets.h"
 #include "sequencer/termination.h"
 
@@ -67,11 +68,11 @@ void StartingPower(PowerLaw::Loop& loop) {
 // Steps of the law after the over-temperature guard; false when the tick ends
 // without the law.
 bool LawOfTheTick(PowerLaw::Loop& loop) {
-    if (gTestState == 1) loop.tslope = SlopeNow();
+    if (gTestState == 1) loop.tslope = SlopeOfPowerUp(loop.tslope);
     float maxP = 0;
     switch (gTestState) {
         case -2:
-            loop.powerCmd = 0;
+            loop.powerCmd = PowerCommandInReady(loop.powerCmd);
             loop.integral = 0;
             gPowerLoop.correctionDone = false;
             gPowerLoop.initialiseDone = false;

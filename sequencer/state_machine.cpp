@@ -25,6 +25,7 @@
 #include "sequencer/results.h"
 #include "sequencer/safety_checks.h"
 #include "sequencer/sequencer_globals.h"
+#include "sequencer/substituted_steps.h"
 #include "sequencer/targets.h"
 #include "sequencer/termination.h"
 #include "sequencer/test_start.h"
@@ -71,22 +72,18 @@ void Ready() {
             gbStartRequest = true;
             gNextLoopTime = 0;
             ++gLoopCount;
-            gTestState = -1;  // without a record: the start preparation logs it
+            gTestState = StateForDueLoop();  // without a record: the start preparation logs it
             return;
         }
     }
     modUtils::RefreshConverterWindow();
-    modUtils::ElapsedTime(true);
+    modUtils::ResetElapsedTime();
     PwrAdjPID(false);
     gbNoFlow = false;
     if (gbHeaterPower) modUtils::HeaterPowerOnOff(false);
     if (CompressionWizard::Visible()) CompressionWizard::Hide();
     if (gLoopCount == 0) ChillerIdleOff();
-    // While a request stands the box stays ticked; unticking it takes the request back.
-    if (gbReTickBaseLine)
-        frmMainSvc().SetValue(MainCtl::BaseLineCheckBox, 1);
-    else if (gbReTickSurface)
-        frmMainSvc().SetValue(MainCtl::SurfaceTestCheckBox, 1);
+    ReTickTestBoxes();
 }
 
 void Initialise() {
@@ -100,7 +97,8 @@ void Initialise() {
         CompressionWizard::MirrorThickness();
         return;
     }
-    modUtils::ElapsedTime(true);
+    SwitchChillerOnForTest();
+    modUtils::ResetElapsedTime();
     gCurrentCmd = 0;
     modUtils::WriteAnalogCommand(gCurrentCmd, 0);
     for (auto& column : gReadings) column.fill(0);
@@ -132,7 +130,7 @@ void Start() {
 }
 
 void PowerUp() {
-    if (gVIReadings[1][0] > 1.0f && gCurrentCmd > 0.001f) {
+    if (gVIReadings[1][0] > 1.0f && gCurrentCmd > 0.001f && modUtils::ElapsedTimeMayStart()) {
         modUtils::ElapsedTime(true);
         UpdatePowerHistory(true);
         UpdateTempHistories(true);
@@ -173,7 +171,7 @@ void Heating() {
     if (t2 > gStage2Limit - 20) EquilibPcOk(1.0f);
     if (t2 > gStage2Limit) {
         SetForState23(true, 3);
-        NewTc1TargetTemp();
+        NewTargetAfterHeating();
     }
     CountTick();
 }
@@ -240,8 +238,7 @@ void Finished() {
     if (gLoopCount > 0) {
         gNextLoopTime = static_cast<int32_t>(Vb::RoundHalfEven(AppClock().SecondsOfDay() + 900));
         gChillerOffTime = 0;
-        gbStartPending = true;
-        gTestState = -2;  // without a record: the loop restarts itself
+        AwaitNextLoop();
         return;
     }
     gChillerOffTime = -1;
@@ -295,7 +292,7 @@ void Preamble() {
     gTslope = gTc1Target - gReadings[1][0];
     if (gbPCMBaking) PcmRampTc1Target(false);
     frmMainSvc().SetText(MainCtl::txtTslope, Vb::Format(gTslope, "0.00"));
-    gElapsedSec = modUtils::ElapsedTime(false);
+    gElapsedSec = modUtils::ElapsedSecondsOfTick();
     UpdateCyclePeriod();
 }
 
@@ -370,7 +367,8 @@ void UpdateTempHistories(bool reset) {
         gBaseTempHistory[1] = gReadings[3][5];
         gHistoryTicks = 0;
     }
-    for (int i = 7; i > 0; --i) gCoreTempHistory[i] = gCoreTempHistory[i - 1];
+    for (int i = kCoreHistoryLength - 1; i > 0; --i)
+        gCoreTempHistory[size_t(i)] = gCoreTempHistory[size_t(i - 1)];
     gCoreTempHistory[0] = gReadings[1][0];
 }
 
@@ -395,7 +393,7 @@ void ChillerIdleOff() {
             gChillerOffTime = 0;
         }
     } else if (gChillerOffTime < 0) {
-        gChillerOffTime = static_cast<int>(Vb::RoundHalfEven(AppClock().SecondsOfDay() + 600));
+        gChillerOffTime = static_cast<int>(Vb::RoundHalfEven(AppClock().SecondsOfDay() + kChillerIdleSec));
     }
 }
 
@@ -404,27 +402,5 @@ void ChillerIdleOff() {
 namespace modUtils {
 
 short GetTestStage() { return TickTiming::TestStage(gTestState); }
-
-int ElapsedTime(bool reset) {
-    int result = 0;
-    try {
-        const QDateTime now = AppClock().Now();
-        const QTime wholeSeconds(now.time().hour(), now.time().minute(), now.time().second());
-        if (reset || !gTestStartTime.isValid()) {
-            gTestStartTime = QDateTime(now.date(), wholeSeconds);
-            gElapsedMinText = QStringLiteral("0.0");
-        } else {
-            result = static_cast<int>(gTestStartTime.date().daysTo(now.date()) * 86400 +
-                                      gTestStartTime.time().secsTo(wholeSeconds));
-            gElapsedMinText = Vb::Format(result / 60.0, "0.0");
-        }
-        SetThickTempAdj(false);
-        if (gTestState != -2) frmMainSvc().SetText(MainCtl::TimeKeeper, gElapsedMinText);
-    } catch (const OrvalisError& e) {
-        ReportError(0, "modutils.ElapsedTime ", e.Description());
-        return 0;
-    }
-    return result;
-}
 
 }  // namespace modUtils

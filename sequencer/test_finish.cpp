@@ -22,6 +22,7 @@
 #include "sequencer/safety_checks.h"
 #include "sequencer/sequencer_globals.h"
 #include "sequencer/state_machine.h"
+#include "sequencer/substituted_steps.h"
 #include "sequencer/targets.h"
 #include "sequencer/termination.h"
 
@@ -46,6 +47,12 @@ void HeaterCurrentOff() {
 bool SaveOrEnd(short context) {
     if (testDataSvc().WriteDataToFile(true)) return true;
     DataSaveFailMsg(context);
+    return false;
+}
+
+// The hardware refused the next step: the test ends as finished, the step's data kept.
+bool BatchStepRefused() {
+    gTestState = -2;
     return false;
 }
 
@@ -82,12 +89,15 @@ bool BatchStepDone() {
     if (gbPressBatch) {
         modUtils::SetContactPressure(0);
         modUtils::Delay(4.5f);
+        if (!PrepareBatchStepHardware()) return BatchStepRefused();
         // The finished step's test time is still past 120 s this tick: heating goes on
-        // at the new pressure with the power loop's state kept.
-        SetForState23(true, 2);
+        // at the new pressure with the power loop's state kept. A step that bakes again
+        // starts from -1.
+        if (!gbPCMBaking) SetForState23(true, 2);
     } else {
         SetTempComd();
         if (gTestState == -2) return true;
+        if (!PrepareBatchStepHardware()) return BatchStepRefused();
         AchieveSampleTemp();
     }
     Log(modFileUtils::kTl_TestStart, gBatchText);
@@ -104,8 +114,7 @@ bool BaselinePointDone(bool& save) {
         // A baseline is never left half written; the start refused a name in use, so
         // the file here is this test's own.
         if (modFileUtils::IsFile(gsDataFilePath)) QFile::remove(gsDataFilePath);
-        w.ListClear(MainCtl::DataFileCombo);
-        w.SetText(MainCtl::DataFileCombo, QString());
+        ForgetAbortedBaselineName();
         return false;
     }
     float next = kBaselinePowerStep * gPowerCmd;
@@ -128,28 +137,15 @@ bool BaselinePointDone(bool& save) {
 
 // Saves a finished test and books what follows it. False when the save failed.
 bool SaveResult() {
-    MainWindowServices& w = frmMainSvc();
     if (gBatchText.isEmpty()) Log(modFileUtils::kTl_TestFinished, QString());
     if (gPowerCmd > 0.001f && !SaveOrEnd(3)) return false;
-    if (gbBaseLineTest && gTestState == 5) {
-        modFileUtils::RefreshBaselineComboList(true);
-        gbReTickSurface = true;  // a surface evaluation follows a baseline
-    } else if (gbSurfaceTest && gTestState == 5) {
-        w.ClearTestStateUI(false);
-        testDataSvc().okReadWriteSurfaceEval(false);
-        prompt().ShowForm(QStringLiteral("frmSurfaceQualResults"), {{QStringLiteral("ForDataEval"), true}});
-        w.SetText(MainCtl::DataFileCombo, QString());
-    } else if (gbSurfaceTest) {
-        gbSurfaceTest = false;
-        w.SetValue(MainCtl::SurfaceTestCheckBox, 0);
-        w.SurfaceTestHit();
-    }
+    BookSavedResult();
     return true;
 }
 
 void CommonEnd() {
     HeaterCurrentOff();
-    if (gLoopCount != 0) return;  // the state machine schedules the next loop
+    if (LoopKeepsTestRunning()) return;  // the state machine schedules the next loop
     MainWindowServices& w = frmMainSvc();
     if (!gbFullOperation) w.SetValue(MainCtl::BatchCheck, 0);
     gbPressBatch = gbTempBatch = false;
