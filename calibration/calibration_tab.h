@@ -45,7 +45,7 @@ class CalibrationTab {
     bool CalButtonsReady() const { return mbCalButtonsReady; }
 
   private:
-    // The steps in which the instrument lines differ (each program library defines them).
+    // The steps in which the two programs differ (each program library defines them).
     // Starts the voltage (target 1) or current (2) step; false when it could not start.
     bool StartHeaterStep(int index, short target);
     void SettlePcmChoice();  // entering the tab

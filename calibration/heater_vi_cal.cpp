@@ -239,10 +239,11 @@ void I_Cal() {
         if (gCalibState == 2) {
             if (CoolantFails(false)) return EndCurrentStep(QString());
             CurrentLevelTick();
-        } else if (gCalibState == -2)
+        } else if (gCalibState == -2) {
             CurrentEntryTick();
-        else
+        } else {
             EndCurrentStep(QString());
+        }
     } catch (const std::exception& e) {
         modUtils::ReportError(modUtils::kReportShow, QStringLiteral("modTcCal.I_Cal"),
                               QString::fromUtf8(e.what()));

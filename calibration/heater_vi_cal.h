@@ -23,7 +23,7 @@ void SaveVICalData(short kind, float ratio, bool newRecord);
 // The nominal sense scale of kind 1 or 2.
 float NominalScale(short kind);
 
-// The steps in which the instrument lines differ (each program library defines them):
+// The steps in which the two programs differ (each program library defines them):
 // The coolant check of the heater steps, strict just before the power stage is switched
 // on; True where the instrument leaves the coolant to the safety checks.
 bool HeaterStepCoolantOk(bool strict);

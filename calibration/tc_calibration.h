@@ -50,7 +50,7 @@ void FileTcCalData(short channel);
 // Forgets the deviation tables (entering the Calibration tab).
 void ClearTcCalLines();
 
-// The steps in which the instrument lines differ (each program library defines them):
+// The steps in which the two programs differ (each program library defines them):
 // the largest change of a thermocouple offset a calibration may make (not reached), °C,
 float MaxTcOffsetChange();
 // and the text of message 2.

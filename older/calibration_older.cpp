@@ -39,14 +39,14 @@ bool CoolantFlowOk(bool strict) {
     return tc3 < float(limit);
 }
 
-// Without a flow switch the coolant is judged here, every cycle and before switching on.
+// The heater steps check the coolant on every cycle and, strictly, before switching on.
 bool HeaterStepCoolantOk(bool strict) { return CoolantFlowOk(strict); }
 
 // The module paces calibration cycles itself: acquisition runs on through the prompt.
 void HoldReadsForVoltageStart() {}
 void ResumeReadsAfterVoltageStart() {}
 
-// Up in four steps with events let in; the heater stage watches its own temperature.
+// Up in four steps with events let in; the over-temperature input is not read here.
 void RampToFirstCurrentLevel(float level) {
     struct Step {
         float share, waitSeconds;
