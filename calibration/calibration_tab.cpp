@@ -16,7 +16,6 @@
 #include "core/system_file.h"
 #include "core/test_log.h"
 #include "core/utils.h"
-#include "instrument/chiller/chiller_control.h"
 #include "instrument/daq/das_calls.h"
 #include "instrument/pressure/contact_pressure.h"
 #include "platform/clock.h"
@@ -52,7 +51,7 @@ void CalibrationTab::EnterInstCalib() {
     w_.SetText(MainCtl::HobbsMeter, QString());
 
     gbCalib = true;
-    gbPCMTest = false;
+    SettlePcmChoice();
     gCalibState = 10;
     gbTerminatePending = false;
     gFinalR = 0;
@@ -183,20 +182,6 @@ void CalibrationTab::SonicClickCalBtn_Click(int index) {
     GrayOutOtherCalBtns(short(index), true);
 }
 
-bool CalibrationTab::StartHeaterStep(int index, short target) {
-    modDasCalls::StopADReads();
-    GrayOutOtherCalBtns(short(index), true);
-    gCalibState = target;
-    if (modChiller::SwitchChiller(true)) {
-        modDasCalls::StartADReads();
-        return true;
-    }
-    gCalibState = 10;
-    GrayOutOtherCalBtns(short(index), false);
-    modDasCalls::StartADReads();
-    return false;
-}
-
 void CalibrationTab::StartThermocoupleStep(int index) {
     if (!gbTcCalFound) {
         modDasCalls::StopADReads();
@@ -244,17 +229,16 @@ void CalibrationTab::ShowCalHowTo(int index) {
                  "   g) When done, replace the rear panel calibration port shorting connector.",
                  "      (See Instruction Manual Sect 9.2 for more info.)"}));
             break;
-        case 4:
+        case 4: {
+            const TcHowToWiring wiring = ThermocoupleHowToWiring();
             WriteCalTextMsg(
-                Lines({"Thermocouple Calibration:", "   a) Remove the top-cover BBC interface connector.",
-                       "   b) If using a Martel Calibrator, connect calibrator to a PC USB port.",
+                Lines({"Thermocouple Calibration:", wiring.connect, wiring.calibratorPort,
                        "   c) Connect the TC Calibrator to Refcalor TC #1.",
                        "   d) Hit CAL button to commence calibration.",
-                       "   e) When done, repeat steps b) and c) for TC #2 and TC #3.",
-                       "   f) Reconnect the top-cover BBC connector.",
-                       "      (This takes about 20-30 minutes total for the 3 TCs.)",
-                       "      (See Instruction Manual Sect 9.2 for more info.)"}));
+                       "   e) When done, repeat steps b) and c) for TC #2 and TC #3.", wiring.reconnect,
+                       wiring.duration, "      (See Instruction Manual Sect 9.2 for more info.)"}));
             break;
+        }
         default:
             break;
     }
@@ -286,7 +270,7 @@ void CalibrationTab::StopCalibration() {
     gCalibState = 10;
     w_.SetEnabled(MainCtl::SonicClickStopCalibBtn, false);
     w_.SetEnabled(MainCtl::SonicClickCalibTabHelpBtn, true);
-    w_.SetEnabled(MainCtl::CmdRuderOz, true);
+    EnableDiagnosticPackageButton();
     mbCalibrationRuns = false;
     gbTerminatePending = true;
     EnableCalUI(false);
@@ -312,7 +296,7 @@ void CalibrationTab::FinishCalibration() {
         QStringLiteral("The certficate is stored in 'Calib' within the Orvalis Data Folder.  ") + kCrLf +
         QStringLiteral("A new Baseline Test should now be performed and used for future testing."));
     StopCalibration();
-    gbReTickBaseLine = true;
+    RequestBaselineReTick();
 }
 
 // ---- The other buttons ------------------------------------------------------------------

@@ -45,8 +45,18 @@ class CalibrationTab {
     bool CalButtonsReady() const { return mbCalButtonsReady; }
 
   private:
-    // Starts the voltage (target 1) or current (2) step; false when the chiller failed.
+    // The steps in which the two programs differ (each program library defines them).
+    // Starts the voltage (target 1) or current (2) step; false when it could not start.
     bool StartHeaterStep(int index, short target);
+    void SettlePcmChoice();  // entering the tab
+    void RequestBaselineReTick();
+    void EnableDiagnosticPackageButton();
+    // The thermocouple instructions' lines that name the connectors, and the duration.
+    struct TcHowToWiring {
+        QString connect, calibratorPort, reconnect, duration;
+    };
+    static TcHowToWiring ThermocoupleHowToWiring();
+
     void StartThermocoupleStep(int index);
 
     MainWindowServices& w_;

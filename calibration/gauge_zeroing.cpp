@@ -174,8 +174,7 @@ void GaugeCalib(bool start) {
 bool GaugeNullDone(float avgLow, float avgHigh) {
     const QString f = QStringLiteral("0.0000#E-#");
     const QString text = "LoPrT=" + Vb::Format(avgLow, f) + "psi, HiPrT=" + Vb::Format(avgHigh, f) + "psi" +
-                         "\r\n" + "gscale(kGs_LVDToffset)= " + Vb::Format(gscale[kGs_LVDToffset], f) +
-                         " gscale(kGs_HeadCompliance)=" + Vb::Format(gscale[kGs_HeadCompliance], f) + "   ";
+                         "\r\n" + GaugeScalesText(f) + "   ";
     const bool done = std::fabs(avgLow) < kGaugeDoneLimit && std::fabs(avgHigh - avgLow) < kGaugeDoneLimit &&
                       std::fabs(avgHigh) < kGaugeDoneLimit;
     modFileUtils::TestLog(modFileUtils::kTl_Dated, (done ? "Done: " : "Repeat: ") + text);

@@ -34,6 +34,9 @@ short GaugeHighPressure();
 void GaugeCalib(bool start);
 // The done-or-repeat decision with its test-log line.
 bool GaugeNullDone(float avgLow, float avgHigh);
+// That line's text of the gauge offset and head compliance, each number in the format
+// (each program library defines it).
+QString GaugeScalesText(const QString& format);
 // Cancel on the progress window: the zeroing ends in the ready state.
 void GaugeNullWaitCancel();
 

@@ -6,7 +6,6 @@
 #include "calibration/cal_record.h"
 #include "calibration/calibration_globals.h"
 #include "core/globals.h"
-#include "core/logs.h"
 #include "core/main_window.h"
 #include "core/sound.h"
 #include "core/system_file.h"
@@ -48,6 +47,17 @@ void EndVoltageStep() {
     gCalWork.VWaitHeadTemp = 0;
     frmMainSvc().GrayOutOtherCalBtns(0, false);
     modDasCalls::StartADReads();
+}
+
+// Too little coolant: the heater goes off as at a second press and the operator is told;
+// the caller then ends its step.
+bool CoolantFails(bool strict) {
+    if (modTcCal::HeaterStepCoolantOk(strict)) return false;
+    modDasCalls::StopADReads();
+    modUtils::HeaterPowerOnOff(false);
+    HeaterCurrent(0);
+    modUtils::SetChillerCheckFlow(true, false);
+    return true;
 }
 
 void SwitchOnForVoltage() {
@@ -94,21 +104,7 @@ void SetCurrentLevel() {
         "Note: Value on DVM (in mV) should be divided by 10."));
     const short level = gCalWork.ILevel;
     if (level == 1) {
-        modDasCalls::StopADReads();
-        for (int i = 0; i <= 3; ++i) {
-            float command = (0.3f * float(i) + 0.1f) * gIcalLevels[1];
-            const QString shown = Vb::Format(command, QStringLiteral("0.0"));
-            HeaterCurrent(command);
-            modUtils::Delay(0.3f);
-            if (modDasCalls::DinLineState(0)) {
-                modFileUtils::ErrorLog(QStringLiteral("Overtemp tripped in I_Cal initiation @ ") + shown +
-                                       QStringLiteral(" A"));
-                break;
-            }
-        }
-        modDasCalls::StartADReads();
-        if (modDasCalls::DinLineState(0))
-            modFileUtils::ErrorLog(QStringLiteral("Leaving w/ OverTemp tripped"));
+        modTcCal::RampToFirstCurrentLevel(gIcalLevels[1]);
     } else {
         HeaterCurrent(gIcalLevels[size_t(level)]);
     }
@@ -119,6 +115,7 @@ void SetCurrentLevel() {
 
 void StartCurrentStep() {
     modDasCalls::StopADReads();
+    if (CoolantFails(true)) return EndCurrentStep(QString());
     if (!modUtils::ShowCleanFacesPrompt()) return EndCurrentStep(QString());
     if (!modUtils::TcAllOk(0))
         return EndCurrentStep(
@@ -203,17 +200,19 @@ void VoltageCal() {
             CheckAndAdjustVoltage(minVolts);
             return EndVoltageStep();
         }
+        if (CoolantFails(false)) return EndVoltageStep();
         if (gCalibState == 1 && !gbHeaterPower) {
             if (gCalWork.VWaitHeadTemp == 0) {
-                modDasCalls::StopADReads();
-                if (!modUtils::ShowCleanFacesPrompt() || !modUtils::TcAllOk(0) || !modUtils::CheckVIP(0))
+                modTcCal::HoldReadsForVoltageStart();
+                if (CoolantFails(true) || !modUtils::ShowCleanFacesPrompt() || !modUtils::TcAllOk(0) ||
+                    !modUtils::CheckVIP(0))
                     return EndVoltageStep();
                 modUtils::ResetPressTrip();
                 if (!modUtils::HeadTempOk(1))
                     gCalWork.VWaitHeadTemp = 1;
                 else
                     SwitchOnForVoltage();
-                modDasCalls::StartADReads();
+                modTcCal::ResumeReadsAfterVoltageStart();
             } else if (modUtils::HeadTempOk(1)) {
                 SwitchOnForVoltage();
                 gCalWork.VWaitHeadTemp = 0;
@@ -237,12 +236,14 @@ void VoltageCal() {
 
 void I_Cal() {
     try {
-        if (gCalibState == 2)
+        if (gCalibState == 2) {
+            if (CoolantFails(false)) return EndCurrentStep(QString());
             CurrentLevelTick();
-        else if (gCalibState == -2)
+        } else if (gCalibState == -2) {
             CurrentEntryTick();
-        else
+        } else {
             EndCurrentStep(QString());
+        }
     } catch (const std::exception& e) {
         modUtils::ReportError(modUtils::kReportShow, QStringLiteral("modTcCal.I_Cal"),
                               QString::fromUtf8(e.what()));

@@ -22,6 +22,17 @@ void FinishVICal(short index);
 void SaveVICalData(short kind, float ratio, bool newRecord);
 // The nominal sense scale of kind 1 or 2.
 float NominalScale(short kind);
+
+// The steps in which the two programs differ (each program library defines them):
+// The coolant check of the heater steps, strict just before the power stage is switched
+// on; True where the instrument leaves the coolant to the safety checks.
+bool HeaterStepCoolantOk(bool strict);
+// Acquisition around the voltage step's first cycle: held before the clean-faces prompt,
+// resumed once the power stage is on or the wait for the head has begun.
+void HoldReadsForVoltageStart();
+void ResumeReadsAfterVoltageStart();
+// The heater current brought up to the first current level in steps.
+void RampToFirstCurrentLevel(float level);
 }  // namespace modTcCal
 
 namespace modUtils {

@@ -245,7 +245,7 @@ TcFit FitTcCorrection(const std::vector<float>& t, const std::vector<float>& d, 
     fit.newSlope = slope / (fit.b + 1);
     fit.newOffset = (offset - fit.a) / (fit.b + 1);
     const bool accepted = std::fabs(fit.newSlope - slope) / slope < 0.03f &&
-                          std::fabs(fit.newOffset - offset) < 1.2f &&
+                          std::fabs(fit.newOffset - offset) < MaxTcOffsetChange() &&
                           std::fabs(fit.newSlope - 40) / 40 < 0.04f;
     if (!accepted) fit.error = 2;
     return fit;
@@ -283,9 +283,7 @@ void TcCalErrorMsg(short code) {
                    QStringLiteral("Tc Data Error"));
             break;
         case 2:
-            MsgBox(QStringLiteral("Thermocouple parameter adjustment is excessive and thus aborted.\r\n"
-                                  "Retry calibration using new calibrator batteries!"),
-                   Vb::vbExclamation, QStringLiteral("Tc Parameter Error"));
+            MsgBox(ExcessiveAdjustmentText(), Vb::vbExclamation, QStringLiteral("Tc Parameter Error"));
             break;
         case 3:
             MsgBox(QStringLiteral(

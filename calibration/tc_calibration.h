@@ -50,6 +50,12 @@ void FileTcCalData(short channel);
 // Forgets the deviation tables (entering the Calibration tab).
 void ClearTcCalLines();
 
+// The steps in which the two programs differ (each program library defines them):
+// the largest change of a thermocouple offset a calibration may make (not reached), °C,
+float MaxTcOffsetChange();
+// and the text of message 2.
+QString ExcessiveAdjustmentText();
+
 // A deviation as the table shows it: rounded to 2 decimals, "##0.00", in 7 columns.
 QString DeviationText(float deviation);
 
