@@ -202,4 +202,17 @@ TEST_F(OlderDataFiles, TheQualificationReportHasItsFixedHeaderAndOneLineACall) {
     }
 }
 
+// A power log that cannot be written is reported, and the program goes on.
+TEST_F(OlderDataFiles, AnUnwritableLogFolderGivesTheMessageAndThePowerLogIsLeft) {
+    QDir(gsLogPath).removeRecursively();
+    WriteBytes(QDir::cleanPath(gsLogPath), "a file where the log folder should be");
+    // The error's own line to the test log fails in the same folder and says so first.
+    prompt_.ExpectMsgBox("Error in TestLog");
+    prompt_.ExpectMsgBox("Error in SavePowerHistory: \rCould not write to PowerLog.txt");
+    modFileUtils::SavePowerHistory({{0, 0, 0, 0, 0, 0}, {0, 10, -2.5f, 35, 1.25f, 7}});
+    EXPECT_TRUE(prompt_.AllAnswered());
+    EXPECT_EQ(end_.calls, 0);
+    EXPECT_TRUE(QFileInfo(QDir::cleanPath(gsLogPath)).isFile());
+}
+
 }  // namespace
