@@ -45,22 +45,7 @@ namespace modFileUtils {
 namespace {
 
 const QString kRule27 = QStringLiteral("===========================");
-constexpr int kLookAhead = 10;
 bool gFreshBaseline = false;
-
-QString Section(int n) { return "Test #" + QString::number(n); }
-
-// A "Date/Time" longer than this marks a section in use.
-bool InUse(const QString& file, int n) {
-    return ReadIniValue(file, Section(n), QStringLiteral("Date/Time")).size() > 10;
-}
-
-// A, B, ... Z, then AA, AB, ...: a report number never runs out of free names.
-QString Letters(int k) {
-    QString text;
-    for (++k; k > 0; k = (k - 1) / 26) text.prepend(QChar('A' + (k - 1) % 26));
-    return text;
-}
 
 QString SampleIdValue() {
     QString value = " " + frmMainSvc().Text(MainCtl::Comment) + gBatchText;
@@ -135,7 +120,7 @@ Result ResultKeys(int n) {
         r.keys.push_back(
             {QStringLiteral("Sample Temperature"),
              " " + temp + " °C" + (gTsampPegged != 0 ? QStringLiteral(" (limited)") : QString())});
-        r.Listed("Sample Temperature = " + temp + " °C", temp);
+        r.Listed("Sample Temperature = " + temp + ReportTemperatureUnit(), temp);
     }
     add(QStringLiteral("Apparent Thermal Cond."), 6, gThickness);
     const QString minutes = frmMainSvc().Text(MainCtl::TimeKeeper);
@@ -144,7 +129,7 @@ Result ResultKeys(int n) {
     r.keys.push_back({QStringLiteral("Baseline Data File"),
                       gsBaselineChoice == "None" ? QStringLiteral("  None") : " " + gsBaselineChoice});
     r.keys.push_back({QStringLiteral("Data String"), DataString()});
-    r.keys.push_back({QStringLiteral("Date/Time"), DateTimeStamp()});
+    r.keys.push_back({DateTimeKey(), DateTimeStamp()});
     r.keys.push_back({QStringLiteral("======"), kRule27});
     return r;
 }
@@ -162,25 +147,7 @@ bool ReplacesOldBaseline() { return gFreshBaseline && gbBaseLineTest; }
 
 void ExpectFreshBaseline(bool fresh) { gFreshBaseline = fresh; }
 
-int NextSectionNumber(const QString& dataFile) {
-    if (!QFileInfo(dataFile).isFile()) return 1;
-    int n = 1;
-    for (;;) {
-        while (InUse(dataFile, n)) ++n;
-        int next = 0;
-        for (int ahead = n + 1; ahead <= n + kLookAhead && next == 0; ++ahead)
-            if (!ReadIniValue(dataFile, Section(ahead), QStringLiteral("Date/Time")).isEmpty()) next = ahead;
-        if (next == 0) return n;
-        n = next + 1;
-    }
-}
-
-QString ReportFileName(int n) {
-    const QString stem = gsDataFolder + gsDataFileName + "_" + Vb::Format(n, "#");
-    QString name = stem + ".pdf";
-    for (int k = 0; QFileInfo::exists(name); ++k) name = stem + Letters(k) + ".pdf";
-    return name;
-}
+QString SectionName(int n) { return "Test #" + QString::number(n); }
 
 float GetLastTestPower() { return gLastTestPower; }
 
@@ -203,7 +170,7 @@ bool WriteDataToFile(bool bHobbs) {
         const Result r = ResultKeys(n);
         const std::vector<Key>& keys = r.keys;
         std::vector<Profile::Entry> entries;
-        for (const Key& key : keys) entries.push_back({Section(n), key.name, key.value});
+        for (const Key& key : keys) entries.push_back({SectionName(n), key.name, key.value});
         QDir().mkpath(QFileInfo(path).absolutePath());
         // All keys in one rewrite: a failed save leaves the file as it was.
         QString why;
@@ -229,12 +196,13 @@ bool WriteDataToFile(bool bHobbs) {
 
         progress = QStringLiteral("Finished txt write, starting remote write");
         modIO::WriteRemoteDataFile(gsDataFilePath);
-        if (SysParamNum(kSp_PDFdataWrite) == 1 && gBatchText.isEmpty() && !gbBaseLineTest && !gbSurfaceTest) {
+        if (SysParamNum(kSp_PDFdataWrite) == 1 && gBatchText.isEmpty() && !gbBaseLineTest &&
+            !SurfaceTestResult()) {
             progress = QStringLiteral("Starting pdf write");
             modPDFWriter::WritePDF(QStringList{reportPath} + r.report, short(n));
         }
         progress = QStringLiteral("Starting excel write");
-        if (!gbBaseLineTest && !gbSurfaceTest)
+        if (!gbBaseLineTest && !SurfaceTestResult())
             WriteExcelFile(QStringList{gsDataFolder + gsDataFileName + ".xls"} + r.row, short(n));
         result = true;
         progress = QStringLiteral("Starting macro write");

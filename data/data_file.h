@@ -24,12 +24,20 @@ namespace modFileUtils {
 bool WriteDataToFile(bool bHobbs);
 float GetLastTestPower();
 
-// The section number the next result of the file goes to: after the last used section,
-// across gaps of up to ten missing sections.
+// The section of result n: "Test #n".
+QString SectionName(int n);
+
+// The steps of the save that differ between the programs (each program library defines
+// them): the section number the next result of the file goes to; the report path for
+// result n (<folder><name>_<n>.pdf, Orvalis_MC putting a letter after the number while a
+// report of that name exists); the unit behind the report's sample temperature; the key
+// of the section's date and time; whether the result is a surface evaluation's, which
+// gets neither report nor spreadsheet row.
 int NextSectionNumber(const QString& dataFile);
-// The report path for result n: <folder><name>_<n>.pdf, with a letter after the number
-// while a report of that name exists.
 QString ReportFileName(int n);
+QString ReportTemperatureUnit();
+QString DateTimeKey();
+bool SurfaceTestResult();
 
 // The next result of a baseline test replaces the old baseline file of its name and
 // that file's check file (set at each test start).

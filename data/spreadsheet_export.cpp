@@ -28,13 +28,6 @@ QStringList HeaderTitles(const QString& extraTitle) {
     return titles;
 }
 
-// Every field followed by the separator, the last one too.
-QString Terminated(const QStringList& fields, const QString& separator) {
-    QString line;
-    for (const QString& field : fields) line += field + separator;
-    return line;
-}
-
 // Appends the line, after the header when the file is new. A failed append leaves
 // neither a half line nor, for a new file, an empty file that would later lack its header.
 bool AppendWithHeader(const QString& path, const QString& header, const QString& line, QString& why) {
@@ -49,13 +42,10 @@ bool AppendWithHeader(const QString& path, const QString& header, const QString&
 
 }  // namespace
 
-QString ReadXlsColCode() {
-    const QString path = gsCommonDataPath + "xlsColCode.txt";
-    if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink()) return QString();
-    QStringList lines;
-    QString why;
-    if (!TextFile::ReadLines(path, lines, &why)) throw OrvalisError(kErrPathFileAccess, why + ": " + path);
-    return lines.isEmpty() ? QString() : lines.first();
+QString EachFollowedBy(const QStringList& fields, const QString& separator) {
+    QString line;
+    for (const QString& field : fields) line += field + separator;
+    return line;
 }
 
 void SplitSampleId(const QString& sampleId, QString& idPart, QString& title, QString& extra) {
@@ -82,18 +72,12 @@ void WriteExcelFile(const QStringList& row, short /*testNumber*/) {
         while (fields.size() < (title.isEmpty() ? 10 : 11)) fields << QString();
         const QDateTime now = AppClock().Now();
         fields << Vb::FormatDate(now, "mm-dd-yyyy") << Vb::FormatDate(now, "hh:nn:ss");
-        const QString xls = row.value(0);
-        struct Pass {
-            QString path, separator;
-        };
-        for (const Pass& pass :
-             {Pass{xls, QStringLiteral("\t")},
-              Pass{xls.left(qMax<qsizetype>(0, xls.size() - 3)) + "csv", QStringLiteral("|")}}) {
+        for (const SpreadsheetFile& file : SpreadsheetFiles(row.value(0))) {
             QString why;
-            if (!AppendWithHeader(pass.path, HeaderTitles(title).join(pass.separator),
-                                  Terminated(fields, pass.separator), why))
-                throw OrvalisError(kErrPathFileAccess, why + ": " + pass.path);
-            modIO::WriteRemoteDataFile(pass.path);
+            if (!AppendWithHeader(file.path, HeaderTitles(title).join(file.separator),
+                                  SpreadsheetRow(fields, file.separator), why))
+                throw OrvalisError(kErrPathFileAccess, why + ": " + file.path);
+            modIO::WriteRemoteDataFile(file.path);
         }
     } catch (const OrvalisError& e) {
         modUtils::ReportError(modUtils::kReportShow, QStringLiteral("modFileUtils.WriteExcelFile"),
@@ -104,7 +88,8 @@ void WriteExcelFile(const QStringList& row, short /*testNumber*/) {
 void ReportQualTest(const QStringList& row, const QStringList& header) {
     const QString path = row.value(0);
     QString why;
-    if (!AppendWithHeader(path, header.mid(1).join('\t'), Terminated(row.mid(1), QStringLiteral("\t")), why))
+    if (!AppendWithHeader(path, header.mid(1).join('\t'), EachFollowedBy(row.mid(1), QStringLiteral("\t")),
+                          why))
         modUtils::ReportError(modUtils::kReportShow, QStringLiteral("modFileUtils.ReportQualTest"),
                               why + ": " + path);
 }

@@ -9,6 +9,7 @@
 
 #include "core/globals.h"
 #include "core/logs.h"
+#include "core/main_window.h"
 #include "core/utils.h"
 #include "instrument/daq/acquisition_timer.h"
 #include "instrument/pressure/contact_pressure.h"
@@ -58,6 +59,19 @@ struct TickGuard {
     ~TickGuard() { gInTick = false; }
 };
 
+// The cycle never stops silently: the heater goes off before the operator is told, and
+// the test is aborted; the next start of acquisition takes the cycle up again.
+void AbortAcquisition(const QString& text, int buttons, const QString& title = QString()) {
+    EnterSafeState();
+    try {
+        modDasCalls::StopADReads();
+    } catch (...) {
+    }
+    modFileUtils::ErrorLog(text);
+    MsgBox(text, buttons, title);
+    modUtils::TerminateTest(false);
+}
+
 // The demo cycle: without a module the program's clock wakes it, once a second.
 void ArmDemoCycle(qint64 dueMs) {
     if (!gDemoWake) gDemoWake = std::make_unique<DtWake>();
@@ -70,6 +84,9 @@ DtControls& TheDtControls() {
     if (!gControls) {
         gControls = std::make_unique<DtControls>();
         gControls->AD.onBufferDone = [] { modDasCalls::BufferDone(); };
+        gControls->AD.onRateTooFast = [] { modDasCalls::AdRateTooFast(); };
+        gControls->AD.onTriggerError = [] { modDasCalls::AdTriggerError(); };
+        gControls->AD.onOverrun = [] { modDasCalls::AdOverrun(); };
     }
     return *gControls;
 }
@@ -208,18 +225,25 @@ void BufferDone() {
         m.AD.QueueBuffer(gAdRawBuffer);
         ProcessReadSet(gReadSet);
     } catch (const std::exception& e) {
-        // The cycle never stops silently: the heater goes off, the operator is told and
-        // the test is aborted; the next start of acquisition takes the cycle up again.
-        EnterSafeState();
-        try {
-            StopADReads();
-        } catch (...) {
-        }
-        const QString text = "Program error in BufferDone: " + Describe(e);
-        modFileUtils::ErrorLog(text);
-        MsgBox(text, Vb::vbOKOnly);
-        modUtils::TerminateTest(false);
+        AbortAcquisition("Program error in BufferDone: " + Describe(e), Vb::vbOKOnly);
     }
+}
+
+void AdRateTooFast() {
+    AbortAcquisition(QStringLiteral("Acquisition stopped, rate too fast for current options"),
+                     Vb::vbExclamation, QStringLiteral("Error"));
+}
+
+void AdTriggerError() {
+    frmMainSvc().SonicClickStopTestBtn_Click();
+    AbortAcquisition(QStringLiteral("ADC trigger error, acquisition stopped"), Vb::vbExclamation,
+                     QStringLiteral("DAS Error"));
+}
+
+void AdOverrun() {
+    frmMainSvc().SonicClickStopTestBtn_Click();
+    AbortAcquisition(QStringLiteral("ADC overrun error, acquisition stopped"), Vb::vbExclamation,
+                     QStringLiteral("Error"));
 }
 
 void ProcessReadSet(ReadSet&) {

@@ -42,5 +42,11 @@ bool WaitReadPace(short mode);
 void ProcessReadSet(ReadSet& readSet);
 // The heater power stage and the heaters line off and the heater drive 0 V, best effort.
 void HeaterSafeState();
+// The analog input's error events, each raised after the acquisition stopped: the
+// operator is told, the heater goes off and the test is aborted; the next start of
+// acquisition takes the cycle up again.
+void AdRateTooFast();
+void AdTriggerError();
+void AdOverrun();
 
 }  // namespace modDasCalls

@@ -24,6 +24,14 @@ QString TrimmedName(const QString& s) {
     return t.size() == s.size() ? s : t.toString();
 }
 
+// A key's name as a line gives it: leading blanks cut, the blanks behind it kept, as the
+// Windows profile calls keep them ("Date/Time " stays so in the file).
+QString WrittenName(QStringView s) {
+    qsizetype b = 0;
+    while (b < s.size() && IsBlank(s[b])) ++b;
+    return s.mid(b).toString();
+}
+
 // Line breaks in a written text would start lines of their own.
 QString OneLine(QString s) {
     s.replace('\r', ' ');
@@ -179,17 +187,18 @@ std::optional<QByteArray> Document::WithValue(const QString& section, const QStr
     if (const Section* s = FindSection(sectionName)) {
         const auto it = s->index.find(keyName);
         if (it != s->index.end()) {
-            const Key& k = s->keys[it->second];
-            keyLine = k.name + '=' + text;
-            if (lines[k.line] == keyLine) return std::nullopt;
-            lines[k.line] = keyLine;
+            const size_t at = size_t(s->keys[it->second].line);
+            const QStringView old = lines[at];
+            keyLine = WrittenName(old.first(old.indexOf('='))) + '=' + text;
+            if (lines[at] == keyLine) return std::nullopt;
+            lines[at] = keyLine;
         } else {
-            keyLine = keyName + '=' + text;
+            keyLine = WrittenName(OneLine(key)) + '=' + text;
             lines.insert(lines.begin() + s->lastUsed + 1, keyLine);
         }
     } else {
         header = '[' + sectionName + ']';
-        keyLine = keyName + '=' + text;
+        keyLine = WrittenName(OneLine(key)) + '=' + text;
         lines.push_back(header);
         lines.push_back(keyLine);
     }

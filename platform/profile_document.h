@@ -39,8 +39,10 @@ class Document {
     QStringList KeyNames(const QString& section) const;
 
     // The whole file after the edit (Windows-1252, CR LF), or nothing when the
-    // edit would change nothing. Names are trimmed; line breaks in the texts
-    // become blanks so that a value cannot add lines of its own.
+    // edit would change nothing. Names are found trimmed; a key line keeps its name
+    // as spelt (the file's, or the caller's for a new key) without leading blanks, so
+    // blanks behind a name stay. Line breaks in the texts become blanks so that a
+    // value cannot add lines of its own.
     std::optional<QByteArray> WithValue(const QString& section, const QString& key,
                                         const QString& value) const;
     // The same for several keys, in order.

@@ -3,6 +3,7 @@
 // the simulated instrument's channels, its digital-output port drives the heater power
 // stage (bits 0 and 1), the status lamp (2), the heaters line (3) and its complement (4),
 // and its digital-input port reads the hi-limit and coolant-flow signals (bits 0 to 2).
+#include <utility>
 #include <vector>
 
 #include "instrument/daq/dt/dt_module.h"
@@ -16,6 +17,11 @@ class SimulatedDtModule : public DtBackend {
     void SetAnalogOut(int channel, double volts) override;
     void WriteDigitalPort(unsigned value) override;
     unsigned ReadDigitalPort() override;
+    int TakeErrorEvent() override { return std::exchange(errorEvent_, 0); }
+
+    // The running acquisition meets this error (a Dt::ErrorEvent) when its next buffer
+    // is due, instead of filling it.
+    void InjectErrorEvent(int event) { errorEvent_ = event; }
 
     // The boards the module's driver lists (tests: none, another model ...).
     void SetBoardNames(const QStringList& names) { boards_ = names; }
@@ -27,6 +33,7 @@ class SimulatedDtModule : public DtBackend {
   private:
     QStringList boards_{QStringLiteral("DT9804")};
     std::vector<int> ports_;
+    int errorEvent_ = 0;
 };
 
 // The one simulated module of the process.

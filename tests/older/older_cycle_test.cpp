@@ -153,6 +153,60 @@ TEST_F(OlderCycle, ABufferErrorIsReportedSwitchesTheHeaterOffAndAbortsTheTest) {
     EXPECT_FALSE(TheDtControls().AD.Running()) << "acquisition waits for the next start";
 }
 
+// Each error event of the module has stopped the acquisition: the operator is told, the
+// heater is off while the message waits, and the test is aborted.
+TEST_F(OlderCycle, AnErrorEventOfTheModuleIsReportedSwitchesTheHeaterOffAndAbortsTheTest) {
+    struct Case {
+        int event;
+        const char* text;
+        const char* title;
+        bool stopRequest;  // the Stop button's click comes first
+    };
+    const Case cases[] = {
+        {Dt::kRateTooFast, "Acquisition stopped, rate too fast for current options", "Error", false},
+        {Dt::kTriggerError, "ADC trigger error, acquisition stopped", "DAS Error", true},
+        {Dt::kOverrun, "ADC overrun error, acquisition stopped", "Error", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        StartModule();
+        int runs = 0;
+        modDasCalls::SetReadSetProcessor([&runs] { ++runs; });
+        modDasCalls::SetDoutLine(0, true);
+        modDasCalls::SetDoutLine(1, true);
+        modDasCalls::SetDoutLine(0, false);
+        modDasCalls::SetDoutLine(3, true);
+        modDasCalls::WriteAnalogLine(0, 3.0f);
+        gTestState = 3;
+        gbStopRequest = false;
+        ASSERT_TRUE(Sim::TheInstrument().Now().stageOn);
+        ScriptedPrompt prompt;
+        prompt.ExpectMsgBox(c.text, Vb::vbOK, Vb::vbExclamation, c.title);
+        prompt.onPrompt = [&c](const SeenPrompt&) {
+            EXPECT_FALSE(Sim::TheInstrument().Now().stageOn);
+            EXPECT_EQ(Sim::TheInstrument().Now().analogOut[0], 0.0);
+            EXPECT_EQ(gbStopRequest, c.stopRequest);
+        };
+        Sim::TheSimulatedDtModule().InjectErrorEvent(c.event);
+        modDasCalls::StartADReads();
+        Run(3000);
+        EXPECT_TRUE(prompt.AllAnswered());
+        EXPECT_EQ(runs, 0) << "no buffer was filled";
+        EXPECT_EQ(gTestState, -2) << "the test is aborted";
+        EXPECT_FALSE(gbHeatersOn);
+        EXPECT_EQ(end_.calls, 0) << "the program goes on";
+        EXPECT_FALSE(TheDtControls().AD.Running()) << "acquisition waits for the next start";
+        EXPECT_TRUE(ReadBytes(gsLogPath + "ErrorLog.txt").contains(c.text));
+
+        // The next start takes the cycle up again.
+        modDasCalls::StartADReads();
+        Run(1000);
+        EXPECT_EQ(runs, 1);
+        modDasCalls::ResetDasState();
+        instrument_.reset();
+    }
+}
+
 TEST_F(OlderCycle, AnEventWithoutAFilledBufferIsReportedAndProcessesNothing) {
     StartModule();
     int runs = 0;

@@ -243,20 +243,36 @@ void DtAcq32::FillNext() {
 
 void DtAcq32::DeliverDue(qint64 nowMs) {
     while (running_ && !ready_.empty() && nowMs >= dueMs_) {
+        if (const int error = gBackend ? gBackend->TakeErrorEvent() : 0) {
+            running_ = false;
+            pendingErrors_.push_back(error);
+            break;
+        }
         FillNext();
         dueMs_ += BufferMs();
     }
     if (running_ && !ready_.empty()) ArmWake(dueMs_);
     // One event at a time; an event raised while a handler runs waits for it to return.
+    // Buffers completed before an error are announced before it.
     if (delivering_) return;
-    while (pendingEvents_ > 0) {
-        --pendingEvents_;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    };
+    while (pendingEvents_ > 0 || !pendingErrors_.empty()) {
         delivering_ = true;
-        struct Done {
-            bool& flag;
-            ~Done() { flag = false; }
-        } done{delivering_};
-        if (onBufferDone) onBufferDone();
+        Done done{delivering_};
+        if (pendingEvents_ > 0) {
+            --pendingEvents_;
+            if (onBufferDone) onBufferDone();
+            continue;
+        }
+        const int error = pendingErrors_.front();
+        pendingErrors_.pop_front();
+        const std::function<void()> handler = error == Dt::kRateTooFast    ? onRateTooFast
+                                              : error == Dt::kTriggerError ? onTriggerError
+                                                                           : onOverrun;
+        if (handler) handler();
     }
 }
 

@@ -29,6 +29,9 @@ class DtBackend {
     virtual void SetAnalogOut(int channel, double volts) = 0;
     virtual void WriteDigitalPort(unsigned value) = 0;
     virtual unsigned ReadDigitalPort() = 0;
+    // An error the module meets in place of filling the next buffer (a Dt::ErrorEvent),
+    // 0 when none; the acquisition stops with it.
+    virtual int TakeErrorEvent() { return 0; }
 };
 
 // Serves the controls from now on; nullptr: none. The backend must outlive its use.
@@ -39,6 +42,8 @@ namespace Dt {
 enum SubsystemType { kAnalogIn = 0, kAnalogOut = 1, kDigitalIn = 2, kDigitalOut = 3 };
 enum DataFlow { kContinuous = 0, kSingleValue = 1 };
 enum Encoding { kStraightBinary = 0, kTwosComplement = 1 };
+// The analog input's error events, by the control's event numbers.
+enum ErrorEvent { kRateTooFast = 10, kTriggerError = 12, kOverrun = 13 };
 
 // Error codes of the control and the libraries (0: none).
 constexpr int kErrNoBoard = 1;         // no such board
@@ -133,6 +138,8 @@ class DtAcq32 : public DtEventSource {
     HBUF TakeDoneBuffer();  // 0 when none
     bool Running() const { return running_; }
     std::function<void()> onBufferDone;  // the buffer-done event
+    // The error events; each comes after the acquisition has stopped.
+    std::function<void()> onRateTooFast, onTriggerError, onOverrun;
 
     // ---- Single values (an instance without a board drops writes and reads 0) ----
     void PutSingleValue(int channel, double gain, int32_t value);
@@ -161,6 +168,7 @@ class DtAcq32 : public DtEventSource {
     qint64 dueMs_ = 0;  // the buffer being filled is complete at this time
     std::deque<HBUF> ready_, done_;
     int pendingEvents_ = 0;
+    std::deque<int> pendingErrors_;  // error events not yet raised
     bool delivering_ = false;
 };
 
