@@ -61,8 +61,7 @@ void RefreshDataFolderComboList(MainCtl combo) {
 
 void RefreshBaselineComboList(bool useRemembered) {
     MainWindowServices& w = frmMainSvc();
-    QString wanted = w.Text(MainCtl::BaseLineCombo);
-    if (wanted == QLatin1String("None") || wanted.isEmpty() || useRemembered) wanted = gsBaseLineFile;
+    const QString wanted = BaselineToRestore(w.Text(MainCtl::BaseLineCombo), useRemembered);
     w.ListClear(MainCtl::BaseLineCombo);
     w.ListAddItem(MainCtl::BaseLineCombo, QStringLiteral("None"));
     if (!okDataDirectory(BaselineFolder()))

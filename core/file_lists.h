@@ -14,6 +14,10 @@ void RefreshDataFolderComboList(MainCtl combo);
 // Fills the baseline list (creating the baseline folder when missing) and sets
 // gsBaseLineFile; useRemembered selects the remembered baseline.
 void RefreshBaselineComboList(bool useRemembered);
+// The baseline the refreshed list selects again if it holds it: the combo's text, or the
+// remembered gsBaseLineFile when that text is empty or useRemembered is set. Each program
+// library defines it (Orvalis_MC also takes "None" as no choice).
+QString BaselineToRestore(const QString& comboText, bool useRemembered);
 // Fills the combo with the data-file names of gsDataFolder that end in suffix (or,
 // in macro mode, the stored macro tests).
 void FillDataFileCombo(MainCtl combo, const QString& suffix);

@@ -114,7 +114,8 @@
     X(TestTempUpDown) X(MeltTempUpDn)                                                                         \
     X(LblOutOfCalib)             /* "Out-of-Calibration!": Visible, Text, fore colour */                      \
     X(Timer1Sec)                 /* the acquisition timer: Enabled; Value, its interval in ms */              \
-    X(SSTab1)                    /* the tab strip (see Tab / SetTab) */
+    X(SSTab1)                    /* the tab strip (see Tab / SetTab) */                                       \
+    X(LabelTestStage)            /* the label before the stage lights */
 // clang-format on
 
 // clang-format off

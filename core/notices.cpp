@@ -4,6 +4,7 @@
 #include <locale.h>
 
 #include "core/globals.h"
+#include "core/program_identity.h"
 #include "core/settings_file.h"
 #include "core/sound.h"
 #include "core/system_file.h"
@@ -99,6 +100,7 @@ void Apply(const Ticks& ticks) {
 }  // namespace modSensorOptions
 
 QString AboutText() {
-    return "Orvalis " + gsVersion + "\r\n" + "Brenmark, " + QString::number(AppClock().Now().date().year()) +
-           "\r\n" + "Software updates: Live Update from the Brenmark update server";
+    return "Orvalis " + modControl::VersionText() + "\r\n" + "Brenmark, " +
+           QString::number(AppClock().Now().date().year()) + "\r\n" +
+           "Software updates: Live Update from the Brenmark update server";
 }

@@ -17,6 +17,7 @@
 #include "ui/forms/plotting_tab_pages.h"
 #include "ui/forms/setup_tab_page.h"
 #include "ui/forms/test_tab_page.h"
+#include "ui/main_window_steps.h"
 
 namespace {
 constexpr int kDefaultWidth = 1024;
@@ -47,6 +48,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     layout->addWidget(SSTab1, 1);
     layout->addWidget(BuildButtonRow());
     setCentralWidget(central);
+    MainWindowSteps::SetProgramControls(*this);
 
     for (size_t i = 0; i < statusPanels_.size(); ++i) {
         statusPanels_[i] = new QLabel(this);

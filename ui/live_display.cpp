@@ -15,6 +15,7 @@
 #include "sequencer/state_machine.h"
 #include "sequencer/termination.h"
 #include "ui/main_window_logic.h"
+#include "ui/main_window_steps.h"
 
 namespace {
 
@@ -165,7 +166,7 @@ void LiveDisplay::UpdateTestStatus(short flg) {
         case 20:
         case 30:
         case -4:
-            text = gbPCMBaking ? QStringLiteral("PCM Pre-Heat") : QStringLiteral("Testing");
+            text = gbPCMBaking ? MainWindowSteps::PcmPreHeatCaption() : QStringLiteral("Testing");
             if (gLoopCount > 0) text = "Loop #" + Vb::Format(gLoopCount, QStringLiteral("#")) + ": " + text;
             if (gContCount > 0) text = "Cont #" + Vb::Format(gContCount, QStringLiteral("#")) + ": " + text;
             text += gBatchText;
@@ -268,7 +269,7 @@ QString LiveDisplay::CalibrationStatusText() {
         SysParams[kSp_CalibrationDate] = QStringLiteral("01-01-2000");
     const int daysLeft =
         kCalibrationIntervalDays - modUtils::DaysSinceDate(SysParamText(kSp_CalibrationDate));
-    testDataSvc().okReadWriteSurfaceEval(true);
+    MainWindowSteps::ReadSurfaceEvaluation();
 
     const MainCtl label = MainCtl::LblOutOfCalib;
     if (daysLeft < kCalibrationWarningDays) {

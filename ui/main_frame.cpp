@@ -14,6 +14,7 @@
 #include "sequencer/heater_power.h"
 #include "sequencer/termination.h"
 #include "ui/main_window_logic.h"
+#include "ui/main_window_steps.h"
 
 namespace {
 constexpr int kTabCount = 5;
@@ -63,12 +64,10 @@ void MainFrame::InitMainUI() {
     w_.SetText(MainCtl::TempCommTxt, Vb::Format(SysParamNum(kSp_SampleTemp), QStringLiteral("#")));
 
     w_.SetTab(kTabTest);
-    w_.StopButtonEnable(false);
     w_.SetText(MainCtl::TextBoxThickness, QString());
     w_.UpdateThicknessEntryAndUnits();
     w_.ClearTestStateUI(false);
-    w_.StartButtonEnable(0, true);
-    w_.Test().RefreshTestTypeCombo();
+    MainWindowSteps::SetButtonsAtWindowSetUp(w_);
 
     w_.SetEnabled(MainCtl::BaseLineCheckBox, true);
     w_.SetEnabled(MainCtl::SurfaceTestCheckBox, true);
@@ -76,7 +75,7 @@ void MainFrame::InitMainUI() {
     gbDiagDisplay = false;
     w_.SetUpDownProperty(MainCtl::TestTempUpDown, UpDn::Min, static_cast<int>(gMinTestTemp));
     w_.SetUpDownProperty(MainCtl::TestTempUpDown, UpDn::Increment, 5);
-    w_.SetUpDownProperty(MainCtl::TestTempUpDown, UpDn::Max, gbSecondModel ? 130 : 65);
+    w_.SetUpDownProperty(MainCtl::TestTempUpDown, UpDn::Max, MainWindowSteps::TestTempMaximum());
     w_.SetUpDownProperty(MainCtl::MeltTempUpDn, UpDn::Max, 70);
     w_.SetText(MainCtl::DegCLab, QStringLiteral("\u00B0C"));
     w_.SetEnabled(MainCtl::DegCLab, true);

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "core/utils.h"
+#include "ui/main_window_steps.h"
 
 MainWindowLogic::MainWindowLogic(MainWindowControls& view) : view_(view) {
     tabs_[kTabTest] = {[this] { return testTab_.ExitTest(); }, [this] { testTab_.EnterTest(); }};
@@ -14,6 +15,7 @@ MainWindowLogic::MainWindowLogic(MainWindowControls& view) : view_(view) {
                                  },
                                  [this] { setupTab_.EnterSetupOptions(); }});
     CalibrationTab::SetDesignValues(view_);
+    MainWindowSteps::SetProgramControls(view_);
     SetTabProcedures(kTabCalibration,
                      {[this] { return calibTab_.ExitInstCalib(); }, [this] { calibTab_.EnterInstCalib(); }});
     for (int i = 0; i < 2; ++i)

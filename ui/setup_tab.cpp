@@ -19,6 +19,7 @@
 #include "platform/vb_format.h"
 #include "sequencer/sequencer_globals.h"
 #include "ui/main_window_logic.h"
+#include "ui/main_window_steps.h"
 
 namespace {
 
@@ -105,7 +106,7 @@ void SetupTab::EnterSetupOptions() {
     UpdateSampleAreaDisplay();
     mSetupEntryArea = SysParamNum(kSp_TestSampleArea);
 
-    w_.SetUpDownProperty(MainCtl::MeltTempUpDn, UpDn::Max, SysParamNum(kSp_TesterModel) >= 9200 ? 80 : 70);
+    w_.SetUpDownProperty(MainCtl::MeltTempUpDn, UpDn::Max, MainWindowSteps::MeltTempMaximum());
 
     SelectOption(MainCtl::OptThicknessStored, OptionIndex(kSp_ThicknessData, 3));
     SelectOption(MainCtl::OptBatchType, OptionIndex(kSp_BatchType, 2));
@@ -410,17 +411,14 @@ void SetupTab::ChillerControl_Click(int index) {
                             Vb::Format(modChiller::ChillerSetPtLimit(false), QStringLiteral("#")));
                 gChillerDefaultSetPt = 18;
                 ShowInBuddy(MainCtl::StPtDefUpDn, QStringLiteral("18"));
-                SysParams[kSp_ChillerControl] = 1.0;
+                MainWindowSteps::RecordChillerControlMode(true);
             } else {
                 gChillerComPort = 0;
                 SelectOption(MainCtl::ChillerControl, 0);
-                SysParams[kSp_ChillerControl] = 0.0;
+                MainWindowSteps::RecordChillerControlMode(false);
             }
         } else {
-            gChillerComPort = 0;
-            gChillerOnState = 0;
-            SysParams[kSp_ChillerControl] = 0.0;
-            modIO::ReadWriteOrvalisIni(false);  // the chiller's port is a station setting
+            MainWindowSteps::UseManualChillerControl();
         }
     } catch (const std::exception& e) {
         modUtils::ReportError(0, QStringLiteral("Chiller Control"), QString::fromUtf8(e.what()));

@@ -4,9 +4,9 @@
 // It calls every layer below, so it lives with the program's start.
 #include <QString>
 
+#include "core/program_identity.h"
+
 namespace modControl {
-// "v" + major + "." + minor + "." + revision of the program's version.
-QString VersionText();
 // Runs the start-up in its order. Returns when the main window's events are to
 // drive the program; every refusal and failure ends the program instead.
 void Main();

@@ -39,7 +39,7 @@ TerminationTexts Activate() {
 
 void Yes() {
     if (gbExitRequest) {
-        Unloaded();
+        if (!StaysUpWhileSessionEnds()) Unloaded();
         if (!gbDemoMode) modUtils::TerminateTest(true);
         modUtils::TerminateSession();
     }

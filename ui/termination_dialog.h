@@ -19,4 +19,7 @@ TerminationTexts Activate();
 void Yes();
 // No: the test or the program goes on.
 void No();
+// Whether the dialog stays on the screen, both buttons grey, while Yes ends the program
+// (defined in each program library; Orvalis_MC takes it away first).
+bool StaysUpWhileSessionEnds();
 }  // namespace TerminationDialog

@@ -13,6 +13,7 @@
 #include "platform/prompt.h"
 #include "platform/vb_format.h"
 #include "ui/main_window_logic.h"
+#include "ui/main_window_steps.h"
 
 void TestStartStop::SonicClickStartBtn_Click() {
     switch (w_.ListIndex(MainCtl::ComboTestType)) {
@@ -37,7 +38,7 @@ void TestStartStop::SonicClickStartBtn_Click() {
                QStringLiteral("Chiller Control Mode Error"));
         return;
     }
-    if (!gbMacroSelect) {
+    if (MainWindowSteps::StartsAsSingleTest(w_) || !gbMacroSelect) {
         StartButtonHit();
         return;
     }
@@ -53,10 +54,7 @@ void TestStartStop::SonicClickStartBtn_Click() {
 }
 
 void TestStartStop::StartButtonHit() {
-    // No tick may run between Start's change and the request.
-    modDasCalls::StopADReads();
-    gbStartPending = true;
-    StartButtonEnable(-1, false);
+    MainWindowSteps::HoldStartForRequest(w_);
     w_.SetEnabled(MainCtl::SonicClickMacroInfoBtn, false);
     modFileUtils::TestLog(modFileUtils::kTl_Elapsed, QStringLiteral("\r\nTest Start Button Hit"));
     gbStartRequest = true;
@@ -65,7 +63,7 @@ void TestStartStop::StartButtonHit() {
 
 void TestStartStop::SonicClickStopTestBtn_Click() { gbStopRequest = true; }
 
-void TestStartStop::SonicClickChillerOnBtn_Click() { modChiller::SwitchChiller(true); }
+void TestStartStop::SonicClickChillerOnBtn_Click() { MainWindowSteps::SwitchChillerOnByButton(); }
 
 void TestStartStop::SonicClickReleaseBtn_Click() {
     gbPressRelease = true;
@@ -123,9 +121,7 @@ void TestStartStop::StopButtSetup() {
     } else {
         // A repeating test waiting for its next loop keeps Stop, to end the loop.
         const bool looping = gLoopCount != 0;
-        StopButtonEnable(looping);
-        if (!looping) w_.Test().UpdateDataFolder();
-        w_.Test().RefreshTestTypeCombo();
+        MainWindowSteps::SetButtonsAfterTest(w_, looping);
         w_.SetMacroSelect();
         w_.FormFileEnable(!looping);
     }

@@ -16,15 +16,9 @@
 #include "sequencer/targets.h"
 #include "sequencer/thickness_adjustment.h"
 #include "ui/main_window_logic.h"
+#include "ui/main_window_steps.h"
 
 namespace {
-
-// The test modes of ComboTestType, in list order; the blanks line them up.
-const QString kTestModes[] = {QStringLiteral("    Single Test"), QStringLiteral("Continuous Test"),
-                              QStringLiteral(" Repeating Test")};
-
-// Matches no file, so that the list of ordinary data files comes out empty.
-const QString kNoFileSuffix = QStringLiteral("JunkExtThatWillReturnNullDir");
 
 // The data folder of a folder entry, built from what the name filter leaves of it
 // only, so that no entry can reach outside the data root.
@@ -39,6 +33,15 @@ int ThicknessMode() { return Vb::CInt(SysParamNum(kSp_ThicknessData)); }
 bool PressureBatchType() { return SysParamNum(kSp_BatchType) == 0; }
 
 }  // namespace
+
+const QStringList& TestTab::TestModes() {
+    // The blanks line them up.
+    static const QStringList kModes{QStringLiteral("    Single Test"), QStringLiteral("Continuous Test"),
+                                    QStringLiteral(" Repeating Test")};
+    return kModes;
+}
+
+QString TestTab::NoFileSuffix() { return QStringLiteral("JunkExtThatWillReturnNullDir"); }
 
 void TestTab::RegisterEvents() {
     auto on = [this](MainCtl c, CtlEvent e, void (TestTab::*handler)()) {
@@ -63,7 +66,6 @@ void TestTab::RegisterEvents() {
 // ---- Data folder and data file ------------------------------------------------------
 
 void TestTab::UpdateDataFolder() {
-    MainWindowState& s = w_.State();
     const QString entry = w_.Text(MainCtl::DataFolderCombo);
     gsDataFolder = DataFolderOf(entry);
     // Refuses a name the filter would change and a folder outside the data root;
@@ -76,9 +78,7 @@ void TestTab::UpdateDataFolder() {
         gsDataFileName = w_.Text(MainCtl::DataFileCombo).trimmed();
         gsDataFilePath = gsDataFolder + gsDataFileName + suffix;
     }
-    s.mbFolderEntered = ok && !modFileUtils::LegalName(entry).isEmpty();
-    s.mbFileEntered = !w_.Text(MainCtl::DataFileCombo).isEmpty();
-    w_.StartButtonEnable(0, false);
+    MainWindowSteps::EnableStartForDataFolder(w_, entry, ok);
     const bool kinds = ok && !gbPCMTest && !gbMacroSelect;
     w_.SetEnabled(MainCtl::BaseLineCheckBox, kinds);
     w_.SetEnabled(MainCtl::SurfaceTestCheckBox, kinds);
@@ -90,9 +90,7 @@ void TestTab::DataFolderCombo_Click() { UpdateDataFolder(); }
 void TestTab::DataFolderCombo_Change() {
     const QString name = modFileUtils::LegalName(w_.Text(MainCtl::DataFolderCombo));
     gsDataFolder = DataFolderOf(name);
-    w_.State().mbFolderEntered =
-        !name.isEmpty() && modFileUtils::PathInside(gsDataFolder, modFileUtils::DataRootFolder());
-    w_.StartButtonEnable(0, false);
+    MainWindowSteps::EnableStartForTypedFolder(w_, name);
 }
 
 void TestTab::DataFolderCombo_LostFocus() {
@@ -113,19 +111,16 @@ void TestTab::UpdateDataFileName() {
 
 void TestTab::DataFileCombo_Click() {
     UpdateDataFileName();
-    w_.StartButtonEnable(0, false);
+    MainWindowSteps::EnableStartForChosenDataFile(w_);
 }
 
-void TestTab::DataFileCombo_Change() {
-    w_.State().mbFileEntered = !w_.Text(MainCtl::DataFileCombo).isEmpty();
-    w_.StartButtonEnable(0, false);
-}
+void TestTab::DataFileCombo_Change() { MainWindowSteps::EnableStartForDataFileEntry(w_); }
 
 void TestTab::DataFileCombo_LostFocus() {
     QString name = w_.Text(MainCtl::DataFileCombo);
     w_.SetText(MainCtl::DataFileCombo, modFileUtils::StripIllegalChars(name) ? name.trimmed() : QString());
     UpdateDataFileName();
-    w_.StartButtonEnable(0, false);
+    MainWindowSteps::EnableStartForChosenDataFile(w_);
 }
 
 // ---- Kind of test -------------------------------------------------------------------
@@ -168,10 +163,7 @@ void TestTab::SetFileEntryForTestKind() {
 
 void TestTab::BaseLineCheckBox_Click() {
     gbBaseLineTest = gbReTickBaseLine = Checked(w_, MainCtl::BaseLineCheckBox);
-    // The instructions; their OK or Cancel applies the choice (BaseLineTestHit).
-    if (gbBaseLineTest)
-        prompt().ShowForm(QStringLiteral("frmSurfaceQualResults"), {{QStringLiteral("ForDataEval"), false}});
-    RefreshTestTypeCombo();
+    MainWindowSteps::ApplyBaselineChoice(w_);
 }
 
 void TestTab::SurfaceTestCheckBox_Click() {
@@ -193,7 +185,7 @@ void TestTab::TestKindHit(bool chosen, bool baseline) {
     if (chosen) SysParams[kSp_ThicknessData] = 1.0;
     if (baseline)
         modFileUtils::FillDataFileCombo(MainCtl::DataFileCombo,
-                                        chosen ? kNoFileSuffix : QStringLiteral("_TIM.txt"));
+                                        chosen ? NoFileSuffix() : QStringLiteral("_TIM.txt"));
     SetFileEntryForTestKind();
     w_.StartButtonEnable(chosen ? 1 : -1, false);
     modControl::SetTempComd();
@@ -201,11 +193,11 @@ void TestTab::TestKindHit(bool chosen, bool baseline) {
 }
 
 void TestTab::EnableStandardTestOptions(bool enable) {
-    if (enable) w_.StartStop().SonicClickReleaseBtn_Click();
+    MainWindowSteps::ReleasePressureForTestOptions(w_, enable);
     EnablePressureEntry(enable);
     w_.SetEnabled(MainCtl::BatchCheck, enable);
     w_.SetValue(MainCtl::BatchCheck, 0);
-    RefreshTestTypeCombo();
+    MainWindowSteps::SetTestTypeForTestOptions(w_, enable);
 }
 
 void TestTab::EnablePressureEntry(bool enable) {
@@ -222,14 +214,13 @@ void TestTab::BatchCheck_Click() {
     BatchTestSetup(true);
     const double command = gbTempBatch ? modUtils::BatchStepValue(0) : SysParamNum(kSp_SampleTemp);
     TestTempCommandDisplay(static_cast<short>(Vb::CInt(command)));
-    RefreshTestTypeCombo();
+    MainWindowSteps::SetTestTypeForBatch(w_);
 }
 
 void TestTab::BatchTestSetup(bool setPressEntry) {
     MainWindowState& s = w_.State();
     const bool pressureType = PressureBatchType();
-    w_.SetText(MainCtl::BatchCheck,
-               pressureType ? QStringLiteral("P-Batch Test") : QStringLiteral("T-Batch Test"));
+    w_.SetText(MainCtl::BatchCheck, MainWindowSteps::BatchBoxCaption(pressureType));
     // Compression-ratio control sets the pressure itself: no pressure batch.
     if (ThicknessMode() == 2 && pressureType) {
         w_.SetEnabled(MainCtl::BatchCheck, false);
@@ -259,7 +250,7 @@ void TestTab::SelectMacrosCheckBox_Click() {
     w_.SetEnabled(MainCtl::SurfaceTestCheckBox, !gbMacroSelect);
     w_.SetEnabled(MainCtl::SonicClickMacroInfoBtn,
                   gTestState == -2 && Checked(w_, MainCtl::SelectMacrosCheckBox));
-    RefreshTestTypeCombo();
+    MainWindowSteps::SetTestTypeForMacros(w_);
 }
 
 // Limited operation always tests by macro.
@@ -293,7 +284,7 @@ void TestTab::RefreshTestTypeCombo() {
     MainWindowState& s = w_.State();
     if (!s.mbTestTypeListFilled) {
         w_.ListClear(MainCtl::ComboTestType);
-        for (const QString& mode : kTestModes) w_.ListAddItem(MainCtl::ComboTestType, mode);
+        for (const QString& mode : TestModes()) w_.ListAddItem(MainCtl::ComboTestType, mode);
         w_.SetListIndex(MainCtl::ComboTestType, 0);
         s.mbTestTypeListFilled = true;
     }
@@ -394,6 +385,7 @@ void TestTab::UpDnPress_Change() { modUtils::SetContactPressure(0); }
 void TestTab::EnterTest() {
     modDasCalls::StopADReads();
     gbCalib = false;
+    MainWindowSteps::SelectTestTypeOnEnterTest(w_);
     w_.SetOptionalDisplay();
     FormFileEnable(true);
     modFileUtils::RefreshDataFileSelection();
@@ -406,7 +398,7 @@ void TestTab::EnterTest() {
     gbStartRequest = false;
     gbTerminatePending = false;
 
-    if (!modUtils::ChillerSetOk(gChillerSetPt))
+    if (!modUtils::ChillerSetOk(MainWindowSteps::ChillerSetPointOnEnterTest()))
         MsgBox(QStringLiteral("Chiller Setpoint Problem."), Vb::vbCritical);
     TestTempCommandDisplay(static_cast<short>(Vb::CInt(SysParamNum(kSp_SampleTemp))));
     BatchTestSetup(true);

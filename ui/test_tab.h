@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 
 class MainWindowLogic;
 
@@ -11,6 +12,11 @@ class MainWindowLogic;
 class TestTab {
   public:
     explicit TestTab(MainWindowLogic& window) : w_(window) {}
+
+    // The test modes of ComboTestType in list order (single, continuous, repeating).
+    static const QStringList& TestModes();
+    // A suffix that no file has, so that the list of data files comes out empty.
+    static QString NoFileSuffix();
 
     // Enters the tab's handlers and the pressure up-down's buddy into the window's table.
     void RegisterEvents();
@@ -32,6 +38,9 @@ class TestTab {
     void UpdateDataFolder();
     void UpdateDataFileName();
     void RefreshTestTypeCombo();
+    void EnablePressureEntry(bool enable);
+    // When a special test or macros are chosen or cleared.
+    void EnableStandardTestOptions(bool enable);
 
     // Events of the tab's controls.
     void DataFolderCombo_Change();
@@ -50,8 +59,6 @@ class TestTab {
 
   private:
     void SetFileEntryForTestKind();
-    void EnablePressureEntry(bool enable);
-    void EnableStandardTestOptions(bool enable);
     // What a baseline or a surface test greys out, and what clearing it gives back.
     void TestKindHit(bool chosen, bool baseline);
 

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "core/forms/sonic_button.h"
+#include "core/globals.h"
 #include "platform/prompt.h"
 #include "ui/termination_dialog.h"
 
@@ -90,7 +91,7 @@ void frmTerminateTest::SonicClickYesBtn_Click() {
     // Greyed first, so a second press cannot act twice.
     SonicClickYesBtn->setEnabled(false);
     SonicClickNoBtn->setEnabled(false);
-    Unload();
+    if (!gbExitRequest || !TerminationDialog::StaysUpWhileSessionEnds()) Unload();
     TerminationDialog::Yes();
 }
 

@@ -103,7 +103,9 @@ QWidget* BuildTestDataFrame(ControlBinding& controls, QWidget* parent) {
     addRow(MainCtl::Press, QStringLiteral("P"), QString(), MainCtl::LabelPress);
     addRow(MainCtl::PressDev, QStringLiteral("dP"), QString(), MainCtl::LabelPressDev);
 
-    grid->addWidget(RightLabel(QStringLiteral("Test State:"), frame), row, 0);
+    QLabel* stageLabel = RightLabel(QStringLiteral("Test State:"), frame);
+    controls.Bind(MainCtl::LabelTestStage, stageLabel);
+    grid->addWidget(stageLabel, row, 0);
     auto* lights = new QHBoxLayout;
     for (int i = 1; i <= 3; ++i) {
         auto* light = new StageLightWidget(frame);
