@@ -30,8 +30,6 @@ TEST_F(OlderEndToEnd, AFinishedTestReportsTheResistanceBetweenTheTestSurfaces) {
 // A baseline of the same head without a sample, then the sample measured against the
 // baseline file that test wrote: what is left is the sample's own resistance.
 TEST_F(OlderEndToEnd, ASampleMeasuredAgainstABaselineReportsItsOwnResistance) {
-    GTEST_SKIP()
-        << "needs the older Baseline box (no instructions dialog) and no surface re-tick after a baseline";
     RunBaselineTest("Base1");
     const QString baselineFile = modFileUtils::BaselineFolder() + "/Base1_ZEVOD.txt";
     ASSERT_EQ(Profile::SectionNames(baselineFile).size(), 6) << "one section a power point";
@@ -48,7 +46,6 @@ TEST_F(OlderEndToEnd, ASampleMeasuredAgainstABaselineReportsItsOwnResistance) {
 // letter and with its temperature in "deg. C", and the spreadsheet as one
 // tab-separated file whose row ends with the time.
 TEST_F(OlderEndToEnd, AFinishedTestLeavesItsFilesInTheOlderForm) {
-    GTEST_SKIP() << "needs the older data files (\"Date/Time \" key, .xls only, \"deg. C\" in the report)";
     InstallFonts(root_.appDir());
     WriteBytes(gsCommonDataPath + "Logosml.jpg", ReadBytes(ResourceFile("Logosml.jpg")));
     window_.SetText(MainCtl::Comment, "Film 7");
