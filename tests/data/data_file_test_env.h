@@ -20,18 +20,6 @@
 #include "tests/sequencer/sequencer_test_env.h"
 #include "tests/support/test_env.h"
 
-inline QByteArray Fixture(const QString& name) { return ReadBytes(QStringLiteral(FIXTURES_DIR "/") + name); }
-
-// The file matches the fixture byte for byte; on a difference both are shown as text.
-inline void ExpectFileIsFixture(const QString& path, const QString& fixture) {
-    const QByteArray written = ReadBytes(path);
-    const QByteArray expected = Fixture(fixture);
-    EXPECT_TRUE(written == expected) << "written:\n"
-                                     << written.toStdString() << "\nexpected (" << fixture.toStdString()
-                                     << "):\n"
-                                     << expected.toStdString();
-}
-
 class DataFileTest : public SequencerTest {
   protected:
     void SetUp() override {

@@ -21,8 +21,6 @@
 
 namespace {
 
-QByteArray Fixture(const QString& name) { return ReadBytes(QStringLiteral(FIXTURES_DIR "/") + name); }
-
 class SurfaceEvalTest : public SequencerTest {
   protected:
     void SetUp() override {

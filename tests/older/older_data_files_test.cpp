@@ -18,17 +18,6 @@
 
 namespace {
 
-QByteArray Fixture(const QString& name) { return ReadBytes(QStringLiteral(FIXTURES_DIR "/") + name); }
-
-void ExpectFileIsFixture(const QString& path, const QString& fixture) {
-    const QByteArray written = ReadBytes(path);
-    const QByteArray expected = Fixture(fixture);
-    EXPECT_TRUE(written == expected) << "written:\n"
-                                     << written.toStdString() << "\nexpected (" << fixture.toStdString()
-                                     << "):\n"
-                                     << expected.toStdString();
-}
-
 // A station with English units, serial number 2024 and the data file Tests/Sample1; a
 // sample ID holding the marker of the station's extra spreadsheet column.
 class OlderDataFiles : public OlderDasTest {

@@ -25,12 +25,13 @@
 #include "tests/instrument/chiller_rig.h"
 #include "tests/older/older_test_env.h"
 #include "tests/support/bench_settings.h"
+#include "tests/support/shown_prompts.h"
 
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
-const QString kPwr = kCrLf + "Check AC power to Conduvant. Also security of top-cover interface connector";
-const QString kPower = QStringLiteral("Power Problem");
+const QString kPwr = kCheckAcPower;
+const QString kPower = kPowerProblem;
 const QString kNoBaseline = QStringLiteral("No baseline file is selected!");
 
 Sim::Instrument& Sim() { return Sim::TheInstrument(); }
@@ -174,19 +175,6 @@ class OlderSafety : public ::testing::Test {
 };
 
 // ---- Faults injected into a running test ----------------------------------------------
-
-struct Shown {
-    ExpectedPrompt::Kind kind;
-    QString text;  // message text, or the form's name
-    QString title;
-    QVariantMap args;  // of a form
-};
-Shown Message(const QString& text, const QString& title) {
-    return {ExpectedPrompt::Message, text, title, {}};
-}
-Shown Form(const QString& name, const QVariantMap& args = {}) {
-    return {ExpectedPrompt::Form, name, {}, args};
-}
 
 enum class Before { Ready, Heating, PcmPreHeat };
 
@@ -363,12 +351,7 @@ TEST_P(OlderFaultRoad, EndsTheTestWithItsMessageAndTheHeaterOff) {
     const size_t seenBefore = prompt_.Seen().size();
     calls_.Clear();
 
-    for (const Shown& s : c.shown) {
-        if (s.kind == ExpectedPrompt::Form)
-            prompt_.ExpectForm(s.text);
-        else
-            prompt_.ExpectMsgBox(s.text.section("{", 0, 0), Vb::vbOK);
-    }
+    ExpectShown(prompt_, c.shown);
     // While the operator reads the hi-limit wait, the core cools down.
     prompt_.onPrompt = [this](const SeenPrompt& p) {
         if (p.title == "Hi-Limit Temperature Error") clock().Advance(900 * 1000);
@@ -401,16 +384,8 @@ TEST_P(OlderFaultRoad, EndsTheTestWithItsMessageAndTheHeaterOff) {
             .replace("{amps}", Vb::Format(gVIReadings[2][1], QStringLiteral("0.000")))
             .replace("{psi}", Vb::Format(gPressMeas, QStringLiteral("0")));
     };
-    ASSERT_GE(prompt_.Seen().size(), seenBefore + c.shown.size());
-    for (size_t i = 0; i < c.shown.size(); ++i) {
-        const SeenPrompt& seen = prompt_.Seen()[seenBefore + i];
-        const Shown& expected = c.shown[i];
-        EXPECT_EQ(seen.text, withReadings(expected.text));
-        EXPECT_EQ(seen.title, expected.title);
-        for (auto it = expected.args.begin(); it != expected.args.end(); ++it)
-            EXPECT_EQ(seen.args.value(it.key()).toString(), withReadings(it.value().toString()))
-                << it.key().toStdString();
-    }
+    ExpectSeenAsShown(prompt_, seenBefore, c.shown, withReadings);
+    if (HasFatalFailure()) return;
     if (!c.logFile.isEmpty()) {
         EXPECT_FALSE(ReadBytes(gsLogPath + c.logFile).isEmpty()) << c.logFile.toStdString();
     }

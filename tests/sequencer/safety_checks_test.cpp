@@ -21,6 +21,7 @@
 #include "tests/instrument/chiller_rig.h"
 #include "tests/sequencer/simulated_test_rig.h"
 #include "tests/support/bench_settings.h"
+#include "tests/support/shown_prompts.h"
 
 namespace {
 
@@ -93,19 +94,6 @@ class SafetyTest : public SimulatedTestRig {
 
 // ---- Faults of the instrument during a test ---------------------------------------
 
-struct Shown {
-    ExpectedPrompt::Kind kind;
-    QString text;  // message text, or the form's name
-    QString title;
-    QVariantMap args;  // of a form
-};
-Shown Message(const QString& text, const QString& title) {
-    return {ExpectedPrompt::Message, text, title, {}};
-}
-Shown Form(const QString& name, const QVariantMap& args = {}) {
-    return {ExpectedPrompt::Form, name, {}, args};
-}
-
 struct FaultCase {
     const char* name;
     int model = 9121;
@@ -122,8 +110,8 @@ struct FaultCase {
 
 Sim::Instrument& Sim() { return Sim::TheInstrument(); }
 
-const QString kPwr = kCrLf + "Check AC power to Conduvant. Also security of top-cover interface connector";
-const QString kPower = QStringLiteral("Power Problem");
+const QString kPwr = kCheckAcPower;
+const QString kPower = kPowerProblem;
 
 std::vector<FaultCase> FaultCases() {
     return {
@@ -250,12 +238,7 @@ TEST_P(FaultRoad, FaultEndsTheTestWithItsMessageAndTheHeaterOff) {
     calls_.Clear();
 
     const bool ends = c.alwaysEnds || (limited && c.tab == kTabCalibration);
-    for (const Shown& s : c.shown) {
-        if (s.kind == ExpectedPrompt::Form)
-            prompt_.ExpectForm(s.text);
-        else
-            prompt_.ExpectMsgBox(s.text.section("{", 0, 0), Vb::vbOK);
-    }
+    ExpectShown(prompt_, c.shown);
     if (ends && !c.alwaysEnds) prompt_.ExpectMsgBox(kLimitedText, Vb::vbOK, Vb::vbCritical, kLimitedTitle);
     // While the operator reads the hi-limit wait, the core cools down.
     prompt_.onPrompt = [this](const SeenPrompt& p) {
@@ -287,19 +270,8 @@ TEST_P(FaultRoad, FaultEndsTheTestWithItsMessageAndTheHeaterOff) {
         return text.replace("{amps}", Vb::Format(gVIReadings[2][1], QStringLiteral("0.000")))
             .replace("{psi}", Vb::Format(gPressMeas, QStringLiteral("0")));
     };
-    ASSERT_GE(prompt_.Seen().size(), c.shown.size());
-    for (size_t i = 0; i < c.shown.size(); ++i) {
-        const SeenPrompt& seen = prompt_.Seen()[i];
-        const Shown& expected = c.shown[i];
-        EXPECT_EQ(seen.text, withReadings(expected.text));
-        EXPECT_EQ(seen.title, expected.title);
-        for (auto it = expected.args.begin(); it != expected.args.end(); ++it)
-            EXPECT_EQ(seen.args.value(it.key()).toString(), withReadings(it.value().toString()))
-                << it.key().toStdString();
-        if (expected.kind == ExpectedPrompt::Form) {
-            EXPECT_EQ(seen.args.size(), expected.args.size());
-        }
-    }
+    ExpectSeenAsShown(prompt_, 0, c.shown, withReadings);
+    if (HasFatalFailure()) return;
     if (!c.logFile.isEmpty()) {
         EXPECT_FALSE(ReadBytes(gsLogPath + c.logFile).isEmpty()) << c.logFile.toStdString();
     }

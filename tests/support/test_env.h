@@ -115,3 +115,18 @@ class TempDataRoot {
 // Reads a whole file as bytes ("" when missing).
 QByteArray ReadBytes(const QString& path);
 void WriteBytes(const QString& path, const QByteArray& bytes);
+
+#ifdef FIXTURES_DIR
+// A file of the test program's fixtures folder.
+inline QByteArray Fixture(const QString& name) { return ReadBytes(QStringLiteral(FIXTURES_DIR "/") + name); }
+
+// The file matches the fixture byte for byte; on a difference both are shown as text.
+inline void ExpectFileIsFixture(const QString& path, const QString& fixture) {
+    const QByteArray written = ReadBytes(path);
+    const QByteArray expected = Fixture(fixture);
+    EXPECT_TRUE(written == expected) << "written:\n"
+                                     << written.toStdString() << "\nexpected (" << fixture.toStdString()
+                                     << "):\n"
+                                     << expected.toStdString();
+}
+#endif
