@@ -1,3 +1,5 @@
+#include "older/gauge_qual_older.h"
+
 #include <QStringList>
 #include <array>
 
@@ -7,7 +9,6 @@
 #include "instrument/chiller/chiller_control.h"
 #include "instrument/pressure/contact_pressure.h"
 #include "older/files_older.h"
-#include "older/gauge_qual_older.h"
 #include "platform/errors.h"
 #include "platform/global_state.h"
 #include "platform/program_end.h"
