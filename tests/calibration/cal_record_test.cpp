@@ -111,6 +111,7 @@ TEST_F(CalRecord, EachVisitStartsItsOwnRecord) {
     EXPECT_EQ(gCalFilePath, Folder() + "/Cal_2.txt");
     QStringList lines;
     ASSERT_TRUE(TextFile::ReadLines(gCalFilePath, lines));
+    ASSERT_FALSE(lines.isEmpty());
     EXPECT_EQ(lines.first(), QString(55, '-'));
     EXPECT_EQ(lines.last(), "        visit two");
 }
@@ -124,6 +125,7 @@ TEST_F(CalRecord, AFolderThatCannotBeMadeIsReportedAndTheNextLineTriesAgain) {
     modFileUtils::WriteCalFile("kept", true);
     QStringList lines;
     ASSERT_TRUE(TextFile::ReadLines(Folder() + "/Cal_1.txt", lines));
+    ASSERT_FALSE(lines.isEmpty());
     EXPECT_EQ(lines.first(), QString(55, '-'));
     EXPECT_EQ(lines.last(), "        kept");
     EXPECT_TRUE(prompt.AllAnswered());

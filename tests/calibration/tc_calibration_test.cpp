@@ -207,6 +207,7 @@ TEST_F(TcCalibration, TheManualCalibratorIsSetByTheOperatorAndAskedAgainWhenOff)
     ASSERT_TRUE(gCalDone[3]);
     EXPECT_EQ(asked.count(QString::fromUtf8("Set Calibrator to 30.0 °C")), 1);
     EXPECT_EQ(asked.count(QString::fromUtf8("Calibrator temperature is NOT set to 30.0 °C")), 1);
+    ASSERT_FALSE(asked.isEmpty());
     EXPECT_EQ(asked.last(), QString::fromUtf8("Set Calibrator to 100.0 °C"));
     manual = 50;
     TickUntil([] { return false; }, 2);

@@ -95,6 +95,7 @@ TEST_F(DiagnosticPackageTest, PacksLogsBaselineCalibrationAndBothParameterFiles)
         "Adding Orvalis.ini file...\r\n\r\nCreating File: " +
             Archive() + "\r\n\r\n>>> Email this RuderOz Zip file to: help@example.com <<<");
     EXPECT_TRUE(LastProgress().value("CloseEnabled").toBool());
+    ASSERT_FALSE(prompts.Seen().empty());
     EXPECT_FALSE(prompts.Seen().front().args.value("CloseEnabled").toBool());
 }
 

@@ -266,6 +266,7 @@ TEST_F(LiveUpdateTest, EachAnswerOfTheServerGivesItsMessage) {
         EXPECT_EQ(UpdateFiles(), c.pageKept ? QStringList{"Orvalis_Version.htm"} : QStringList{});
         EXPECT_EQ(ReadBytes(root.file("LiveUpdate/Orvalis_Version.htm")), c.pageKept ? c.page.body : "");
     }
+    ASSERT_FALSE(server.requested.isEmpty());
     EXPECT_EQ(server.requested.first(), kPageUrl);
 }
 

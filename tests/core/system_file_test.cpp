@@ -373,6 +373,7 @@ TEST_F(SysFileTest, BadContentFailsTheReadWithAReport) {
         WriteGoldenWith({c.line});
         ExpectReport();
         EXPECT_FALSE(ReadWriteSysFile(true));
+        ASSERT_FALSE(prompts.Seen().empty());
         EXPECT_EQ(prompts.Seen().back().text.contains(" Reading file: "), true);
     }
     // 21 points is the most the table holds.
@@ -455,6 +456,7 @@ TEST_F(SysFileTest, InterruptedWriteLeavesThePreviousFile) {
     TextFile::SetFailRenameForTests(true);
     ExpectReport();
     EXPECT_FALSE(ReadWriteSysFile(false));
+    ASSERT_FALSE(prompts.Seen().empty());
     EXPECT_TRUE(prompts.Seen().back().text.contains(" Writing file: "));
     EXPECT_EQ(ReadBytes(MainFile()).toStdString(), Golden().toStdString());
     EXPECT_EQ(QDir(root.root()).entryList({"*VEVU*"}, QDir::Files | QDir::Hidden),

@@ -411,7 +411,7 @@ TEST_F(TestLogTest, AnUnwritableLogIsReportedOnceWithoutLooping) {
     ScriptedPrompt prompt;
     prompt.ExpectMsgBox("Error in TestLog, RecCode=22 @ TestState = -2: ", Vb::vbOK);
     TestLog(kTl_Plain, "lost");
-    EXPECT_EQ(prompt.Seen().size(), 1u);
+    ASSERT_EQ(prompt.Seen().size(), 1u);
     EXPECT_EQ(prompt.Seen()[0].style & Vb::kIconMask, Vb::vbCritical);
 }
 

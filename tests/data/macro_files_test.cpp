@@ -325,6 +325,7 @@ TEST_F(MacroTest, TheInformationLinesDescribeTheSection) {
     EXPECT_EQ(batch[9], "  File Lock: No");
     ASSERT_TRUE(Load("Sample1", true));
     const QStringList single = modFileUtils::MacroInfoLines();
+    ASSERT_GE(single.size(), 10);
     EXPECT_EQ(single[0], QStringLiteral("  Notes: S1 epoxy 90°"));
     EXPECT_EQ(single[1], QStringLiteral("  Sample Temp.: 50°C"));
     EXPECT_EQ(single[2], "  Pressure: 50 psi");

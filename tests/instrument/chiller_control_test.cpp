@@ -90,6 +90,7 @@ TEST_P(ChillerManualSwitch, AsksOnlyWhenNeeded) {
     if (c.asked) operatorPrompt.ExpectForm("frmChillerOnOff");
     EXPECT_TRUE(modChiller::SwitchChiller(c.on));
     if (c.asked) {
+        ASSERT_FALSE(operatorPrompt.Seen().empty());
         EXPECT_EQ(operatorPrompt.Seen().back().args.value("OnOffStatus").toBool(), c.on);
     }
     EXPECT_EQ(gChillerOnState, c.on ? 1 : -1);
@@ -149,6 +150,7 @@ TEST_F(ChillerControl, ManualControlAsksTheOperatorToSetIt) {
     gChillerSetPt = 18;
     operatorPrompt.ExpectForm("frmChillerSetPt");
     EXPECT_TRUE(modUtils::ChillerSetOk(24));
+    ASSERT_FALSE(operatorPrompt.Seen().empty());
     EXPECT_EQ(operatorPrompt.Seen().back().args.value("SetPt").toInt(), 24);
     EXPECT_EQ(gChillerSetPt, 24);
     EXPECT_TRUE(Logged("TestLog.txt", "Chiller: unspecified manual chiller"));
@@ -164,6 +166,7 @@ TEST_F(ChillerControl, LimitedOperationAtReadyLeavesNoSetPoint) {
     gTestState = 0;
     operatorPrompt.ExpectForm("frmChillerSetPt");
     EXPECT_TRUE(modUtils::ChillerSetOk(24));
+    ASSERT_FALSE(operatorPrompt.Seen().empty());
     EXPECT_EQ(operatorPrompt.Seen().back().args.value("SetPt").toInt(), 18);
 }
 

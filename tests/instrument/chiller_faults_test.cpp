@@ -151,6 +151,7 @@ TEST_P(ChillerFaults, ApplyingASetPointFallsBackToManual) {
     EXPECT_EQ(SysParamNum(kSp_ChillerControl), 0);
     EXPECT_FALSE(gbPCMTest);
     EXPECT_EQ(gChillerSetPt, 21);
+    ASSERT_FALSE(operatorPrompt.Seen().empty());
     EXPECT_EQ(operatorPrompt.Seen().back().args.value("SetPt").toInt(), 21);
     EXPECT_EQ(modFileUtils::ReadIniValue(modFileUtils::SysFilePath(), "SysParams", "ChillerControl"), "0");
 }

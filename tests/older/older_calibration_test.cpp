@@ -222,6 +222,7 @@ TEST_F(OlderCalibration, AFailingCoolantCheckEndsAHeaterStepWithTheHeaterOff) {
         EXPECT_TRUE(CalButtonsUsable());
         EXPECT_TRUE(Acquiring());
         if (coolantError) {
+            ASSERT_FALSE(prompt_.Seen().empty());
             EXPECT_FALSE(prompt_.Seen().back().args.contains("ErrCode")) << "no code is set";
         }
     }
@@ -344,6 +345,7 @@ TEST_F(OlderCalibration, AThermocoupleOffsetMayMoveByLessThanSixDegrees) {
         EXPECT_EQ(ok, accepted);
         EXPECT_FLOAT_EQ(gscale[kGs_OffsetT1], accepted ? -change : 0);
         if (!accepted) {
+            ASSERT_FALSE(prompt_.Seen().empty());
             EXPECT_EQ(prompt_.Seen().back().text,
                       "Thermocouple parameter adjustment is excessive and aborted.")
                 << "one line";

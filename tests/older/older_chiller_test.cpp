@@ -43,7 +43,8 @@ TEST_F(OlderChiller, UnderManualControlFlowingCoolantNeedsNoPrompt) {
     gbNoFlow = true;
     operatorPrompt.ExpectForm("frmChillerOnOff");
     EXPECT_FALSE(modUtils::SetChillerOnOff(true)) << "still no flow after the prompt";
-    EXPECT_TRUE(operatorPrompt.AllAnswered());
+    ASSERT_TRUE(operatorPrompt.AllAnswered());
+    ASSERT_FALSE(operatorPrompt.Seen().empty());
     EXPECT_EQ(operatorPrompt.Seen()[0].args.value("OnOffStatus").toBool(), true);
 }
 

@@ -172,11 +172,13 @@ TEST(PsykraSensor, FailuresCloseTheSensorOrKeepIt) {
         f.device.writeFails = c.writeFails;
         EXPECT_EQ(f.sensor.Read(), c.status);
         EXPECT_EQ(f.sensor.Connected(), c.stillConnected);
+        ASSERT_FALSE(f.device.log.empty());
         EXPECT_EQ(f.device.log.back() == "close", !c.stillConnected);
         f.device.log.clear();
         f.device.writeFails = false;
         f.device.replies = {AnswerOf(0x19, 0xD3), AnswerOf(0x05, 0xCE)};
         EXPECT_EQ(f.sensor.Read(), 0);
+        ASSERT_FALSE(f.device.log.empty());
         EXPECT_EQ(f.device.log.front() == "enumerate", !c.stillConnected);
     }
 }
@@ -249,6 +251,7 @@ TEST(PsykraSensor, OtherMeasurementsConvertTheirAnswer) {
         EXPECT_EQ(f.sensor.ReadSwitch(input), 0);
         EXPECT_EQ(f.sensor.GetSwitch(input), 200 + input);
         const char* const writes[] = {"write 0 6 1 0", "write 0 10 1 0", "write 0 11 1 0"};
+        ASSERT_GE(f.device.log.size(), 5u);
         EXPECT_EQ(f.device.log[3], writes[input - 1]);
         EXPECT_EQ(f.device.log[4], "pause 500");
     }
@@ -264,6 +267,7 @@ TEST(PsykraSensor, SetDevIdWhileOpenWaitsForTheNextSearch) {
     f.device.log.clear();
     f.device.replies = {AnswerOf(0x19, 0xD3), AnswerOf(0x05, 0xCE)};
     EXPECT_EQ(f.sensor.Read(), 0);
+    ASSERT_GE(f.device.log.size(), 2u);
     EXPECT_EQ(f.device.log[1], "open sensor-0200");
 }
 

@@ -269,7 +269,7 @@ TEST_F(SequencerTest, RefreshConverterWindowFollowsTheRequest) {
         modUtils::RefreshConverterWindow();
         modUtils::RefreshConverterWindow();  // a second ready tick asks nothing more
         EXPECT_TRUE(prompt_.AllAnswered());
-        EXPECT_EQ(prompt_.Seen().size(), before + (c.warns || c.visibleArg >= 0 ? 1 : 0));
+        ASSERT_EQ(prompt_.Seen().size(), before + (c.warns || c.visibleArg >= 0 ? 1 : 0));
         if (c.visibleArg >= 0) {
             EXPECT_EQ(prompt_.Seen().back().args.value("Visible").toBool(), c.visibleArg == 1);
         }

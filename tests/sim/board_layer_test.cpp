@@ -139,6 +139,7 @@ TEST_F(BoardLayer, SettlingTimeIsKeptInNanoseconds) {
     EXPECT_EQ(cbSetConfig(BOARDINFO, kMainBoard, 0, BIADCSETTLETIME, 0), BADCONFIGVAL);
     EXPECT_EQ(cbSetConfig(BOARDINFO, kDio24, 0, BIADCSETTLETIME, 1000), BADCONFIGITEM);
     EXPECT_EQ(cbSetConfig(DIGITALINFO, kMainBoard, 0, BIADCSETTLETIME, 1000), BADCONFIGTYPE);
+    ASSERT_FALSE(CbwFaults::Log().isEmpty());
     EXPECT_EQ(CbwFaults::Log().first(), "cbSetConfig 2 0 0 283 100000");
 }
 

@@ -162,7 +162,7 @@ TEST_F(PlottingTabsTest, AnUnreadableFileIsReportedAndTheOthersKeepTheirColours)
                         "Data/Pads/PadA_TIM.txt, Invalid pathname");
     EnterPlotting();
     EXPECT_TRUE(prompt.AllAnswered());
-    EXPECT_EQ(SeriesNames(), QStringList{"PadB_TIM"});
+    ASSERT_EQ(SeriesNames(), QStringList{"PadB_TIM"});
     EXPECT_EQ(chart.Model().series[0].color, padBColour);
 }
 

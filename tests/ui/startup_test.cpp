@@ -139,6 +139,7 @@ TEST_F(StartUp, ReachesTheReadyStateInOrder) {
     EXPECT_GE(shownAtMs["frmPsykraTest"] - shownAtMs["frmSystemMessage"], 2000);
 
     EXPECT_TRUE(prompt_.AllAnswered());
+    ASSERT_GE(prompt_.Seen().size(), 2u);
     EXPECT_EQ(prompt_.Seen()[1].args.value("message").toString(),
               "Please allow the Conduvant to warm-up for 15 minutes prior to use!");
     EXPECT_EQ(prompt_.Seen()[1].args.value("caption").toString(), "Initial Warm-up Warning");
@@ -156,6 +157,7 @@ TEST_F(StartUp, ReachesTheReadyStateInOrder) {
                                "UnloadGaugeNullWait()"};
     EXPECT_EQ(calls.mid(0, expected.size()), expected);
     EXPECT_LT(calls.indexOf("SetWindowEnabled(True)"), calls.indexOf("EnterTest()"));
+    ASSERT_FALSE(calls.isEmpty());
     EXPECT_EQ(calls.last(), "SetFocus(SSTab1)");
     EXPECT_TRUE(window_.windowEnabled);
 
@@ -440,6 +442,7 @@ TEST_F(StartUp, TheUpdateReminderComesNinetyDaysAfterTheLastCheck) {
             ExpectFromWarningsToReady(answers);
             ASSERT_FALSE(Run()) << end_.lastReason.toStdString();
             if (c.reminded) {
+                ASSERT_FALSE(answers.Seen().empty());
                 EXPECT_EQ(answers.Seen()[0].args.value("UpdateReminder"), QVariant(true));
             }
         }
