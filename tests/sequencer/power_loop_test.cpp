@@ -167,7 +167,8 @@ TEST_F(PowerLoopTest, OverTemperatureEndsTheTest) {
         gTestState = 3;
         prompt_.ExpectMsgBox(c.text, Vb::vbOK, Vb::vbExclamation, "Critical Overtemp Error!");
         PwrAdjPID(false);
-        EXPECT_TRUE(prompt_.AllAnswered());
+        ASSERT_TRUE(prompt_.AllAnswered());
+        ASSERT_FALSE(prompt_.Seen().empty());
         EXPECT_EQ(prompt_.Seen().back().text.toStdString(), c.text);
         EXPECT_EQ(gTestState, -2);
         EXPECT_FLOAT_EQ(gPowerCmd, 150);  // the loop did not run
@@ -181,6 +182,27 @@ TEST_F(PowerLoopTest, AtTheLimitsIsNoOverTemperature) {
     EXPECT_FALSE(TjOverLimit());
     EXPECT_FALSE(Tc1OverLimit());
     EXPECT_FALSE(OverTempAbort());
+}
+
+// The core limit is on the mean of the last four Tc1 readings, not on the latest or a
+// longer mean; the computed heater temperature is on the latest reading.
+TEST_F(PowerLoopTest, TheCoreLimitTakesTheFourReadingMeanAndTjTheLatest) {
+    gPowerReadings[2] = 180;  // Tj = 0.25 x 180 + Tc1
+    SetCore(100.5f, 83);
+    gReadings[1][2] = 99.9f;
+    EXPECT_FALSE(Tc1OverLimit()) << "every other row is over";
+    SetCore(99, 83);
+    gReadings[1][2] = 100.01f;
+    EXPECT_TRUE(Tc1OverLimit()) << "only the four-reading mean is over";
+
+    SetCore(90, 83);
+    gReadings[1][0] = 100;
+    EXPECT_FALSE(TjOverLimit()) << "145 exactly";
+    gReadings[1][0] = 100.1f;
+    EXPECT_TRUE(TjOverLimit()) << "the latest reading is over";
+    SetCore(100.1f, 83);
+    gReadings[1][0] = 100;
+    EXPECT_FALSE(TjOverLimit()) << "only the means are over";
 }
 
 // An error inside the loop ends the program with the loop's message.
