@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <functional>
+#include <optional>
 
 #include "core/folders.h"
 #include "core/test_log.h"
@@ -106,6 +107,7 @@ struct FaultCase {
     bool alwaysEnds = false;                // the program ends in full operation too
     std::function<void()> clear = nullptr;  // the fault goes away before the next tick
     QString logFile = QString();            // a log the fault is written to
+    bool safeWhenTold = false;              // heater and chiller are off when the operator is told
 };
 
 Sim::Instrument& Sim() { return Sim::TheInstrument(); }
@@ -220,7 +222,8 @@ std::vector<FaultCase> FaultCases() {
                  modUtils::MoistureCheck();
              },
          .shown = {Form("frmMoistureDetected")},
-         .alwaysEnds = true},
+         .alwaysEnds = true,
+         .safeWhenTold = true},
     };
 }
 
@@ -241,9 +244,19 @@ TEST_P(FaultRoad, FaultEndsTheTestWithItsMessageAndTheHeaterOff) {
     ExpectShown(prompt_, c.shown);
     if (ends && !c.alwaysEnds) prompt_.ExpectMsgBox(kLimitedText, Vb::vbOK, Vb::vbCritical, kLimitedTitle);
     // While the operator reads the hi-limit wait, the core cools down.
-    prompt_.onPrompt = [this](const SeenPrompt& p) {
-        if (p.title == "Hi-Limit Temperature Error") boards_.clock.Advance(900 * 1000);
+    struct Outputs {
+        bool stageOn, chillerOn;
+        double drive;
     };
+    std::optional<Outputs> whenTold;
+    prompt_.onPrompt = [this, &whenTold](const SeenPrompt& p) {
+        if (p.title == "Hi-Limit Temperature Error") boards_.clock.Advance(900 * 1000);
+        if (!whenTold) whenTold = Outputs{Sim().Now().stageOn, chiller_.Now().on, Sim().Now().analogOut[0]};
+    };
+    if (c.safeWhenTold) {
+        ASSERT_TRUE(Sim().Now().stageOn);
+        ASSERT_TRUE(chiller_.Now().on);
+    }
 
     bool ended = false;
     try {
@@ -272,6 +285,12 @@ TEST_P(FaultRoad, FaultEndsTheTestWithItsMessageAndTheHeaterOff) {
     };
     ExpectSeenAsShown(prompt_, 0, c.shown, withReadings);
     if (HasFatalFailure()) return;
+    if (c.safeWhenTold) {
+        ASSERT_TRUE(whenTold.has_value());
+        EXPECT_FALSE(whenTold->stageOn);
+        EXPECT_LT(std::fabs(whenTold->drive), 0.001);
+        EXPECT_FALSE(whenTold->chillerOn);
+    }
     if (!c.logFile.isEmpty()) {
         EXPECT_FALSE(ReadBytes(gsLogPath + c.logFile).isEmpty()) << c.logFile.toStdString();
     }
@@ -480,6 +499,40 @@ TEST_F(SafetyCheck, CoolantBandChangesOnTheFourthEqualReading) {
     EXPECT_TRUE(TestLogText().contains("Waiting for chiller-cooling to set pt: 18"));
 }
 
+// The hi-limit input is read in a test whatever the heater current command; in the
+// heater-current calibration only from a command of 1 A on.
+TEST_F(SafetyCheck, HiLimitTripIsReadInATestAtAnyCurrentAndInTheCalibrationFromOneAmpere) {
+    struct Case {
+        const char* name;
+        bool calibration;
+        float currentCmd;
+        bool trips;
+    };
+    const Case cases[] = {
+        {"TestWithoutCurrent", false, 0, true},
+        {"TestBelowOneAmpere", false, 0.5f, true},
+        {"CalibrationAtOneAmpere", true, 1, true},
+        {"CalibrationBelowOneAmpere", true, 0.99f, false},
+    };
+    Sim::Faults f;
+    f.hiLimitTrip = true;
+    Sim::TheInstrument().SetFaults(f);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gbCalib = c.calibration;
+        gCalibState = c.calibration ? 2 : 0;
+        gChillerOnState = 1;  // the calibration's coolant check passes
+        gTestState = 2;
+        gCurrentCmd = c.currentCmd;
+        if (c.trips)
+            prompt_.ExpectMsgBox("Core temperature has tripped over-temperature protection limit", Vb::vbOK,
+                                 Vb::vbExclamation, "Hi-Limit Triggered Temperature Abort");
+        modUtils::HiLimitCheck();
+        EXPECT_TRUE(prompt_.AllAnswered());
+        EXPECT_EQ(gTestState, c.trips ? -2 : 2);
+    }
+}
+
 // The pre-heat of a PCM test runs with the chiller off: flow on six checks in a row
 // means it did not stop.
 TEST_F(SafetyCheck, FlowDuringThePcmPreHeatEndsTheTestOnTheSixthCheck) {
@@ -574,6 +627,10 @@ TEST_F(SafetyCheck, DoorUnlatchedWhenReadyIsRefusedWithoutADialog) {
     EXPECT_TRUE(modUtils::EnclosureLatchOk());
     boards_.clock.Advance(500);
     EXPECT_TRUE(Sim::TheInstrument().Now().doorLocked) << "locked while a test runs";
+    gTestState = -2;
+    EXPECT_TRUE(modUtils::EnclosureLatchOk());
+    boards_.clock.Advance(500);
+    EXPECT_FALSE(Sim::TheInstrument().Now().doorLocked) << "unlocked again in the ready state";
 }
 
 // Volts for a relative humidity as the sensor gives it.
