@@ -106,6 +106,39 @@ TEST_F(StateMachineTest, ChillerIdleOffArmsTenMinutesAheadThenWaits) {
     EXPECT_EQ(gChillerOffTime, 36600);
 }
 
+// The start waits, counting its ticks, while the Tc2 or the Tc3 4-reading mean is at
+// or below 1 °C; then it powers up.
+TEST_F(StateMachineTest, TheStartWaitsForTc2AndTc3AboveOneDegree) {
+    FakeTestData data;        // the macro thickness check passes
+    gVIReadings[1].fill(48);  // the heater supply is there: the safety check finds nothing
+    gChillerSetPt = 18;
+    gTc1Target = 83;
+    struct Case {
+        const char* name;
+        float tc2, tc3;
+        bool starts;
+    };
+    const Case cases[] = {
+        {"Tc2AtOneDegree", 1.0f, 20, false},
+        {"Tc3AtOneDegree", 20, 1.0f, false},
+        {"Tc3BelowOneDegree", 20, 0, false},
+        {"BothAboveOneDegree", 1.01f, 1.01f, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int row = 0; row <= 5; ++row) {
+            gReadings[1][size_t(row)] = 20;
+            gReadings[2][size_t(row)] = c.tc2;
+            gReadings[3][size_t(row)] = c.tc3;
+        }
+        gStateTicks.fill(0);
+        gTestState = 0;
+        modControl::GateControl();
+        EXPECT_EQ(gTestState, c.starts ? 1 : 0);
+        EXPECT_EQ(gStateTicks[0 + 5], c.starts ? 0 : 1) << "a waiting tick is counted";
+    }
+}
+
 TEST_F(StateMachineTest, AStopRequestShowsTheTerminationDialogOnce) {
     gVIReadings[1].fill(48);  // the heater supply is there: the safety check finds nothing
     prompts.ExpectModeless("frmTerminateTest");
