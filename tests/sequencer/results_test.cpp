@@ -10,6 +10,7 @@
 #include "instrument/chiller/chiller_control.h"
 #include "sequencer/result_math.h"
 #include "sequencer/sequencer_globals.h"
+#include "sequencer/state_machine.h"
 #include "tests/sequencer/sequencer_test_env.h"
 
 namespace {
@@ -105,6 +106,55 @@ TEST_F(Results, AccuracyEstimateIsZeroForATinyResistanceOrPower) {
     EXPECT_NEAR(ResultMath::Uncertainty(0.2f, 200, 50, 0, 200, 1.327f, 0.6635f), 2.0, 1e-6);
     // The worked example: about 1.3 %.
     EXPECT_NEAR(modUtils::KUncertainty(0.225f, 209.2f), 1.3, 0.1);
+}
+
+// R takes the power of the 20-reading means at every stage; the accuracy's heat-loss
+// term takes the power of its stage's own row. Stage 3, the block 30 K warmer than the
+// worked example: HL = (108.875 - 22) / 20 = 4.34375 W, P - HL = 204.85625 W,
+// R = 46.45 / 204.85625 and the sample at 79.9 °C, shown "80".
+TEST_F(Results, ResistanceAndAccuracyTakeTheirOwnPowerRows) {
+    gTestState = 3;
+    SetReadings(113, 104.75f, 58.3f, 150);
+    gPowerReadings[5] = 209.2f;
+    const float r = 46.45f / 204.85625f;
+    EXPECT_NEAR(modControl::CalcFinalR(true), r, 1e-6);
+    ASSERT_EQ(modControl::GetSampleTempText(0, true, false), "80");
+    // |50 - 80| / 30 + 40 / (0.2 x 200) + 35 x 4.34375 / (150 - 4.34375), at the nominal area.
+    const float expected = 1.0f + 1.0f + 35 * 4.34375f / 145.65625f;
+    EXPECT_NEAR(modUtils::KUncertainty(0.2f, 200), expected, 1e-5);
+    // The temperature term alone: 20 K from 50 °C adds two thirds of a percent.
+    EXPECT_NEAR(ResultMath::Uncertainty(0.2f, 200, 30, 0, 200, 1.327f, 1.327f), 1.0 + 20.0 / 30, 1e-6);
+}
+
+// The sample temperature is close to the command within 2 K either way; otherwise the
+// command is pegged towards it. 74.75 and 28.3 put the sample at 49.9 °C, 28.55 at 50.0.
+TEST_F(Results, TheSampleTemperatureIsCloseWithinTwoKelvin) {
+    struct Case {
+        const char* name;
+        float tc3;
+        short command;
+        bool close;
+        short pegged;
+    };
+    const Case cases[] = {
+        {"TwoKelvinBelowTheCommand", 28.55f, 52, true, 0},
+        {"TwoKelvinAboveTheCommand", 28.55f, 48, true, 0},
+        {"JustOverTwoKelvinBelow", 28.3f, 52, false, 1},
+        {"JustUnderTwoKelvinAbove", 28.3f, 48, true, 0},
+        {"FarAbove", 28.3f, 47, false, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetReadings(83, 74.75f, c.tc3, 209.2f);
+        ASSERT_EQ(modControl::GetSampleTempText(1, true, false), c.tc3 < 28.4f ? "49.9" : "50.0");
+        TempComd = c.command;
+        gTsampPegged = 0;
+        EXPECT_EQ(modControl::SampleTempClose(true), c.close);
+        EXPECT_EQ(gTsampPegged, c.pegged);
+    }
+    gTsampPegged = 1;
+    TempComd = 80;
+    EXPECT_TRUE(modControl::SampleTempClose(false)) << "a pegged command counts as close";
 }
 
 TEST_F(Results, ApparentConductivityNeedsAnRAAndAThickness) {
@@ -239,19 +289,29 @@ TEST_F(Results, ConductivityFitAndHeaterVoltageFloor) {
     struct Case {
         bool english;
         float slope;
+        float slopeRelErr, interceptErr;
         const char* kText;
         const char* contact;
     };
+    // The intercept and its error over the area of 1.327 in², in metric units x 0.155:
+    // 0.0398 gives 0.030, 0.4 in metric units 0.047.
     const Case cases[] = {
-        {true, 1.9685f, "Conductivity k = 20.0 W/mK (±5.0%)", "Contact Resist = 0.015 K/W (±0.00K/W)"},
-        {false, 0.5f, "Conductivity k = 200 W/mK (±5.0%)", "Contact Resist = 0.002 K/W (±0.00K/W)"},
-        {true, 100, "Conductivity k = 0.394 W/mK (±5.0%)", "Contact Resist = 0.015 K/W (±0.00K/W)"},
+        {true, 1.9685f, 0.05f, 0.001f, "Conductivity k = 20.0 W/mK (±5.0%)",
+         "Contact Resist = 0.015 K/W (±0.00K/W)"},
+        {false, 0.5f, 0.05f, 0.001f, "Conductivity k = 200 W/mK (±5.0%)",
+         "Contact Resist = 0.002 K/W (±0.00K/W)"},
+        {true, 100, 0.05f, 0.001f, "Conductivity k = 0.394 W/mK (±5.0%)",
+         "Contact Resist = 0.015 K/W (±0.00K/W)"},
+        {true, 1.9685f, 0.127f, 0.0398f, "Conductivity k = 20.0 W/mK (±12.7%)",
+         "Contact Resist = 0.015 K/W (±0.03K/W)"},
+        {false, 0.5f, 0.127f, 0.4f, "Conductivity k = 200 W/mK (±12.7%)",
+         "Contact Resist = 0.002 K/W (±0.05K/W)"},
     };
     for (const Case& c : cases) {
         gbPlotEnglishUnits = c.english;
         float k = 0, intercept = 0.02f;
         QString kText, contact;
-        modUtils::ConductivityFitText(c.slope, k, 0.05f, 0.001f, intercept, kText, contact);
+        modUtils::ConductivityFitText(c.slope, k, c.slopeRelErr, c.interceptErr, intercept, kText, contact);
         EXPECT_EQ(kText, QString::fromUtf8(c.kText));
         EXPECT_EQ(contact, QString::fromUtf8(c.contact));
     }
