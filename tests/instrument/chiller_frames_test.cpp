@@ -157,6 +157,8 @@ const ReadCase kReads[] = {
     // PolyScience: seven characters, the first five read as a number.
     {"PolyScienceNegative", ChillerModel::PolyScience, "-005.2\r", "-5"},
     {"PolySciencePositive", ChillerModel::PolyScience, "+023.9\r", "23"},
+    {"PolyScienceFiveCharactersRounded", ChillerModel::PolyScience, "+23.95\r", "24"},
+    {"PolyScienceHalfToEven", ChillerModel::PolyScience, "+22.50\r", "22"},
     {"PolyScienceSix", ChillerModel::PolyScience, "+23.9\r", "--"},
     {"PolyScienceQuestion", ChillerModel::PolyScience, "?\r", "--"},
     {"PolyScienceGarbage", ChillerModel::PolyScience, "+0x3.9\r", "--"},

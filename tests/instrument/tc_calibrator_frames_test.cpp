@@ -248,6 +248,9 @@ const ReadCase kReadCases[] = {
     {"Martel8001ShowsPlus5ForMinus5", kTcCalMartel8001, -5, {"", "", "5.0\r\n"}, false},
     {"Martel8001ShowsMinus5", kTcCalMartel8001, -5, {"", "", "-5.0\r\n"}, true},
     {"Martel8001Refuses", kTcCalMartel8001, 50, {"", "", "?\r\n"}, false},
+    // A tenth of a degree off is another temperature.
+    {"Martel8001Shows379For38", kTcCalMartel8001, 38, {"", "", "37.9\r\n"}, false},
+    {"Martel8001Shows381For38", kTcCalMartel8001, 38, {"", "", "38.1\r\n"}, false},
     {"Martel8010E02", kTcCalMartel8010, 100, {"", "1.000000E+02\r\n"}, true},
     {"Martel8010Fraction", kTcCalMartel8010, 37.5f, {"", "3.750000E+01\r\n"}, true},
     // Rounded to whole degrees 37.5 would have passed for 38.
@@ -256,6 +259,13 @@ const ReadCase kReadCases[] = {
      38,
      {"", "3.750000E+01\r\n", "", "3.750000E+01\r\n", "", "3.75E+01\r\n"},
      false},
+    {"Martel8010Shows379For38",
+     kTcCalMartel8010,
+     38,
+     {"", "3.790000E+01\r\n", "", "3.790000E+01\r\n", "", "3.79E+01\r\n"},
+     false},
+    // Within the twentieth of a degree a reading confirms.
+    {"Martel8010Shows3796For38", kTcCalMartel8010, 38, {"", "3.796000E+01\r\n"}, true},
     {"Martel8010SecondAttempt", kTcCalMartel8010, 50, {"", "?\r\n", "", "5.000000E+01\r\n"}, true},
     {"Martel8010NoExponent", kTcCalMartel8010, 50, {"", "E\r\n", "", "E\r\n", "", "E\r\n"}, false},
     {"Additel221ALowerCase", kTcCalAdditel221A, 50, {"ok\r\n"}, true},
