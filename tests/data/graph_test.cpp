@@ -299,14 +299,47 @@ TEST_F(ZovPlots, OneFileOfRaAgainstThicknessGetsItsLineAndTexts) {
     }
     EXPECT_EQ(tips, 1) << "tips for the data, none for the line";
     ASSERT_EQ(texts.size(), 2);
-    EXPECT_TRUE(texts[0].startsWith(QStringLiteral("Conductivity k = 2.40 W/mK (±"))) << qPrintable(texts[0]);
-    EXPECT_TRUE(texts[1].startsWith(QStringLiteral("Contact Resist = 0.05"))) << qPrintable(texts[1]);
+    // k = 39.37 / 16.4; the errors of the gauged thickness, worked out below.
+    EXPECT_EQ(texts[0], QString::fromUtf8("Conductivity k = 2.40 W/mK (±12.7%)"));
+    EXPECT_EQ(texts[1], QString::fromUtf8("Contact Resist = 0.058 K/W (±0.02K/W)"));
     // Right edge 760 minus 0.09 x 700; top 440 - 63 and 24 pixels lower.
     const ChartTool& first = m.tools[m.tools.size() - 2];
     EXPECT_EQ(first.left + 10 * texts[0].size(), 697);
     EXPECT_EQ(first.top, 377);
     EXPECT_EQ(m.tools.last().top, 401);
     EXPECT_EQ(m.legendLeft, 50) << "upper left";
+}
+
+// The errors of PadA's line (slope 16.4, intercept 0.0575), worked out by hand: each
+// point moved away from the middle by 0.6 x its accuracy and towards it by the
+// thickness tolerance (0.0005 in gauged, 0.0001 in nominal, x 2.54 in metric units);
+// the second fit, every thickness moved up by the tolerance, shifts the intercept less.
+TEST(ZovFit, TheLinesErrorsFollowTheAccuracyAndTheThicknessTolerance) {
+    const QVector<float> x{0.005f, 0.010f, 0.015f, 0.020f};
+    const QVector<float> y{0.140f, 0.220f, 0.305f, 0.385f};
+    const QVector<float> accuracy{0.021f, 0.023f, 0.026f, 0.029f};
+    struct Case {
+        const char* name;
+        bool nominal, english;
+        double slopeErr, interceptErr;
+    };
+    const Case cases[] = {
+        {"GaugedInch", false, true, 0.127375, 0.0244477},
+        {"NominalInch", true, true, 0.0570643, 0.0100339},
+        {"GaugedCm", false, false, 0.280131, 0.0557625},
+        {"NominalCm", true, false, 0.0833859, 0.0154299},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gbPlotNominalThickness = c.nominal;
+        gbPlotEnglishUnits = c.english;
+        float slopeErr = -1, interceptErr = -1;
+        bool ok = false;
+        modGraphics::BestLinearFit(x, y, accuracy, 16.4f, 0.0575f, slopeErr, interceptErr, ok);
+        ASSERT_TRUE(ok);
+        EXPECT_NEAR(slopeErr, c.slopeErr, 2e-5);
+        EXPECT_NEAR(interceptErr, c.interceptErr, 2e-6);
+    }
 }
 
 TEST_F(ZovPlots, AgainstPressureTheFileIsAJoinedLineWithoutFit) {
