@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <functional>
 
 #include "core/folders.h"
 #include "core/globals.h"
@@ -16,6 +17,18 @@
 using namespace modFileUtils;
 
 namespace {
+
+// The main window with a look at each item added to a list: the moment between the
+// listing of a folder and the look at its next entry.
+class ListWatchingWindow : public FakeMainWindow {
+  public:
+    std::function<void(const QString&)> onItemAdded;
+    int ListAddItem(MainCtl c, const QString& text, int itemData = 0) override {
+        const int index = FakeMainWindow::ListAddItem(c, text, itemData);
+        if (onItemAdded) onItemAdded(text);
+        return index;
+    }
+};
 
 class FileListsTest : public ::testing::Test {
   protected:
@@ -33,7 +46,7 @@ class FileListsTest : public ::testing::Test {
     static const QString kBaselines;
 
     TempDataRoot root;
-    FakeMainWindow window;
+    ListWatchingWindow window;
     FakeTestData testData;
 };
 const QString FileListsTest::kBaselines = QStringLiteral("Data/ZOV Baseline1001/");
@@ -53,6 +66,41 @@ TEST_F(FileListsTest, DataFoldersLeaveOutTheBaselineFoldersAndKeepTheChoice) {
     window.SetText(MainCtl::DataFolderCombo, "Gone");
     RefreshDataFolderComboList(MainCtl::DataFolderCombo);
     EXPECT_EQ(window.Text(MainCtl::DataFolderCombo), "");
+}
+
+// A folder whose attributes cannot be read (here: gone between the listing and its
+// turn) is reported with its path and the number listed before it, and ends the list.
+TEST_F(FileListsTest, AFolderWhoseAttributesCannotBeReadEndsTheFolderList) {
+    Folder("Data/alpha");
+    Folder("Data/beta");
+    Folder("Data/gamma");
+    window.onItemAdded = [this](const QString& item) {
+        if (item == "alpha") QDir(root.file("Data/beta")).removeRecursively();
+    };
+    const QString report = "Error in RefreshDataFolderComboList: \rFFile=" + gsCommonDataPath +
+                           "Data/beta    Check property-attributes of this folder.    i=1";
+    ScriptedPrompt prompt;
+    prompt.ExpectMsgBox(report, Vb::vbOK, Vb::vbCritical | Vb::vbOKOnly, QString());
+    RefreshDataFolderComboList(MainCtl::DataFolderCombo);
+    ASSERT_TRUE(prompt.AllAnswered());
+    ASSERT_FALSE(prompt.Seen().empty());
+    EXPECT_EQ(prompt.Seen().back().text, report);
+    EXPECT_EQ(Items(MainCtl::DataFolderCombo), QStringList{"alpha"});
+}
+
+// A file where the baseline folder belongs: the folder cannot be made, and the program
+// ends after telling the operator.
+TEST_F(FileListsTest, ABaselineFolderThatCannotBeMadeEndsTheProgram) {
+    Touch(kBaselines.chopped(1));
+    EndRecorder ended;
+    ScriptedPrompt prompt;
+    prompt.ExpectMsgBox("Could not create data directory: ");
+    prompt.ExpectMsgBox("Error: Baseline folder cannot be found or created.\r\n", Vb::vbOK, Vb::vbExclamation,
+                        "Baseline Folder");
+    EXPECT_THROW(RefreshBaselineComboList(false), ProgramEnded);
+    EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_EQ(ended.calls, 1);
+    EXPECT_EQ(Items(MainCtl::BaseLineCombo), QStringList{"None"});
 }
 
 TEST_F(FileListsTest, BaselineListFollowsTheWantedNameOrTheLastOne) {
