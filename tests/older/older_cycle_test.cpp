@@ -62,6 +62,48 @@ TEST_F(OlderCycle, NoToTheDemoOfferEndsTheProgram) {
     EXPECT_FALSE(gbDemoMode);
 }
 
+// A module that cannot be configured (here: its buffer refused) ends the program after
+// naming the error's number.
+TEST_F(OlderCycle, AModuleThatCannotBeConfiguredEndsTheProgram) {
+    StartModule(OlderInstrument::Model9100(), false);
+    Dt::TheFaults().allocBuffer = Dt::kErrNoMemory;
+    // The library's errors are numbered from 80040000 hex.
+    const QString text = QStringLiteral("Board/Subsystem not available. \r\nError # -2147221496 @ line ");
+    prompt_.ExpectMsgBox(text, Vb::vbOK, Vb::vbExclamation, QString());
+    EXPECT_THROW(modDasCalls::InitializeDAS(), ProgramEnded);
+    ASSERT_TRUE(prompt_.AllAnswered());
+    ASSERT_FALSE(prompt_.Seen().empty());
+    EXPECT_EQ(prompt_.Seen().back().text, text);
+    EXPECT_EQ(end_.calls, 1);
+    EXPECT_FALSE(modDasCalls::DasReady());
+    EXPECT_FALSE(gbDemoMode);
+}
+
+// A start the module refuses is reported, unless it says it is already running; either
+// way the acquisition is reset and not started again.
+TEST_F(OlderCycle, AFailedStartIsReportedUnlessTheSubsystemIsAlreadyRunning) {
+    struct Case {
+        int error;
+        const char* text;  // nullptr: nothing shown
+    };
+    const Case cases[] = {{Dt::kErrRunning, nullptr}, {Dt::kErrNoBuffers, "No buffers on the ready queue"}};
+    StartModule();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Dt::ErrorText(c.error).toStdString());
+        ScriptedPrompt prompt;
+        if (c.text) prompt.ExpectMsgBox(c.text, Vb::vbOK, Vb::vbExclamation, "Error in StartADReads");
+        Dt::TheFaults().start = c.error;
+        modDasCalls::StartADReads();
+        ASSERT_TRUE(prompt.AllAnswered());
+        ASSERT_EQ(prompt.Seen().size(), c.text ? 1u : 0u);
+        if (c.text) {
+            EXPECT_EQ(prompt.Seen()[0].text, c.text);
+        }
+        EXPECT_FALSE(TheDtControls().AD.Running());
+        EXPECT_EQ(end_.calls, 0);
+    }
+}
+
 TEST_F(OlderCycle, EachBufferIsProcessedAndTheTestCycleIsPacedToOneSecond) {
     StartModule();
     RecordProcessing(200);

@@ -144,6 +144,76 @@ TEST_F(OlderLines, DemoModeWritesNoAnalogOutput) {
     EXPECT_FALSE(gAoutLast[0].has_value());
 }
 
+// The simulated module, whose analog output refuses its next writes.
+class RefusingOutput : public DtBackend {
+  public:
+    explicit RefusingOutput(DtBackend& module) : module_(module) {}
+    QStringList BoardNames() override { return module_.BoardNames(); }
+    double SampleVolts(int channel) override { return module_.SampleVolts(channel); }
+    void SetAnalogOut(int channel, double volts) override {
+        ++writes;
+        if (refusals > 0) {
+            --refusals;
+            throw OrvalisError(Dt::kErrNotConfigured, Dt::ErrorText(Dt::kErrNotConfigured));
+        }
+        module_.SetAnalogOut(channel, volts);
+    }
+    void WriteDigitalPort(unsigned value) override { module_.WriteDigitalPort(value); }
+    unsigned ReadDigitalPort() override { return module_.ReadDigitalPort(); }
+    int TakeErrorEvent() override { return module_.TakeErrorEvent(); }
+    int refusals = 0;
+    int writes = 0;
+
+  private:
+    DtBackend& module_;
+};
+
+// A refused analog write is tried again, each time after stopping the acquisition, three
+// times at most: a write that then goes through starts the acquisition again; the fourth
+// refusal ends the program, the heater drive at 0 V while its message waits.
+TEST_F(OlderLines, ARefusedAnalogWriteIsRetriedThreeTimesThenEndsTheProgram) {
+    StartModule();
+    DtBackend* module = DtBackendInUse();
+    ASSERT_NE(module, nullptr);
+    RefusingOutput output(*module);
+    SetDtBackend(&output);
+    struct Restore {
+        DtBackend* module;
+        ~Restore() { SetDtBackend(module); }
+    } restore{module};
+    modDasCalls::WriteAnalogLine(0, 3.0f);
+    modDasCalls::StartADReads();
+    ASSERT_TRUE(TheDtControls().AD.Running());
+
+    output.writes = 0;
+    output.refusals = 3;
+    modDasCalls::WriteAnalogLine(0, 2.0f);
+    EXPECT_EQ(output.writes, 4);
+    EXPECT_NEAR(Sim::TheInstrument().Now().analogOut[0], 2.0, 0.001);
+    EXPECT_EQ(gAoutLast[0], 2.0f);
+    EXPECT_TRUE(TheDtControls().AD.Running()) << "started again after the retries";
+    EXPECT_EQ(end_.calls, 0);
+
+    output.writes = 0;
+    output.refusals = 4;
+    const QString text = "Error in WriteAnalogLine: " + Dt::ErrorText(Dt::kErrNotConfigured);
+    prompt_.ExpectMsgBox(text, Vb::vbOK, Vb::vbOKOnly, QString());
+    int writesWhenTold = -1;
+    double driveWhenTold = -1;
+    prompt_.onPrompt = [&](const SeenPrompt&) {
+        writesWhenTold = output.writes;
+        driveWhenTold = Sim::TheInstrument().Now().analogOut[0];
+    };
+    EXPECT_THROW(modDasCalls::WriteAnalogLine(0, 4.0f), ProgramEnded);
+    ASSERT_TRUE(prompt_.AllAnswered());
+    ASSERT_FALSE(prompt_.Seen().empty());
+    EXPECT_EQ(prompt_.Seen().back().text, text);
+    EXPECT_EQ(writesWhenTold, 5) << "four tries, then the heater drive to 0 V";
+    EXPECT_NEAR(driveWhenTold, 0.0, 0.001);
+    EXPECT_EQ(end_.calls, 1);
+    EXPECT_FALSE(TheDtControls().AD.Running());
+}
+
 TEST_F(OlderLines, TheModelsWithoutMoistureSensorLatchOrLockReadNothing) {
     StartModule();
     EXPECT_EQ(modDasCalls::ReadMoistureSensor(), 0.0f);

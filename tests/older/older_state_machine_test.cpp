@@ -15,6 +15,7 @@
 #include "instrument/chiller/setpt_dialog_clock.h"
 #include "older/test_clock_older.h"
 #include "platform/serial_peer.h"
+#include "sequencer/pcm_tests.h"
 #include "sequencer/power_loop.h"
 #include "sequencer/safety_checks.h"
 #include "sequencer/state_machine.h"
@@ -350,6 +351,69 @@ class OlderIdleChiller : public OlderStateMachine {
   private:
     ScopedSerialPortFactory factory_;
 };
+
+// The end of a PCM bake. Under serial control the chiller is switched on and the
+// measurement starts afresh from -1 with the tick's test time at 0, or the test ends
+// when the chiller does not answer. Under manual control the state goes to -1 and the
+// operator is asked to switch the chiller on unless the coolant already flows; a
+// chiller that stays off ends the test.
+TEST_F(OlderIdleChiller, TheEndOfThePcmBakeStartsTheMeasurementOrEndsTheTest) {
+    struct Case {
+        const char* name;
+        bool serialControl;
+        bool answers;          // the serial chiller answers
+        bool flowing;          // the coolant flows at the end of the bake
+        bool operatorTurnsOn;  // the operator switches the chiller on when asked
+        bool asked;
+        short state;
+        const char* record;   // nullptr: no state record
+        const char* message;  // nullptr: none
+    };
+    const Case cases[] = {
+        {"serial, no answer", true, false, false, false, false, -2, nullptr,
+         "Abort PCM Test: Chiller is not responding"},
+        {"serial, the chiller switches on", true, true, false, false, false, -1, "PCMbaking1: ", nullptr},
+        {"manual, the coolant flows", false, true, true, false, false, -1, "PCMbaking2: ", nullptr},
+        {"manual, the operator switches it on", false, true, false, true, true, -1, "PCMbaking2: ", nullptr},
+        {"manual, the chiller stays off", false, true, false, false, true, -2, "PCMbaking2: ", nullptr},
+    };
+    clock().SetNow(At(10, 0, 0));
+    gPCMMeltTemp = 60;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SysParams[kSp_ChillerControl] = c.serialControl ? 1.0 : 0.0;
+        chiller_.SetFault(c.answers ? Sim::ChillerFault::None : Sim::ChillerFault::NoReply);
+        Sim::TheInstrument().SetCoolantFlowing(c.flowing);
+        gbPCMTest = gbPCMBaking = true;
+        RunningTest(2, 200);
+        modFileUtils::TestLog(modFileUtils::kTl_StateChange, "GateControl3: ");  // the move into heating
+        for (size_t row = 0; row < 6; ++row) gReadings[2][row] = gReadings[3][row] = 70;
+        gPCMBakeDeadline = SecondOfDay() - 2;
+        const int records = LogLines().size();
+        if (c.message) prompt_.ExpectMsgBox(c.message, Vb::vbOK, Vb::vbOKOnly, "Chiller Error");
+        if (c.asked) prompt_.ExpectForm("frmChillerOnOff");
+        prompt_.onPrompt = [&c](const SeenPrompt&) {
+            if (c.operatorTurnsOn) Sim::TheInstrument().SetCoolantFlowing(true);
+        };
+
+        modControl::PCMbaking();
+        ASSERT_TRUE(prompt_.AllAnswered());
+        EXPECT_EQ(gTestState, c.state);
+        EXPECT_FALSE(gbPCMBaking);
+        const QStringList added = LogLines().mid(records);
+        if (c.record) {
+            EXPECT_EQ(added.filter(c.record).size(), 1) << added.join("\n").toStdString();
+        }
+        if (c.serialControl && c.state == -1) {
+            EXPECT_TRUE(chiller_.Now().on);
+            EXPECT_EQ(gElapsedSec, 0) << "the test time starts afresh";
+        }
+        if (c.asked) {
+            EXPECT_TRUE(prompt_.Seen().back().args.value("OnOffStatus").toBool()) << "asked to switch on";
+        }
+    }
+    gbPCMTest = false;
+}
 
 TEST_F(OlderIdleChiller, AnIdleChillerIsSwitchedOffFifteenMinutesAfterTheTimerIsArmed) {
     ASSERT_TRUE(modChiller::SwitchChiller(true));
