@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "core/folders.h"
 #include "core/test_log.h"
@@ -132,12 +133,23 @@ TEST_F(TestRoad, ARepeatingTestStartsItsNextRunFifteenMinutesAfterItsFinish) {
 }
 
 // A continuous test saves each converged result and goes back to the search; from the
-// second result on, the search may end on time alone.
+// second result on, the search may end on time alone. The narrow convergence ends only
+// a single test's search: a search after a saved result, converged from its start,
+// lasts its time limit.
 TEST_F(TestRoad, AContinuousTestSavesEachResultAndSearchesAgain) {
     gContCount = 1;
     PressStart();
-    for (int tick = 0; tick < 3 * 3600 && data_.log().Count("WriteDataToFile") < 2; ++tick) Tick();
+    std::vector<int> searchSeconds;
+    int searchStart = 0;
+    for (int tick = 0; tick < 3 * 3600 && data_.log().Count("WriteDataToFile") < 2; ++tick) {
+        const short before = gTestState;
+        Tick();
+        if (before != 3 && gTestState == 3) searchStart = gElapsedSec;
+        if (before == 3 && gTestState == 4) searchSeconds.push_back(gElapsedSec - searchStart);
+    }
     EXPECT_EQ(data_.log().Count("WriteDataToFile"), 2);
+    ASSERT_EQ(searchSeconds.size(), 2u);
+    EXPECT_GE(searchSeconds[1], 600 - gStage4Time);
     EXPECT_EQ(gContCount, 3);
     EXPECT_EQ(gStage3Limit, 600 - gStage4Time);
     EXPECT_EQ(gTestState, 3);
