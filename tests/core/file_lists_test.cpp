@@ -84,7 +84,7 @@ TEST_F(FileListsTest, AFolderWhoseAttributesCannotBeReadEndsTheFolderList) {
     RefreshDataFolderComboList(MainCtl::DataFolderCombo);
     ASSERT_TRUE(prompt.AllAnswered());
     ASSERT_FALSE(prompt.Seen().empty());
-    EXPECT_EQ(prompt.Seen().back().text, report);
+    EXPECT_EQ(prompt.Seen().back().text.toStdString(), report.toStdString());
     EXPECT_EQ(Items(MainCtl::DataFolderCombo), QStringList{"alpha"});
 }
 

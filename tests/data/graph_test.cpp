@@ -300,8 +300,8 @@ TEST_F(ZovPlots, OneFileOfRaAgainstThicknessGetsItsLineAndTexts) {
     EXPECT_EQ(tips, 1) << "tips for the data, none for the line";
     ASSERT_EQ(texts.size(), 2);
     // k = 39.37 / 16.4; the errors of the gauged thickness, worked out below.
-    EXPECT_EQ(texts[0], QString::fromUtf8("Conductivity k = 2.40 W/mK (±12.7%)"));
-    EXPECT_EQ(texts[1], QString::fromUtf8("Contact Resist = 0.058 K/W (±0.02K/W)"));
+    EXPECT_EQ(texts[0].toStdString(), "Conductivity k = 2.40 W/mK (±12.7%)");
+    EXPECT_EQ(texts[1].toStdString(), "Contact Resist = 0.058 K/W (±0.02K/W)");
     // Right edge 760 minus 0.09 x 700; top 440 - 63 and 24 pixels lower.
     const ChartTool& first = m.tools[m.tools.size() - 2];
     EXPECT_EQ(first.left + 10 * texts[0].size(), 697);

@@ -73,7 +73,7 @@ TEST_F(OlderCycle, AModuleThatCannotBeConfiguredEndsTheProgram) {
     EXPECT_THROW(modDasCalls::InitializeDAS(), ProgramEnded);
     ASSERT_TRUE(prompt_.AllAnswered());
     ASSERT_FALSE(prompt_.Seen().empty());
-    EXPECT_EQ(prompt_.Seen().back().text, text);
+    EXPECT_EQ(prompt_.Seen().back().text.toStdString(), text.toStdString());
     EXPECT_EQ(end_.calls, 1);
     EXPECT_FALSE(modDasCalls::DasReady());
     EXPECT_FALSE(gbDemoMode);
@@ -97,7 +97,7 @@ TEST_F(OlderCycle, AFailedStartIsReportedUnlessTheSubsystemIsAlreadyRunning) {
         ASSERT_TRUE(prompt.AllAnswered());
         ASSERT_EQ(prompt.Seen().size(), c.text ? 1u : 0u);
         if (c.text) {
-            EXPECT_EQ(prompt.Seen()[0].text, c.text);
+            EXPECT_EQ(prompt.Seen()[0].text.toStdString(), c.text);
         }
         EXPECT_FALSE(TheDtControls().AD.Running());
         EXPECT_EQ(end_.calls, 0);

@@ -207,7 +207,7 @@ TEST_F(OlderLines, ARefusedAnalogWriteIsRetriedThreeTimesThenEndsTheProgram) {
     EXPECT_THROW(modDasCalls::WriteAnalogLine(0, 4.0f), ProgramEnded);
     ASSERT_TRUE(prompt_.AllAnswered());
     ASSERT_FALSE(prompt_.Seen().empty());
-    EXPECT_EQ(prompt_.Seen().back().text, text);
+    EXPECT_EQ(prompt_.Seen().back().text.toStdString(), text.toStdString());
     EXPECT_EQ(writesWhenTold, 5) << "four tries, then the heater drive to 0 V";
     EXPECT_NEAR(driveWhenTold, 0.0, 0.001);
     EXPECT_EQ(end_.calls, 1);

@@ -243,7 +243,8 @@ TEST_P(FaultRoad, FaultEndsTheTestWithItsMessageAndTheHeaterOff) {
     const bool ends = c.alwaysEnds || (limited && c.tab == kTabCalibration);
     ExpectShown(prompt_, c.shown);
     if (ends && !c.alwaysEnds) prompt_.ExpectMsgBox(kLimitedText, Vb::vbOK, Vb::vbCritical, kLimitedTitle);
-    // While the operator reads the hi-limit wait, the core cools down.
+    // The outputs when the operator is first told; while the operator reads the
+    // hi-limit wait, the core cools down.
     struct Outputs {
         bool stageOn, chillerOn;
         double drive;
@@ -613,6 +614,8 @@ TEST_F(SafetyCheck, WaitWindowAbortEndsATestOrAbandonsTheCalibrationStep) {
     EXPECT_TRUE(prompt_.AllAnswered());
 }
 
+// An unlatched door in the ready state is refused without a dialog; a latched door is
+// locked while a test runs and unlocked again in the ready state.
 TEST_F(SafetyCheck, DoorUnlatchedWhenReadyIsRefusedWithoutADialog) {
     SysParams[kSp_EnclosureSensor] = 1.0;
     modDasCalls::InitializeDAS();  // finds the door's board
