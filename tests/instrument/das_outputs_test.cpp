@@ -125,27 +125,35 @@ TEST_P(DasBoards, AnalogOutputCacheWritesOnlyChangesThatReachedTheBoard) {
     }
 }
 
-TEST_P(DasBoards, HeaterDriveCarriesTheCommandWhileTheRecordedCommandIsLimited) {
+// The drive never exceeds the model's maximum current; only the voltage calibration's
+// fixed command of 9 A is driven as given, recorded within the maximum.
+TEST_P(DasBoards, HeaterDriveStaysWithinTheMaximumCurrentButForTheVoltageCalibration) {
     struct Case {
         int model;
         float command;
+        bool voltageCalibration;
         float recorded;
         double volts;
     };
     const Case cases[] = {
-        {9121, 4.0f, 4.0f, 4.0},    // 1 V per A
-        {9121, 9.0f, 6.8f, 9.0},    // the voltage calibration's fixed 9
-        {9121, 15.0f, 6.8f, 10.0},  // the board's range
-        {9221, 9.0f, 9.0f, 6.75},   // 0.75 V per A, below the 12.8 A maximum
-        {9221, 14.0f, 12.8f, 10.0},
+        {9121, 4.0f, false, 4.0f, 4.0},                                   // 1 V per A
+        {9121, 9.0f, false, 6.8f, 6.8},                                   // limited to the 6.8 A maximum
+        {9121, 15.0f, false, 6.8f, 6.8},  {9121, 9.0f, true, 6.8f, 9.0},  // the voltage calibration's fixed 9
+        {9221, 9.0f, false, 9.0f, 6.75},   // 0.75 V per A, below the 12.8 A maximum
+        {9221, 14.0f, false, 12.8f, 9.6},  // limited to the 12.8 A maximum
+        {9221, 9.0f, true, 9.0f, 6.75},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.model << " " << c.command);
+        SCOPED_TRACE(testing::Message() << c.model << " " << c.command << " " << c.voltageCalibration);
         SetUpInstrumentParams(c.model);
         StartBoards();
         float command = c.command;
-        modUtils::WriteAnalogCommand(command, 0);
-        EXPECT_FLOAT_EQ(command, c.recorded);
+        if (c.voltageCalibration) {
+            modUtils::WriteVoltageCalCommand(command);
+        } else {
+            modUtils::WriteAnalogCommand(command, 0);
+            EXPECT_FLOAT_EQ(command, c.recorded);
+        }
         EXPECT_FLOAT_EQ(gCurrentCmd, c.recorded);
         EXPECT_NEAR(Sim::TheInstrument().Now().analogOut[0], c.volts, 0.001);
         boards_.reset();
