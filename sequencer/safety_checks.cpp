@@ -110,6 +110,8 @@ bool AbortErrorsDebounced(short errType, bool reset) {
 }
 
 bool CheckVIP(short mode) {
+    // Demo mode has no heater to check.
+    if (gbDemoMode) return true;
     bool ok = true;
     try {
         SafetyMath::VipInputs in;

@@ -11,7 +11,8 @@ void AbortErrors(short errType);
 // aborts (result False). reset clears every count (result False).
 bool AbortErrorsDebounced(short errType, bool reset);
 // Heater current, voltage and contact pressure of the latest readings; mode 1 from the
-// voltage calibration. True when nothing was found.
+// voltage calibration. True when nothing was found; always in demo mode, which has no
+// heater.
 bool CheckVIP(short mode);
 void NoHeatingVoltageCheck();
 // Validity of thermocouple channel n (1..3), or of all three (0, calibration mode).
