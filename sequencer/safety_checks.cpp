@@ -67,7 +67,11 @@ void AbortErrors(short errType) {
         modDasCalls::StopADReads();
         modSound::PlaySoundFile(QStringLiteral("Attention.wav"));
         if (gbCalib && (errType == 1 || errType == 2 || errType == 6 || errType == 7)) {
+            // The step that found it ends on its own; its heater goes off now, and the
+            // ticks go on watching.
+            EnterSafeState();
             frmMainSvc().Refresh();
+            modDasCalls::StartADReads();
             return;
         }
         EndTestForFault(false);

@@ -337,9 +337,11 @@ TEST_F(SafetyCheck, AFaultAbortsOnItsSecondSightingAndACleanCallStartsAfresh) {
     EXPECT_TRUE(prompt_.AllAnswered());
 }
 
+// The calibration step's own faults only repaint, the others end the step with their
+// message; either way the heater driven by the step is off, and a repaint leaves the
+// acquisition running for the step to go on being watched.
 TEST_F(SafetyCheck, CalibrationModeRepaintsForItsOwnFaultsAndEndsTheOthers) {
     gbCalib = true;
-    gCalibState = 1;
     gTestState = -2;
     struct Case {
         short type;
@@ -348,14 +350,22 @@ TEST_F(SafetyCheck, CalibrationModeRepaintsForItsOwnFaultsAndEndsTheOthers) {
     const Case cases[] = {{1, true}, {2, true}, {6, true}, {7, true}, {3, false}, {4, false}, {9, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
+        // The voltage step drives its fixed current.
+        gCalibState = 1;
+        ASSERT_TRUE(modUtils::HeaterPowerOnOff(true));
+        gCurrentCmd = 5;
+        modUtils::WriteAnalogCommand(gCurrentCmd, 0);
+        ASSERT_TRUE(Sim::TheInstrument().Now().stageOn);
         calls_.Clear();
         modDasCalls::StartADReads();
         if (!c.repaintOnly) prompt_.ExpectMsgBox("", Vb::vbOK);
         modUtils::AbortErrors(c.type);
-        EXPECT_FALSE(TheAcquisitionTimer().Enabled());
+        EXPECT_EQ(TheAcquisitionTimer().Enabled(), c.repaintOnly);
         EXPECT_EQ(calls_.Count("Refresh"), c.repaintOnly ? 1 : 0);
         EXPECT_EQ(calls_.Count("StopButtSetup"), c.repaintOnly ? 0 : 1) << "the test end";
         EXPECT_TRUE(prompt_.AllAnswered());
+        ExpectHeaterOff();
+        EXPECT_EQ(gCurrentCmd, 0.0f);
     }
 }
 
