@@ -321,6 +321,7 @@ void ProcessReadSet(const ReadSet& readSet) {
         }
         trace += "H";
     } catch (const std::exception& e) {
+        if (!ProcessingReportsItsErrors()) throw;
         const auto* error = dynamic_cast<const OrvalisError*>(&e);
         const QString text = "Err @ ProcessReadSet: # " +
                              (error ? error->Description() : QString::fromUtf8(e.what())) + ": " + trace;
