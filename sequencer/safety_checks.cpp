@@ -31,6 +31,19 @@ namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kWaitForm = QStringLiteral("frmResistWaitForTemp");
 const QString kWaitingForChiller = QStringLiteral("Waiting for chiller-");
+// The abort types CheckVIP finds.
+constexpr short kHeaterFaultTypes[] = {1, 2, 3, 4, 7, 9};
+constexpr short kThermocoupleFault = 6;
+
+// A fault of the instrument that lasts is told once (the others come from what the
+// operator asked for, and are told each time); never in calibration mode, where each
+// sighting comes from a step the operator started.
+bool ToldOnce(short errType) {
+    if (gbCalib) return false;
+    return errType == kThermocoupleFault ||
+           std::find(std::begin(kHeaterFaultTypes), std::end(kHeaterFaultTypes), errType) !=
+               std::end(kHeaterFaultTypes);
+}
 
 QString What(const std::exception& e) { return QString::fromStdString(e.what()); }
 
@@ -64,6 +77,12 @@ void HideWaitWindow() {
 
 void AbortErrors(short errType) {
     try {
+        // Seen again while it lasts, with the test already ended, a fault that was told
+        // only keeps the heater off.
+        if (ToldOnce(errType) && gUtilState.FaultTold[size_t(errType)] && gTestState == -2) {
+            EnterSafeState();
+            return;
+        }
         modDasCalls::StopADReads();
         modSound::PlaySoundFile(QStringLiteral("Attention.wav"));
         if (gbCalib && (errType == 1 || errType == 2 || errType == 6 || errType == 7)) {
@@ -84,6 +103,7 @@ void AbortErrors(short errType) {
         }
         modFileUtils::TestLog(modFileUtils::kTl_Elapsed, m.text);
         if (errType != 7) MsgBox(m.text, Vb::vbOKOnly, m.title);
+        if (ToldOnce(errType)) gUtilState.FaultTold[size_t(errType)] = true;
         if (m.tab == kTabCalibration && !gbFullOperation) {
             // Limited operation cannot diagnose the instrument: the program closes.
             ShowFatalMessage(
@@ -103,6 +123,8 @@ bool AbortErrorsDebounced(short errType, bool reset) {
     auto& counts = gUtilState.FaultCounts;
     if (reset) {
         counts.fill(0);
+        // The heater's faults have cleared: each is told again when it comes back.
+        for (const short type : kHeaterFaultTypes) gUtilState.FaultTold[size_t(type)] = false;
         return false;
     }
     if (errType < 0 || size_t(errType) >= counts.size()) return true;

@@ -41,6 +41,7 @@ struct UtilState {
     int32_t ThickAdjDue;   // second of the day of the next adjustment update
     // Safety checks.
     std::array<short, 21> FaultCounts{};         // sightings of each abort type since a clean CheckVIP
+    std::array<bool, 21> FaultTold{};            // abort types told the operator that have not cleared since
     short HiLimitCount{};                        // flowing-coolant checks in a row during the PCM pre-heat
     float CoolantR{};                            // coolant-path resistance of the coolant band, K/W
     float CoolantRPower{};                       // power command CoolantR was taken at, W
