@@ -80,6 +80,9 @@ const std::vector<StepFaultCase>& StepFaultCases() {
          "Error in SetupSeqReads, cbAinScan:" + kDeadText, QString(), true},
         {"StatusQuery", [](CalibrationBoardFault&) { CbwFaults::FailNext(CbwCall::GetStatus, kDead); },
          "Error in BackgroundOpClear, cbGetStatus: See ErrorLog for Details", QString(), false},
+        {"StatusQueryDuringTheScan",
+         [](CalibrationBoardFault&) { CbwFaults::FailNext(CbwCall::GetStatus, kDead, 1, -1, 2); },
+         "Error in cbGetStatus, GetSampleData:" + kDeadText, QString(), false},
         {"ScanStall", [](CalibrationBoardFault&) { CbwFaults::SetScanStalls(true); },
          "Sampling not done after 1.425 seconds", "Error: WaitSampling", true},
         // The write of the next current and its three retries fail.

@@ -23,6 +23,7 @@ struct BoardFaultCase {
     QString message;
     QString title;
     int style;
+    bool acquisitionStops;  // acquisition waits for its next start (a tab, a dialog, Start)
 };
 
 void PrintTo(const BoardFaultCase& c, std::ostream* os) { *os << c.name; }
@@ -31,28 +32,29 @@ const std::vector<BoardFaultCase>& BoardFaultCases() {
     static const std::vector<BoardFaultCase> cases = {
         // Every tick's processing restarts the acquisition.
         {"Restart", [] { Dt::TheFaults().start = Dt::kErrNotConfigured; }, kNotConfigured,
-         "Error in StartADReads", Vb::vbExclamation},
+         "Error in StartADReads", Vb::vbExclamation, true},
         {"BufferConversion", [] { Dt::TheFaults().inputToVolts = Dt::kErrBadArgument; },
-         "Program error in BufferDone: " + Dt::ErrorText(Dt::kErrBadArgument), QString(), Vb::vbOKOnly},
+         "Program error in BufferDone: " + Dt::ErrorText(Dt::kErrBadArgument), QString(), Vb::vbOKOnly, true},
         // The module stops filling buffers.
         {"ScanOverrun", [] { Sim::TheSimulatedDtModule().InjectErrorEvent(Dt::kOverrun); },
-         "ADC overrun error, acquisition stopped", "Error", Vb::vbExclamation},
-        // The first write and its three retries fail.
+         "ADC overrun error, acquisition stopped", "Error", Vb::vbExclamation, true},
+        // The first write and its three retries fail; acquisition is restarted after them.
         {"AnalogOutput",
          [] {
              Dt::TheFaults().analogOut = {Dt::kErrNotConfigured, 4};
          },
-         "Error in WriteAnalogLine: " + kNotConfigured, QString(), Vb::vbOKOnly},
+         "Error in WriteAnalogLine: " + kNotConfigured, QString(), Vb::vbOKOnly, false},
+        // A line that fails in the processing: the older program's own report of it.
         {"DigitalInput",
          [] {
              Dt::TheFaults().digitalIn = {Dt::kErrNotConfigured, 1};
          },
-         "Error in ProcessReadSet: # " + kNotConfigured, QString(), Vb::vbOKOnly},
+         "Error in ProcessReadSet: # " + kNotConfigured, QString(), Vb::vbOKOnly, true},
         {"DigitalOutput",
          [] {
              Dt::TheFaults().digitalOut = {Dt::kErrNotConfigured, 1};
          },
-         "Error in ProcessReadSet: # " + kNotConfigured, QString(), Vb::vbOKOnly},
+         "Error in ProcessReadSet: # " + kNotConfigured, QString(), Vb::vbOKOnly, true},
     };
     return cases;
 }
@@ -76,13 +78,15 @@ class OlderBoardFaultRoad : public OlderTestRig,
     // What the heater does and what the program holds as the operator reads a message.
     struct AtMessage {
         bool stageOn;
+        bool heatersLine;  // output 3 of the module's port
         float currentCmd;
         double drive;
         short testState;
     };
     static AtMessage Now() {
         const auto now = Sim::TheInstrument().Now();
-        return {now.stageOn, gCurrentCmd, now.analogOut[0], gTestState};
+        return {now.stageOn, (Sim::TheSimulatedDtModule().LastPortValue() & 8) != 0, gCurrentCmd,
+                now.analogOut[0], gTestState};
     }
     static int FaultLines(const QString& message) {
         QStringList lines;
@@ -113,6 +117,7 @@ TEST_P(OlderBoardFaultRoad, TheHeaterIsOffAndTheTestOverBeforeTheOperatorIsTold)
     ASSERT_FALSE(atMessages.empty()) << "no message";
     const AtMessage& first = atMessages.front();
     EXPECT_FALSE(first.stageOn);
+    EXPECT_FALSE(first.heatersLine);
     EXPECT_EQ(first.currentCmd, 0.0f);
     EXPECT_LT(std::fabs(first.drive), 0.001);
     EXPECT_EQ(first.testState, -2);
@@ -126,6 +131,7 @@ TEST_P(OlderBoardFaultRoad, TheHeaterIsOffAndTheTestOverBeforeTheOperatorIsTold)
     EXPECT_EQ(atMessages.size(), 1u);
     EXPECT_EQ(FaultLines(c.message), 1);
     EXPECT_TRUE(ReadBytes(gsLogPath + "ErrorLog.txt").contains(c.message.toLatin1()));
+    EXPECT_EQ(TheDtControls().AD.Running(), !c.acquisitionStops);
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, OlderBoardFaultRoad,

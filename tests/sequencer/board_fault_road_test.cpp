@@ -34,6 +34,9 @@ const std::vector<BoardFaultCase>& BoardFaultCases() {
          "Error in SetupSeqReads, cbAinScan:" + kDeadText, QString(), true},
         {"StatusQuery", [] { CbwFaults::FailNext(CbwCall::GetStatus, kDead); },
          "Error in BackgroundOpClear, cbGetStatus: See ErrorLog for Details", QString(), false},
+        // The query while the block is acquired, after the two that find no scan left running.
+        {"StatusQueryDuringTheScan", [] { CbwFaults::FailNext(CbwCall::GetStatus, kDead, 1, -1, 2); },
+         "Error in cbGetStatus, GetSampleData:" + kDeadText, QString(), false},
         {"ScanStall", [] { CbwFaults::SetScanStalls(true); }, "Sampling not done after 1.425 seconds",
          "Error: WaitSampling", true},
         // The first write and its three retries fail.
@@ -56,11 +59,15 @@ class BoardFaultRoad : public SimulatedTestRig,
     // What the heater does and what the program holds as the operator reads a message.
     struct AtMessage {
         bool stageOn;
+        bool heatersLine;
         float currentCmd;
         double drive;
         short testState;
     };
-    static AtMessage Now() { return {StageOn(), gCurrentCmd, HeaterDrive(), gTestState}; }
+    static AtMessage Now() {
+        return {StageOn(), Sim::TheInstrument().AuxLineLevel(Sim::kHeatersLine), gCurrentCmd, HeaterDrive(),
+                gTestState};
+    }
 
     int FaultLines(const QString& message) const {
         int lines = 0;
@@ -100,6 +107,7 @@ TEST_P(BoardFaultRoad, TheHeaterIsOffAndTheTestOverBeforeTheOperatorIsTold) {
     ASSERT_FALSE(atMessages.empty()) << "no message";
     const AtMessage& first = atMessages.front();
     EXPECT_FALSE(first.stageOn);
+    EXPECT_FALSE(first.heatersLine);
     EXPECT_EQ(first.currentCmd, 0.0f);
     EXPECT_LT(std::fabs(first.drive), 0.001);
     EXPECT_EQ(first.testState, -2);
