@@ -123,7 +123,8 @@ TEST_P(BoardFaultRoad, TheHeaterIsOffAndTheTestOverBeforeTheOperatorIsTold) {
     EXPECT_LT(std::fabs(HeaterDrive()), 0.001);
     EXPECT_EQ(atMessages.size(), 1u);
     EXPECT_EQ(FaultLines(c.message), 1);
-    EXPECT_TRUE(ReadBytes(gsLogPath + "ErrorLog.txt").size() > 0) << "the error log has its record";
+    EXPECT_TRUE(ReadBytes(gsLogPath + "ErrorLog.txt").contains(c.message.section(':', 0, 0).toLatin1()))
+        << "the error log has its record";
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, BoardFaultRoad,
