@@ -200,8 +200,7 @@ void UpdateTc(ChannelMeans& means) {
             anyInvalid = true;
         }
         const bool hold = HoldTcReadings(anyInvalid, gUtilState.InvalidTcCount);
-        if (!anyInvalid)
-            gUtilState.FaultTold[6] = false;  // a thermocouple fault is told again when it returns
+        if (!anyInvalid) gUtilState.FaultTold[6] = 0;  // a thermocouple fault is told again when it returns
 
         for (int k = 3; k <= 5; ++k) {
             auto& column = gTcHistory[size_t(k)];

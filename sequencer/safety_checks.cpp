@@ -37,12 +37,14 @@ constexpr short kThermocoupleFault = 6;
 
 // A fault of the instrument that lasts is told once (the others come from what the
 // operator asked for, and are told each time); never in calibration mode, where each
-// sighting comes from a step the operator started.
-bool ToldOnce(short errType) {
-    if (gbCalib) return false;
-    return errType == kThermocoupleFault ||
-           std::find(std::begin(kHeaterFaultTypes), std::end(kHeaterFaultTypes), errType) !=
-               std::end(kHeaterFaultTypes);
+// sighting comes from a step the operator started. What is told of it: the channel of a
+// thermocouple fault, 1 for the others; 0 for a fault that is told every time.
+short ToldOnceAs(short errType) {
+    if (gbCalib) return 0;
+    if (errType == kThermocoupleFault) return gBadTcChannel;
+    const bool heater = std::find(std::begin(kHeaterFaultTypes), std::end(kHeaterFaultTypes), errType) !=
+                        std::end(kHeaterFaultTypes);
+    return heater ? 1 : 0;
 }
 
 QString What(const std::exception& e) { return QString::fromStdString(e.what()); }
@@ -79,7 +81,8 @@ void AbortErrors(short errType) {
     try {
         // Seen again while it lasts, with the test already ended, a fault that was told
         // only keeps the heater off.
-        if (ToldOnce(errType) && gUtilState.FaultTold[size_t(errType)] && gTestState == -2) {
+        const short toldAs = ToldOnceAs(errType);
+        if (toldAs != 0 && gUtilState.FaultTold[size_t(errType)] == toldAs && gTestState == -2) {
             EnterSafeState();
             return;
         }
@@ -103,7 +106,7 @@ void AbortErrors(short errType) {
         }
         modFileUtils::TestLog(modFileUtils::kTl_Elapsed, m.text);
         if (errType != 7) MsgBox(m.text, Vb::vbOKOnly, m.title);
-        if (ToldOnce(errType)) gUtilState.FaultTold[size_t(errType)] = true;
+        if (toldAs != 0) gUtilState.FaultTold[size_t(errType)] = toldAs;
         if (m.tab == kTabCalibration && !gbFullOperation) {
             // Limited operation cannot diagnose the instrument: the program closes.
             ShowFatalMessage(
@@ -124,7 +127,7 @@ bool AbortErrorsDebounced(short errType, bool reset) {
     if (reset) {
         counts.fill(0);
         // The heater's faults have cleared: each is told again when it comes back.
-        for (const short type : kHeaterFaultTypes) gUtilState.FaultTold[size_t(type)] = false;
+        for (const short type : kHeaterFaultTypes) gUtilState.FaultTold[size_t(type)] = 0;
         return false;
     }
     if (errType < 0 || size_t(errType) >= counts.size()) return true;

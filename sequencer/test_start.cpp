@@ -57,7 +57,7 @@ void FirstRunPrompts() {
 
 void StartTestPrep() {
     // A new test tells every fault again, also one that never cleared.
-    gUtilState.FaultTold.fill(false);
+    gUtilState.FaultTold.fill(0);
     MainWindowServices& w = frmMainSvc();
     w.DataToForm1(true);
     gbStartRequest = false;
