@@ -9,6 +9,7 @@
 #include <functional>
 #include <tuple>
 
+#include "calibration/calibration_steps.h"
 #include "instrument/pressure/contact_pressure.h"
 #include "tests/older/older_test_rig.h"
 #include "tests/pdf/pdf_test_support.h"
@@ -140,6 +141,63 @@ INSTANTIATE_TEST_SUITE_P(Faults, OlderBoardFaultRoad,
                              const short stage = std::get<1>(info.param);
                              return std::string(std::get<0>(info.param).name) + "InState" +
                                     (stage < 0 ? "Minus" : "") + std::to_string(std::abs(stage));
+                         });
+
+// The same failures while the current calibration drives the heater at its first level:
+// the step has ended with the heater off when the operator is told.
+class OlderCalibrationBoardFault : public OlderBoardFaultRoad {
+  protected:
+    void SetUp() override {
+        OlderBoardFaultRoad::SetUp();
+        InstallCalibration();
+    }
+    void TearDown() override {
+        SetCalibrationServices(nullptr);
+        OlderBoardFaultRoad::TearDown();
+    }
+};
+
+TEST_P(OlderCalibrationBoardFault, TheHeaterIsOffAndTheStepOverBeforeTheOperatorIsTold) {
+    const BoardFaultCase& c = std::get<0>(GetParam());
+    window_.SetTab(kTabCalibration);
+    ASSERT_TRUE(gbCalib);
+    RunUntil([] { return false; }, 2);
+    prompt_.ExpectForm("frmCalCleanTestFaces", true);
+    window_.Calibration().SonicClickCalBtn_Click(1);
+    ASSERT_TRUE(RunUntil([] { return Sim::TheInstrument().Now().stageOn && gCurrentCmd > 1; }, 10));
+    RunUntil([] { return false; }, 2);
+    ASSERT_TRUE(prompt_.AllAnswered());
+
+    std::vector<std::pair<AtMessage, short>> atMessages;
+    prompt_.onPrompt = [&atMessages](const SeenPrompt&) { atMessages.emplace_back(Now(), gCalibState); };
+    prompt_.ExpectMsgBox(c.message, Vb::vbOK, c.style, c.title);
+    c.inject();
+    if (c.name == std::string("AnalogOutput")) {
+        // The operator's entry moves the step to its next current.
+        view_.SetText(MeterEntry(1), QString::number(Sim::TheInstrument().Now().heaterAmps, 'f', 3));
+        window_.OperatorEvent(MeterEntry(1), CtlEvent::Change);
+        window_.Calibration().SonicClickCalBtn_Click(1);
+    }
+    RunUntil([this] { return prompt_.AllAnswered(); }, 20);
+    Dt::TheFaults() = Dt::Faults();
+    ASSERT_FALSE(atMessages.empty()) << "no message";
+    const auto& [first, calibState] = atMessages.front();
+    EXPECT_FALSE(first.stageOn);
+    EXPECT_EQ(first.currentCmd, 0.0f);
+    EXPECT_LT(std::fabs(first.drive), 0.001);
+    EXPECT_EQ(calibState, 10);
+    RunUntil([] { return false; }, 5);
+    EXPECT_EQ(end_.calls, 0);
+    EXPECT_FALSE(Sim::TheInstrument().Now().stageOn);
+    EXPECT_EQ(gCurrentCmd, 0.0f);
+    EXPECT_EQ(atMessages.size(), 1u);
+    EXPECT_TRUE(ReadBytes(gsLogPath + "ErrorLog.txt").contains(c.message.toLatin1()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, OlderCalibrationBoardFault,
+                         testing::Combine(testing::ValuesIn(BoardFaultCases()), testing::Values(short(-2))),
+                         [](const testing::TestParamInfo<OlderCalibrationBoardFault::ParamType>& info) {
+                             return std::string(std::get<0>(info.param).name);
                          });
 
 }  // namespace
