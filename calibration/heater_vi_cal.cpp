@@ -63,7 +63,7 @@ bool CoolantFails(bool strict) {
 void SwitchOnForVoltage() {
     modUtils::HeaterPowerOnOff(true);
     frmMainSvc().WriteCalTextMsg(QStringLiteral("Enter measured voltage from Refcalor, then hit CAL."));
-    HeaterCurrent(kVoltageTestAmps);
+    modUtils::WriteVoltageCalCommand(kVoltageTestAmps);
     frmMainSvc().SetLocked(MeterEntry(0), false);
     frmMainSvc().SetText(MeterEntry(0), QString());
 }

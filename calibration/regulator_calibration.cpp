@@ -19,6 +19,7 @@
 namespace {
 
 const QString kRule(33, QLatin1Char('-'));
+bool gWizardOpen = false;
 
 // A point line: the first value right-aligned in 7 characters, each further one in 10.
 QString PointLine(float first, float second, float third) {
@@ -30,6 +31,12 @@ QString PointLine(float first, float second, float third) {
 
 }  // namespace
 
+PressRegCalibration::~PressRegCalibration() {
+    if (activated_ && !c_.closed) gWizardOpen = false;
+}
+
+bool PressRegCalibration::Open() { return gWizardOpen; }
+
 void PressRegCalibration::Changed() {
     if (onChanged) onChanged();
 }
@@ -37,6 +44,7 @@ void PressRegCalibration::Changed() {
 void PressRegCalibration::Form_Activate() {
     if (activated_) return;
     activated_ = true;
+    gWizardOpen = true;
     for (int p = 1; p <= kNumPoints; ++p) data_[size_t(p)][1] = float(10 * p);
     gPressRegCalState = 2;
     c_.passText = QStringLiteral("Before-Cal Data Collection");
@@ -102,6 +110,7 @@ void PressRegCalibration::End() {
     modUtils::RefreshCommandToPressRegulator(minimum);
     gPressRegCalState = 0;
     c_.closed = true;
+    gWizardOpen = false;
     Changed();
 }
 

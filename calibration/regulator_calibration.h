@@ -25,6 +25,14 @@ class PressRegCalibration {
     // mRegData: columns 1..7 by points 1..6 (index 0 unused).
     using Data = std::array<std::array<float, 8>, kNumPoints + 1>;
 
+    PressRegCalibration() = default;
+    PressRegCalibration(const PressRegCalibration&) = delete;
+    PressRegCalibration& operator=(const PressRegCalibration&) = delete;
+    ~PressRegCalibration();
+
+    // A wizard is open: from its first activation to its end. Alt+F5 asks for none then.
+    static bool Open();
+
     const Controls& controls() const { return c_; }
     const Data& data() const { return data_; }
     std::function<void()> onChanged;

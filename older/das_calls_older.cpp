@@ -4,7 +4,9 @@
 // one second in test mode. In demo mode a cycle without readings runs once a second.
 #include "older/das_calls_older.h"
 
+#include <array>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "core/globals.h"
@@ -20,6 +22,7 @@
 #include "platform/program_end.h"
 #include "platform/prompt.h"
 #include "platform/vb_format.h"
+#include "sequencer/read_set_processing.h"
 #include "sequencer/termination.h"
 
 bool gbDasReady = false;
@@ -35,6 +38,9 @@ std::optional<qint64> gPaceStampMs;  // monotonic time the next paced restart wa
 bool gInTick = false;                // a buffer is being processed
 std::unique_ptr<DtWake> gDemoWake;   // the next demo cycle
 std::vector<HBUF> gRawBuffers;       // every raw buffer allocated, for a reset (tests)
+// An analog output that keeps failing is reported once, until a write of it succeeds.
+std::array<bool, 2> gAoutFaultShown;
+constexpr int kOutputRetries = 3;
 
 void ResetOlderDasGlobals() {
     gbDasReady = false;
@@ -46,6 +52,7 @@ void ResetOlderDasGlobals() {
     gInTick = false;
     gDemoWake.reset();
     gRawBuffers.clear();
+    gAoutFaultShown.fill(false);
 }
 [[maybe_unused]] const bool kStartValues = RegisterGlobals(&ResetOlderDasGlobals);
 
@@ -59,17 +66,15 @@ struct TickGuard {
     ~TickGuard() { gInTick = false; }
 };
 
-// The cycle never stops silently: the heater goes off before the operator is told, and
-// the test is aborted; the next start of acquisition takes the cycle up again.
+// The cycle never stops silently: the heater goes off and the test is aborted before the
+// operator is told; the next start of acquisition takes the cycle up again.
 void AbortAcquisition(const QString& text, int buttons, const QString& title = QString()) {
     EnterSafeState();
     try {
         modDasCalls::StopADReads();
     } catch (...) {
     }
-    modFileUtils::ErrorLog(text);
-    MsgBox(text, buttons, title);
-    modUtils::TerminateTest(false);
+    modDasCalls::ReportBoardFault(text, buttons, title);
 }
 
 // The demo cycle: without a module the program's clock wakes it, once a second.
@@ -90,6 +95,13 @@ DtControls& TheDtControls() {
     }
     return *gControls;
 }
+
+namespace modUtils {
+
+// The acquisition cycle handles an error of the processing itself (ProcessReadSet below).
+bool ProcessingReportsItsErrors() { return false; }
+
+}  // namespace modUtils
 
 namespace modDasCalls {
 
@@ -118,10 +130,12 @@ void HeaterSafeState() {
         m.DOUT.PutSingleValue(0, 1.0, 16 + (gDoutCache[2] ? 4 : 0));
     } catch (...) {
     }
+    // The command is 0 whether or not the drive took it; a drive that did not is written
+    // again at the next request.
+    gCurrentCmd = 0;
     try {
         m.DA.PutSingleValue(0, 1.0, oldadefs::VoltsToDACounts(m.DA, 0.0f));
         gAoutLast[0] = 0.0f;
-        gCurrentCmd = 0;
     } catch (...) {
     }
 }
@@ -209,7 +223,7 @@ void BufferDone() {
         }
         gAdRawBuffer = m.AD.TakeDoneBuffer();
         if (gAdRawBuffer == 0) {
-            MsgBox(QStringLiteral("Null buffer handle in AD queue"), Vb::vbOKOnly);
+            ReportBoardFault(QStringLiteral("Null buffer handle in AD queue"), Vb::vbOKOnly);
             return;
         }
         oldspdefs::InputToVolts(m.AD, gAdRawBuffer, gAdVoltsBuffer);
@@ -257,9 +271,9 @@ void ProcessReadSet(ReadSet&) {
         else
             StartADReads();
     } catch (const std::exception& e) {
-        const QString text = "Error in ProcessReadSet: # " + Describe(e);
-        MsgBox(text, Vb::vbOKOnly);
-        modFileUtils::ErrorLog(text);
+        // Often a line of the module that failed: the heater goes off and the test ends
+        // before the operator is told, and acquisition stays stopped until its next start.
+        ReportBoardFault("Error in ProcessReadSet: # " + Describe(e), Vb::vbOKOnly);
     }
 }
 
@@ -291,7 +305,7 @@ void StartADReads() {
         ad.Reset();
         ad.Reset();
         if (text != QLatin1String("Subsystem already running"))
-            MsgBox(text, Vb::vbExclamation, QStringLiteral("Error in StartADReads"));
+            ReportBoardFault(text, Vb::vbExclamation, QStringLiteral("Error in StartADReads"));
     }
 }
 
@@ -344,17 +358,26 @@ void WriteAnalogLine(int channel, float volts) {
     if (!gbDasReady) return;
     if (gAoutLast.at(size_t(channel)).value_or(0.0f) == volts) return;
     DtAcq32& da = TheDtControls().DA;
-    for (int retries = 0;; ++retries) {
+    QString failure;
+    int retries = 0;
+    for (;; ++retries) {
         try {
             if (da.BoardSelected()) da.PutSingleValue(channel, 1.0, oldadefs::VoltsToDACounts(da, volts));
             gAoutLast[size_t(channel)] = volts;
-            if (retries > 0) StartADReads();
-            return;
+            gAoutFaultShown[size_t(channel)] = false;
+            failure.clear();
+            break;
         } catch (const std::exception& e) {
-            if (retries >= 3) EndProgramWithMessage("Error in WriteAnalogLine: " + Describe(e), Vb::vbOKOnly);
+            failure = Describe(e);
+            if (retries >= kOutputRetries) break;
             StopADReads();
         }
     }
+    // An output that still fails cannot be trusted: the heater goes off and the test
+    // ends, told once; the program goes on.
+    if (!failure.isEmpty() && !std::exchange(gAoutFaultShown[size_t(channel)], true))
+        ReportBoardFault("Error in WriteAnalogLine: " + failure, Vb::vbOKOnly);
+    if (retries > 0) StartADReads();
 }
 
 // The older models have no moisture sensor, no door-latch input and no door lock.

@@ -45,6 +45,8 @@ bool EnclosureLockCheck(bool lockRequest) {
 
 bool HeaterPowerOnOff(bool state) {
     if (gbDemoMode) return false;
+    // A test that is being ended, by a fault among others, switches nothing on.
+    if (state && gbTerminatePending) return false;
     const bool enclosure = SysParamNum(kSp_EnclosureSensor) != 0;
     if (state) {
         if (!gbCalib && enclosure) {

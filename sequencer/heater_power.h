@@ -33,7 +33,8 @@ LampCues StatusLampCues(const LampInputs& in);
 
 // Switches the heater power stage on (after the enclosure check) or off, each relay
 // step 0.1 s apart with window events let in. True when switched; False when the
-// enclosure check refused switching on (gbHeaterPower is left as it was).
+// enclosure check refused switching on or a test is being ended (gbTerminatePending)
+// (gbHeaterPower is left as it was).
 bool HeaterPowerOnOff(bool state);
 
 // Drives the heaters line by the rules of HeatersLineState. Without force nothing is

@@ -24,6 +24,8 @@ constexpr float kRelayStep = 0.1f;  // s between relay steps
 
 bool HeaterPowerOnOff(bool state) {
     if (gbDemoMode) return false;
+    // A test that is being ended, by a fault among others, switches nothing on.
+    if (state && gbTerminatePending) return false;
     if (state) {
         if (!EnclosureLatchOk()) return false;
         modDasCalls::SetDoutLine(kStageOnPulseLine, true);

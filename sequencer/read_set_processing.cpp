@@ -200,6 +200,7 @@ void UpdateTc(ChannelMeans& means) {
             anyInvalid = true;
         }
         const bool hold = HoldTcReadings(anyInvalid, gUtilState.InvalidTcCount);
+        if (!anyInvalid) gUtilState.FaultTold[6] = 0;  // a thermocouple fault is told again when it returns
 
         for (int k = 3; k <= 5; ++k) {
             auto& column = gTcHistory[size_t(k)];
@@ -321,6 +322,7 @@ void ProcessReadSet(const ReadSet& readSet) {
         }
         trace += "H";
     } catch (const std::exception& e) {
+        if (!ProcessingReportsItsErrors()) throw;
         const auto* error = dynamic_cast<const OrvalisError*>(&e);
         const QString text = "Err @ ProcessReadSet: # " +
                              (error ? error->Description() : QString::fromUtf8(e.what())) + ": " + trace;

@@ -14,6 +14,10 @@ using ChannelMeans = std::array<float, 8>;
 
 // One tick over the read set (channel 0..7 by scan 0..n, scans 1..n carry data).
 void ProcessReadSet(const ReadSet& readSet);
+// Whether the processing reports its own run-time errors and goes on (Orvalis_MC); in the
+// older program they reach its acquisition cycle, which handles them itself. Each
+// program library defines it.
+bool ProcessingReportsItsErrors();
 // Converts the thermocouple means in place (with the hold on invalid readings) and
 // updates their history, gReadings, gPressMeas and the head-temperature record.
 void UpdateTc(ChannelMeans& means);

@@ -31,6 +31,21 @@ namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kWaitForm = QStringLiteral("frmResistWaitForTemp");
 const QString kWaitingForChiller = QStringLiteral("Waiting for chiller-");
+// The abort types CheckVIP finds.
+constexpr short kHeaterFaultTypes[] = {1, 2, 3, 4, 7, 9};
+constexpr short kThermocoupleFault = 6;
+
+// A fault of the instrument that lasts is told once (the others come from what the
+// operator asked for, and are told each time); never in calibration mode, where each
+// sighting comes from a step the operator started. What is told of it: the channel of a
+// thermocouple fault, 1 for the others; 0 for a fault that is told every time.
+short ToldOnceAs(short errType) {
+    if (gbCalib) return 0;
+    if (errType == kThermocoupleFault) return gBadTcChannel;
+    const bool heater = std::find(std::begin(kHeaterFaultTypes), std::end(kHeaterFaultTypes), errType) !=
+                        std::end(kHeaterFaultTypes);
+    return heater ? 1 : 0;
+}
 
 QString What(const std::exception& e) { return QString::fromStdString(e.what()); }
 
@@ -64,10 +79,21 @@ void HideWaitWindow() {
 
 void AbortErrors(short errType) {
     try {
+        // Seen again while it lasts, with the test already ended, a fault that was told
+        // only keeps the heater off.
+        const short toldAs = ToldOnceAs(errType);
+        if (toldAs != 0 && gUtilState.FaultTold[size_t(errType)] == toldAs && gTestState == -2) {
+            EnterSafeState();
+            return;
+        }
         modDasCalls::StopADReads();
         modSound::PlaySoundFile(QStringLiteral("Attention.wav"));
         if (gbCalib && (errType == 1 || errType == 2 || errType == 6 || errType == 7)) {
+            // The step that found it ends on its own; its heater goes off now, and the
+            // ticks go on watching.
+            EnterSafeState();
             frmMainSvc().Refresh();
+            modDasCalls::StartADReads();
             return;
         }
         EndTestForFault(false);
@@ -80,6 +106,7 @@ void AbortErrors(short errType) {
         }
         modFileUtils::TestLog(modFileUtils::kTl_Elapsed, m.text);
         if (errType != 7) MsgBox(m.text, Vb::vbOKOnly, m.title);
+        if (toldAs != 0) gUtilState.FaultTold[size_t(errType)] = toldAs;
         if (m.tab == kTabCalibration && !gbFullOperation) {
             // Limited operation cannot diagnose the instrument: the program closes.
             ShowFatalMessage(
@@ -99,6 +126,8 @@ bool AbortErrorsDebounced(short errType, bool reset) {
     auto& counts = gUtilState.FaultCounts;
     if (reset) {
         counts.fill(0);
+        // The heater's faults have cleared: each is told again when it comes back.
+        for (const short type : kHeaterFaultTypes) gUtilState.FaultTold[size_t(type)] = 0;
         return false;
     }
     if (errType < 0 || size_t(errType) >= counts.size()) return true;
@@ -110,6 +139,8 @@ bool AbortErrorsDebounced(short errType, bool reset) {
 }
 
 bool CheckVIP(short mode) {
+    // Demo mode has no heater to check.
+    if (gbDemoMode) return true;
     bool ok = true;
     try {
         SafetyMath::VipInputs in;

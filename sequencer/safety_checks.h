@@ -5,13 +5,15 @@
 namespace modUtils {
 // Ends a test for a fault of type 1..10 with its message, log record and tab.
 // Acquisition is stopped and left stopped. In calibration mode types 1, 2, 6 and 7
-// only repaint; in limited operation a fault for the Calibration tab ends the program.
+// only switch the heater off and repaint, and acquisition runs on; in limited operation
+// a fault for the Calibration tab ends the program.
 void AbortErrors(short errType);
 // Counts a sighting of a fault; the second one without a clean CheckVIP in between
 // aborts (result False). reset clears every count (result False).
 bool AbortErrorsDebounced(short errType, bool reset);
 // Heater current, voltage and contact pressure of the latest readings; mode 1 from the
-// voltage calibration. True when nothing was found.
+// voltage calibration. True when nothing was found; always in demo mode, which has no
+// heater.
 bool CheckVIP(short mode);
 void NoHeatingVoltageCheck();
 // Validity of thermocouple channel n (1..3), or of all three (0, calibration mode).

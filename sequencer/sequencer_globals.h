@@ -40,7 +40,10 @@ struct UtilState {
     float ThickAdjSum;     // sum of all increments since the reset, inch
     int32_t ThickAdjDue;   // second of the day of the next adjustment update
     // Safety checks.
-    std::array<short, 21> FaultCounts{};         // sightings of each abort type since a clean CheckVIP
+    std::array<short, 21> FaultCounts{};  // sightings of each abort type since a clean CheckVIP
+    // Abort types told the operator that have not cleared since: what was told (1; the
+    // thermocouple channel for type 6), 0 when nothing is.
+    std::array<short, 21> FaultTold{};
     short HiLimitCount{};                        // flowing-coolant checks in a row during the PCM pre-heat
     float CoolantR{};                            // coolant-path resistance of the coolant band, K/W
     float CoolantRPower{};                       // power command CoolantR was taken at, W

@@ -56,6 +56,8 @@ void FirstRunPrompts() {
 }  // namespace
 
 void StartTestPrep() {
+    // A new test tells every fault again, also one that never cleared.
+    gUtilState.FaultTold.fill(0);
     MainWindowServices& w = frmMainSvc();
     w.DataToForm1(true);
     gbStartRequest = false;

@@ -68,7 +68,8 @@ void SetThickTempAdj(bool reset) {
         gUtilState.ThickAdjStep = step;
         gUtilState.ThickAdjSum = sum;
         gThickTempAdj = adjustment;
-        gUtilState.ThickAdjDue += 60;
+        // A time of day: it wraps at midnight, as the clock it is compared with does.
+        gUtilState.ThickAdjDue = (gUtilState.ThickAdjDue + 60) % 86400;
     } catch (const OrvalisError& e) {
         ReportError(kReportShow, QStringLiteral("modutils.SetThickTempAdj"), e.Description());
     }

@@ -1,5 +1,6 @@
 #include "ui/main_frame.h"
 
+#include "calibration/regulator_calibration.h"
 #include "core/file_lists.h"
 #include "core/globals.h"
 #include "core/help.h"
@@ -157,8 +158,11 @@ bool MainFrame::Form_KeyDown(int key, Qt::KeyboardModifiers modifiers) {
             return true;
         case Qt::Key_F5:
             // The regulator calibration commands pressures and changes its factors: only
-            // in full operation and with no test running.
-            if (alt && gPressRegCalState == 0 && gbFullOperation && gTestState == -2) gPressRegCalState = 1;
+            // in full operation, with no test running and no wizard open (its second pass
+            // runs with the request state back at 0).
+            if (alt && gPressRegCalState == 0 && !PressRegCalibration::Open() && gbFullOperation &&
+                gTestState == -2)
+                gPressRegCalState = 1;
             return false;
         case Qt::Key_F6:
             if (!alt) return false;

@@ -55,17 +55,23 @@ frmSurfaceQualResults::frmSurfaceQualResults(bool forDataEval, QWidget* parent) 
         lblGrade->setStyleSheet("color: " + colour.name());
     }
     SonicClickCancel->setVisible(v.cancelVisible);
+    cancelable_ = v.cancelVisible;
     helpContext_ = v.helpContext;
 
     connect(SonicClickOKBtn, &QPushButton::clicked, this, [this] {
         modFileUtils::SurfaceDialogOk();
         accept();
     });
-    connect(SonicClickCancel, &QPushButton::clicked, this, [this] {
-        modFileUtils::SurfaceDialogCancel();
-        reject();
-    });
+    connect(SonicClickCancel, &QPushButton::clicked, this, &frmSurfaceQualResults::reject);
     connect(SonicClickHelpBtn, &QPushButton::clicked, this, [this] { modHelp::ShowHelp(helpContext_); });
+}
+
+void frmSurfaceQualResults::reject() {
+    if (cancelable_) {
+        cancelable_ = false;  // once, however the window is left
+        modFileUtils::SurfaceDialogCancel();
+    }
+    QDialog::reject();
 }
 
 QVariant frmSurfaceQualResults::Run(QWidget* parent, const QVariantMap& args) {

@@ -24,6 +24,11 @@ class frmSurfaceQualResults : public QDialog {
     QPushButton* SonicClickCancel = nullptr;
     QPushButton* SonicClickHelpBtn = nullptr;
 
+    // Escape and the close box: Cancel of the instructions (which stopped the
+    // acquisition when they opened); the results only close.
+    void reject() override;
+
   private:
     int helpContext_ = 0;
+    bool cancelable_ = false;
 };

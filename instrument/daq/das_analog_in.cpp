@@ -5,7 +5,6 @@
 #include <thread>
 
 #include "core/globals.h"
-#include "core/logs.h"
 #include "core/system_file.h"
 #include "core/utils.h"
 #include "instrument/daq/acquisition_timer.h"
@@ -68,9 +67,7 @@ QString Describe(const std::exception& e) {
     return QString::fromLocal8Bit(e.what());
 }
 
-void Fail(const QString& message, const QString& title) {
-    EndProgramWithMessage(message, Vb::vbOKOnly, title);
-}
+void Fail(const QString& message, const QString& title) { EndOnBoardFault(message, Vb::vbOKOnly, title); }
 
 void FailReported(const QString& procedure, const std::exception& e) {
     EnterSafeState();
@@ -237,7 +234,7 @@ bool ExecSeqReads(ReadSet& readSet) {
         failure = Describe(e);
     }
     if (failure.isEmpty()) return true;
-    ShowFatalMessage("Error: ExecSeqReads " + kTwoBlanks + failure);  // StartADReads ends the program
+    ReportBoardFault("Error: ExecSeqReads " + kTwoBlanks + failure);  // StartADReads ends the program
     return false;
 }
 
@@ -265,7 +262,7 @@ bool SetupSeqReads(int scans) {
         }
         return true;
     } catch (const std::exception& e) {
-        ShowFatalMessage("Error in SetupSeqReads: " + Describe(e));  // the block fails: the program ends
+        ReportBoardFault("Error in SetupSeqReads: " + Describe(e));  // the block fails: the program ends
         return false;
     }
 }
@@ -282,7 +279,8 @@ bool WaitSampling(float timeout) {
             if (rc != NOERRORS) {
                 // A query that failed says nothing about the scan: it is still taken as
                 // running, and the message is shown once per wait.
-                if (!reported) MsgBox("Error in cbGetStatus, GetSampleData:" + LibraryErrorText(rc));
+                if (!reported)
+                    ReportBoardFault("Error in cbGetStatus, GetSampleData:" + LibraryErrorText(rc));
                 reported = true;
             } else if (status != RUNNING) {
                 return true;
@@ -294,7 +292,7 @@ bool WaitSampling(float timeout) {
         Fail("Sampling not done after " + Vb::Format(timeout, QStringLiteral("0.000")) + " seconds",
              QStringLiteral("Error: WaitSampling"));
     } catch (const std::exception& e) {
-        ShowFatalMessage("WaitSampling" + kTwoBlanks + Describe(e));  // the block fails: the program ends
+        ReportBoardFault("WaitSampling" + kTwoBlanks + Describe(e));  // the block fails: the program ends
         return false;
     }
 }
@@ -305,7 +303,7 @@ bool GetExecSeqData(ReadSet& readSet, int range) {
         const int channels = readSet.Channels();
         const int scans = readSet.Scans();
         if (scans <= 0) {
-            ShowFatalMessage("Error in GetExecSeqData(A)" + kTwoBlanks +
+            ReportBoardFault("Error in GetExecSeqData(A)" + kTwoBlanks +
                              "Invalid number of samples specified: " + QString::number(scans));
             return false;
         }
@@ -314,8 +312,8 @@ bool GetExecSeqData(ReadSet& readSet, int range) {
         const int rc = cbWinBufToArray(gWinBuf.handle, gRawCounts.data(), 0, count);
         if (rc != NOERRORS) {
             gDasErrText = LibraryErrorText(rc);
-            ShowFatalMessage("Error in cbWinBufToArray, GetExecSeqData:" + gDasErrText);
-            ShowFatalMessage("Error in GetExecSeqData(A)" + kTwoBlanks + gDasErrText);
+            ReportBoardFault("Error in cbWinBufToArray, GetExecSeqData:" + gDasErrText);
+            ReportBoardFault("Error in GetExecSeqData(A)" + kTwoBlanks + gDasErrText);
             return false;
         }
         // Samples come channel fastest: sample i is channel (i mod channels) + 1 of
@@ -330,7 +328,7 @@ bool GetExecSeqData(ReadSet& readSet, int range) {
         }
         return true;
     } catch (const std::exception& e) {
-        ShowFatalMessage("Error in GetExecSeqData(A)" + kTwoBlanks + Describe(e));
+        ReportBoardFault("Error in GetExecSeqData(A)" + kTwoBlanks + Describe(e));
         return false;
     }
 }
@@ -349,13 +347,15 @@ bool BackgroundOpClear() {
             if (!reported) {
                 reported = true;
                 gDasErrText = "Error in BackgroundOpClear, cbGetStatus: " + LibraryErrorText(rc);
-                MsgBox(QStringLiteral("Error in BackgroundOpClear, cbGetStatus: See ErrorLog for Details"));
-                modFileUtils::ErrorLog("\r\n" + gDasErrText + "\r\nParameters:  " +
-                                       QStringList{Vb::Format(gDasBoard, "0"), Vb::Format(status, "0"),
-                                                   Vb::Format(count, "0"), Vb::Format(index, "0"),
-                                                   Vb::Format(AIFUNCTION, "0")}
-                                           .join(", ") +
-                                       "\r\n");
+                ReportBoardFault(
+                    QStringLiteral("Error in BackgroundOpClear, cbGetStatus: See ErrorLog for Details"),
+                    Vb::vbOKOnly, QString(),
+                    "\r\n" + gDasErrText + "\r\nParameters:  " +
+                        QStringList{Vb::Format(gDasBoard, "0"), Vb::Format(status, "0"),
+                                    Vb::Format(count, "0"), Vb::Format(index, "0"),
+                                    Vb::Format(AIFUNCTION, "0")}
+                            .join(", ") +
+                        "\r\n");
             }
             return RUNNING;
         };
@@ -371,12 +371,12 @@ bool BackgroundOpClear() {
                 const int rc = cbStopIOBackground(gDasBoard, AIFUNCTION);
                 if (rc != NOERRORS) {
                     gDasErrText = "Error in BackgroundOpClear, cbStopBackground: " + LibraryErrorText(rc);
-                    ShowFatalMessage(QStringLiteral(
-                        "Error in BackgroundOpClear, cbStopBackground: See ErrorLog for Details"));
-                    modFileUtils::ErrorLog("\r\n" + gDasErrText +
-                                           "\r\nParameters:  " + Vb::Format(gDasBoard, "#") + ", " +
-                                           Vb::Format(AIFUNCTION, "#") + "\r\n");
-                    EndProgram(1, gDasErrText);
+                    EndOnBoardFault(
+                        QStringLiteral(
+                            "Error in BackgroundOpClear, cbStopBackground: See ErrorLog for Details"),
+                        Vb::vbOKOnly, QString(),
+                        "\r\n" + gDasErrText + "\r\nParameters:  " + Vb::Format(gDasBoard, "#") + ", " +
+                            Vb::Format(AIFUNCTION, "#") + "\r\n");
                 }
                 stopped = true;
             } else {
@@ -388,8 +388,7 @@ bool BackgroundOpClear() {
         Fail(QStringLiteral("Background Operation: not cleared"));
     } catch (const std::exception& e) {
         const QString text = "Error in BackgroundOpClear:  " + Describe(e);
-        MsgBox(text, Vb::vbCritical, QStringLiteral("BackgroundOpClear Error:)"));
-        modFileUtils::ErrorLog(text);
+        ReportBoardFault(text, Vb::vbCritical, QStringLiteral("BackgroundOpClear Error:)"));
         return false;
     }
 }
@@ -404,7 +403,7 @@ float ReadMoistureSensor() {
         StartADReads();
         return volts;
     } catch (const std::exception& e) {
-        EndProgramWithMessage("Error: MoistsureSenseV " + kTwoBlanks + Describe(e));
+        EndOnBoardFault("Error: MoistsureSenseV " + kTwoBlanks + Describe(e));
     }
 }
 
@@ -428,7 +427,7 @@ bool ExecChanZeroReads(ReadSet& readSet) {
         failure = Describe(e);
     }
     if (failure.isEmpty()) return true;
-    ShowFatalMessage("Error: ExecChanZeroReads " + kTwoBlanks + failure);  // ReadMoistureSensor ends it
+    ReportBoardFault("Error: ExecChanZeroReads " + kTwoBlanks + failure);  // ReadMoistureSensor ends it
     return false;
 }
 

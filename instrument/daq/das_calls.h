@@ -80,6 +80,20 @@ bool EnclosureLatched();
 // Locks or unlocks the enclosure door (a 150 ms pulse); always True.
 bool SetEnclosureLock(bool lock);
 
+// ---- Board faults -----------------------------------------------------------------
+// A failure of the board or module (acquisition, an input line, an output) is told the
+// operator only once the heater is in its safe state and the running test or calibration
+// step has ended; the message goes to the test log and `record` (the message when empty)
+// to the error log. A failure met while another is being reported is only logged.
+void ReportBoardFault(const QString& message, int style = 0, const QString& title = QString(),
+                      const QString& record = QString());
+// ReportBoardFault, then the program ends: the board cannot be run past this failure.
+[[noreturn]] void EndOnBoardFault(const QString& message, int style = 0, const QString& title = QString(),
+                                  const QString& record = QString());
+// What ends the running test or calibration step on a board fault; the sequencer
+// installs it (empty: nothing is running that could be ended).
+void SetBoardFaultHook(std::function<void()> endRunningTest);
+
 // The read-set processing (modUtils::ProcessReadSet) that ReadCycle runs after each
 // block: the sequencer installs it here, so this layer does not depend on it. Empty:
 // nothing runs.

@@ -63,16 +63,17 @@ void DoutInitSetup();
 bool InitializeDIO24();
 bool DIOOuputBit(int portType, int bit, unsigned short value);
 bool DIOInputBit(int portType, unsigned short& value);
-// Best effort on every ending of the program: heater power stage and heater enable
-// off, heater drive 0 V; errors ignored.
+// Best effort on every ending of the program and every board fault: heater power stage
+// and heater enable off, heater drive 0 V and the current command 0; errors ignored.
 void HeaterSafeState();
 
 // The library's text for an error code (gDasErrCode takes cbGetErrMsg's own code).
 QString LibraryErrorText(int code);
 // The description of a run-time failure, as the handlers show it.
 QString Describe(const std::exception& e);
-// Shows the message (OK button, title) and ends the program: the board cannot be
-// run past this failure. The heater is off before the message shows.
+// Reports the board fault (EndOnBoardFault: heater off and the test ended before the
+// message, OK button and title, logged) and ends the program: the board cannot be run
+// past this failure.
 [[noreturn]] void Fail(const QString& message, const QString& title = QString());
 // A run-time error of a start-up procedure: reported (logged and shown) under the
 // procedure's name, the heater off first, and the program ends.

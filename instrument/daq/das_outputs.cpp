@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 
 #include "core/globals.h"
 #include "core/utils.h"
@@ -17,10 +18,18 @@ std::array<std::optional<bool>, 8> gDoutCache;
 DasState gDasState;
 bool gbPulseTimerOn;
 
+namespace {
+// An output that keeps failing is reported once, until a write of it reaches the board.
+std::array<bool, 8> gDoutFaultShown;
+std::array<bool, 2> gAoutFaultShown;
+}  // namespace
+
 void ResetDasOutputGlobals() {
     gDoutCache.fill(std::nullopt);
     gDasState = DasState{};
     gbPulseTimerOn = false;
+    gDoutFaultShown.fill(false);
+    gAoutFaultShown.fill(false);
 }
 // The reset above is the one place that states the start values; they are given at load.
 [[maybe_unused]] const bool kStartValues = RegisterGlobals(&ResetDasOutputGlobals);
@@ -31,6 +40,7 @@ constexpr int kHeaterEnableLine = 6;
 constexpr int kHeaterEnableNotLine = 7;
 constexpr float kOutputRangeVolts = 10.0f;  // BIP10VOLTS
 constexpr unsigned short kDoorNotLatched = 254;
+constexpr int kOutputRetries = 3;  // further tries of an analog output the board refused
 
 std::unique_ptr<clsTimer> gPulseTimer;
 
@@ -104,16 +114,21 @@ void SetDoutLine(int line, bool state) {
     if (cached == state) return;
     // The cache follows the board only: a write that failed is tried again at the
     // next request, so a heater-off that did not reach the board is not forgotten.
-    const bool written = cbDBitOut(gDasBoard, AUXPORT, line, state ? 1 : 0) == NOERRORS;
-    if (written)
-        cached = state;
-    else
-        MsgBox(QStringLiteral("Error from cbDBitOut, SetDoutLine"));
+    auto& faultShown = gDoutFaultShown[static_cast<size_t>(line)];
+    if (cbDBitOut(gDasBoard, AUXPORT, line, state ? 1 : 0) != NOERRORS) {
+        // The heater goes off and the test ends; the heater enable's complement is left
+        // as the safe state wrote it.
+        if (!std::exchange(faultShown, true))
+            ReportBoardFault(QStringLiteral("Error from cbDBitOut, SetDoutLine"));
+        return;
+    }
+    faultShown = false;
+    cached = state;
     if (line != kHeaterEnableLine) return;
     if (cbDBitOut(gDasBoard, AUXPORT, kHeaterEnableNotLine, state ? 0 : 1) != NOERRORS)
         Fail(QStringLiteral("Error from cbDBitOut-2, SetDoutLine"));
     gDoutCache[kHeaterEnableNotLine] = !state;
-    if (written) gbHeatersOn = state;
+    gbHeatersOn = state;
 }
 
 bool DinLineState(int line) {
@@ -134,13 +149,18 @@ void WriteAnalogLine(int channel, float volts) {
         unsigned short counts = 0;
         if (cbFromEngUnits(gDasBoard, BIP10VOLTS, volts, &counts) != NOERRORS)
             EndProgram(1, QStringLiteral("cbFromEngUnits failed"));
-        const int rc = cbAOut(gDasBoard, channel, BIP10VOLTS, counts);
+        int rc = cbAOut(gDasBoard, channel, BIP10VOLTS, counts);
+        for (int retry = 0; rc != NOERRORS && retry < kOutputRetries; ++retry)
+            rc = cbAOut(gDasBoard, channel, BIP10VOLTS, counts);
+        auto& faultShown = gAoutFaultShown[static_cast<size_t>(channel)];
         if (rc != NOERRORS) {
+            // The output cannot be trusted: the heater goes off and the test ends, once.
             gDasErrText = LibraryErrorText(rc);
             if (gDasErrText.isEmpty()) gDasErrText = QStringLiteral("Analog output failed");
-            MsgBox("Error in WriteAnalogLine:" + gDasErrText);
+            if (!std::exchange(faultShown, true)) ReportBoardFault("Error in WriteAnalogLine:" + gDasErrText);
             return;
         }
+        faultShown = false;
         last = volts;
     } catch (const std::exception& e) {
         gDasErrText = Describe(e);
@@ -151,12 +171,13 @@ void WriteAnalogLine(int channel, float volts) {
 void HeaterSafeState() {
     if (gDasBoard < 0) return;
     try {
+        // The command is 0 whether or not the drive took it; a drive that did not is
+        // written again at the next request.
+        gCurrentCmd = 0;
         unsigned short zero = 0;
         if (cbFromEngUnits(gDasBoard, BIP10VOLTS, 0.0f, &zero) == NOERRORS &&
-            cbAOut(gDasBoard, 0, BIP10VOLTS, zero) == NOERRORS) {
+            cbAOut(gDasBoard, 0, BIP10VOLTS, zero) == NOERRORS)
             gDasState.aout[0] = 0.0f;
-            gCurrentCmd = 0;
-        }
         for (int line : {4, 3, kHeaterEnableLine}) {
             if (cbDBitOut(gDasBoard, AUXPORT, line, 0) == NOERRORS)
                 gDoutCache[static_cast<size_t>(line)] = false;

@@ -1,5 +1,6 @@
 #include "instrument/pressure/contact_pressure.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/globals.h"
@@ -44,6 +45,14 @@ float BatchMinimum() {
     return SysParamNum(kSp_BatchType) == 0 ? PressKitMinimum(increment) : gMinTestTemp;
 }
 
+// Drives the heater with `driven` A; the command, recorded in gCurrentCmd, is lowered to
+// the model's maximum current.
+void WriteHeaterDrive(float& command, float driven) {
+    if (command > gConst[1]) command = gConst[1];
+    gCurrentCmd = command;
+    modDasCalls::WriteAnalogLine(0, driven * gConst[0] * 100.0f);
+}
+
 }  // namespace
 
 void WriteAnalogCommand(float& command, int channel) {
@@ -51,13 +60,18 @@ void WriteAnalogCommand(float& command, int channel) {
         if (channel == 1) {
             modDasCalls::WriteAnalogLine(1, GetPutPressReg(0, command));
         } else if (channel == 0) {
-            // The drive carries the command as given (the voltage calibration relies on
-            // it); what is recorded is the command within the model's maximum current.
-            const float volts = command * gConst[0] * 100.0f;
-            if (command > gConst[1]) command = gConst[1];
-            gCurrentCmd = command;
-            modDasCalls::WriteAnalogLine(0, volts);
+            // The drive never exceeds the model's maximum current, whatever the caller's
+            // arithmetic asks for.
+            WriteHeaterDrive(command, std::min(command, gConst[1]));
         }
+    } catch (const OrvalisError&) {
+    }
+}
+
+void WriteVoltageCalCommand(float amps) {
+    try {
+        // Driven as given: the voltage calibration reads the heater at its fixed current.
+        WriteHeaterDrive(amps, amps);
     } catch (const OrvalisError&) {
     }
 }

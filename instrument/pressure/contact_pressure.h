@@ -25,9 +25,12 @@ namespace modUtils {
 constexpr float kPsiPerKpa = 6.8947f;  // kPa in one psi
 
 // Writes a command to an analog output: channel 0 the heater current in A (the
-// command is lowered to the model's maximum current, while the drive carries
+// command is lowered to the model's maximum current and the drive carries it,
 // command x gConst(0) x 100 volts), channel 1 the regulator pressure in psi.
 void WriteAnalogCommand(float& command, int channel);
+// The voltage calibration's fixed heater current, the one command driven as given
+// beyond the model's maximum current; gCurrentCmd records it within the maximum.
+void WriteVoltageCalCommand(float amps);
 
 // The regulator's full scale, psi.
 float RegulatorFullScale();

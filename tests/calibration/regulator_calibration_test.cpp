@@ -7,6 +7,7 @@
 #include "instrument/pressure/contact_pressure.h"
 #include "platform/text_file.h"
 #include "platform/vb_format.h"
+#include "tests/calibration/calibration_rig.h"
 #include "tests/calibration/step_rig.h"
 
 namespace {
@@ -110,6 +111,44 @@ TEST_F(RegulatorCalibration, TheReportFolderIsMadeWhenMissing) {
     PressRegCalibration wizard;
     RunBothPasses(wizard);
     EXPECT_TRUE(QFileInfo::exists(PressRegCalibration::ReportPath()));
+}
+
+// Alt+F5 while the wizard is open is refused, also in its second pass, when the request
+// state is back at 0: the pass goes on with the new corrections, and after calibration the
+// regulator reads on its command.
+class RegulatorWizardOnTheMainWindow : public CalibrationRig {};
+
+TEST_F(RegulatorWizardOnTheMainWindow, AltF5IsRefusedWhileTheWizardIsOpen) {
+    Sim::SensorErrors errors = Sim::TheInstrument().config().errors;
+    errors.regulatorSlopePercent = 5;
+    Sim::TheInstrument().SetErrors(errors);
+    // The program shows the open wizard again when the request comes; its activation
+    // changes nothing then.
+    PressRegCalibration wizard;
+    prompt_.AllowModeless("frmPressRegCal");
+    prompt_.onPrompt = [&wizard](const SeenPrompt& p) {
+        if (p.text == "frmPressRegCal") wizard.Form_Activate();
+    };
+    wizard.Form_Activate();
+    for (int entry = 0; entry < 2 * PressRegCalibration::kNumPoints && !wizard.controls().closed; ++entry) {
+        for (int tick = 0; tick < 12; ++tick) Tick();
+        if (entry == PressRegCalibration::kNumPoints + 1) {
+            ASSERT_EQ(gPressRegCalState, 0) << "the second pass";
+            w_.Frame().Form_KeyDown(Qt::Key_F5, Qt::AltModifier);
+            EXPECT_EQ(gPressRegCalState, 0);
+            Tick();
+        }
+        wizard.cmdBtnNext_Click(Vb::Format(Sim::TheInstrument().Now().regulatorPsi, "0.0"));
+    }
+    ASSERT_TRUE(wizard.controls().closed);
+    for (int p = 1; p <= PressRegCalibration::kNumPoints; ++p) {
+        SCOPED_TRACE(p);
+        EXPECT_NEAR(wizard.data()[size_t(p)][4], 0, 0.15f);
+        EXPECT_NEAR(wizard.data()[size_t(p)][5], 0, 0.15f);
+    }
+    // Closed, the wizard may be asked for again.
+    w_.Frame().Form_KeyDown(Qt::Key_F5, Qt::AltModifier);
+    EXPECT_EQ(gPressRegCalState, 1);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Every board failure that the layer handles: the operator's message and whether the
-// program ends. On a path that ends the program the heater is off, its drive at 0 V,
-// before the first message that can only be followed by the ending.
+// program ends. Whatever follows, the heater is off, its drive at 0 V, before the first
+// message.
 #include <QFile>
 #include <algorithm>
 #include <cmath>
@@ -17,7 +17,6 @@ namespace {
 constexpr int kDead = DEVNOTRESPONDING;
 const char* kDeadText = "USB device is not responding.";
 constexpr CbwCall kNoFault = CbwCall::Count_;
-constexpr int kLastPrompt = -1;
 
 struct Expected {
     ExpectedPrompt::Kind kind;
@@ -36,9 +35,7 @@ struct FaultCase {
     std::vector<Expected> prompts;
     bool ends;
     int faultBoard = -1;
-    // The first prompt from which the ending is certain (kLastPrompt: the last one); from
-    // there on, every prompt must find the heater off.
-    int fatalFrom = kLastPrompt;
+    int after = 0;  // calls of the kind that pass before the failure
 };
 
 Expected Msg(const QString& text, const QString& title = QString(), int style = Vb::vbOKOnly) {
@@ -77,9 +74,7 @@ const std::vector<FaultCase>& Cases() {
          {Msg(QString("Cannot run example program - error 1002 occurred. (") + kDeadText + ")",
               "Unexpected Library Error", Vb::vbCritical),
           Msg("DAS module does not have analog input channels.")},
-         true,
-         -1,
-         0},
+         true},
         {"SampleBufferAlloc", CbwCall::WinBufAlloc, 1, false, false, [] { InitializeDAS(); }, {}, true},
         {"SettlingTime",
          CbwCall::SetConfig,
@@ -116,9 +111,7 @@ const std::vector<FaultCase>& Cases() {
           Msg(QString("Error in GetExecSeqData(A)  ") + kDeadText),
           Msg("Error: ExecSeqReads   Error in GetExecSeqData"),
           Msg("Failure in ExecSeqReads in StartADReads")},
-         true,
-         -1,
-         0},
+         true},
         {"HungScan",
          kNoFault,
          0,
@@ -201,9 +194,7 @@ const std::vector<FaultCase>& Cases() {
           Msg(QString("Error in GetExecSeqData(A)  ") + kDeadText),
           Msg("Error: ExecChanZeroReads   Error in GetExecSeqData"),
           Msg("Failure in ExecChanZeroReads in ReadMoistureSensor")},
-         true,
-         -1,
-         0},
+         true},
         // ---- digital lines, analog outputs, the door board ----
         {"InputLineRead",
          CbwCall::DBitIn,
@@ -215,12 +206,14 @@ const std::vector<FaultCase>& Cases() {
          true},
         {"HeaterEnableComplement",
          CbwCall::DBitOut,
-         2,
+         1,
          true,
          false,
          [] { SetDoutLine(6, false); },
-         {Msg("Error from cbDBitOut, SetDoutLine"), Msg("Error from cbDBitOut-2, SetDoutLine")},
-         true},
+         {Msg("Error from cbDBitOut-2, SetDoutLine")},
+         true,
+         -1,
+         1},
         {"HeaterOffWrite",
          CbwCall::DBitOut,
          1,
@@ -237,13 +230,22 @@ const std::vector<FaultCase>& Cases() {
          [] { WriteAnalogLine(1, 2.5f); },
          {},
          true},
+        // Refused with its three retries.
         {"AnalogOutput",
+         CbwCall::AOut,
+         4,
+         true,
+         false,
+         [] { WriteAnalogLine(1, 2.5f); },
+         {Msg(QString("Error in WriteAnalogLine:") + kDeadText)},
+         false},
+        {"AnalogOutputRefusedOnce",
          CbwCall::AOut,
          1,
          true,
          false,
          [] { WriteAnalogLine(1, 2.5f); },
-         {Msg(QString("Error in WriteAnalogLine:") + kDeadText)},
+         {},
          false},
         {"DoorLatchRead",
          CbwCall::DIn,
@@ -325,7 +327,7 @@ TEST_P(BoardFault, ReachesItsMessageAndOutcome) {
                                     !sim.AuxLineLevel(3) && !sim.AuxLineLevel(4) && !sim.AuxLineLevel(6));
     };
     CbwFaults::Clear();
-    if (c.call != kNoFault) CbwFaults::FailNext(c.call, kDead, c.times, c.faultBoard);
+    if (c.call != kNoFault) CbwFaults::FailNext(c.call, kDead, c.times, c.faultBoard, c.after);
 
     bool ended = false;
     try {
@@ -335,12 +337,11 @@ TEST_P(BoardFault, ReachesItsMessageAndOutcome) {
     }
     EXPECT_EQ(ended, c.ends);
     EXPECT_EQ(end_.calls, c.ends ? 1 : 0);
+    for (size_t i = 0; i < heaterOffAtPrompt.size(); ++i)
+        EXPECT_TRUE(heaterOffAtPrompt[i])
+            << "the heater is still on while \"" << prompt_.Seen()[i].text.toStdString()
+            << "\" waits for the operator";
     if (ended) {
-        const int fatalFrom = c.fatalFrom == kLastPrompt ? int(c.prompts.size()) - 1 : c.fatalFrom;
-        for (int i = std::max(fatalFrom, 0); i < int(heaterOffAtPrompt.size()); ++i)
-            EXPECT_TRUE(heaterOffAtPrompt[size_t(i)])
-                << "the heater is still on while \"" << prompt_.Seen()[size_t(i)].text.toStdString()
-                << "\" waits for the operator";
         CbwFaults::Clear();  // what the board really shows
         for (int line : {3, 4, 6}) EXPECT_FALSE(Sim::TheInstrument().AuxLineLevel(line)) << "line " << line;
         EXPECT_NEAR(Sim::TheInstrument().Now().analogOut[0], 0.0, 0.001);

@@ -11,7 +11,7 @@ namespace {
 struct LineRequest {
     int line;
     bool state;
-    bool fails = false;  // the board refuses this write
+    int refusals = 0;  // the board refuses this many writes from this request on
 };
 
 struct LineCase {
@@ -24,7 +24,7 @@ struct LineCase {
 struct AnalogRequest {
     int channel;
     float volts;
-    bool fails = false;
+    int refusals = 0;  // the board refuses this many writes from this request on
 };
 
 struct AnalogCase {
@@ -53,15 +53,25 @@ TEST_P(DasBoards, DigitalLineCacheWritesOnlyChangesThatReachedTheBoard) {
          {{6, true}, {6, false}},
          {"cbDBitOut 0 1 6 1", "cbDBitOut 0 1 7 0", "cbDBitOut 0 1 6 0", "cbDBitOut 0 1 7 1"},
          false},
-        // A heater-off that did not reach the board is tried again at the next call.
+        // A refused write puts the heater in its safe state at once (stage lines 4 and 3,
+        // heater enable and its complement).
+        {"FailedHeaterOffGoesToTheSafeState",
+         {{6, true}, {6, false, 1}, {6, false}},
+         {"cbDBitOut 0 1 6 1", "cbDBitOut 0 1 7 0", "cbDBitOut 0 1 6 0", "cbDBitOut 0 1 4 0",
+          "cbDBitOut 0 1 3 0", "cbDBitOut 0 1 6 0", "cbDBitOut 0 1 7 1"},
+         false},
+        // A heater-off that reached the board neither by itself nor by the safe state is
+        // tried again at the next call.
         {"FailedHeaterOffIsRetried",
-         {{6, true}, {6, false, true}, {6, false}},
-         {"cbDBitOut 0 1 6 1", "cbDBitOut 0 1 7 0", "cbDBitOut 0 1 6 0", "cbDBitOut 0 1 7 1",
-          "cbDBitOut 0 1 6 0", "cbDBitOut 0 1 7 1"},
+         {{6, true}, {6, false, 5}, {6, false}},
+         {"cbDBitOut 0 1 6 1", "cbDBitOut 0 1 7 0", "cbDBitOut 0 1 6 0", "cbDBitOut 0 1 4 0",
+          "cbDBitOut 0 1 3 0", "cbDBitOut 0 1 6 0", "cbDBitOut 0 1 7 1", "cbDBitOut 0 1 6 0",
+          "cbDBitOut 0 1 7 1"},
          false},
         {"FailedStageWriteIsRetried",
-         {{4, true, true}, {4, true}, {4, true}},
-         {"cbDBitOut 0 1 4 1", "cbDBitOut 0 1 4 1"},
+         {{4, true, 1}, {4, true}, {4, true}},
+         {"cbDBitOut 0 1 4 1", "cbDBitOut 0 1 4 0", "cbDBitOut 0 1 3 0", "cbDBitOut 0 1 6 0",
+          "cbDBitOut 0 1 7 1", "cbDBitOut 0 1 4 1"},
          false},
     };
     for (const LineCase& c : cases) {
@@ -70,17 +80,18 @@ TEST_P(DasBoards, DigitalLineCacheWritesOnlyChangesThatReachedTheBoard) {
         StartBoards();
         bool heaterWasOnWhenRefused = false;
         for (const LineRequest& r : c.requests) {
-            if (r.fails) {
+            if (r.refusals > 0) {
                 prompt_.ExpectMsgBox("Error from cbDBitOut, SetDoutLine");
-                CbwFaults::FailNext(CbwCall::DBitOut, DEVNOTRESPONDING);
+                CbwFaults::FailNext(CbwCall::DBitOut, DEVNOTRESPONDING, r.refusals);
             }
             SetDoutLine(r.line, r.state);
-            if (r.fails && r.line == 6) heaterWasOnWhenRefused = gbHeatersOn;
+            if (r.refusals > 0 && r.line == 6) heaterWasOnWhenRefused = gbHeatersOn;
         }
+        EXPECT_TRUE(prompt_.AllAnswered());
         EXPECT_EQ(Writes("cbDBitOut 0 1"), c.writes);
         EXPECT_EQ(gbHeatersOn, c.heatersOn);
         if (c.name == std::string("FailedHeaterOffIsRetried")) {
-            EXPECT_TRUE(heaterWasOnWhenRefused);
+            EXPECT_TRUE(heaterWasOnWhenRefused) << "the line is known to be on until a write reaches it";
         }
         for (int line = 3; line <= 7; ++line) {
             const auto cached = gDoutCache[static_cast<size_t>(line)];
@@ -97,8 +108,14 @@ TEST_P(DasBoards, AnalogOutputCacheWritesOnlyChangesThatReachedTheBoard) {
         // The first write of each output after start reaches the board, 0 V included.
         {"FirstWriteOfEachOutput", false, {{0, 0.0f}, {1, 0.0f}, {0, 0.0f}}, {0.0, 0.0}},
         {"ChangesOnly", true, {{1, 0.5f}, {1, 0.5f}, {1, 0.75f}}, {0.5, 0.75}},
-        // The refused write, its retry, and then nothing.
-        {"FailedWriteIsRetried", true, {{1, 0.5f, true}, {1, 0.5f}, {1, 0.5f}}, {0.5, 0.5}},
+        // A refused write is tried again at once; once through, nothing more.
+        {"RefusedWriteIsRetried", true, {{1, 0.5f, 1}, {1, 0.5f}}, {0.5, 0.5}},
+        // Refused with its three retries: told once (the heater drive goes to 0 V), and
+        // the next request writes again.
+        {"OutputThatKeepsFailingIsToldOnce",
+         true,
+         {{1, 0.5f, 4}, {1, 0.5f, 4}, {1, 0.5f}},
+         {0.5, 0.5, 0.5, 0.5, 0.0, 0.5, 0.5, 0.5, 0.5, 0.5}},
         // Only the board's range limits an output; a value that is no number drives 0 V.
         {"LimitedToTheBoardRange", true, {{0, 12.0f}, {0, -11.0f}, {0, float(nan)}}, {10.0, -10.0, 0.0}},
     };
@@ -111,13 +128,16 @@ TEST_P(DasBoards, AnalogOutputCacheWritesOnlyChangesThatReachedTheBoard) {
             WriteAnalogLine(1, 0.25f);
         }
         CbwFaults::Clear();
+        bool told = false;
         for (const AnalogRequest& r : c.requests) {
-            if (r.fails) {
+            if (r.refusals > 3 && !told) {
                 prompt_.ExpectMsgBox("Error in WriteAnalogLine:USB device is not responding.");
-                CbwFaults::FailNext(CbwCall::AOut, DEVNOTRESPONDING);
+                told = true;
             }
+            if (r.refusals > 0) CbwFaults::FailNext(CbwCall::AOut, DEVNOTRESPONDING, r.refusals);
             WriteAnalogLine(r.channel, r.volts);
         }
+        EXPECT_TRUE(prompt_.AllAnswered());
         const std::vector<double> written = AnalogWrites();
         ASSERT_EQ(written.size(), c.writtenVolts.size());
         for (size_t i = 0; i < written.size(); ++i) EXPECT_NEAR(written[i], c.writtenVolts[i], 0.001) << i;
@@ -125,27 +145,35 @@ TEST_P(DasBoards, AnalogOutputCacheWritesOnlyChangesThatReachedTheBoard) {
     }
 }
 
-TEST_P(DasBoards, HeaterDriveCarriesTheCommandWhileTheRecordedCommandIsLimited) {
+// The drive never exceeds the model's maximum current; only the voltage calibration's
+// fixed command of 9 A is driven as given, recorded within the maximum.
+TEST_P(DasBoards, HeaterDriveStaysWithinTheMaximumCurrentButForTheVoltageCalibration) {
     struct Case {
         int model;
         float command;
+        bool voltageCalibration;
         float recorded;
         double volts;
     };
     const Case cases[] = {
-        {9121, 4.0f, 4.0f, 4.0},    // 1 V per A
-        {9121, 9.0f, 6.8f, 9.0},    // the voltage calibration's fixed 9
-        {9121, 15.0f, 6.8f, 10.0},  // the board's range
-        {9221, 9.0f, 9.0f, 6.75},   // 0.75 V per A, below the 12.8 A maximum
-        {9221, 14.0f, 12.8f, 10.0},
+        {9121, 4.0f, false, 4.0f, 4.0},                                   // 1 V per A
+        {9121, 9.0f, false, 6.8f, 6.8},                                   // limited to the 6.8 A maximum
+        {9121, 15.0f, false, 6.8f, 6.8},  {9121, 9.0f, true, 6.8f, 9.0},  // the voltage calibration's fixed 9
+        {9221, 9.0f, false, 9.0f, 6.75},   // 0.75 V per A, below the 12.8 A maximum
+        {9221, 14.0f, false, 12.8f, 9.6},  // limited to the 12.8 A maximum
+        {9221, 9.0f, true, 9.0f, 6.75},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.model << " " << c.command);
+        SCOPED_TRACE(testing::Message() << c.model << " " << c.command << " " << c.voltageCalibration);
         SetUpInstrumentParams(c.model);
         StartBoards();
         float command = c.command;
-        modUtils::WriteAnalogCommand(command, 0);
-        EXPECT_FLOAT_EQ(command, c.recorded);
+        if (c.voltageCalibration) {
+            modUtils::WriteVoltageCalCommand(command);
+        } else {
+            modUtils::WriteAnalogCommand(command, 0);
+            EXPECT_FLOAT_EQ(command, c.recorded);
+        }
         EXPECT_FLOAT_EQ(gCurrentCmd, c.recorded);
         EXPECT_NEAR(Sim::TheInstrument().Now().analogOut[0], c.volts, 0.001);
         boards_.reset();

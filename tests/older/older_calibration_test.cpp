@@ -229,8 +229,7 @@ TEST_F(OlderCalibration, AFailingCoolantCheckEndsAHeaterStepWithTheHeaterOff) {
 }
 
 TEST_F(OlderCalibration, TheCurrentRampsToItsFirstLevelWithoutWatchingTheOverTemperatureInput) {
-    gbSecondModel = true;
-    gIcalLevels = {0, 9, 4, 2, 1, 0.5f};
+    gIcalLevels = {0, 6, 4, 2, 1, 0.5f};  // the first level within the model's 6.8 A
     KeepTc3(20);
     ASSERT_TRUE(modUtils::HeaterPowerOnOff(true));
     module_->heldInputs = kOverTempInput;
@@ -239,7 +238,7 @@ TEST_F(OlderCalibration, TheCurrentRampsToItsFirstLevelWithoutWatchingTheOverTem
     module_->heaterDrive.clear();
     modTcCal::I_Cal();
 
-    const double commands[] = {0.9, 4.5, 6.75, 9};
+    const double commands[] = {0.6, 3.0, 4.5, 6.0};
     const qint64 waitsMs[] = {200, 400, 400};
     ASSERT_EQ(module_->heaterDrive.size(), std::size(commands));
     for (size_t i = 0; i < std::size(commands); ++i) {

@@ -2,6 +2,9 @@
 // module search, the buffer-done cycle and its pacing, demo mode, and the failures.
 #include <gtest/gtest.h>
 
+#include "core/test_log.h"
+#include "instrument/chiller/chiller_control.h"
+#include "sequencer/install_sequencer.h"
 #include "sequencer/sequencer_globals.h"
 #include "tests/older/older_test_env.h"
 
@@ -9,6 +12,15 @@ namespace {
 
 class OlderCycle : public OlderDasTest {
   protected:
+    void TearDown() override {
+        modFileUtils::SetTestLogValuesSource(nullptr);
+        ResetChillerControl();
+        OlderDasTest::TearDown();
+    }
+    // The sequencer wired in as the program wires it: a board fault ends the running test.
+    static void WireSequencer() {
+        InstallSequencer([] { return true; });
+    }
     // Counts the processing runs and notes when each began, on the program's clock.
     void RecordProcessing(qint64 workMs = 0) {
         modDasCalls::SetReadSetProcessor([this, workMs] {
@@ -168,6 +180,7 @@ TEST_F(OlderCycle, DemoModeDispatchesOnceASecondWithoutReadings) {
 
 TEST_F(OlderCycle, ABufferErrorIsReportedSwitchesTheHeaterOffAndAbortsTheTest) {
     StartModule();
+    WireSequencer();
     int runs = 0;
     modDasCalls::SetReadSetProcessor([&runs] { ++runs; });
     // A running test with the heater power stage on and the heater driven.
@@ -212,6 +225,7 @@ TEST_F(OlderCycle, AnErrorEventOfTheModuleIsReportedSwitchesTheHeaterOffAndAbort
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         StartModule();
+        WireSequencer();
         int runs = 0;
         modDasCalls::SetReadSetProcessor([&runs] { ++runs; });
         modDasCalls::SetDoutLine(0, true);

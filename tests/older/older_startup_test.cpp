@@ -14,6 +14,7 @@
 #include "platform/global_state.h"
 #include "platform/profile.h"
 #include "platform/program_end.h"
+#include "sequencer/install_sequencer.h"
 #include "sequencer/sequencer_globals.h"
 #include "tests/older/older_test_env.h"
 #include "ui/main_window_logic.h"
@@ -115,6 +116,35 @@ TEST_F(OlderStartUp, NoModuleAndDemoModeAcceptedRunsWithoutInstrument) {
     EXPECT_TRUE(prompt_.AllAnswered()) << "no gauge-zeroing offer and no chiller steps in demo mode";
     EXPECT_TRUE(gbDemoMode);
     EXPECT_TRUE(view_.caption.endsWith("  >>>> DEMO MODE <<<<"));
+}
+
+// Demo mode has no heater: its cycle, once a second in the ready state, checks none, in
+// full and in limited operation alike.
+TEST_F(OlderStartUp, DemoModeRunsWithoutHeaterChecks) {
+    SetParam("ChillerControl", "0");
+    Sim::TheSimulatedDtModule().SetBoardNames({});
+    ExpectToTheMainWindow();
+    prompt_.ExpectMsgBox("Conduvant Hardware not found.", Vb::vbYes);
+    InstallSequencer([] { return !modDasCalls::DinLineState(2); });
+    ASSERT_FALSE(Run()) << end_.lastReason.toStdString();
+    ASSERT_TRUE(gbDemoMode);
+    ASSERT_TRUE(prompt_.AllAnswered());
+    for (const bool full : {true, false}) {
+        SCOPED_TRACE(full ? "full operation" : "limited operation");
+        gbFullOperation = full;
+        bool ended = false;
+        try {
+            const qint64 end = instrument_.clock.MonotonicMs() + 5000;
+            while (instrument_.clock.MonotonicMs() < end) instrument_.clock.DoEvents();
+        } catch (const ProgramEnded&) {
+            ended = true;
+        }
+        EXPECT_FALSE(ended);
+        EXPECT_TRUE(prompt_.AllAnswered());
+        EXPECT_EQ(gTestState, -2);
+    }
+    EXPECT_FALSE(ReadBytes(gsLogPath + "TestLog.txt").contains("Ongoing Test Terminated"));
+    modDasCalls::SetReadSetProcessor(nullptr);
 }
 
 TEST_F(OlderStartUp, TheEnclosureQuestionIsAskedOnlyWhenTheEnclosureIsFitted) {

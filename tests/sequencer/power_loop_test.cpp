@@ -241,6 +241,22 @@ TEST_F(PowerLoopTest, AdjustICommandCorrectsTheCurrent) {
     }
 }
 
+// A correction on top of a command at the model's maximum current drives no more than the
+// maximum: the drive and the command stay at 6.8 A (1 V per A).
+TEST_F(PowerLoopTest, AdjustICommandNeverDrivesBeyondTheMaximumCurrent) {
+    StartBoards();
+    gTestState = 3;
+    gVIReadings[1][3] = 50;
+    gVIReadings[2][3] = 6.8f;
+    gCurrentCmd = 6.8f;
+    modUtils::WriteAnalogCommand(gCurrentCmd, 0);
+    float power = 450;
+    float measured = 340;  // 2.06 A short at 50 V
+    AdjustICommand(power, measured);
+    EXPECT_FLOAT_EQ(gCurrentCmd, 6.8f);
+    EXPECT_NEAR(Sim::TheInstrument().Now().analogOut[0], 6.8, 0.001);
+}
+
 TEST_F(PowerLoopTest, FirstCurrentCommand) {
     gVIReadings[1][0] = 48;
     EXPECT_FLOAT_EQ(I_FrPower(240), 4);

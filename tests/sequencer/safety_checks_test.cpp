@@ -19,6 +19,7 @@
 #include "sequencer/heater_power.h"
 #include "sequencer/install_sequencer.h"
 #include "sequencer/sequencer_globals.h"
+#include "sequencer/test_start.h"
 #include "tests/instrument/chiller_rig.h"
 #include "tests/sequencer/simulated_test_rig.h"
 #include "tests/support/bench_settings.h"
@@ -351,15 +352,48 @@ TEST_F(SafetyCheck, AFaultAbortsOnItsSecondSightingAndACleanCallStartsAfresh) {
     EXPECT_FALSE(modUtils::CheckVIP(0));
     EXPECT_EQ(gTestState, -2);
     EXPECT_FALSE(TheAcquisitionTimer().Enabled()) << "the abort stops acquisition";
-    // While the fault persists every further sighting aborts again.
+    // While the fault persists every further sighting keeps the heater off, untold.
+    modDasCalls::StartADReads();
+    ASSERT_TRUE(modUtils::HeaterPowerOnOff(true));
+    EXPECT_FALSE(modUtils::CheckVIP(0));
+    EXPECT_TRUE(prompt_.AllAnswered());
+    EXPECT_FALSE(Sim::TheInstrument().Now().stageOn);
+    EXPECT_TRUE(TheAcquisitionTimer().Enabled()) << "the ticks go on";
+    EXPECT_EQ(TestLogText().count(text.toUtf8()), 1);
+    // Once it has cleared, it is told again.
+    SetLatest(50, 40, 20, 48, 4);
+    EXPECT_TRUE(modUtils::CheckVIP(0));
+    SetLatest(50, 40, 20, 48, 7);
+    EXPECT_FALSE(modUtils::CheckVIP(0));
     prompt_.ExpectMsgBox(text, Vb::vbOK, Vb::vbOKOnly, "Power Problem");
     EXPECT_FALSE(modUtils::CheckVIP(0));
     EXPECT_TRUE(prompt_.AllAnswered());
 }
 
+// A new test tells a fault again that never cleared.
+TEST_F(SafetyCheck, ANewTestTellsALastingFaultAgain) {
+    const QString text = QStringLiteral("Excessive heater current:  greater than 6.8 A");
+    SetLatest(50, 40, 20, 48, 7);
+    EXPECT_FALSE(modUtils::CheckVIP(0));
+    prompt_.ExpectMsgBox(text);
+    EXPECT_FALSE(modUtils::CheckVIP(0));
+    EXPECT_FALSE(modUtils::CheckVIP(0));
+    EXPECT_TRUE(prompt_.AllAnswered());
+    window_.SetListIndex(MainCtl::BaseLineCombo, 0);
+    prompt_.ExpectMsgBox("No baseline file is selected!", Vb::vbNo);
+    modUtils::StartTestPrep();  // refused at its first question; the fault is told again
+    gTestState = 2;
+    prompt_.ExpectMsgBox(text);
+    EXPECT_FALSE(modUtils::CheckVIP(0));
+    EXPECT_EQ(gTestState, -2);
+    EXPECT_TRUE(prompt_.AllAnswered());
+}
+
+// The calibration step's own faults only repaint, the others end the step with their
+// message; either way the heater driven by the step is off, and a repaint leaves the
+// acquisition running for the step to go on being watched.
 TEST_F(SafetyCheck, CalibrationModeRepaintsForItsOwnFaultsAndEndsTheOthers) {
     gbCalib = true;
-    gCalibState = 1;
     gTestState = -2;
     struct Case {
         short type;
@@ -368,14 +402,22 @@ TEST_F(SafetyCheck, CalibrationModeRepaintsForItsOwnFaultsAndEndsTheOthers) {
     const Case cases[] = {{1, true}, {2, true}, {6, true}, {7, true}, {3, false}, {4, false}, {9, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
+        // The voltage step drives its fixed current.
+        gCalibState = 1;
+        ASSERT_TRUE(modUtils::HeaterPowerOnOff(true));
+        gCurrentCmd = 5;
+        modUtils::WriteAnalogCommand(gCurrentCmd, 0);
+        ASSERT_TRUE(Sim::TheInstrument().Now().stageOn);
         calls_.Clear();
         modDasCalls::StartADReads();
         if (!c.repaintOnly) prompt_.ExpectMsgBox("", Vb::vbOK);
         modUtils::AbortErrors(c.type);
-        EXPECT_FALSE(TheAcquisitionTimer().Enabled());
+        EXPECT_EQ(TheAcquisitionTimer().Enabled(), c.repaintOnly);
         EXPECT_EQ(calls_.Count("Refresh"), c.repaintOnly ? 1 : 0);
         EXPECT_EQ(calls_.Count("StopButtSetup"), c.repaintOnly ? 0 : 1) << "the test end";
         EXPECT_TRUE(prompt_.AllAnswered());
+        ExpectHeaterOff();
+        EXPECT_EQ(gCurrentCmd, 0.0f);
     }
 }
 

@@ -138,3 +138,22 @@ TEST_F(ThickTempAdjTest, ErrorIsReportedAndChangesNothing) {
     EXPECT_EQ(gThickTempAdj, 0.0f);
     EXPECT_EQ(gUtilState.ThickAdjStep, 1);
 }
+
+// The update keeps its pace over days of running: after 50 h with one call a second, a
+// step of 100 K still moves the adjustment at the next minute, across every midnight.
+TEST_F(ThickTempAdjTest, KeepsUpdatingAfterDaysOfRunning) {
+    SetThickTempAdj(true);
+    for (int second = 0; second < 50 * 3600; ++second) {
+        Pass(1);
+        SetThickTempAdj(false);
+    }
+    const float settled = gThickTempAdj;
+    EXPECT_NEAR(settled, 50 * kPerKelvin, 1e-6);
+    gReadings[2][4] += 100;
+    for (int second = 0; second < 60; ++second) {
+        Pass(1);
+        SetThickTempAdj(false);
+    }
+    // 150 K above the zeroing now: 5 K above 145 K add their extra.
+    EXPECT_NEAR(gThickTempAdj - settled, (100 * kPerKelvin + 5 * 0.000033) * (1 - std::exp(-1.0 / 9)), 1e-6);
+}

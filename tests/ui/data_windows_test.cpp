@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -14,6 +16,7 @@
 #include "data/forms/data_forms.h"
 #include "data/forms/frmMacroDataCompare.h"
 #include "data/forms/frmSurfaceQualResults.h"
+#include "instrument/daq/acquisition_timer.h"
 #include "platform/prompt.h"
 #include "sequencer/sequencer_globals.h"
 #include "tests/instrument/das_test_env.h"
@@ -90,6 +93,38 @@ TEST_F(DataWindowTest, TheSurfaceDialogShowsTheGradeAndCancelUnticksTheBox) {
     EXPECT_FALSE(gbBaseLineTest);
     EXPECT_FALSE(gbReTickBaseLine);
     EXPECT_EQ(window_.Value(MainCtl::BaseLineCheckBox), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The instructions stopped the acquisition when they opened: Escape and the close box act
+// as Cancel, so the tick runs again and the declined test is not kept for the next Start.
+TEST_F(DataWindowTest, EscapeAndTheCloseBoxOfTheInstructionsActAsCancel) {
+    for (const bool escape : {true, false}) {
+        SCOPED_TRACE(escape ? "Escape" : "close box");
+        gbBaseLineTest = false;
+        gbSurfaceTest = true;
+        gbReTickSurface = true;
+        window_.SetValue(MainCtl::SurfaceTestCheckBox, 1);
+        modDasCalls::StartADReads();
+        frmSurfaceQualResults instructions(false);
+        ASSERT_FALSE(TheAcquisitionTimer().Enabled()) << "the instructions stop the acquisition";
+        instructions.show();
+        if (escape) {
+            QKeyEvent key(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QCoreApplication::sendEvent(&instructions, &key);
+        } else {
+            instructions.close();
+        }
+        EXPECT_FALSE(instructions.isVisible());
+        EXPECT_TRUE(TheAcquisitionTimer().Enabled()) << "the tick runs again";
+        EXPECT_FALSE(gbSurfaceTest);
+        EXPECT_FALSE(gbReTickSurface);
+        EXPECT_EQ(window_.Value(MainCtl::SurfaceTestCheckBox), 0);
+        modDasCalls::StopADReads();
+    }
 }
 
 }  // namespace

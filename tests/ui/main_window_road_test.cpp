@@ -8,7 +8,10 @@
 #include <QCloseEvent>
 #include <QFile>
 
+#include "calibration/calibration_steps.h"
 #include "core/settings_file.h"
+#include "instrument/daq/acquisition_timer.h"
+#include "tests/support/shown_prompts.h"
 #include "tests/support/window_grab.h"
 #include "tests/ui/main_window_rig.h"
 #include "ui/termination_dialog.h"
@@ -107,5 +110,71 @@ TEST_F(MainWindowRoad, TheCloseBoxEndsTheSessionOnlyOnYes) {
     EXPECT_TRUE(QFile::exists(modIO::SettingsFilePath())) << "the settings file is written";
     EXPECT_TRUE(TestLogText().contains("Orvalis Session Terminated by User"));
 }
+
+}  // namespace
+
+namespace {
+
+// A fault that persists after it has ended the test is told once: the ticks that follow,
+// in the ready state or in the calibration the tab change enters, tell the operator of
+// it no more.
+struct PersistentFault {
+    const char* name;
+    Sim::Faults faults;
+    Shown shown;
+};
+
+void PrintTo(const PersistentFault& c, std::ostream* os) { *os << c.name; }
+
+Sim::Faults DeadThermocouple() {
+    Sim::Faults f;
+    f.deadTc = 2;
+    return f;
+}
+Sim::Faults NoSupplyAir() {
+    Sim::Faults f;
+    f.noAir = true;
+    return f;
+}
+
+class PersistentFaultRoad : public MainWindowRig, public testing::WithParamInterface<PersistentFault> {
+  protected:
+    void SetUp() override {
+        MainWindowRig::SetUp();
+        InstallCalibration();  // the Calibration tab the fault selects runs the program's own
+    }
+    void TearDown() override {
+        SetCalibrationServices(&calibration_);
+        MainWindowRig::TearDown();
+    }
+};
+
+TEST_P(PersistentFaultRoad, IsToldOnce) {
+    const PersistentFault& c = GetParam();
+    prompt_.ExpectMsgBox("No baseline file is selected!", Vb::vbYes);
+    Click(MainCtl::SonicClickStartBtn);
+    TickUntil([] { return gTestState == 2; });
+    for (int i = 0; i < 10; ++i) Tick();
+    ASSERT_TRUE(prompt_.AllAnswered());
+    const size_t before = prompt_.Seen().size();
+    ExpectShown(prompt_, {c.shown});
+    Sim::TheInstrument().SetFaults(c.faults);
+    for (int i = 0; i < 30; ++i) Tick();
+    EXPECT_TRUE(prompt_.AllAnswered());
+    EXPECT_EQ(prompt_.Seen().size(), before + 1);
+    EXPECT_EQ(gTestState == -2 || gbCalib, true) << "the test has ended";
+    EXPECT_FALSE(StageOn());
+    EXPECT_TRUE(TheAcquisitionTimer().Enabled()) << "the ticks go on";
+    EXPECT_EQ(TestLogText().count(c.shown.kind == ExpectedPrompt::Form ? "Cannot achieve regulated pressure"
+                                                                       : "Invalid thermocouple readings"),
+              1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, PersistentFaultRoad,
+    testing::Values(PersistentFault{"DeadThermocouple", DeadThermocouple(),
+                                    Message("Invalid thermocouple readings (Ch: 2)", "Thermocouple Error")},
+                    PersistentFault{"NoSupplyAir", NoSupplyAir(), Form("frmAirPressError")}),
+    [](const testing::TestParamInfo<PersistentFault>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -33,6 +33,11 @@ std::set<DtEventSource*>& Controls() {
 
 // Takes a fault set for the next call of its kind: 0 when none.
 int TakeFault(int& fault) { return std::exchange(fault, 0); }
+int TakeFault(Dt::Faults::Repeated& fault) {
+    if (fault.code == 0 || fault.times == 0) return 0;
+    if (fault.times > 0) --fault.times;
+    return fault.code;
+}
 
 // The program's event loop wakes for the next due event; without an application (tests)
 // the virtual clock's listener delivers them.
@@ -281,6 +286,7 @@ void DtAcq32::PutSingleValue(int channel, double gain, int32_t value) {
     if (!BoardSelected()) return;  // an instance without a board (demo mode) drops the value
     if (configuredType_ == Dt::kAnalogOut) {
         NeedConfigured(Dt::kAnalogOut);
+        if (const int fault = TakeFault(gFaults.analogOut)) Raise(fault);
         if (channel < 0 || channel > 1) Raise(Dt::kErrBadArgument);
         const double span = double(MaxRange()) - MinRange();
         const double full = std::ldexp(1.0, resolution_);
@@ -291,6 +297,7 @@ void DtAcq32::PutSingleValue(int channel, double gain, int32_t value) {
         return;
     }
     NeedConfigured(Dt::kDigitalOut);
+    if (const int fault = TakeFault(gFaults.digitalOut)) Raise(fault);
     if (channel != 0 || value < 0 || value > 255) Raise(Dt::kErrBadArgument);
     if (gBackend) gBackend->WriteDigitalPort(unsigned(value));
 }
@@ -299,6 +306,7 @@ int32_t DtAcq32::GetSingleValue(int channel, double) {
     lastError_ = 0;
     if (!BoardSelected()) return 0;  // an instance without a board (demo mode) reads 0
     NeedConfigured(Dt::kDigitalIn);
+    if (const int fault = TakeFault(gFaults.digitalIn)) Raise(fault);
     if (channel != 0) Raise(Dt::kErrBadArgument);
     return gBackend ? int32_t(gBackend->ReadDigitalPort() & 0xFF) : 0;
 }

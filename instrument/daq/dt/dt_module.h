@@ -61,6 +61,13 @@ struct Faults {
     int inputToVolts = 0;
     int allocBuffer = 0;
     int start = 0;
+    // The next `times` single values written to the analog outputs or the digital port,
+    // or read from the digital port, fail with `code` (times < 0: every one).
+    struct Repeated {
+        int code = 0;
+        int times = 1;
+    };
+    Repeated analogOut, digitalOut, digitalIn;
 };
 Faults& TheFaults();
 

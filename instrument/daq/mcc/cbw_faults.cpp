@@ -10,6 +10,7 @@ struct Fault {
     int code = 0;
     int times = 0;
     int board = -1;
+    int after = 0;  // calls that pass before the first failure
 };
 std::array<Fault, static_cast<size_t>(CbwCall::Count_)> gFaults;
 std::array<int, static_cast<size_t>(CbwCall::Count_)> gCalls{};
@@ -29,8 +30,8 @@ Stall* StallOf(int board) { return board >= 0 && board < MAXBOARDS ? &gStalls[si
 
 namespace CbwFaults {
 
-void FailNext(CbwCall call, int code, int times, int board) {
-    gFaults[static_cast<size_t>(call)] = Fault{code, times, board};
+void FailNext(CbwCall call, int code, int times, int board, int after) {
+    gFaults[static_cast<size_t>(call)] = Fault{code, times, board, after};
 }
 
 void SetScanStalls(bool stalls) {
@@ -56,6 +57,10 @@ int Enter(CbwCall call, int board) {
     ++gCalls[static_cast<size_t>(call)];
     Fault& f = gFaults[static_cast<size_t>(call)];
     if (f.times == 0 || (f.board >= 0 && f.board != board)) return 0;
+    if (f.after > 0) {
+        --f.after;
+        return 0;
+    }
     if (f.times > 0) --f.times;
     return f.code;
 }

@@ -29,8 +29,9 @@ enum class CbwCall {
 namespace CbwFaults {
 
 // The next `times` calls of `call` return `code` without doing anything (times < 0: every
-// call until Clear). Only calls on the board `board` when board >= 0.
-void FailNext(CbwCall call, int code, int times = 1, int board = -1);
+// call until Clear), once `after` calls have passed. Only calls on the board `board` when
+// board >= 0.
+void FailNext(CbwCall call, int code, int times = 1, int board = -1, int after = 0);
 // A started background scan never completes (stays RUNNING until stopped).
 void SetScanStalls(bool stalls);
 // Removes every fault, clears the counts and the call log.

@@ -1,0 +1,165 @@
+// Each call of the board failing in turn while a heater calibration step drives the heater
+// on the simulated instrument: when the first message appears, the heater power stage is
+// off, the current command 0 and the drive at 0 V, and the step has ended; afterwards the
+// heater stays off, the operator has been told once and the error log has the record. A
+// failure the board cannot be run past ends the program; after the others acquisition
+// runs on.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <tuple>
+
+#include "instrument/daq/mcc/cbw_faults.h"
+#include "tests/calibration/calibration_rig.h"
+
+namespace {
+
+constexpr int kDead = DEVNOTRESPONDING;
+const QString kDeadText = QStringLiteral("USB device is not responding.");
+
+class CalibrationBoardFault;
+
+enum class Step { Voltage, Current };
+
+struct StepFaultCase {
+    const char* name;
+    std::function<void(CalibrationBoardFault&)> inject;  // the failure, and what meets it
+    QString message;
+    QString title;
+    bool endsProgram;
+    bool voltageStep = true;  // the voltage step makes the call (it reads no input line)
+};
+
+void PrintTo(const StepFaultCase& c, std::ostream* os) { *os << c.name; }
+
+class CalibrationBoardFault : public CalibrationRig,
+                              public testing::WithParamInterface<std::tuple<StepFaultCase, Step>> {
+  public:
+    // The operator enters the meter's reading and presses CAL: the step drives its next
+    // current.
+    void EnterAndPress() {
+        const Step step = std::get<1>(GetParam());
+        Type(step == Step::Voltage ? 0 : 1, step == Step::Voltage ? TrueVolts() : TrueAmps());
+        Tab().SonicClickCalBtn_Click(step == Step::Voltage ? 0 : 1);
+    }
+
+  protected:
+    void SetUp() override {
+        CalibrationRig::SetUp();
+        if (HasFatalFailure()) return;
+        if (std::get<1>(GetParam()) != Step::Voltage) return;
+        // The second model line reads its heater voltage at 9 A.
+        modDasCalls::StopADReads();
+        Sim::Config config = Sim::TheInstrument().config();
+        config.instrument.model = 9201;
+        Sim::TheInstrument().Configure(config);
+        SysParams[kSp_TesterModel] = 9201.0;
+        ModGlobals::SetModelConstants();
+        const Sim::Calibration& k = Sim::StockCalibration(9201);
+        for (size_t i = 0; i < gscale.size(); ++i) gscale[i] = static_cast<float>(k.scale[i]);
+        modDasCalls::InitializeDAS();
+        modDasCalls::StartADReads();
+        Tick();
+    }
+
+    struct AtMessage {
+        bool stageOn;
+        float currentCmd;
+        double drive;
+        short calibState;
+    };
+    static AtMessage Now() { return {StageOn(), gCurrentCmd, HeaterDrive(), gCalibState}; }
+
+    ScopedCbwFaults faults_;
+};
+
+const std::vector<StepFaultCase>& StepFaultCases() {
+    static const std::vector<StepFaultCase> cases = {
+        {"ScanStart", [](CalibrationBoardFault&) { CbwFaults::FailNext(CbwCall::AInScan, kDead); },
+         "Error in SetupSeqReads, cbAinScan:" + kDeadText, QString(), true},
+        {"StatusQuery", [](CalibrationBoardFault&) { CbwFaults::FailNext(CbwCall::GetStatus, kDead); },
+         "Error in BackgroundOpClear, cbGetStatus: See ErrorLog for Details", QString(), false},
+        {"StatusQueryDuringTheScan",
+         [](CalibrationBoardFault&) { CbwFaults::FailNext(CbwCall::GetStatus, kDead, 1, -1, 2); },
+         "Error in cbGetStatus, GetSampleData:" + kDeadText, QString(), false},
+        {"ScanStall", [](CalibrationBoardFault&) { CbwFaults::SetScanStalls(true); },
+         "Sampling not done after 1.425 seconds", "Error: WaitSampling", true},
+        // The write of the next current and its three retries fail.
+        {"AnalogOutput",
+         [](CalibrationBoardFault& t) {
+             CbwFaults::FailNext(CbwCall::AOut, kDead, 4);
+             t.EnterAndPress();
+         },
+         "Error in WriteAnalogLine:" + kDeadText, QString(), false},
+        {"DigitalInput", [](CalibrationBoardFault&) { CbwFaults::FailNext(CbwCall::DBitIn, kDead); },
+         "Error from cbDBitIn, DinLineState", QString(), true, false},
+        {"DigitalOutput", [](CalibrationBoardFault&) { CbwFaults::FailNext(CbwCall::DBitOut, kDead); },
+         "Error from cbDBitOut, SetDoutLine", QString(), false},
+    };
+    return cases;
+}
+
+// Each case in each step that makes its call.
+std::vector<std::tuple<StepFaultCase, Step>> StepFaults() {
+    std::vector<std::tuple<StepFaultCase, Step>> faults;
+    for (const StepFaultCase& c : StepFaultCases()) {
+        if (c.voltageStep) faults.emplace_back(c, Step::Voltage);
+        faults.emplace_back(c, Step::Current);
+    }
+    return faults;
+}
+
+TEST_P(CalibrationBoardFault, TheHeaterIsOffAndTheStepOverBeforeTheOperatorIsTold) {
+    const StepFaultCase& c = std::get<0>(GetParam());
+    const Step step = std::get<1>(GetParam());
+    EnterTab();
+    Tick();
+    prompt_.ExpectForm("frmCalCleanTestFaces", true);
+    Tab().SonicClickCalBtn_Click(step == Step::Voltage ? 0 : 1);
+    for (int tick = 0; tick < 3; ++tick) Tick();
+    ASSERT_TRUE(prompt_.AllAnswered());
+    ASSERT_TRUE(StageOn()) << "the step drives the heater";
+    ASSERT_GT(HeaterDrive(), 1.0);
+
+    std::vector<AtMessage> atMessages;
+    prompt_.onPrompt = [&atMessages](const SeenPrompt&) { atMessages.push_back(Now()); };
+    if (c.title.isEmpty())
+        prompt_.ExpectMsgBox(c.message);
+    else
+        prompt_.ExpectMsgBox(c.message, Vb::vbOK, Vb::vbOKOnly, c.title);
+    bool ended = false;
+    try {
+        c.inject(*this);
+        TickUntil([this] { return prompt_.AllAnswered(); }, 20);
+    } catch (const ProgramEnded&) {
+        ended = true;
+    }
+    CbwFaults::Clear();
+    ASSERT_FALSE(atMessages.empty()) << "no message";
+    const AtMessage& first = atMessages.front();
+    EXPECT_FALSE(first.stageOn);
+    EXPECT_EQ(first.currentCmd, 0.0f);
+    EXPECT_LT(std::fabs(first.drive), 0.001);
+    EXPECT_EQ(first.calibState, 10);
+    EXPECT_EQ(ended, c.endsProgram);
+    if (!ended) {
+        for (int tick = 0; tick < 5; ++tick) Tick();
+        EXPECT_TRUE(Acquiring());
+        EXPECT_EQ(gCalibState, 10);
+    }
+    EXPECT_FALSE(StageOn());
+    EXPECT_EQ(gCurrentCmd, 0.0f);
+    EXPECT_LT(std::fabs(HeaterDrive()), 0.001);
+    EXPECT_EQ(atMessages.size(), 1u);
+    EXPECT_TRUE(ReadBytes(gsLogPath + "ErrorLog.txt").contains(c.message.section(":", 0, 0).toLatin1()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, CalibrationBoardFault, testing::ValuesIn(StepFaults()),
+                         [](const testing::TestParamInfo<CalibrationBoardFault::ParamType>& info) {
+                             return std::string(std::get<0>(info.param).name) + "In" +
+                                    (std::get<1>(info.param) == Step::Voltage ? "Voltage" : "Current") +
+                                    "Step";
+                         });
+
+}  // namespace

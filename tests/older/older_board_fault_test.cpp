@@ -1,0 +1,203 @@
+// The older program on the simulated model-9100 instrument, each call of its module
+// failing in turn at each stage of a test: when the first message appears, the heater
+// power stage is off, the current command 0 and the drive at 0 V, and the test has ended;
+// afterwards the heater stays off, the operator has been told once and the test log
+// carries the message once.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <tuple>
+
+#include "calibration/calibration_steps.h"
+#include "instrument/pressure/contact_pressure.h"
+#include "tests/older/older_test_rig.h"
+#include "tests/pdf/pdf_test_support.h"
+
+namespace {
+
+const QString kNotConfigured = Dt::ErrorText(Dt::kErrNotConfigured);
+
+struct BoardFaultCase {
+    const char* name;
+    std::function<void()> inject;  // the failure, met by the module calls that follow
+    QString message;
+    QString title;
+    int style;
+    bool acquisitionStops;  // acquisition waits for its next start (a tab, a dialog, Start)
+};
+
+void PrintTo(const BoardFaultCase& c, std::ostream* os) { *os << c.name; }
+
+const std::vector<BoardFaultCase>& BoardFaultCases() {
+    static const std::vector<BoardFaultCase> cases = {
+        // Every tick's processing restarts the acquisition.
+        {"Restart", [] { Dt::TheFaults().start = Dt::kErrNotConfigured; }, kNotConfigured,
+         "Error in StartADReads", Vb::vbExclamation, true},
+        {"BufferConversion", [] { Dt::TheFaults().inputToVolts = Dt::kErrBadArgument; },
+         "Program error in BufferDone: " + Dt::ErrorText(Dt::kErrBadArgument), QString(), Vb::vbOKOnly, true},
+        // The module stops filling buffers.
+        {"ScanOverrun", [] { Sim::TheSimulatedDtModule().InjectErrorEvent(Dt::kOverrun); },
+         "ADC overrun error, acquisition stopped", "Error", Vb::vbExclamation, true},
+        // The first write and its three retries fail; acquisition is restarted after them.
+        {"AnalogOutput",
+         [] {
+             Dt::TheFaults().analogOut = {Dt::kErrNotConfigured, 4};
+         },
+         "Error in WriteAnalogLine: " + kNotConfigured, QString(), Vb::vbOKOnly, false},
+        // A line that fails in the processing: the older program's own report of it.
+        {"DigitalInput",
+         [] {
+             Dt::TheFaults().digitalIn = {Dt::kErrNotConfigured, 1};
+         },
+         "Error in ProcessReadSet: # " + kNotConfigured, QString(), Vb::vbOKOnly, true},
+        {"DigitalOutput",
+         [] {
+             Dt::TheFaults().digitalOut = {Dt::kErrNotConfigured, 1};
+         },
+         "Error in ProcessReadSet: # " + kNotConfigured, QString(), Vb::vbOKOnly, true},
+    };
+    return cases;
+}
+
+const short kStages[] = {-1, 0, 1, 2, 3, 4};
+
+class OlderBoardFaultRoad : public OlderTestRig,
+                            public testing::WithParamInterface<std::tuple<BoardFaultCase, short>> {
+  protected:
+    void SetUp() override {
+        OlderTestRig::SetUp();
+        // A test that finishes before it meets the fault writes its report.
+        InstallFonts(root_.appDir());
+        WriteBytes(gsCommonDataPath + "Logosml.jpg", ReadBytes(ResourceFile("Logosml.jpg")));
+    }
+    void TearDown() override {
+        Dt::TheFaults() = Dt::Faults();
+        OlderTestRig::TearDown();
+    }
+
+    // What the heater does and what the program holds as the operator reads a message.
+    struct AtMessage {
+        bool stageOn;
+        bool heatersLine;  // output 3 of the module's port
+        float currentCmd;
+        double drive;
+        short testState;
+    };
+    static AtMessage Now() {
+        const auto now = Sim::TheInstrument().Now();
+        return {now.stageOn, (Sim::TheSimulatedDtModule().LastPortValue() & 8) != 0, gCurrentCmd,
+                now.analogOut[0], gTestState};
+    }
+    static int FaultLines(const QString& message) {
+        QStringList lines;
+        TextFile::ReadLines(gsLogPath + "TestLog.txt", lines);
+        int count = 0;
+        for (const QString& line : lines)
+            if (line.contains(message)) ++count;
+        return count;
+    }
+};
+
+TEST_P(OlderBoardFaultRoad, TheHeaterIsOffAndTheTestOverBeforeTheOperatorIsTold) {
+    const BoardFaultCase& c = std::get<0>(GetParam());
+    const short stage = std::get<1>(GetParam());
+    PressStart();
+    ASSERT_TRUE(RunUntil([stage] { return gTestState == stage; }));
+    ASSERT_TRUE(prompt_.AllAnswered());
+    if (stage >= 1) {
+        ASSERT_TRUE(Sim::TheInstrument().Now().stageOn);
+    }
+
+    std::vector<AtMessage> atMessages;
+    prompt_.onPrompt = [&atMessages](const SeenPrompt&) { atMessages.push_back(Now()); };
+    prompt_.ExpectMsgBox(c.message, Vb::vbOK, c.style, c.title);
+    c.inject();
+    RunUntil([this] { return prompt_.AllAnswered(); }, 600);
+    Dt::TheFaults() = Dt::Faults();
+    ASSERT_FALSE(atMessages.empty()) << "no message";
+    const AtMessage& first = atMessages.front();
+    EXPECT_FALSE(first.stageOn);
+    EXPECT_FALSE(first.heatersLine);
+    EXPECT_EQ(first.currentCmd, 0.0f);
+    EXPECT_LT(std::fabs(first.drive), 0.001);
+    EXPECT_EQ(first.testState, -2);
+    // The program goes on: nothing more to tell, the heater stays off.
+    RunUntil([] { return false; }, 10);
+    EXPECT_EQ(end_.calls, 0);
+    EXPECT_EQ(gTestState, -2);
+    EXPECT_FALSE(Sim::TheInstrument().Now().stageOn);
+    EXPECT_EQ(gCurrentCmd, 0.0f);
+    EXPECT_LT(std::fabs(Sim::TheInstrument().Now().analogOut[0]), 0.001);
+    EXPECT_EQ(atMessages.size(), 1u);
+    EXPECT_EQ(FaultLines(c.message), 1);
+    EXPECT_TRUE(ReadBytes(gsLogPath + "ErrorLog.txt").contains(c.message.toLatin1()));
+    EXPECT_EQ(TheDtControls().AD.Running(), !c.acquisitionStops);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, OlderBoardFaultRoad,
+                         testing::Combine(testing::ValuesIn(BoardFaultCases()), testing::ValuesIn(kStages)),
+                         [](const testing::TestParamInfo<OlderBoardFaultRoad::ParamType>& info) {
+                             const short stage = std::get<1>(info.param);
+                             return std::string(std::get<0>(info.param).name) + "InState" +
+                                    (stage < 0 ? "Minus" : "") + std::to_string(std::abs(stage));
+                         });
+
+// The same failures while the current calibration drives the heater at its first level:
+// the step has ended with the heater off when the operator is told.
+class OlderCalibrationBoardFault : public OlderBoardFaultRoad {
+  protected:
+    void SetUp() override {
+        OlderBoardFaultRoad::SetUp();
+        InstallCalibration();
+    }
+    void TearDown() override {
+        SetCalibrationServices(nullptr);
+        OlderBoardFaultRoad::TearDown();
+    }
+};
+
+TEST_P(OlderCalibrationBoardFault, TheHeaterIsOffAndTheStepOverBeforeTheOperatorIsTold) {
+    const BoardFaultCase& c = std::get<0>(GetParam());
+    window_.SetTab(kTabCalibration);
+    ASSERT_TRUE(gbCalib);
+    RunUntil([] { return false; }, 2);
+    prompt_.ExpectForm("frmCalCleanTestFaces", true);
+    window_.Calibration().SonicClickCalBtn_Click(1);
+    ASSERT_TRUE(RunUntil([] { return Sim::TheInstrument().Now().stageOn && gCurrentCmd > 1; }, 10));
+    RunUntil([] { return false; }, 2);
+    ASSERT_TRUE(prompt_.AllAnswered());
+
+    std::vector<std::pair<AtMessage, short>> atMessages;
+    prompt_.onPrompt = [&atMessages](const SeenPrompt&) { atMessages.emplace_back(Now(), gCalibState); };
+    prompt_.ExpectMsgBox(c.message, Vb::vbOK, c.style, c.title);
+    c.inject();
+    if (c.name == std::string("AnalogOutput")) {
+        // The operator's entry moves the step to its next current.
+        view_.SetText(MeterEntry(1), QString::number(Sim::TheInstrument().Now().heaterAmps, 'f', 3));
+        window_.OperatorEvent(MeterEntry(1), CtlEvent::Change);
+        window_.Calibration().SonicClickCalBtn_Click(1);
+    }
+    RunUntil([this] { return prompt_.AllAnswered(); }, 20);
+    Dt::TheFaults() = Dt::Faults();
+    ASSERT_FALSE(atMessages.empty()) << "no message";
+    const auto& [first, calibState] = atMessages.front();
+    EXPECT_FALSE(first.stageOn);
+    EXPECT_EQ(first.currentCmd, 0.0f);
+    EXPECT_LT(std::fabs(first.drive), 0.001);
+    EXPECT_EQ(calibState, 10);
+    RunUntil([] { return false; }, 5);
+    EXPECT_EQ(end_.calls, 0);
+    EXPECT_FALSE(Sim::TheInstrument().Now().stageOn);
+    EXPECT_EQ(gCurrentCmd, 0.0f);
+    EXPECT_EQ(atMessages.size(), 1u);
+    EXPECT_TRUE(ReadBytes(gsLogPath + "ErrorLog.txt").contains(c.message.toLatin1()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, OlderCalibrationBoardFault,
+                         testing::Combine(testing::ValuesIn(BoardFaultCases()), testing::Values(short(-2))),
+                         [](const testing::TestParamInfo<OlderCalibrationBoardFault::ParamType>& info) {
+                             return std::string(std::get<0>(info.param).name);
+                         });
+
+}  // namespace
