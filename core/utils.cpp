@@ -15,6 +15,7 @@
 #include "platform/clock.h"
 #include "platform/errors.h"
 #include "platform/prompt.h"
+#include "platform/serial_port.h"
 #include "platform/vb_format.h"
 
 namespace modUtils {
@@ -134,6 +135,13 @@ int TimeLeft(int deadline) {
 }
 
 void WaitUntil(int seconds) { WaitMs(double(seconds) * 1000.0, true); }
+
+void WaitForReply(float seconds, SerialPort& port) {
+    const Deadline deadline(std::llround(double(seconds) * 1000.0));
+    Delay(seconds);
+    Clock& clock = AppClock();
+    while (!deadline.Passed() && port.InBufferCount() == 0) EventsPass(clock);
+}
 
 NumericEntry CheckNumericEntry(const QString& text, int caret) {
     NumericEntry r{text, caret, false};

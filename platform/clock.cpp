@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -53,6 +54,13 @@ ScaledClock::ScaledClock(int speed, WallSource wallMs, const QDateTime& start)
 double ScaledClock::SecondsOfDay() const { return SecondsOf(Now().time()); }
 QDateTime ScaledClock::Now() const { return start_.addMSecs(MonotonicMs()); }
 qint64 ScaledClock::MonotonicMs() const { return (wallMs_() - wallStartMs_) * speed_; }
+
+Deadline::Deadline(qint64 ms, const Clock& clock)
+    : clock_(clock),
+      endMs_(clock.MonotonicMs() + ms),
+      wallEndMs_(clock.WallMs() + std::min(ms, kWallFloorMs)) {}
+
+bool Deadline::Passed() const { return clock_.MonotonicMs() >= endMs_ && clock_.WallMs() >= wallEndMs_; }
 
 VirtualClock::VirtualClock(const QDateTime& start) : start_(AtFixedOffset(start)) {}
 

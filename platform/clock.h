@@ -20,6 +20,9 @@ class Clock {
     virtual void PassTime() = 0;
     // Program seconds a wall second: above 1 only on the sped-up simulated instrument.
     virtual int Speed() const { return 1; }
+    // Milliseconds of wall time on a count that never goes back: the monotonic count, but
+    // on a clock that runs faster than the wall.
+    virtual qint64 WallMs() const { return MonotonicMs(); }
 };
 
 // The clock the program uses; the real one unless a test or the simulator set another.
@@ -52,6 +55,7 @@ class ScaledClock : public Clock {
     void DoEvents() override { real_.DoEvents(); }
     void PassTime() override { real_.PassTime(); }
     int Speed() const override { return speed_; }
+    qint64 WallMs() const override { return wallMs_() - wallStartMs_; }
 
   private:
     RealClock real_;
@@ -86,6 +90,24 @@ class VirtualClock : public Clock {
     qint64 stepMs_ = 10;
     int doEventsCalls_ = 0;
     std::vector<std::function<void(qint64)>> listeners_;
+};
+
+// The end of a wait on a device (a reply, a scan): passed once the clock has counted the
+// stated time. On a clock that runs faster than the wall (the sped-up simulated
+// instrument) it also waits for the stated time on the wall, up to kWallFloorMs: a
+// simulated device answers from a thread of its own, which a loaded machine may hold
+// back for a moment, and a moment is a long time at 60 times the speed. On the real
+// clock the stated time is wall time already.
+class Deadline {
+  public:
+    static constexpr qint64 kWallFloorMs = 2000;
+    explicit Deadline(qint64 ms, const Clock& clock = AppClock());
+    bool Passed() const;
+
+  private:
+    const Clock& clock_;
+    qint64 endMs_;
+    qint64 wallEndMs_;
 };
 
 // Sets a clock for the lifetime of the guard (tests).

@@ -56,3 +56,37 @@ TEST(ScaledClock, RunsSpeedProgramSecondsAWallSecond) {
         EXPECT_NEAR(clock.SecondsOfDay(), ofDay(23 * 3600 + 59 * 60 + 60.0 * speed), 1e-9);
     }
 }
+
+// A wait on a device ends when the program's clock has counted its time; on the sped-up
+// clock only once the wall has counted it too, up to the floor.
+TEST(Deadline, OnASpedUpClockAlsoWaitsForTheWallUpToTheFloor) {
+    struct Case {
+        int speed;
+        qint64 statedMs;
+        qint64 wallMsToPass;  // wall time from the start at which it has passed
+    };
+    const Case cases[] = {
+        {1, 1000, 1000},     {60, 1000, 1000}, {60, 100, 100}, {60, 5000, Deadline::kWallFloorMs},
+        {60, 600000, 10000},  // ten program minutes: the program's clock counts longer
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "speed " << c.speed << ", " << c.statedMs << " ms");
+        qint64 wallMs = 0;
+        ScaledClock clock(c.speed, [&] { return wallMs; });
+        const Deadline deadline(c.statedMs, clock);
+        wallMs = c.wallMsToPass - 1;
+        EXPECT_FALSE(deadline.Passed());
+        wallMs = c.wallMsToPass;
+        EXPECT_TRUE(deadline.Passed());
+    }
+}
+
+// The virtual clock of the tests counts no wall time of its own: its time is all there is.
+TEST(Deadline, OnTheVirtualClockPassesWithItsTime) {
+    VirtualClock clock;
+    const Deadline deadline(1000, clock);
+    clock.Advance(999);
+    EXPECT_FALSE(deadline.Passed());
+    clock.Advance(1);
+    EXPECT_TRUE(deadline.Passed());
+}
