@@ -42,12 +42,11 @@ void WaitMs(double wanted, bool events) {
     const qint64 ms = std::llround(std::min(wanted, 1e15));
     Clock& clock = AppClock();
     const qint64 start = clock.MonotonicMs();
-    while (clock.MonotonicMs() - start < ms) {
-        if (events)
-            EventsPass(clock);
-        else
-            clock.PassTime();
+    if (events) {
+        clock.DoEventsUntil(start + ms);
+        return;
     }
+    while (clock.MonotonicMs() - start < ms) clock.PassTime();
 }
 
 // The path split into its folder and its last part ("" after a trailing separator).

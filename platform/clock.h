@@ -15,6 +15,12 @@ class Clock {
     virtual qint64 MonotonicMs() const = 0;
     // Lets pending events run; on the virtual clock it also moves time on.
     virtual void DoEvents() = 0;
+    // Lets events run until the monotonic count reaches untilMs: the real clock sleeps in
+    // the event loop until the next event or the time is due, the virtual one moves on
+    // step by step through DoEvents.
+    virtual void DoEventsUntil(qint64 untilMs) {
+        while (MonotonicMs() < untilMs) DoEvents();
+    }
     // Lets a little time pass without letting any event in, for the waits that must
     // not run other handlers: the real clock sleeps, the virtual one moves on a step.
     virtual void PassTime() = 0;
@@ -35,6 +41,7 @@ class RealClock : public Clock {
     QDateTime Now() const override;
     qint64 MonotonicMs() const override;
     void DoEvents() override;
+    void DoEventsUntil(qint64 untilMs) override;
     void PassTime() override;
 };
 
@@ -53,7 +60,8 @@ class ScaledClock : public Clock {
     QDateTime Now() const override;
     qint64 MonotonicMs() const override;
     void DoEvents() override { real_.DoEvents(); }
-    void PassTime() override { real_.PassTime(); }
+    void DoEventsUntil(qint64 untilMs) override;
+    void PassTime() override;
     int Speed() const override { return speed_; }
     qint64 WallMs() const override { return wallMs_() - wallStartMs_; }
 

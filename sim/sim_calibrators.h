@@ -81,6 +81,10 @@ class SimCalibrator : public SerialPeer {
 
     void Receive(const QByteArray& bytes) override;
     QByteArray Send() override;
+    bool ReplyPending() override {
+        std::lock_guard lock(mutex_);
+        return !pending_.isEmpty();
+    }
 
   protected:
     // The model's handling of one byte the program wrote (called with the lock held).

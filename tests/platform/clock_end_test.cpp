@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <cmath>
 
 #include "platform/clock.h"
@@ -89,4 +92,36 @@ TEST(Deadline, OnTheVirtualClockPassesWithItsTime) {
     EXPECT_FALSE(deadline.Passed());
     clock.Advance(1);
     EXPECT_TRUE(deadline.Passed());
+}
+
+// A wait with events let in sleeps in the event loop until it is due: what falls due
+// meanwhile runs, and the wait lasts its time, on the wall for the sped-up clock too.
+TEST(DoEventsUntil, SleepsInTheEventLoopUntilDue) {
+    ASSERT_TRUE(QCoreApplication::instance());
+    RealClock real;
+    ScaledClock sped(60);
+    struct Case {
+        Clock& clock;
+        qint64 programMs, wallMs;
+    } const cases[] = {{real, 120, 120}, {sped, 60 * 120, 120}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.clock.Speed());
+        bool ran = false;
+        QTimer::singleShot(20, [&ran] { ran = true; });
+        QElapsedTimer wall;
+        wall.start();
+        const qint64 until = c.clock.MonotonicMs() + c.programMs;
+        c.clock.DoEventsUntil(until);
+        EXPECT_TRUE(ran);
+        EXPECT_GE(c.clock.MonotonicMs(), until);
+        EXPECT_GE(wall.elapsed(), c.wallMs - 1);
+    }
+}
+
+// The virtual clock moves on step by step, each step a DoEvents with its listeners.
+TEST(DoEventsUntil, TheVirtualClockStepsThroughDoEvents) {
+    VirtualClock clock;
+    clock.DoEventsUntil(1000);
+    EXPECT_EQ(clock.MonotonicMs(), 1000);
+    EXPECT_EQ(clock.DoEventsCalls(), 100);
 }
