@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QLocale>
 #include <QPixmap>
+#include <QPointer>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QWidget>
@@ -48,9 +49,17 @@ QStringList& MissingFonts() {
     return missing;
 }
 
-// Puts the look back before every test.
-class LookListener : public ::testing::EmptyTestEventListener {
+// Every test starts as the first of a fresh test program would: the look put back, and
+// no window of an earlier test (the windows the program keeps for a whole session, such
+// as the temperature wait, are closed at the end of the test that opened them).
+class WindowTestListener : public ::testing::EmptyTestEventListener {
     void OnTestStart(const ::testing::TestInfo&) override { PinTheLookForPictures(); }
+    void OnTestEnd(const ::testing::TestInfo&) override {
+        QList<QPointer<QWidget>> left;
+        for (QWidget* w : QApplication::topLevelWidgets()) left << w;
+        for (const QPointer<QWidget>& w : left) delete w.data();  // a window's own windows go with it
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 };
 
 }  // namespace
@@ -62,7 +71,7 @@ void PinThePlatformForPictures() {
                              "QT_STYLE_OVERRIDE", "QT_QPA_PLATFORMTHEME"})
         qunsetenv(name);
     MissingFonts() = UseOnlyTheProgramsFonts();
-    ::testing::UnitTest::GetInstance()->listeners().Append(new LookListener);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new WindowTestListener);
 }
 
 void PinTheLookForPictures() {
