@@ -53,6 +53,14 @@ QFont FontOf(const Face& face) {
 
 QFont FixedFont() { return FontOf(Fixed()); }
 
+QFont Scaled(QFont font, double factor) {
+    if (font.pixelSize() > 0)
+        font.setPixelSize(qRound(font.pixelSize() * factor));
+    else
+        font.setPointSizeF(font.pointSizeF() * factor);
+    return font;
+}
+
 QString StyleSheetFamilies(const Face& face) {
     QStringList quoted;
     for (const QString& family : QStringList{face.family} + face.fallbacks) quoted << '"' + family + '"';

@@ -33,6 +33,9 @@ QList<const Face*> All();
 QFont FontOf(const Face& face);
 // The font of columns of figures.
 QFont FixedFont();
+// The font at `factor` times its size, whether that is set in pixels (the program's
+// fonts) or in points.
+QFont Scaled(QFont font, double factor);
 // The family list of a face for a style sheet's font-family.
 QString StyleSheetFamilies(const Face& face);
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -79,6 +80,9 @@ TEST_F(DataWindowTest, TheSurfaceDialogShowsTheGradeAndCancelUnticksTheBox) {
         EXPECT_EQ(results.lblGrade->text(), "Grade: B");
         EXPECT_FALSE(results.SonicClickCancel->isVisibleTo(&results));
         EXPECT_TRUE(results.gradeFrame->isVisibleTo(&results));
+        EXPECT_GT(QFontInfo(results.lblTitle->font()).pixelSize(),
+                  QFontInfo(results.ConditionMsg->font()).pixelSize())
+            << "the title stands out";
     }
     gbBaseLineTest = true;
     gbReTickBaseLine = true;

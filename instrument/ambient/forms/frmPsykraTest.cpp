@@ -40,9 +40,7 @@ frmPsykraTest::frmPsykraTest(QWidget* parent) : QDialog(parent) {
     setFont(bold);
 
     FoundOrNot = new QLabel(QStringLiteral("Psykra Environmental Sensor is Not Found"), this);
-    QFont large = bold;
-    large.setPointSizeF(bold.pointSizeF() * 1.5);
-    FoundOrNot->setFont(large);
+    FoundOrNot->setFont(ProgramFonts::Scaled(bold, 1.5));
     FoundOrNot->setAlignment(Qt::AlignCenter);
     FoundOrNot->setGeometry(10, 10, kWidth - 20, 40);
     HowToFind = new QLabel(QStringLiteral("Plug Psykra Sensor into USB Port and Hit Read Sensor"), this);
