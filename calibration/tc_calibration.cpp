@@ -332,6 +332,8 @@ void ClearTcCalLines() {
     for (QStringList& table : gTcCalLines) table = QStringList();
 }
 
+short CalibratorLeadChannel() { return gbCalib && gCalibState == 4 && gTcCalStep != 3 ? gTcCalChannel : 0; }
+
 namespace {
 void ResetTcCalibration() {
     gTcCalPoints = gTcCalPoint = 0;

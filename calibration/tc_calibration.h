@@ -49,6 +49,10 @@ QStringList TcCalRecordBlock(short channel);
 void FileTcCalData(short channel);
 // Forgets the deviation tables (entering the Calibration tab).
 void ClearTcCalLines();
+// The thermocouple input the operator has been told to connect the calibrator to: the
+// channel of a thermocouple calibration from its CAL button until the channel is finished,
+// aborted or quit; 0 otherwise.
+short CalibratorLeadChannel();
 
 // The steps in which the two programs differ (each program library defines them):
 // the largest change of a thermocouple offset a calibration may make (not reached), °C,

@@ -15,6 +15,7 @@
 #include "platform/clock.h"
 #include "platform/errors.h"
 #include "platform/prompt.h"
+#include "platform/serial_port.h"
 #include "platform/vb_format.h"
 
 namespace modUtils {
@@ -41,12 +42,11 @@ void WaitMs(double wanted, bool events) {
     const qint64 ms = std::llround(std::min(wanted, 1e15));
     Clock& clock = AppClock();
     const qint64 start = clock.MonotonicMs();
-    while (clock.MonotonicMs() - start < ms) {
-        if (events)
-            EventsPass(clock);
-        else
-            clock.PassTime();
+    if (events) {
+        clock.DoEventsUntil(start + ms);
+        return;
     }
+    while (clock.MonotonicMs() - start < ms) clock.PassTime();
 }
 
 // The path split into its folder and its last part ("" after a trailing separator).
@@ -134,6 +134,13 @@ int TimeLeft(int deadline) {
 }
 
 void WaitUntil(int seconds) { WaitMs(double(seconds) * 1000.0, true); }
+
+void WaitForReply(float seconds, SerialPort& port) {
+    const Deadline deadline(std::llround(double(seconds) * 1000.0));
+    Delay(seconds);
+    Clock& clock = AppClock();
+    while (!deadline.Passed() && port.InBufferCount() == 0) EventsPass(clock);
+}
 
 NumericEntry CheckNumericEntry(const QString& text, int caret) {
     NumericEntry r{text, caret, false};

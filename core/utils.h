@@ -6,6 +6,8 @@
 #include <QString>
 #include <functional>
 
+class SerialPort;
+
 namespace modUtils {
 
 // ---- Error reporter -------------------------------------------------------------
@@ -29,6 +31,10 @@ void Delay(float seconds, bool noEvents = false);
 int TimeLeft(int deadline);
 // Waits at least the given number of whole seconds, letting window events in.
 void WaitUntil(int seconds);
+// The wait for a device's reply that is read once the wait is over: Delay's wait, events
+// let in. On the sped-up simulated instrument, while the port has taken nothing in by
+// then, it goes on until something comes or the wall time of a Deadline has passed.
+void WaitForReply(float seconds, SerialPort& port);
 
 // ---- Numeric entry guard ------------------------------------------------------------
 // The entry's text and caret (characters left of it) after a change, and whether

@@ -269,7 +269,8 @@ bool WaitReadPace(short mode) {
         return true;
     }
     Clock& clock = AppClock();
-    while (gPaceStampMs && clock.MonotonicMs() < *gPaceStampMs) clock.DoEvents();
+    // Asleep in the event loop until the stamp, events let in.
+    while (gPaceStampMs && clock.MonotonicMs() < *gPaceStampMs) clock.DoEventsUntil(*gPaceStampMs);
     if (mode != 1) gPaceStampMs = clock.MonotonicMs() + 1000;
     return true;
 }

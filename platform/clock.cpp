@@ -2,6 +2,9 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -10,6 +13,25 @@ RealClock gRealClock;
 Clock* gClock = &gRealClock;
 
 double SecondsOf(const QTime& t) { return t.msecsSinceStartOfDay() / 1000.0; }
+
+// The little time of PassTime, in program time: short beside the waits it serves (a scan
+// of half a second, a reply), and few enough wake-ups that a wait costs next to nothing.
+constexpr std::chrono::microseconds kPassTime(5000);
+
+// Runs the event loop, asleep between events, until the clock reaches untilMs; a
+// clock running `speed` times the wall has that much less wall time to wait.
+void SleepInEventLoop(const Clock& clock, qint64 untilMs, int speed) {
+    for (qint64 left; (left = untilMs - clock.MonotonicMs()) > 0;) {
+        const std::chrono::milliseconds wall((left + speed - 1) / speed);
+        if (QCoreApplication::instance()) {
+            QEventLoop loop;
+            QTimer::singleShot(wall, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+            if (loop.exec() == 0) continue;
+        }
+        // No application, or one that is quitting: no loop runs.
+        std::this_thread::sleep_for(wall);
+    }
+}
 }  // namespace
 
 Clock& AppClock() { return *gClock; }
@@ -31,7 +53,9 @@ void RealClock::DoEvents() {
     if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
-void RealClock::PassTime() { std::this_thread::sleep_for(std::chrono::microseconds(200)); }
+void RealClock::DoEventsUntil(qint64 untilMs) { SleepInEventLoop(*this, untilMs, 1); }
+
+void RealClock::PassTime() { std::this_thread::sleep_for(kPassTime); }
 
 namespace {
 // The same moment at its fixed offset from UTC: stepping it is plain arithmetic, where
@@ -50,9 +74,20 @@ ScaledClock::ScaledClock(int speed, WallSource wallMs, const QDateTime& start)
     wallStartMs_ = wallMs_();
 }
 
+void ScaledClock::DoEventsUntil(qint64 untilMs) { SleepInEventLoop(*this, untilMs, speed_); }
+
+void ScaledClock::PassTime() { std::this_thread::sleep_for(kPassTime / speed_); }
+
 double ScaledClock::SecondsOfDay() const { return SecondsOf(Now().time()); }
 QDateTime ScaledClock::Now() const { return start_.addMSecs(MonotonicMs()); }
 qint64 ScaledClock::MonotonicMs() const { return (wallMs_() - wallStartMs_) * speed_; }
+
+Deadline::Deadline(qint64 ms, const Clock& clock)
+    : clock_(clock),
+      endMs_(clock.MonotonicMs() + ms),
+      wallEndMs_(clock.WallMs() + std::min(ms, kWallFloorMs)) {}
+
+bool Deadline::Passed() const { return clock_.MonotonicMs() >= endMs_ && clock_.WallMs() >= wallEndMs_; }
 
 VirtualClock::VirtualClock(const QDateTime& start) : start_(AtFixedOffset(start)) {}
 

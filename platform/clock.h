@@ -15,11 +15,20 @@ class Clock {
     virtual qint64 MonotonicMs() const = 0;
     // Lets pending events run; on the virtual clock it also moves time on.
     virtual void DoEvents() = 0;
+    // Lets events run until the monotonic count reaches untilMs: the real clock sleeps in
+    // the event loop until the next event or the time is due, the virtual one moves on
+    // step by step through DoEvents.
+    virtual void DoEventsUntil(qint64 untilMs) {
+        while (MonotonicMs() < untilMs) DoEvents();
+    }
     // Lets a little time pass without letting any event in, for the waits that must
     // not run other handlers: the real clock sleeps, the virtual one moves on a step.
     virtual void PassTime() = 0;
     // Program seconds a wall second: above 1 only on the sped-up simulated instrument.
     virtual int Speed() const { return 1; }
+    // Milliseconds of wall time on a count that never goes back: the monotonic count, but
+    // on a clock that runs faster than the wall.
+    virtual qint64 WallMs() const { return MonotonicMs(); }
 };
 
 // The clock the program uses; the real one unless a test or the simulator set another.
@@ -32,6 +41,7 @@ class RealClock : public Clock {
     QDateTime Now() const override;
     qint64 MonotonicMs() const override;
     void DoEvents() override;
+    void DoEventsUntil(qint64 untilMs) override;
     void PassTime() override;
 };
 
@@ -50,8 +60,10 @@ class ScaledClock : public Clock {
     QDateTime Now() const override;
     qint64 MonotonicMs() const override;
     void DoEvents() override { real_.DoEvents(); }
-    void PassTime() override { real_.PassTime(); }
+    void DoEventsUntil(qint64 untilMs) override;
+    void PassTime() override;
     int Speed() const override { return speed_; }
+    qint64 WallMs() const override { return wallMs_() - wallStartMs_; }
 
   private:
     RealClock real_;
@@ -86,6 +98,24 @@ class VirtualClock : public Clock {
     qint64 stepMs_ = 10;
     int doEventsCalls_ = 0;
     std::vector<std::function<void(qint64)>> listeners_;
+};
+
+// The end of a wait on a device (a reply, a scan): passed once the clock has counted the
+// stated time. On a clock that runs faster than the wall (the sped-up simulated
+// instrument) it also waits for the stated time on the wall, up to kWallFloorMs: a
+// simulated device answers from a thread of its own, which a loaded machine may hold
+// back for a moment, and a moment is a long time at 60 times the speed. On the real
+// clock the stated time is wall time already.
+class Deadline {
+  public:
+    static constexpr qint64 kWallFloorMs = 2000;
+    explicit Deadline(qint64 ms, const Clock& clock = AppClock());
+    bool Passed() const;
+
+  private:
+    const Clock& clock_;
+    qint64 endMs_;
+    qint64 wallEndMs_;
 };
 
 // Sets a clock for the lifetime of the guard (tests).

@@ -16,6 +16,9 @@ class SerialPeer {
     // Bytes the device has sent since the last call; asked whenever the program
     // polls, so a device that answers late looks at AppClock() here.
     virtual QByteArray Send() = 0;
+    // Whether the device holds a reply that is not due yet: a link that serves it from a
+    // thread of its own then asks Send again soon, and otherwise sleeps until input comes.
+    virtual bool ReplyPending() { return false; }
 };
 
 class PeerSerialPort : public SerialPort {

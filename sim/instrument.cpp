@@ -69,7 +69,7 @@ void Instrument::SetErrors(const SensorErrors& e) {
     config_.errors = e;
 }
 
-void Instrument::SetTcSource(int tc, std::function<double()> celsius) {
+void Instrument::SetTcSource(int tc, TcSource celsius) {
     Lock lock(mutex_);
     if (tc >= 1 && tc <= 3) tcSources_[size_t(tc - 1)] = std::move(celsius);
 }
@@ -238,7 +238,7 @@ double Instrument::ChannelVoltsLocked(int channel) const {
         case 5: {
             if (config_.faults.deadTc == channel - 2) return kOpenTcVolts;
             const size_t tc = size_t(channel - 3);
-            const double celsius = tcSources_[tc] ? tcSources_[tc]() : t[tc];
+            const double celsius = (tcSources_[tc] ? tcSources_[tc]() : std::nullopt).value_or(t[tc]);
             const double reads =
                 celsius * (1 + config_.errors.tcSlopePercent[tc] / 100) + config_.errors.tcOffset[tc];
             return (reads - k.scale[channel + 6]) / k.scale[channel];

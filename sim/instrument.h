@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <random>
 
 #include "sim/sim_config.h"
@@ -63,10 +64,12 @@ class Instrument {
     // Errors on what the heater voltage and current channels report.
     void SetHeaterSenseErrors(const HeaterSenseErrors& errors);
     void SetErrors(const SensorErrors& e);
-    // A thermocouple calibrator's lead on thermocouple input tc (1..3): the input then
-    // carries the calibrator's temperature instead of the head's. Empty unplugs it.
-    // The source may be called with the instrument's lock held.
-    void SetTcSource(int tc, std::function<double()> celsius);
+    // What thermocouple input tc (1..3) carries besides the head: a calibrator's lead,
+    // whose temperature the input then reads. While the source gives nothing (the lead is
+    // not on the input), and when it is empty, the input reads the head. The source is
+    // called with the instrument's lock held.
+    using TcSource = std::function<std::optional<double>()>;
+    void SetTcSource(int tc, TcSource celsius);
     // The coolant, as the chiller delivers it.
     void SetCoolantTemp(double celsius);
     void SetCoolantFlowing(bool flowing);
@@ -143,7 +146,7 @@ class Instrument {
     bool hiLimitTripped_ = false;
     bool doorLocked_ = false;
     double regulatorPsi_ = 0;
-    std::array<std::function<double()>, 3> tcSources_;
+    std::array<TcSource, 3> tcSources_;
     double coolantTemp_ = 18;
     bool coolantFlowing_ = true;
     std::mt19937 rng_;

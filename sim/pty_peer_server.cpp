@@ -16,8 +16,9 @@
 namespace Sim {
 
 namespace {
-constexpr int kPollMs = 2;
-}
+constexpr int kPollMs = 2;        // while a reply waits for its time
+constexpr int kIdlePollMs = 100;  // otherwise: input wakes the poll at once
+}  // namespace
 
 PtyPeerServer::PtyPeerServer(SerialPeer& peer) : peer_(peer) {
     const int master = posix_openpt(O_RDWR | O_NOCTTY);
@@ -64,7 +65,7 @@ void PtyPeerServer::Run() {
     char buffer[256];
     while (!stop_) {
         pollfd p{master_, POLLIN, 0};
-        if (::poll(&p, 1, kPollMs) > 0 && (p.revents & POLLIN)) {
+        if (::poll(&p, 1, peer_.ReplyPending() ? kPollMs : kIdlePollMs) > 0 && (p.revents & POLLIN)) {
             const ssize_t n = ::read(master_, buffer, sizeof buffer);
             if (n > 0) peer_.Receive(QByteArray(buffer, int(n)));
         }

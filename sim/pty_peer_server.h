@@ -3,8 +3,9 @@
 // through a real serial port (QtSerialPort) as it would a device on a cable. The
 // device end runs on a thread of its own: bytes the program writes go to the peer's
 // Receive, and what the peer's Send gives is written back, polled every few
-// milliseconds. The peer is touched only by that thread while the server runs, and
-// it should time its replies on the real clock.
+// milliseconds while a reply is pending and every 100 ms otherwise (input wakes it at
+// once). The peer is touched only by that thread while the server runs, and it should
+// time its replies on the real clock.
 #include <QString>
 #include <atomic>
 #include <thread>

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include "calibration/tc_calibration.h"
 #include "platform/clock.h"
 #include "platform/serial_port_map.h"
 #include "sim/instrument.h"
@@ -184,14 +185,24 @@ std::unique_ptr<SimCalibrator> MakeSimCalibrator(int tcCalType) {
     }
 }
 
-CalibratorOnPty::CalibratorOnPty(std::unique_ptr<SimCalibrator> calibrator, int comPort, int wiredTc)
-    : calibrator_(std::move(calibrator)), server_(*calibrator_), comPort_(comPort), wiredTc_(wiredTc) {
-    server_.ServeAs(comPort_);
-    SimCalibrator* sim = calibrator_.get();
-    TheInstrument().SetTcSource(wiredTc_, [sim] { return sim->Temperature(); });
+CalibratorLead::CalibratorLead(SimCalibrator& calibrator) {
+    for (int tc = 1; tc <= 3; ++tc)
+        TheInstrument().SetTcSource(tc, [&calibrator, tc]() -> std::optional<double> {
+            if (modTcCal::CalibratorLeadChannel() != tc) return std::nullopt;
+            return calibrator.Temperature();
+        });
 }
 
-CalibratorOnPty::~CalibratorOnPty() { TheInstrument().SetTcSource(wiredTc_, nullptr); }
+CalibratorLead::~CalibratorLead() {
+    for (int tc = 1; tc <= 3; ++tc) TheInstrument().SetTcSource(tc, nullptr);
+}
+
+CalibratorOnPty::CalibratorOnPty(std::unique_ptr<SimCalibrator> calibrator, int comPort)
+    : calibrator_(std::move(calibrator)), server_(*calibrator_), comPort_(comPort), lead_(*calibrator_) {
+    server_.ServeAs(comPort_);
+}
+
+CalibratorOnPty::~CalibratorOnPty() = default;
 
 std::unique_ptr<CalibratorOnPty> StartSimulatedCalibrator() {
     const CalibratorSpec spec = LoadConfig(ConfigPath()).calibrator;
@@ -201,7 +212,7 @@ std::unique_ptr<CalibratorOnPty> StartSimulatedCalibrator() {
     if (port == 0) return nullptr;
     // A room-temperature reading until the program sets it.
     sim->SetTemperature(LoadConfig(ConfigPath()).env.roomTemp);
-    auto served = std::make_unique<CalibratorOnPty>(std::move(sim), port, spec.wiredTc);
+    auto served = std::make_unique<CalibratorOnPty>(std::move(sim), port);
     if (!served->ok()) return nullptr;
     return served;
 }

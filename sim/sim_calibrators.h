@@ -81,6 +81,10 @@ class SimCalibrator : public SerialPeer {
 
     void Receive(const QByteArray& bytes) override;
     QByteArray Send() override;
+    bool ReplyPending() override {
+        std::lock_guard lock(mutex_);
+        return !pending_.isEmpty();
+    }
 
   protected:
     // The model's handling of one byte the program wrote (called with the lock held).
@@ -155,11 +159,23 @@ class SimAdditel221A : public SimLineCalibrator {
     void Line(const QByteArray& line) override;
 };
 
-// A simulated calibrator served on a pseudo-terminal that a COM number stands for, its
-// lead on a thermocouple input of the simulated instrument.
+// A calibrator's lead on the simulated instrument, where the operator puts it: on the
+// thermocouple input that a running thermocouple calibration has them connect, and off
+// it again when that calibration's channel ends or is quit. Every other input, and every
+// input outside a thermocouple calibration, reads the head.
+class CalibratorLead {
+  public:
+    explicit CalibratorLead(SimCalibrator& calibrator);
+    ~CalibratorLead();  // unplugged
+    CalibratorLead(const CalibratorLead&) = delete;
+    CalibratorLead& operator=(const CalibratorLead&) = delete;
+};
+
+// A simulated calibrator served on a pseudo-terminal that a COM number stands for, with
+// its lead.
 class CalibratorOnPty {
   public:
-    CalibratorOnPty(std::unique_ptr<SimCalibrator> calibrator, int comPort, int wiredTc);
+    CalibratorOnPty(std::unique_ptr<SimCalibrator> calibrator, int comPort);
     ~CalibratorOnPty();
     CalibratorOnPty(const CalibratorOnPty&) = delete;
     CalibratorOnPty& operator=(const CalibratorOnPty&) = delete;
@@ -171,10 +187,10 @@ class CalibratorOnPty {
     std::unique_ptr<SimCalibrator> calibrator_;
     PtyPeerServer server_;
     int comPort_;
-    int wiredTc_;
+    CalibratorLead lead_;
 };
 
-// --simulate: the calibrator of "Simulator.ini" ([Calibrator] Type, ComPort, WiredTc) on
+// --simulate: the calibrator of "Simulator.ini" ([Calibrator] Type and ComPort) on
 // the configured or the first free COM number. Nothing for type -1 or when the
 // pseudo-terminal could not be made.
 std::unique_ptr<CalibratorOnPty> StartSimulatedCalibrator();

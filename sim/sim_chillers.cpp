@@ -138,6 +138,11 @@ QByteArray SimChiller::Send() {
     return out;
 }
 
+bool SimChiller::ReplyPending() {
+    Lock lock(mutex_);
+    return !pending_.isEmpty();
+}
+
 void SimChiller::Reply(QByteArray reply) {
     switch (fault_) {
         case ChillerFault::None:

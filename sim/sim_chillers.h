@@ -58,6 +58,7 @@ class SimChiller : public SerialPeer {
     // Called by the link (any thread).
     void Receive(const QByteArray& bytes) override;
     QByteArray Send() override;
+    bool ReplyPending() override;
 
     ChillerModel model() const { return model_; }
     void SetFault(ChillerFault fault);

@@ -134,7 +134,6 @@ Config LoadConfig(const QString& iniPath, QStringList* problems) {
     CalibratorSpec& cal = c.calibrator;
     r.Read("Calibrator", "Type", -1, 3, cal.type);
     r.Read("Calibrator", "ComPort", 0, 255, cal.comPort);
-    r.Read("Calibrator", "WiredTc", 0, 3, cal.wiredTc);
     return c;
 }
 

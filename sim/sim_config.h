@@ -60,11 +60,11 @@ struct SensorErrors {
     double regulatorSlopePercent = 0;        // the regulator delivers (1 + % / 100) x its command
 };
 
-// The thermocouple calibrator that --simulate serves on a COM port of its own.
+// The thermocouple calibrator that --simulate serves on a COM port of its own. Its lead
+// goes on the thermocouple a thermocouple calibration names, for that calibration only.
 struct CalibratorSpec {
     int type = 1;     // as gTcCalType numbers them: 0 Unical .. 3 Additel 221A; -1 none
     int comPort = 0;  // 0: the first free COM number
-    int wiredTc = 1;  // the thermocouple input its lead is plugged into, 0 none
 };
 
 struct InstrumentSpec {
@@ -107,7 +107,7 @@ QString ConfigPath();
 // HeaterVoltsOffset (V), HeaterAmpsGain and HeaterAmpsOffset (A) put an error on the
 // heater sense channels. [Errors] takes TcSlope1..3 (%), TcOffset1..3 (°C), GaugeOffset
 // (inch), GaugeCompliance (inch/lbf), GaugeNonlinearity (1/inch) and RegulatorSlope (%);
-// [Calibrator] Type (-1 none, 0..3), ComPort and WiredTc.
+// [Calibrator] Type (-1 none, 0..3) and ComPort.
 Config LoadConfig(const QString& iniPath, QStringList* problems = nullptr);
 
 }  // namespace Sim

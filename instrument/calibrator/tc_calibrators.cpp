@@ -86,11 +86,12 @@ void PassWithoutEvents() { AppClock().PassTime(); }
 
 // Reads the whole input until some text has come or the full time has passed.
 QString ReadFirstReply(qint64 ms, bool events) {
-    const qint64 start = AppClock().MonotonicMs();
+    const Deadline deadline(ms);
     for (;;) {
+        // The input is read once more after the time is up, however late this pass came.
+        const bool last = deadline.Passed();
         const QString reply = ReadInput();
-        if (!reply.isEmpty()) return reply;
-        if (AppClock().MonotonicMs() - start >= ms) return {};
+        if (!reply.isEmpty() || last) return reply;
         events ? PassWithEvents() : PassWithoutEvents();
     }
 }
@@ -258,7 +259,7 @@ bool SetupTcCalibratorMartel8001() {
             modUtils::Delay(kKeyGapS);
             Send(key);
         }
-        modUtils::Delay(kReplyS);
+        modUtils::WaitForReply(kReplyS, Link());
         // The display after the set-up keys: a reading that shows 0.0.
         const QString reply = ReadInput();
         if (!Martel8001Display(reply) || !LastLine(reply).contains("0.0")) return false;
@@ -271,10 +272,12 @@ bool SetupTcCalibratorMartel8010() {
     return SetupWithMessage("SetupTcCalibratorMartel8010", [] {
         modUtils::Delay(kKeyGapS);
         modUtils::Delay(kKeyGapS);
-        for (const char* command : {"OUT", "TSENS_TYPE TC", "TC_TYPE T", "CJC_STATE ON", "*IDN?"}) {
+        for (const char* command : {"OUT", "TSENS_TYPE TC", "TC_TYPE T", "CJC_STATE ON"}) {
             Send(CommandLine(command));
             modUtils::Delay(kReplyS);
         }
+        Send(CommandLine("*IDN?"));
+        modUtils::WaitForReply(kReplyS, Link());
         if (!Martel8010Identity(ReadInput())) return false;
         gTcCalType = kTcCalMartel8010;
         return true;
@@ -286,7 +289,7 @@ bool SetupTcCalibratorAdditel221A() {
         modUtils::Delay(kKeyGapS);
         modUtils::Delay(kKeyGapS);
         Send(CommandLine("255:W:STC:7:0:0:0"));
-        modUtils::Delay(kReplyS);
+        modUtils::WaitForReply(kReplyS, Link());
         if (!Additel221AOk(ReadInput(), true)) return false;
         gTcCalType = kTcCalAdditel221A;
         return true;
@@ -326,7 +329,7 @@ bool SetTCCalTempMartel8001(float t) {
         if (keys.size() == 1) modUtils::Delay(kKeyGapS);
         Link().ClearInBuffer();
         Send("d");
-        modUtils::Delay(kReplyS);
+        modUtils::WaitForReply(kReplyS, Link());
         const bool ok = Confirms(Martel8001Display(ReadInput()), t);
         modUtils::Delay(kReplyS);
         return ok;
@@ -340,7 +343,7 @@ bool SetTCCalTempMartel8010(float t) {
             modUtils::Delay(kReplyS);
             Link().ClearInBuffer();
             Send(CommandLine("OUT?"));
-            modUtils::Delay(kReplyS);
+            modUtils::WaitForReply(kReplyS, Link());
             if (Confirms(Martel8010Output(ReadInput()), t)) return true;
         }
         return false;
@@ -353,7 +356,7 @@ bool SetTCCalTempAdditel221A(float t) {
             // A reply left over from an earlier attempt confirms nothing.
             Link().ClearInBuffer();
             Send(CommandLine("255:W:SVAL:" + DegreesText(t)));
-            modUtils::Delay(kReplyS);
+            modUtils::WaitForReply(kReplyS, Link());
             if (Additel221AOk(ReadInput(), false)) return true;
         }
         return false;

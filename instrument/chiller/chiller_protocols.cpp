@@ -148,14 +148,13 @@ QByteArray InputBytes(SerialPort& port) {
 }
 
 QByteArray PollReply(SerialPort& port, double seconds, const std::function<bool(const QByteArray&)>& whole) {
-    Clock& clock = AppClock();
-    const qint64 start = clock.MonotonicMs();
-    const qint64 limitMs = std::llround(seconds * 1000.0);
+    const Deadline deadline(std::llround(seconds * 1000.0));
     QByteArray got;
     for (;;) {
+        // The input is read once more after the time is up, however late this pass came.
+        const bool last = deadline.Passed();
         got += InputBytes(port);
-        if (!got.isEmpty() && whole(got)) break;
-        if (clock.MonotonicMs() - start >= limitMs) break;
+        if ((!got.isEmpty() && whole(got)) || last) break;
         modUtils::Delay(0.01f);
     }
     return got;
@@ -280,7 +279,7 @@ bool ChillerOnLytronOk(bool on) {
         {
             ChillerLink link(SerialInputMode::Binary);
             link.port().Output(LytronCommand(on ? "W80" : "W40"));
-            modUtils::WaitUntil(1);
+            modUtils::WaitForReply(1, link.port());
             if (link.port().InBufferCount() > 0) {
                 ok = LytronAckOk(InputBytes(link.port()));
             }
@@ -356,7 +355,7 @@ QString ReadChillerLytron() {
     return Handled("ReadChillerLytron", QString(), [&] {
         ChillerLink link(SerialInputMode::Binary);
         link.port().Output(LytronCommand("T"));
-        modUtils::WaitUntil(2);
+        modUtils::WaitForReply(2, link.port());
         QByteArray reply;
         if (link.port().InBufferCount() > 0) reply = InputBytes(link.port());
         return LytronReading(reply);
@@ -381,7 +380,7 @@ QByteArray SendData(short n) {
         }
         ChillerLink link(SerialInputMode::Binary);
         link.port().Output(bytes);
-        modUtils::WaitUntil(1);
+        modUtils::WaitForReply(1, link.port());
         if (link.port().InBufferCount() == 0) return QByteArray();
         const QByteArray reply = InputBytes(link.port());
         return VerifyCheckSum(reply) ? reply : QByteArray();

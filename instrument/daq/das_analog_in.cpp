@@ -272,9 +272,12 @@ bool SetupSeqReads(int scans) {
 
 bool WaitSampling(float timeout) {
     try {
-        const qint64 deadline = NowMs() + std::llround(double(timeout) * 1000.0);
+        const Deadline deadline(std::llround(double(timeout) * 1000.0));
         bool reported = false;
         for (;;) {
+            // Whether the time was up is taken before the status is asked: the last answer
+            // always comes after the deadline, however long the wait was held up between.
+            const bool last = deadline.Passed();
             short status = IDLE;
             int count = 0;
             int index = 0;
@@ -287,7 +290,7 @@ bool WaitSampling(float timeout) {
             } else if (status != RUNNING) {
                 return true;
             }
-            if (NowMs() >= deadline) break;
+            if (last) break;
             PassTimeWithoutEvents();
         }
         cbStopIOBackground(gDasBoard, AIFUNCTION);

@@ -50,12 +50,13 @@ class TcCalibration : public CalibrationStepRig {
         CalibrationStepRig::TearDown();
     }
 
-    // A serial calibrator of the type on its port, its lead on the thermocouple input.
-    Sim::SimCalibrator& Connect(short type, int tc) {
+    // A serial calibrator of the type on its port, its lead put where the calibration
+    // tells the operator.
+    Sim::SimCalibrator& Connect(short type) {
+        lead_.reset();
         calibrator_ = Sim::MakeSimCalibrator(type);
         calibrator_->SetTemperature(22);
-        Sim::SimCalibrator* sim = calibrator_.get();
-        Sim::TheInstrument().SetTcSource(tc, [sim] { return sim->Temperature(); });
+        lead_ = std::make_unique<Sim::CalibratorLead>(*calibrator_);
         gTcCalType = type;
         return *calibrator_;
     }
@@ -71,9 +72,9 @@ class TcCalibration : public CalibrationStepRig {
         return TickUntil([] { return gCalibState == 10; }, 300);
     }
 
-    // The thermocouple's reading with its present factors, the calibrator at t.
+    // The thermocouple's reading with its present factors, a reference at t wired to it by hand.
     float ReadingAt(int tc, double t) {
-        calibrator_->SetTemperature(t);
+        Sim::TheInstrument().SetTcSource(tc, [t] { return t; });
         TickUntil([] { return false; }, 2);
         return gReadings[size_t(tc)][0];
     }
@@ -91,6 +92,7 @@ class TcCalibration : public CalibrationStepRig {
     }
 
     std::unique_ptr<Sim::SimCalibrator> calibrator_;
+    std::unique_ptr<Sim::CalibratorLead> lead_;  // unplugged before its calibrator goes
 
   private:
     ScopedSerialPortFactory factory_;
@@ -117,7 +119,7 @@ TEST_F(TcCalibration, EachSerialCalibratorRecoversSlopeAndOffsetErrors) {
             e.tcSlopePercent[size_t(c.tc - 1)] = c.slopePercent;
             e.tcOffset[size_t(c.tc - 1)] = c.offset;
         });
-        Connect(c.type, c.tc);
+        Connect(c.type);
         prompt_.ExpectForm("frmTcCalWait", false);
         PressCal(short(c.tc));
         RunChannel();
@@ -130,7 +132,6 @@ TEST_F(TcCalibration, EachSerialCalibratorRecoversSlopeAndOffsetErrors) {
         const QStringList& table = modTcCal::gTcCalLines[size_t(c.tc)];
         ASSERT_EQ(table.size(), 14);
         for (int line = 2; line < 12; ++line) EXPECT_NEAR(table[line].mid(33).toDouble(), 0, 0.06) << line;
-        Sim::TheInstrument().SetTcSource(c.tc, nullptr);
     }
 }
 
@@ -138,12 +139,11 @@ TEST_F(TcCalibration, AllThreeChannelsDoneCompleteTheThermocoupleCalibration) {
     SetErrors([](Sim::SensorErrors& e) { e.tcOffset = {0.5, -0.5, 0.3}; });
     for (short tc = 1; tc <= 3; ++tc) {
         SCOPED_TRACE(tc);
-        Connect(modTcComm::kTcCalUnical, tc);
+        Connect(modTcComm::kTcCalUnical);
         prompt_.ExpectForm("frmTcCalWait", false);
         PressCal(tc);
         RunChannel();
         EXPECT_TRUE(gCalDone[size_t(tc + 2)]);
-        Sim::TheInstrument().SetTcSource(tc, nullptr);
     }
     EXPECT_EQ(CalText(), "Tc calibration complete!");
     // The record holds one block a channel, and the parameter file the new offsets.
@@ -160,7 +160,7 @@ TEST_F(TcCalibration, AllThreeChannelsDoneCompleteTheThermocoupleCalibration) {
 
 TEST_F(TcCalibration, AFivePercentSlopeErrorIsRejectedAndTheFactorsStay) {
     SetErrors([](Sim::SensorErrors& e) { e.tcSlopePercent[1] = 5; });
-    Connect(modTcComm::kTcCalMartel8010, 2);
+    Connect(modTcComm::kTcCalMartel8010);
     const auto before = gscale;
     prompt_.ExpectForm("frmTcCalWait", false)
         .ExpectMsgBox("Thermocouple parameter adjustment is excessive and thus aborted.", Vb::vbOK,
@@ -240,7 +240,7 @@ TEST_F(TcCalibration, CalibratorFaultsEndTheChannelWithItsMessageAndSaveNothing)
         StockFactors();
         gCalDone = {};
         modTcComm::ResetTcComm();
-        Sim::SimCalibrator& sim = Connect(modTcComm::kTcCalAdditel221A, 3);
+        Sim::SimCalibrator& sim = Connect(modTcComm::kTcCalAdditel221A);
         SetErrors([](Sim::SensorErrors& e) { e.tcOffset[2] = 1; });
         const auto before = gscale;
         if (c.afterTicks < 0)
@@ -284,7 +284,7 @@ TEST_F(TcCalibration, AReadingFarFromTheCalibratorEndsTheChannel) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Connect(modTcComm::kTcCalMartel8001, c.tc);
+        Connect(modTcComm::kTcCalMartel8001);
         SetErrors([&c](Sim::SensorErrors& e) { e.tcOffset[size_t(c.tc - 1)] = c.offset; });
         const auto before = gscale;
         prompt_.ExpectForm("frmTcCalWait", false).ExpectMsgBox(c.message, Vb::vbOK, Vb::vbCritical, c.title);
@@ -297,9 +297,9 @@ TEST_F(TcCalibration, AReadingFarFromTheCalibratorEndsTheChannel) {
 }
 
 TEST_F(TcCalibration, AnUnconnectedThermocoupleIsReported) {
-    Connect(modTcComm::kTcCalUnical, 2);  // the lead is on Tc2, the CAL button is Tc1's
+    Connect(modTcComm::kTcCalUnical);
     Sim::Faults f;
-    f.deadTc = 1;
+    f.deadTc = 1;  // Tc1's thermocouple input is open
     Sim::TheInstrument().SetFaults(f);
     prompt_.ExpectForm("frmTcCalWait", false)
         .ExpectMsgBox("Tc #1 does not appear to be connected to the Tc calibrator.  Try again.", Vb::vbOK,
@@ -312,7 +312,7 @@ TEST_F(TcCalibration, AnUnconnectedThermocoupleIsReported) {
 
 TEST_F(TcCalibration, AbortCalWhilePointsAreReadEndsTheChannel) {
     SetErrors([](Sim::SensorErrors& e) { e.tcOffset[0] = 1; });
-    Connect(modTcComm::kTcCalMartel8001, 1);
+    Connect(modTcComm::kTcCalMartel8001);
     const auto before = gscale;
     prompt_.ExpectForm("frmTcCalWait", false);
     PressCal(1);
@@ -326,6 +326,10 @@ TEST_F(TcCalibration, AbortCalWhilePointsAreReadEndsTheChannel) {
     EXPECT_FALSE(gCalDone[3]);
     EXPECT_EQ(gscale, before);
     EXPECT_EQ(modTcCal::gTcCalPoint, 4) << "no point is read after the abort";
+    // The operator takes the lead off: Tc1 reads the head again, not the calibrator.
+    calibrator_->SetTemperature(80);
+    TickUntil([] { return false; }, 2);
+    EXPECT_NEAR(gReadings[1][0], Sim::TheInstrument().Now().tc1 + 1, 0.2);
 }
 
 TEST_F(TcCalibration, SettlingWaitsCountThreeMinutesTheManualOneOnlyAfterContinue) {

@@ -1,10 +1,12 @@
 // End to end over a real pseudo-terminal: the program's own serial port (QtSerialPort,
-// through the port map) against a simulated chiller served on the far end.
+// through the port map) against a simulated chiller served on the far end; and when the
+// server may sleep.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <thread>
 
 #include "platform/serial_port_map.h"
+#include "sim/sim_calibrators.h"
 #include "tests/instrument/chiller_rig.h"
 
 namespace {
@@ -103,6 +105,32 @@ TEST_F(ChillerOnPseudoTerminal, FindSwitchOnSetReadAndSwitchOff) {
     EXPECT_TRUE(modChiller::SwitchChiller(false));
     EXPECT_FALSE(served.chiller().Now().on);
     EXPECT_FALSE(frmPeripherals::MSComm2().PortOpen());
+}
+
+}  // namespace
+
+namespace {
+
+// A reply waiting for its time is pending, so the pseudo-terminal's server looks again
+// soon; once sent, or with nothing asked, the server may sleep until input comes.
+TEST(SimulatedDevices, AReplyWaitingForItsTimeIsPendingUntilSent) {
+    VirtualClock clock;
+    ScopedClock use(&clock);
+    Sim::SimChiller chiller(Sim::ChillerModel::PolyScience);
+    const std::unique_ptr<Sim::SimCalibrator> calibrator = Sim::MakeSimCalibrator(3);  // Additel 221A
+    ASSERT_TRUE(calibrator);
+    const std::pair<SerialPeer*, QByteArray> devices[] = {{&chiller, "RT\r"},
+                                                          {calibrator.get(), "255:W:STC:7:0:0:0\r"}};
+    for (const auto& [device, command] : devices) {
+        SCOPED_TRACE(command.toStdString());
+        EXPECT_FALSE(device->ReplyPending());
+        device->Receive(command);
+        EXPECT_TRUE(device->ReplyPending());
+        EXPECT_TRUE(device->Send().isEmpty()) << "not due yet";
+        clock.Advance(100);
+        EXPECT_FALSE(device->Send().isEmpty());
+        EXPECT_FALSE(device->ReplyPending());
+    }
 }
 
 }  // namespace

@@ -290,3 +290,19 @@ TEST_P(DasBoards, TheTimerRunsTheTickFromTheEventLoop) {
     SetReadSetProcessor(nullptr);
     EXPECT_GE(processed, 1);
 }
+
+// The program is held up right after the board answered "running", until past the wait's
+// deadline and the scan's end: the wait asks once more and takes the finished block.
+TEST_P(DasBoards, AScanWaitHeldUpPastItsDeadlineAsksTheStatusOnceMore) {
+    StartBoards();
+    ASSERT_TRUE(SetupSeqReads(600));
+    int heldUp = 0;
+    CbwFaults::AfterStatus([this, &heldUp] {
+        if (heldUp++ == 0) clock().Advance(2000);
+    });
+    bool done = false;
+    EXPECT_NO_THROW(done = WaitSampling(1.425f));
+    EXPECT_TRUE(done);
+    EXPECT_EQ(heldUp, 2) << "one answer before the hold, one after";
+    EXPECT_EQ(end_.calls, 0);
+}

@@ -30,11 +30,14 @@
 class OlderTestRig : public ::testing::Test {
   protected:
     static constexpr int kChillerPort = 3;
+    static constexpr int kCalibratorPort = 5;
 
     OlderTestRig()
         : factory_([this] {
-              return std::make_unique<PeerSerialPort>(
-                  [this](int port) -> SerialPeer* { return port == kChillerPort ? &chiller_ : nullptr; });
+              return std::make_unique<PeerSerialPort>([this](int port) -> SerialPeer* {
+                  if (port == kChillerPort) return &chiller_;
+                  return port == kCalibratorPort ? calibratorOnPort_ : nullptr;
+              });
           }) {}
 
     void SetUp() override {
@@ -163,6 +166,8 @@ class OlderTestRig : public ::testing::Test {
     MainWindowLogic window_{view_};
     FixedAmbient ambient_;
     Sim::SimChiller chiller_{Sim::ChillerModel::MerlinM25};
+    // A thermocouple calibrator on its port, when a test puts one there.
+    SerialPeer* calibratorOnPort_ = nullptr;
 
   private:
     qint64 nextChillerStepMs_ = 0;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <cmath>
 
 #include "platform/clock.h"
@@ -55,4 +58,70 @@ TEST(ScaledClock, RunsSpeedProgramSecondsAWallSecond) {
         EXPECT_EQ(clock.Now(), QDateTime(QDate(2026, 3, 1), QTime(23, 59, 0)).addSecs(60 * speed));
         EXPECT_NEAR(clock.SecondsOfDay(), ofDay(23 * 3600 + 59 * 60 + 60.0 * speed), 1e-9);
     }
+}
+
+// A wait on a device ends when the program's clock has counted its time; on the sped-up
+// clock only once the wall has counted it too, up to the floor.
+TEST(Deadline, OnASpedUpClockAlsoWaitsForTheWallUpToTheFloor) {
+    struct Case {
+        int speed;
+        qint64 statedMs;
+        qint64 wallMsToPass;  // wall time from the start at which it has passed
+    };
+    const Case cases[] = {
+        {1, 1000, 1000},     {60, 1000, 1000}, {60, 100, 100}, {60, 5000, Deadline::kWallFloorMs},
+        {60, 600000, 10000},  // ten program minutes: the program's clock counts longer
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "speed " << c.speed << ", " << c.statedMs << " ms");
+        qint64 wallMs = 0;
+        ScaledClock clock(c.speed, [&] { return wallMs; });
+        const Deadline deadline(c.statedMs, clock);
+        wallMs = c.wallMsToPass - 1;
+        EXPECT_FALSE(deadline.Passed());
+        wallMs = c.wallMsToPass;
+        EXPECT_TRUE(deadline.Passed());
+    }
+}
+
+// The virtual clock of the tests counts no wall time of its own: its time is all there is.
+TEST(Deadline, OnTheVirtualClockPassesWithItsTime) {
+    VirtualClock clock;
+    const Deadline deadline(1000, clock);
+    clock.Advance(999);
+    EXPECT_FALSE(deadline.Passed());
+    clock.Advance(1);
+    EXPECT_TRUE(deadline.Passed());
+}
+
+// A wait with events let in sleeps in the event loop until it is due: what falls due
+// meanwhile runs, and the wait lasts its time, on the wall for the sped-up clock too.
+TEST(DoEventsUntil, SleepsInTheEventLoopUntilDue) {
+    ASSERT_TRUE(QCoreApplication::instance());
+    RealClock real;
+    ScaledClock sped(60);
+    struct Case {
+        Clock& clock;
+        qint64 programMs, wallMs;
+    } const cases[] = {{real, 120, 120}, {sped, 60 * 120, 120}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.clock.Speed());
+        bool ran = false;
+        QTimer::singleShot(20, [&ran] { ran = true; });
+        QElapsedTimer wall;
+        wall.start();
+        const qint64 until = c.clock.MonotonicMs() + c.programMs;
+        c.clock.DoEventsUntil(until);
+        EXPECT_TRUE(ran);
+        EXPECT_GE(c.clock.MonotonicMs(), until);
+        EXPECT_GE(wall.elapsed(), c.wallMs - 1);
+    }
+}
+
+// The virtual clock moves on step by step, each step a DoEvents with its listeners.
+TEST(DoEventsUntil, TheVirtualClockStepsThroughDoEvents) {
+    VirtualClock clock;
+    clock.DoEventsUntil(1000);
+    EXPECT_EQ(clock.MonotonicMs(), 1000);
+    EXPECT_EQ(clock.DoEventsCalls(), 100);
 }

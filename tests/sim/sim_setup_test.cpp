@@ -437,7 +437,7 @@ TEST(SimulatorIni, SensorErrorsAndTheServedCalibratorAreRead) {
     WriteBytes(Sim::ConfigPath(),
                "[Errors]\r\nTcSlope2=2\r\nTcOffset3=-1\r\nGaugeOffset=0.0015\r\nGaugeCompliance=0.000004\r\n"
                "GaugeNonlinearity=0.1\r\nRegulatorSlope=-3\r\n"
-               "[Calibrator]\r\nType=3\r\nComPort=9\r\nWiredTc=2\r\n");
+               "[Calibrator]\r\nType=3\r\nComPort=9\r\n");
     QStringList problems;
     const Sim::Config c = Sim::LoadConfig(Sim::ConfigPath(), &problems);
     EXPECT_TRUE(problems.isEmpty()) << problems.join("; ").toStdString();
@@ -449,7 +449,6 @@ TEST(SimulatorIni, SensorErrorsAndTheServedCalibratorAreRead) {
     EXPECT_EQ(c.errors.regulatorSlopePercent, -3);
     EXPECT_EQ(c.calibrator.type, 3);
     EXPECT_EQ(c.calibrator.comPort, 9);
-    EXPECT_EQ(c.calibrator.wiredTc, 2);
 }
 
 TEST_F(SimFaults, SensorErrorsShowOnTheChannelsAndACalibratorDrivesItsInput) {

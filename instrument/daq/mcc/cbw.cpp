@@ -181,6 +181,7 @@ int cbGetIOStatus(int boardNum, short* status, int* curCount, int* curIndex, int
     const int rc = b->GetIOStatus(boardNum, status, curCount, curIndex, functionType);
     if (rc == NOERRORS && functionType == AIFUNCTION)
         CbwSeam::ApplyStall(boardNum, *status, *curCount, *curIndex);
+    if (rc == NOERRORS) CbwSeam::StatusAnswered();
     return rc;
 }
 

@@ -15,6 +15,7 @@ std::array<Fault, static_cast<size_t>(CbwCall::Count_)> gFaults;
 std::array<int, static_cast<size_t>(CbwCall::Count_)> gCalls{};
 QStringList gLog;
 bool gScanStalls = false;
+std::function<void()> gAfterStatus;
 
 // A scan held running, with the samples and index it had when it was held.
 struct Stall {
@@ -38,7 +39,10 @@ void SetScanStalls(bool stalls) {
     if (!stalls) gStalls.fill(Stall{});
 }
 
+void AfterStatus(std::function<void()> hook) { gAfterStatus = std::move(hook); }
+
 void Clear() {
+    gAfterStatus = nullptr;
     gFaults.fill(Fault{});
     gCalls.fill(0);
     gLog.clear();
@@ -64,6 +68,10 @@ void Record(const QString& line) { gLog.append(line); }
 
 void ScanStarted(int board) {
     if (Stall* s = StallOf(board); s && gScanStalls) *s = Stall{true, 0, -1};
+}
+
+void StatusAnswered() {
+    if (gAfterStatus) gAfterStatus();
 }
 
 void ApplyStall(int board, short& status, int& curCount, int& curIndex) {

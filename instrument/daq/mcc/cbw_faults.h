@@ -1,7 +1,9 @@
 #pragma once
 // Test seam of the board layer: make chosen calls fail with a chosen library code,
-// stall scans, and count the calls that reached the layer.
+// stall scans, hold the program up after a status answer, and count the calls that
+// reached the layer.
 #include <QStringList>
+#include <functional>
 
 enum class CbwCall {
     AInScan,
@@ -33,6 +35,9 @@ namespace CbwFaults {
 void FailNext(CbwCall call, int code, int times = 1, int board = -1);
 // A started background scan never completes (stays RUNNING until stopped).
 void SetScanStalls(bool stalls);
+// Runs after each scan status the board answered, as a machine that holds the program up
+// right then; nullptr: none.
+void AfterStatus(std::function<void()> hook);
 // Removes every fault, clears the counts and the call log.
 void Clear();
 

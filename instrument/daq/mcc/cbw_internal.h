@@ -16,4 +16,6 @@ void ScanStarted(int board);
 void ApplyStall(int board, short& status, int& curCount, int& curIndex);
 void ScanStopped(int board);
 bool Stalled(int board);
+// Runs the hook a test set for the moment after a status answer.
+void StatusAnswered();
 }  // namespace CbwSeam

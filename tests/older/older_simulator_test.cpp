@@ -1,0 +1,150 @@
+// The older program on the simulated model-9100 instrument with the default thermocouple
+// calibrator, as --simulate serves it: outside a thermocouple calibration its lead is on
+// no input, so a test measures the head and a baseline's gate sees the head's own
+// temperatures; a thermocouple calibration has the operator put the lead on its channel
+// and corrects that channel's errors.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "calibration/calibration_globals.h"
+#include "calibration/calibration_steps.h"
+#include "calibration/gauge_zeroing.h"
+#include "calibration/tc_calibration.h"
+#include "calibration/tc_calibration_forms.h"
+#include "instrument/calibrator/tc_calibrators.h"
+#include "sim/sim_calibrators.h"
+#include "sim/stock_calibration.h"
+#include "tests/older/older_test_rig.h"
+#include "tests/support/served_calibrator.h"
+
+namespace {
+
+class OlderDefaultSimulator : public OlderTestRig {
+  protected:
+    void SetUp() override {
+        OlderTestRig::SetUp();
+        ASSERT_TRUE(calibrator_.served) << "the default calibrator is served";
+    }
+
+    ServedCalibrator calibrator_;
+};
+
+// The model 9100's head adds its own 0.063 K/W to the worked example's 0.2 K/W sample.
+TEST_F(OlderDefaultSimulator, ATestWithoutBaselineMeasuresTheHeadAndTheSample) {
+    PressStart();
+    ASSERT_TRUE(RunUntil([] { return gTestState == 5; }));
+    const double path =
+        Sim::TheInstrument().plantParams().r23Head + Sim::TheInstrument().Now().sampleResistance;
+    ASSERT_NEAR(path, 0.263, 1e-9);
+    EXPECT_NEAR(gFinalR, path, 0.005 * path);
+    EXPECT_TRUE(prompt_.AllAnswered());
+}
+
+// Its gate waits for the head near the chiller's 18 °C, where the head rests.
+TEST_F(OlderDefaultSimulator, ABaselineTestStartsHeating) {
+    Sim::SampleSpec none;
+    none.resistance = 0;
+    Sim::TheInstrument().SetSample(none);
+    window_.SetValue(MainCtl::BaseLineCheckBox, 1);
+    ChooseDataFile("Base1");
+    prompt_.AllowModeless("frmResistWaitForTemp");  // shown while the gate waits
+    const qint64 pressed = instrument_.clock.MonotonicMs();
+    PressStart();
+    ASSERT_TRUE(RunUntil([] { return gTestState == 1; }, 3 * 3600));
+    EXPECT_LT(instrument_.clock.MonotonicMs() - pressed, 10 * 60 * 1000) << "ms before heating started";
+}
+
+// A serial calibrator on its port, its lead put where the calibration tells the operator,
+// and the Calibration tab entered.
+class OlderTcCalibration : public OlderTestRig {
+  protected:
+    void SetUp() override {
+        OlderTestRig::SetUp();
+        InstallCalibration();
+        modTcCal::SetReadyStateEntry(&modControl::EnterReadyState);
+        modTcComm::ResetTcComm();
+        prompt_.AllowModeless("frmTcCalSetup");
+        // The operator presses Finish when it is asked for.
+        modTcCal::TcCalDeviation().whileWaiting = [](modTcCal::TcCalDeviationForm& form) {
+            if (form.controls().buttonCaption == "Finish") form.Continue_Click();
+        };
+        window_.Calibration().EnterInstCalib();
+        RunUntil([] { return false; }, 5);  // the readings of a few ticks
+    }
+    void TearDown() override {
+        modTcCal::TcCalDeviation().whileWaiting = nullptr;
+        modTcCal::TcCalDeviation().Close();
+        calibratorOnPort_ = nullptr;
+        lead_.reset();
+        for (int tc = 1; tc <= 3; ++tc) Sim::TheInstrument().SetTcSource(tc, nullptr);
+        modTcComm::ResetTcComm();
+        modTcCal::SetReadyStateEntry(nullptr);
+        OlderTestRig::TearDown();
+    }
+
+    void Connect(short type) {
+        lead_.reset();
+        calibrator_ = Sim::MakeSimCalibrator(type);
+        calibrator_->SetTemperature(22);
+        lead_ = std::make_unique<Sim::CalibratorLead>(*calibrator_);
+        calibratorOnPort_ = calibrator_.get();
+        gTcCalType = type;
+        gbTcCalFound = true;  // the type was chosen before
+    }
+    // The thermocouple's reading with its present factors, a reference at t wired to it by hand.
+    float ReadingAt(int tc, double t) {
+        Sim::TheInstrument().SetTcSource(tc, [t] { return t; });
+        RunUntil([] { return false; }, 3);
+        Sim::TheInstrument().SetTcSource(tc, nullptr);
+        return gReadings[size_t(tc)][0];
+    }
+    static void StockFactors() {
+        const Sim::Calibration& k = Sim::StockCalibration(9100);
+        for (int i = kGs_SlopeT1; i < kGs_SlopeT1 + 3; ++i) gscale[size_t(i)] = float(k.scale[size_t(i)]);
+        for (int i = kGs_OffsetT1; i < kGs_OffsetT1 + 3; ++i) gscale[size_t(i)] = float(k.scale[size_t(i)]);
+    }
+
+    std::unique_ptr<Sim::SimCalibrator> calibrator_;
+    std::unique_ptr<Sim::CalibratorLead> lead_;  // unplugged before its calibrator goes
+};
+
+TEST_F(OlderTcCalibration, EachChannelRecoversItsSlopeAndOffsetErrors) {
+    struct Case {
+        short type;
+        int tc;
+        double slopePercent, offset;
+    };
+    const Case cases[] = {
+        {modTcComm::kTcCalMartel8001, 1, 2, 1},
+        {modTcComm::kTcCalUnical, 2, -2, -1},
+        {modTcComm::kTcCalAdditel221A, 3, 1, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << c.type << " Tc" << c.tc);
+        StockFactors();
+        Sim::SensorErrors e;
+        e.tcSlopePercent[size_t(c.tc - 1)] = c.slopePercent;
+        e.tcOffset[size_t(c.tc - 1)] = c.offset;
+        Sim::TheInstrument().SetErrors(e);
+        Connect(c.type);
+        prompt_.ExpectForm("frmTcCalWait", false);
+        window_.Calibration().SonicClickCalBtn_Click(c.tc + 2);
+        ASSERT_EQ(gCalibState, 4);
+        ASSERT_TRUE(RunUntil([] { return gCalibState == 10; }, 3600));
+        EXPECT_TRUE(prompt_.AllAnswered());
+        ASSERT_TRUE(gCalDone[size_t(c.tc + 2)]);
+        // The lead is off once the channel is done: every input reads the head, the
+        // corrected one included.
+        calibrator_->SetTemperature(80);
+        RunUntil([] { return false; }, 3);
+        const Sim::Instrument::State head = Sim::TheInstrument().Now();
+        const double headTc[] = {head.tc1, head.tc2, head.tc3};
+        for (int tc = 1; tc <= 3; ++tc)
+            EXPECT_NEAR(gReadings[size_t(tc)][0], headTc[tc - 1], 0.3) << "Tc" << tc;
+        for (double t : {15.0, 55.0, 95.0}) EXPECT_NEAR(ReadingAt(c.tc, t), t, 0.1) << "at " << t;
+    }
+}
+
+}  // namespace
