@@ -9,7 +9,10 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-charts-dev libqt6opengl6-dev libgl-dev
   libhidapi-dev libzip-dev libcurl4-openssl-dev libssl-dev
-  qpdf poppler-utils fonts-urw-base35
+  libfontconfig-dev
+  qpdf poppler-utils
+  # The windows' fonts (platform/program_fonts.h), which the window tests' pictures show.
+  fonts-urw-base35 fonts-dejavu-core
   xvfb xauth xdotool imagemagick
 )
 

@@ -33,8 +33,21 @@ fi
 export ORVALIS_DATA_ROOT="$data"
 export ORVALIS_APP_DIR="${ORVALIS_APP_DIR:-$here/resources}"
 export PSYKRA_LIBRARY="${PSYKRA_LIBRARY:-$build/bin/libPsykra.so}"
-# Without a display, start on a virtual one.
+# Without a display, start on a virtual one of its own, gone again when the program ends.
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
-  exec xvfb-run -a "$build/apps/$program" --simulate "$@"
+  source "$here/scripts/virtual_display.sh"
+  start_virtual_display /dev/null || { echo "run.sh: Xvfb did not start" >&2; exit 1; }
+  "$build/apps/$program" --simulate "$@" &
+  program_pid=$!
+  trap 'kill "$program_pid" 2>/dev/null' INT TERM
+  status=0
+  wait "$program_pid" || status=$?
+  # A signal ends the wait early: wait again until the program has ended.
+  while kill -0 "$program_pid" 2>/dev/null; do
+    status=0
+    wait "$program_pid" || status=$?
+  done
+  stop_virtual_display
+  exit "$status"
 fi
 exec "$build/apps/$program" --simulate "$@"

@@ -34,6 +34,7 @@
 #include "platform/clock.h"
 #include "platform/paths.h"
 #include "platform/program_end.h"
+#include "platform/program_fonts.h"
 #include "sequencer/forms/sequencer_forms.h"
 #include "sequencer/install_sequencer.h"
 #include "sequencer/termination.h"
@@ -168,6 +169,7 @@ int RunProgram(int argc, char** argv) {
     // at every time conversion, several times a tick.
     if (qEnvironmentVariableIsEmpty("TZ")) qputenv("TZ", ":/etc/localtime");
     QApplication app(argc, argv);
+    ProgramFonts::ApplyApplicationFont();
     QApplication::setApplicationName(QString::fromLatin1(name));
     QApplication::setApplicationVersion(modControl::VersionText());
 

@@ -1,7 +1,6 @@
 #include "calibration/forms/frmTcCalForms.h"
 
 #include <QButtonGroup>
-#include <QFontDatabase>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,6 +15,7 @@
 #include "core/forms/sonic_button.h"
 #include "core/globals.h"
 #include "core/help.h"
+#include "platform/program_fonts.h"
 #include "platform/prompt.h"
 
 namespace {
@@ -169,7 +169,7 @@ frmTcCalSetup::frmTcCalSetup(QWidget* parent) : QDialog(parent) {
     Title->setStyleSheet(QStringLiteral("font-weight: bold;"));
     Title->setAlignment(Qt::AlignCenter);
     ListResults = new QListWidget(this);
-    ListResults->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    ListResults->setFont(ProgramFonts::FixedFont());
     ListResults->setMinimumSize(420, 260);
     SonicClickContinueBtn = new SonicButton(this);
     SonicClick1Abort = new SonicButton(QStringLiteral("Abort"), this);

@@ -18,6 +18,7 @@
 #include <QtCharts/QValueAxis>
 #include <cmath>
 
+#include "platform/program_fonts.h"
 #include "platform/vb_format.h"
 
 namespace {
@@ -290,8 +291,7 @@ void ChartWidget::BuildTools() {
     for (QAbstractSeries* s : chart_->series()) any = qobject_cast<QXYSeries*>(s);
     for (const ChartTool& t : m.tools) {
         if (t.kind == ChartKind::kToolAnnotation) {
-            QFont font(QStringLiteral("Courier New"));
-            font.setStyleHint(QFont::Monospace);
+            QFont font = ProgramFonts::FixedFont();
             font.setPointSize(std::max(t.fontSize, 1));
             font.setUnderline(t.underline);
             auto* text = new QGraphicsSimpleTextItem(t.text);

@@ -9,14 +9,14 @@
 #include "core/forms/sonic_button.h"
 #include "core/help.h"
 #include "data/surface_eval.h"
+#include "platform/program_fonts.h"
 
 frmSurfaceQualResults::frmSurfaceQualResults(bool forDataEval, QWidget* parent) : QDialog(parent) {
     setModal(true);
     lblTitle = new QLabel(this);
     lblTitle->setAlignment(Qt::AlignCenter);
-    QFont bold = lblTitle->font();
+    QFont bold = ProgramFonts::Scaled(lblTitle->font(), 1.3);
     bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 1.3);
     lblTitle->setFont(bold);
     ConditionMsg = new QLabel(this);
     ConditionMsg->setWordWrap(true);

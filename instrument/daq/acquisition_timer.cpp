@@ -6,6 +6,7 @@
 #include "core/globals.h"
 #include "instrument/daq/das_calls.h"
 #include "platform/clock.h"
+#include "platform/global_state.h"
 
 AcquisitionTimer::~AcquisitionTimer() { delete timer_; }
 
@@ -59,3 +60,12 @@ AcquisitionTimer& TheAcquisitionTimer() {
     static AcquisitionTimer* timer = new AcquisitionTimer;
     return *timer;
 }
+
+namespace {
+// The timer starts off, at its default interval.
+void ResetAcquisitionTimer() {
+    TheAcquisitionTimer().SetEnabled(false);
+    TheAcquisitionTimer().SetInterval(AcquisitionTimer::kDefaultIntervalMs);
+}
+[[maybe_unused]] const bool kStartValues = RegisterGlobals(&ResetAcquisitionTimer);
+}  // namespace

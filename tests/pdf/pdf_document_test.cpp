@@ -300,6 +300,7 @@ TEST_F(PdfDocument, AReportNeitherReplacesNorWritesThroughWhatIsNoRegularFile) {
 QStringList gOpened;
 
 TEST_F(PdfDocument, FinishedDocumentIsConfirmedAndOpened) {
+    gOpened.clear();
     PdfViewer::SetLauncher([](const QString& path) {
         gOpened << path;
         return true;

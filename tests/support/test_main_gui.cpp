@@ -1,16 +1,17 @@
-// main() of the window tests (run with QT_QPA_PLATFORM=offscreen).
+// main() of the window tests: offscreen, with the look of the pictures pinned.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 
 #include "platform/prompt.h"
 #include "tests/support/test_env.h"
+#include "tests/support/window_grab.h"
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    // Also when the build lists the tests, with no display and no environment set.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    PinThePlatformForPictures();
     QApplication app(argc, argv);
+    PinTheLookForPictures();
     SetUpTestProgram();
     // A window the program asks for that none registered fails the test that asked.
     SetUnknownFormHandler(

@@ -1,13 +1,21 @@
 #include "tests/support/window_grab.h"
 
+#include <fontconfig/fontconfig.h>
+
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QFontDatabase>
 #include <QImage>
+#include <QLocale>
 #include <QPixmap>
+#include <QPointer>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QWidget>
 #include <cstdlib>
+
+#include "platform/program_fonts.h"
 
 namespace {
 
@@ -19,35 +27,68 @@ bool Differs(QRgb a, QRgb b) {
            std::abs(qBlue(a) - qBlue(b)) > kChannelTolerance;
 }
 
+// Only the program's fonts, from the files their packages install: no other font of the
+// machine (a newer or older copy of a family, a font the machine prefers) and no
+// rendering setting of its font configuration reaches a picture.
+QStringList UseOnlyTheProgramsFonts() {
+    QStringList missing;
+    FcConfig* config = FcConfigCreate();
+    for (const ProgramFonts::Face* face : ProgramFonts::All())
+        for (const QString& file : face->files)
+            if (!QFileInfo::exists(file) ||
+                !FcConfigAppFontAddFile(
+                    config, reinterpret_cast<const FcChar8*>(QFile::encodeName(file).constData())))
+                missing << QStringLiteral("%1 (%2)").arg(file, QLatin1String(face->package));
+    FcConfigSetCurrent(config);
+    FcConfigDestroy(config);  // the current configuration holds it
+    return missing;
+}
+
+QStringList& MissingFonts() {
+    static QStringList missing;
+    return missing;
+}
+
+// Every test starts as the first of a fresh test program would: the look put back, and
+// no window of an earlier test (the windows the program keeps for a whole session, such
+// as the temperature wait, are closed at the end of the test that opened them).
+class WindowTestListener : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override { PinTheLookForPictures(); }
+    void OnTestEnd(const ::testing::TestInfo&) override {
+        QList<QPointer<QWidget>> left;
+        for (QWidget* w : QApplication::topLevelWidgets()) left << w;
+        for (const QPointer<QWidget>& w : left) delete w.data();  // a window's own windows go with it
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+};
+
 }  // namespace
 
-ReferenceLook::ReferenceLook()
-    : previousFont_(QApplication::font()), previousFlash_(QApplication::cursorFlashTime()) {
-    // The font files themselves, so no other copy of the family on the machine is taken.
-    static const QString family = [] {
-        QString name;
-        for (const char* style : {"Regular", "Bold"}) {
-            const int id = QFontDatabase::addApplicationFont(
-                QStringLiteral("/usr/share/fonts/opentype/urw-base35/NimbusSans-%1.otf").arg(style));
-            if (id >= 0) name = QFontDatabase::applicationFontFamilies(id).value(0);
-        }
-        return name;
-    }();
-    if (family.isEmpty())
-        ADD_FAILURE() << "Nimbus Sans missing: run scripts/install-deps.sh (fonts-urw-base35)";
-    QFont font(family);
-    font.setPixelSize(13);
-    font.setHintingPreference(QFont::PreferNoHinting);
-    QApplication::setFont(font);
-    QApplication::setCursorFlashTime(0);  // the cursor shows in every picture
+void PinThePlatformForPictures() {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    for (const char* name : {"QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_ENABLE_HIGHDPI_SCALING",
+                             "QT_SCALE_FACTOR_ROUNDING_POLICY", "QT_FONT_DPI", "QT_USE_PHYSICAL_DPI",
+                             "QT_STYLE_OVERRIDE", "QT_QPA_PLATFORMTHEME"})
+        qunsetenv(name);
+    MissingFonts() = UseOnlyTheProgramsFonts();
+    ::testing::UnitTest::GetInstance()->listeners().Append(new WindowTestListener);
 }
 
-ReferenceLook::~ReferenceLook() {
-    QApplication::setFont(previousFont_);
-    QApplication::setCursorFlashTime(previousFlash_);
+void PinTheLookForPictures() {
+    static QStyle* const style = QStyleFactory::create(QStringLiteral("Fusion"));
+    if (QApplication::style() != style) QApplication::setStyle(style);
+    QApplication::setPalette(style->standardPalette());
+    ProgramFonts::ApplyApplicationFont();
+    QApplication::setCursorFlashTime(0);  // the cursor shows in every picture
+    QLocale::setDefault(QLocale::c());
 }
+
+ReferenceLook::ReferenceLook() { PinTheLookForPictures(); }
 
 ::testing::AssertionResult MatchesReference(QWidget& window, const QString& referencePath, double maxShare) {
+    if (!MissingFonts().isEmpty())
+        return ::testing::AssertionFailure() << "font files missing, run scripts/install-deps.sh: "
+                                             << MissingFonts().join(", ").toStdString();
     window.show();
     QApplication::processEvents();
     const QImage actual = window.grab().toImage().convertToFormat(QImage::Format_RGB32);

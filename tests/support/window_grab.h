@@ -1,26 +1,29 @@
 #pragma once
-// Pictures of windows for the window tests. ReferenceLook puts one fixed font (Nimbus
-// Sans, the OpenType files of fonts-urw-base35, which scripts/install-deps.sh installs)
-// and a steady text cursor in place, so an offscreen picture is the same on every
-// machine; MatchesReference compares a window's picture with its reference PNG.
+// Pictures of windows for the window tests, the same on every machine and in every run.
+// The window test programs pin what a picture depends on in their main(): the offscreen
+// platform without scaling, the Fusion style and its palette, a steady text cursor, and
+// the program's own fonts (platform/program_fonts.h) taken from their files, with no
+// other font of the machine in reach. MatchesReference compares a window's picture with
+// its reference PNG.
 #include <gtest/gtest.h>
 
-#include <QFont>
 #include <QString>
 
 class QWidget;
 
-// The application's font and cursor flash while it lives; build the window after it.
+// Before the application object: the platform and the fonts.
+void PinThePlatformForPictures();
+// After it: the style, palette, application font and cursor, put back before every test
+// so none depends on what an earlier one changed.
+void PinTheLookForPictures();
+
+// The reference look in place for the pictures a test takes (the test program keeps it
+// in place already; a test that changes the look builds its windows under this).
 class ReferenceLook {
   public:
     ReferenceLook();
-    ~ReferenceLook();
     ReferenceLook(const ReferenceLook&) = delete;
     ReferenceLook& operator=(const ReferenceLook&) = delete;
-
-  private:
-    QFont previousFont_;
-    int previousFlash_;
 };
 
 // The window, shown, as a picture matches the PNG at referencePath: the same size, and

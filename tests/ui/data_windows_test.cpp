@@ -3,6 +3,7 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -82,6 +83,9 @@ TEST_F(DataWindowTest, TheSurfaceDialogShowsTheGradeAndCancelUnticksTheBox) {
         EXPECT_EQ(results.lblGrade->text(), "Grade: B");
         EXPECT_FALSE(results.SonicClickCancel->isVisibleTo(&results));
         EXPECT_TRUE(results.gradeFrame->isVisibleTo(&results));
+        EXPECT_GT(QFontInfo(results.lblTitle->font()).pixelSize(),
+                  QFontInfo(results.ConditionMsg->font()).pixelSize())
+            << "the title stands out";
     }
     gbBaseLineTest = true;
     gbReTickBaseLine = true;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -9,6 +10,7 @@
 #include "core/globals.h"
 #include "instrument/ambient/ambient_sensor.h"
 #include "instrument/ambient/forms/frmPsykraTest.h"
+#include "platform/program_fonts.h"
 
 namespace {
 
@@ -60,4 +62,17 @@ TEST(PsykraTestForm, ShowsTheSensorOnceItIsPluggedIn) {
     EXPECT_EQ(closes, 1);
     EXPECT_TRUE(gbAmbientValid);  // the reading stays
     ResetCoreGlobals();
+}
+
+// The finding stands out half as large again as the rest; the readings are fixed-pitch,
+// in the program's fixed font, so their values end in one column.
+TEST(PsykraTestForm, ShowsTheFindingLargeAndTheReadingsInTheFixedFont) {
+    frmPsykraTest form;
+    EXPECT_EQ(QFontInfo(form.FoundOrNot->font()).pixelSize(),
+              qRound(QFontInfo(form.HowToFind->font()).pixelSize() * 1.5));
+    for (const QLabel* label : {form.LabTemp, form.LabRH, form.LabDewPt}) {
+        const QFontInfo shown(label->font());
+        EXPECT_TRUE(shown.fixedPitch()) << label->text().toStdString();
+        EXPECT_EQ(shown.family(), ProgramFonts::Fixed().family) << label->text().toStdString();
+    }
 }

@@ -1,7 +1,6 @@
 #include "instrument/ambient/forms/frmPsykraTest.h"
 
 #include <QApplication>
-#include <QFontDatabase>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -11,6 +10,7 @@
 #include "core/help.h"
 #include "core/utils.h"
 #include "instrument/ambient/ambient_sensor.h"
+#include "platform/program_fonts.h"
 #include "platform/prompt.h"
 
 namespace {
@@ -40,9 +40,7 @@ frmPsykraTest::frmPsykraTest(QWidget* parent) : QDialog(parent) {
     setFont(bold);
 
     FoundOrNot = new QLabel(QStringLiteral("Psykra Environmental Sensor is Not Found"), this);
-    QFont large = bold;
-    large.setPointSizeF(bold.pointSizeF() * 1.5);
-    FoundOrNot->setFont(large);
+    FoundOrNot->setFont(ProgramFonts::Scaled(bold, 1.5));
     FoundOrNot->setAlignment(Qt::AlignCenter);
     FoundOrNot->setGeometry(10, 10, kWidth - 20, 40);
     HowToFind = new QLabel(QStringLiteral("Plug Psykra Sensor into USB Port and Hit Read Sensor"), this);
@@ -51,7 +49,7 @@ frmPsykraTest::frmPsykraTest(QWidget* parent) : QDialog(parent) {
 
     ReadingsFrame = new QGroupBox(QStringLiteral("Sensor Readings"), this);
     // Fixed-pitch readings, so the values end in one column.
-    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    QFont fixed = ProgramFonts::FixedFont();
     fixed.setBold(true);
     auto* readings = new QVBoxLayout(ReadingsFrame);
     LabTemp = new QLabel(QStringLiteral("Temperature:"), ReadingsFrame);

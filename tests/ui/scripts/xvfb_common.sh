@@ -1,29 +1,28 @@
 #!/usr/bin/env bash
-# What the Xvfb scripts share: a virtual display of our own, a fresh data root, the
+# What the Xvfb scripts share: a virtual display of their own, a fresh data root, the
 # program started by the README's run command, and windows answered with xdotool.
 # Sourced with src and build set; exits 77 (skipped) without Xvfb or xdotool.
 for tool in Xvfb xdotool; do
   command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
 done
 
+source "$src/scripts/virtual_display.sh"
 work="$(mktemp -d)"
-xvfb_pid=""
 program_pid=""
+# The program and the virtual display are gone before the script ends, so the next
+# script starts on a clean slate.
 cleanup() {
-  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  if [ -n "$program_pid" ]; then
+    kill "$program_pid" 2>/dev/null
+    wait "$program_pid" 2>/dev/null
+  fi
+  stop_virtual_display
   rm -rf "$work"
 }
 trap cleanup EXIT
 fail() { echo "FAILED: $*"; echo "--- program output"; cat "$work"/out* 2>/dev/null; exit 1; }
 
-# A display of our own.
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$work/display")"
+start_virtual_display "$work/xvfb.log" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
 export ORVALIS_DATA_ROOT="$work/data" ORVALIS_BUILD_DIR="$build" ORVALIS_NO_BUILD=1
 export XDG_RUNTIME_DIR="$work/runtime"

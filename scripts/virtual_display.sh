@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# A virtual X display of one's own, for the scripts that start the program without a
+# display. Xvfb picks a free display number itself (-displayfd), so runs side by side
+# never take the same one, and stop_virtual_display waits until the server is gone, so
+# the next run never meets the remains of this one. Sourced.
+
+virtual_display_pid=""
+
+# Starts Xvfb, its messages to the log file; sets DISPLAY. Returns 1 when it did not start.
+start_virtual_display() {  # log file
+  local number_file number
+  number_file="$(mktemp)"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$number_file" >"$1" 2>&1 &
+  virtual_display_pid=$!
+  for _ in $(seq 100); do
+    [ -s "$number_file" ] && break
+    kill -0 "$virtual_display_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  number="$(head -n1 "$number_file")"
+  rm -f "$number_file"
+  if [ -z "$number" ]; then
+    stop_virtual_display
+    return 1
+  fi
+  export DISPLAY=":$number"
+}
+
+# Ends the server and waits until it is gone.
+stop_virtual_display() {
+  [ -n "$virtual_display_pid" ] || return 0
+  kill "$virtual_display_pid" 2>/dev/null
+  wait "$virtual_display_pid" 2>/dev/null
+  virtual_display_pid=""
+}
