@@ -197,6 +197,27 @@ TEST_F(NoticesTest, HelpOpensItsPageAtTheContextOrSaysTheFileIsMissing) {
     EXPECT_EQ(opened[0].fragment(), "context-10");
 }
 
+// A machine with nothing to show the page (no opener, or one that starts nothing) gives
+// one message for each request, and the context is still recorded.
+TEST_F(NoticesTest, HelpWithoutABrowserSaysSoOnce) {
+    WriteBytes(gsHelpFile, "<html></html>");
+    const QString text = "The help could not be opened: no web browser was found to show " + gsHelpFile;
+    for (bool withOpener : {false, true}) {
+        SCOPED_TRACE(withOpener ? "opener that starts nothing" : "no opener");
+        int tries = 0;
+        const modHelp::UrlOpener startsNothing = [&tries](const QUrl&) {
+            ++tries;
+            return false;
+        };
+        modHelp::SetUrlOpener(withOpener ? startsNothing : modHelp::UrlOpener());
+        prompt.ExpectMsgBox(text, Vb::vbOK, Vb::vbExclamation, "Orvalis Help");
+        modHelp::ShowHelp(modHelp::kHelpSetupTab);
+        EXPECT_TRUE(prompt.AllAnswered());
+        EXPECT_EQ(gHelpContext, modHelp::kHelpSetupTab);
+        EXPECT_EQ(tries, withOpener ? 1 : 0);
+    }
+}
+
 TEST(HelpPages, EveryContextHasItsAnchor) {
     QFile file(QStringLiteral(ORVALIS_SOURCE_RESOURCES "/help/Orvalis.html"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
