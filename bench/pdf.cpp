@@ -34,10 +34,10 @@ struct ReportSetup {
 
     explicit ReportSetup(int inMemory) : data(BenchFolder(inMemory)) {
         QDir().mkpath(app.filePath("Fonts"));
-        const QDir fonts(ORVALIS_RESOURCES "/Fonts");
+        const QDir fonts(ORVALIS_BUILD_APP_DIR "/Fonts");
         for (const QString& name : fonts.entryList({"*.afm"}, QDir::Files))
             QFile::copy(fonts.filePath(name), app.filePath("Fonts/" + name));
-        QFile::copy(ORVALIS_RESOURCES "/Logosml.jpg", data.filePath("Logosml.jpg"));
+        QFile::copy(ORVALIS_BUILD_APP_DIR "/Logosml.jpg", data.filePath("Logosml.jpg"));
         gsAppPath = app.path() + "/";
         gsCommonDataPath = data.path() + "/";
         gsDataFolder = gsCommonDataPath;

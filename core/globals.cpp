@@ -90,7 +90,7 @@ void ResetCoreGlobals() {
     gbAmbientValid = false;
     gChillerType = -1;
     gTcCalType = 0;
-    gChillerDefaultSetPt = 18;
+    gChillerDefaultSetPt = 0;  // not chosen yet: the first set-point check takes ChillerDefaultTemp
 }
 
 // The reset above is the one place that states the start values; they are given at load.

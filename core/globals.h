@@ -69,9 +69,9 @@ extern float gAmbientDewPt;
 extern float gAmbientRH;
 extern bool gbAmbientValid;
 extern float gMinTestTemp;
-extern short gChillerType;  // -1 none, 0 Merlin M25, 1 Thermoflex 900, 2 Lytron Kodiak, 3 PolyScience
-extern short gTcCalType;    // 0..3 serial calibrators, 4 manual
-extern short gChillerDefaultSetPt;
+extern short gChillerType;          // -1 none, 0 Merlin M25, 1 Thermoflex 900, 2 Lytron Kodiak, 3 PolyScience
+extern short gTcCalType;            // 0..3 serial calibrators, 4 manual
+extern short gChillerDefaultSetPt;  // °C; 0 until the first set-point check takes ChillerDefaultTemp
 
 // Puts every global above back to its start value (tests).
 void ResetCoreGlobals();

@@ -31,7 +31,9 @@ void ShowHelp(int context) {
         MsgBox("The help file could not be found: " + gsHelpFile, Vb::vbExclamation, "Orvalis Help");
         return;
     }
-    OpenUrl(HelpUrl(context));
+    if (!OpenUrl(HelpUrl(context)))
+        MsgBox("The help could not be opened: no web browser was found to show " + gsHelpFile,
+               Vb::vbExclamation, "Orvalis Help");
 }
 
 void SetUrlOpener(UrlOpener opener) { gOpener = std::move(opener); }

@@ -45,7 +45,7 @@ constexpr int kHelpTemperatureWait = 460;
 // The help page of a context: gsHelpFile with the context's anchor.
 QUrl HelpUrl(int context);
 // Records the context in gHelpContext and opens the help page there. A missing help
-// file is reported to the operator.
+// file, or no program to show it, is reported to the operator.
 void ShowHelp(int context);
 
 // Opens a URL in the desktop's program for it; false when nothing could be started.

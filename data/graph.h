@@ -218,8 +218,9 @@ class clsGraph {
     void AddColorBand(ChartAxis axis, float low, float high, int colour, bool clear);
     void AddZeroTjBar(float syk, int colour);
     void AddDate();
-    // The enhanced metafile and its printing are Windows forms with no Linux
-    // equivalent: the operator is told, and nothing is written.
+    // The enhanced metafile and its printing: no procedure calls them (the chart is
+    // saved as a picture). The metafile is a Windows form, so each tells the operator
+    // and writes or prints nothing.
     bool ExportEmf(ChartControl* chart, QString& path);
     QString PrintEmf(const QString& path);
 

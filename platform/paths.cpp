@@ -19,7 +19,7 @@ QString AppDir() {
     if (!env.isEmpty()) return QDir::cleanPath(env);
     const QString installed = QStringLiteral(ORVALIS_INSTALL_SHARE);
     if (QFileInfo(installed).isDir()) return QDir::cleanPath(installed);
-    return QDir::cleanPath(QStringLiteral(ORVALIS_SOURCE_RESOURCES));
+    return QDir::cleanPath(QStringLiteral(ORVALIS_BUILD_APP_DIR));
 }
 
 QString WithSlash(const QString& dir) { return dir.endsWith('/') ? dir : dir + '/'; }

@@ -31,7 +31,7 @@ fi
 # The fallback logo of the test report.
 [ -f "$data/Logosml.jpg" ] || cp "$here/resources/Logosml.jpg" "$data/"
 export ORVALIS_DATA_ROOT="$data"
-export ORVALIS_APP_DIR="${ORVALIS_APP_DIR:-$here/resources}"
+export ORVALIS_APP_DIR="${ORVALIS_APP_DIR:-$build/share/orvalis}"
 export PSYKRA_LIBRARY="${PSYKRA_LIBRARY:-$build/bin/libPsykra.so}"
 # Without a display, start on a virtual one of its own, gone again when the program ends.
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then

@@ -6,6 +6,7 @@
 #include "core/globals.h"
 #include "core/main_window.h"
 #include "core/settings_file.h"
+#include "core/sound.h"
 #include "core/system_file.h"
 #include "core/test_log.h"
 #include "core/utils.h"
@@ -34,8 +35,7 @@ bool ShutdownStep(const std::function<void()>& step) {
     }
 }
 
-// There is no sound layer yet: the shutdown sound plays nothing.
-void PlayShutdownSound() {}
+void PlayShutdownSound() { modSound::PlaySoundFile(QStringLiteral("Shutdown.wav")); }
 
 }  // namespace
 

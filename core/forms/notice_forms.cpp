@@ -108,7 +108,10 @@ QVariant RunWarnings(QWidget* parent, const QVariantMap&) {
     prompt().SetBusyPointer(false);
     auto* heading = BoldLabel(QStringLiteral("Operational Warnings"), &dialog, "red");
     n.body->insertWidget(0, heading);
-    // The heading blinks.
+    // The heading blinks in its own place: the warnings below never move under the pointer.
+    QSizePolicy keepPlace = heading->sizePolicy();
+    keepPlace.setRetainSizeWhenHidden(true);
+    heading->setSizePolicy(keepPlace);
     QTimer blink(&dialog);
     QObject::connect(&blink, &QTimer::timeout, heading,
                      [heading] { heading->setVisible(!heading->isVisible()); });

@@ -7,6 +7,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QtEndian>
+#include <algorithm>
+#include <cstdlib>
 
 #include "core/folders.h"
 #include "core/globals.h"
@@ -16,6 +19,7 @@
 #include "core/settings_file.h"
 #include "core/sound.h"
 #include "core/system_file.h"
+#include "platform/text_file.h"
 #include "tests/support/special_files.h"
 #include "tests/support/test_env.h"
 
@@ -127,6 +131,53 @@ TEST_F(NoticesTest, SoundsPlayOnlyFromOrdinaryFiles) {
     EXPECT_EQ(played, QStringList{AppFile("Sounds/TurnON.wav")});
 }
 
+// The sounds the build puts beside the program, under every name the program plays
+// (found as PlaySoundFile finds them, letter case aside): each a short, audible,
+// 16-bit PCM wave file whose chunks add up; their notice says whose they are.
+TEST(ShippedSounds, EveryNameTheProgramPlaysIsAShortPcmWaveFile) {
+    const QString folder = QStringLiteral(ORVALIS_BUILD_APP_DIR "/Sounds");
+    const auto word = [](const QByteArray& b, int at) {
+        return qFromLittleEndian<quint16>(b.constData() + at);
+    };
+    const auto dword = [](const QByteArray& b, int at) {
+        return qFromLittleEndian<quint32>(b.constData() + at);
+    };
+    for (const char* name :
+         {"TurnON.wav", "TestFinished.wav", "Attention.wav", "attention.wav", "Boing.wav", "Shutdown.wav"}) {
+        SCOPED_TRACE(name);
+        const QString path = TextFile::FindNoCase(folder, QString::fromLatin1(name));
+        ASSERT_FALSE(path.isEmpty()) << "not in " << folder.toStdString();
+        const QByteArray wav = ReadBytes(path);
+        ASSERT_GE(wav.size(), 44);
+        EXPECT_EQ(wav.left(4), "RIFF");
+        EXPECT_EQ(dword(wav, 4), quint32(wav.size() - 8));
+        EXPECT_EQ(wav.mid(8, 8), "WAVEfmt ");
+        EXPECT_EQ(dword(wav, 16), 16u);
+        EXPECT_EQ(word(wav, 20), 1) << "PCM";
+        const int channels = word(wav, 22), bits = word(wav, 34);
+        const quint32 rate = dword(wav, 24);
+        EXPECT_EQ(channels, 1);
+        EXPECT_EQ(bits, 16);
+        EXPECT_GE(rate, 8000u);
+        EXPECT_EQ(dword(wav, 28), rate * 2) << "bytes a second";
+        EXPECT_EQ(word(wav, 32), 2) << "bytes a frame";
+        EXPECT_EQ(wav.mid(36, 4), "data");
+        const quint32 bytes = dword(wav, 40);
+        ASSERT_EQ(bytes, quint32(wav.size() - 44));
+        const double seconds = bytes / 2.0 / rate;
+        EXPECT_GT(seconds, 0.1);
+        EXPECT_LT(seconds, 2.0) << "the program waits for each sound to end";
+        int loudest = 0;
+        for (quint32 i = 0; i < bytes; i += 2)
+            loudest = std::max(loudest, std::abs(int(qFromLittleEndian<qint16>(wav.constData() + 44 + i))));
+        EXPECT_GT(loudest, 8000) << "audible";
+        EXPECT_LT(loudest, 32767) << "not clipped";
+    }
+    QFile notice(folder + "/README.txt");
+    ASSERT_TRUE(notice.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(notice.readAll().contains("the Orvalis project's own work"));
+}
+
 TEST_F(NoticesTest, HelpOpensItsPageAtTheContextOrSaysTheFileIsMissing) {
     QList<QUrl> opened;
     modHelp::SetUrlOpener([&](const QUrl& url) {
@@ -144,6 +195,27 @@ TEST_F(NoticesTest, HelpOpensItsPageAtTheContextOrSaysTheFileIsMissing) {
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened[0].toLocalFile(), gsHelpFile);
     EXPECT_EQ(opened[0].fragment(), "context-10");
+}
+
+// A machine with nothing to show the page (no opener, or one that starts nothing) gives
+// one message for each request, and the context is still recorded.
+TEST_F(NoticesTest, HelpWithoutABrowserSaysSoOnce) {
+    WriteBytes(gsHelpFile, "<html></html>");
+    const QString text = "The help could not be opened: no web browser was found to show " + gsHelpFile;
+    for (bool withOpener : {false, true}) {
+        SCOPED_TRACE(withOpener ? "opener that starts nothing" : "no opener");
+        int tries = 0;
+        const modHelp::UrlOpener startsNothing = [&tries](const QUrl&) {
+            ++tries;
+            return false;
+        };
+        modHelp::SetUrlOpener(withOpener ? startsNothing : modHelp::UrlOpener());
+        prompt.ExpectMsgBox(text, Vb::vbOK, Vb::vbExclamation, "Orvalis Help");
+        modHelp::ShowHelp(modHelp::kHelpSetupTab);
+        EXPECT_TRUE(prompt.AllAnswered());
+        EXPECT_EQ(gHelpContext, modHelp::kHelpSetupTab);
+        EXPECT_EQ(tries, withOpener ? 1 : 0);
+    }
 }
 
 TEST(HelpPages, EveryContextHasItsAnchor) {

@@ -69,6 +69,12 @@ TEST(OlderMainWindowPicture, ShowsAFinishedTestsResult) {
 
     EXPECT_EQ(main.Text(MainCtl::TestStatus0), "Ready");
     EXPECT_FALSE(main.Text(TestDataBox(7)).isEmpty()) << "the RA of the test stays";
+    // No loop follows: the Test tab's tool buttons are there for the operator again.
+    for (MainCtl tool : {MainCtl::SonicClickBrowseDataBtn, MainCtl::SonicClickAboutBtn, MainCtl::CmdBtnDocs,
+                         MainCtl::SonicClickTestTabHelpBtn, MainCtl::btnCalc}) {
+        ASSERT_NE(main.Widget(tool), nullptr) << qPrintable(CtlName(tool));
+        EXPECT_TRUE(main.Widget(tool)->isEnabled()) << qPrintable(CtlName(tool));
+    }
     EXPECT_TRUE(MatchesReference(main, QStringLiteral(FIXTURES_DIR "/older-main-window.png")));
     SetMainWindowServices(nullptr);
     modDasCalls::StopADReads();

@@ -73,26 +73,26 @@ TEST_F(PdfDocument, ObjectNumbersFollowFontsAndImages) {
         pdf.PDFEndDoc();
     }
     const QByteArray pdf = ReadBytes(path);
-    // Twelve fonts sorted by name: objects 4..15, Helvetica the eighth.
+    // The 14 fonts sorted by name: objects 4..17, Helvetica the eighth.
     EXPECT_TRUE(ObjectText(pdf, 4).contains(
         "/Name /F1\r\n/BaseFont /Courier-Bold\r\n/Encoding /WinAnsiEncoding\r\n"));
     EXPECT_TRUE(ObjectText(pdf, 11).contains("/Name /F8\r\n/BaseFont /Helvetica\r\n"));
     EXPECT_TRUE(StreamOf(pdf, 2).contains("/F8 12.00 Tf\r\n"));
-    EXPECT_TRUE(ObjectText(pdf, 16).contains("<< /Type /Pages\r\n/Kids [\r\n19 0 R\r\n]"));
-    const QByteArray resources = ObjectText(pdf, 17);
-    EXPECT_TRUE(resources.contains("/XObject << \r\n/ImgJPEG1 18 0 R\r\n>>\r\n"));
+    EXPECT_TRUE(ObjectText(pdf, 18).contains("<< /Type /Pages\r\n/Kids [\r\n21 0 R\r\n]"));
+    const QByteArray resources = ObjectText(pdf, 19);
+    EXPECT_TRUE(resources.contains("/XObject << \r\n/ImgJPEG1 20 0 R\r\n>>\r\n"));
     EXPECT_TRUE(resources.contains("/F8 11 0 R \r\n"));
-    EXPECT_TRUE(ObjectText(pdf, 18).contains("/Filter [/DCTDecode ]\r\n"));
+    EXPECT_TRUE(ObjectText(pdf, 20).contains("/Filter [/DCTDecode ]\r\n"));
     EXPECT_TRUE(
-        ObjectText(pdf, 19).contains("/Parent 16 0 R\r\n/MediaBox [ 0 0 612 792]\r\n/Resources 17 0 R\r\n"
+        ObjectText(pdf, 21).contains("/Parent 18 0 R\r\n/MediaBox [ 0 0 612 792]\r\n/Resources 19 0 R\r\n"
                                      "/Contents 2 0 R\r\n"));
-    EXPECT_TRUE(ObjectText(pdf, 20).contains("/Type /Catalog\r\n/Pages 16 0 R\r\n"));
-    EXPECT_TRUE(pdf.contains("<< /Size 21\r\n/Root 20 0 R\r\n/Info 1 0 R\r\n"));
+    EXPECT_TRUE(ObjectText(pdf, 22).contains("/Type /Catalog\r\n/Pages 18 0 R\r\n"));
+    EXPECT_TRUE(pdf.contains("<< /Size 23\r\n/Root 22 0 R\r\n/Info 1 0 R\r\n"));
     ExpectExactXref(pdf);
     ExpectValidPdf(path);
 
     // The picture is embedded byte for byte.
-    const ToolResult raw = RunTool("qpdf", {"--show-object=18", "--raw-stream-data", path});
+    const ToolResult raw = RunTool("qpdf", {"--show-object=20", "--raw-stream-data", path});
     EXPECT_EQ(raw.output, ReadBytes(logo));
 }
 
@@ -228,19 +228,19 @@ TEST_F(PdfDocument, LinksAndBookmarksMakeValidAnnotationsAndOutlines) {
         pdf.PDFEndDoc();
     }
     const QByteArray pdf = ReadBytes(path);
-    // 12 fonts: pages 16, resources 17, page 18, outlines 19..21 and root 22, catalog 23.
-    const QByteArray page = ObjectText(pdf, 18);
+    // 14 fonts: pages 18, resources 19, page 20, outlines 21..23 and root 24, catalog 25.
+    const QByteArray page = ObjectText(pdf, 20);
     EXPECT_TRUE(
         page.contains("/Annots [<</Type /Annot /Subtype /Link /Rect [100 592 126 582] /Border [0 0 0] "
                       "/A <</S /URI /URI (a\\\\b\\(c\\))>>>>\r\n]\r\n"))
         << page.constData();
     EXPECT_TRUE(
-        ObjectText(pdf, 19).contains("<</Title (Results \\(first\\))\r\n/Parent 22 0 R\r\n/Next 21 0 R\r\n"
-                                     "/First 20 0 R\r\n/Last 20 0 R\r\n/Dest [18 0 R /XYZ 0 692.00 null]"));
-    EXPECT_TRUE(ObjectText(pdf, 20).contains("/Parent 19 0 R\r\n/Dest"));
-    EXPECT_TRUE(ObjectText(pdf, 21).contains("/Parent 22 0 R\r\n/Prev 19 0 R\r\n/Dest"));
-    EXPECT_TRUE(ObjectText(pdf, 22).contains("<</Type /Outlines /First 19 0 R\r\n/Last 21 0 R>>"));
-    EXPECT_TRUE(ObjectText(pdf, 23).contains("/Outlines 22 0 R\r\n/PageMode /UseOutlines\r\n"));
+        ObjectText(pdf, 21).contains("<</Title (Results \\(first\\))\r\n/Parent 24 0 R\r\n/Next 23 0 R\r\n"
+                                     "/First 22 0 R\r\n/Last 22 0 R\r\n/Dest [20 0 R /XYZ 0 692.00 null]"));
+    EXPECT_TRUE(ObjectText(pdf, 22).contains("/Parent 21 0 R\r\n/Dest"));
+    EXPECT_TRUE(ObjectText(pdf, 23).contains("/Parent 24 0 R\r\n/Prev 21 0 R\r\n/Dest"));
+    EXPECT_TRUE(ObjectText(pdf, 24).contains("<</Type /Outlines /First 21 0 R\r\n/Last 23 0 R>>"));
+    EXPECT_TRUE(ObjectText(pdf, 25).contains("/Outlines 24 0 R\r\n/PageMode /UseOutlines\r\n"));
     ExpectExactXref(pdf);
     ExpectValidPdf(path);
 }

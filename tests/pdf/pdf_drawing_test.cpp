@@ -67,6 +67,34 @@ TEST_F(PdfDrawing, FontCodesAndStylesGiveStandardNames) {
     }
 }
 
+// Each of the 14 standard fonts has its metrics beside the program: selected, it is
+// measured and written, and the page names it by its number in the font list.
+TEST_F(PdfDrawing, EveryStandardFontCanBeSelectedMeasuredAndWritten) {
+    const struct {
+        qint32 family, style;
+        const char* name;
+    } cases[] = {{0, 0, "Helvetica"},      {0, 1, "Helvetica-Oblique"},
+                 {0, 2, "Helvetica-Bold"}, {0, 12, "Helvetica-BoldOblique"},
+                 {1, 0, "Courier"},        {1, 1, "Courier-Oblique"},
+                 {1, 2, "Courier-Bold"},   {1, 12, "Courier-BoldOblique"},
+                 {2, 0, "Times-Roman"},    {2, 1, "Times-Italic"},
+                 {2, 2, "Times-Bold"},     {2, 12, "Times-BoldItalic"},
+                 {3, 0, "Symbol"},         {4, 0, "ZapfDingbats"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int number = 0;
+        const QByteArray page = Draw([&](PDFPrinter& pdf) {
+            pdf.PDFSetFont(c.family, 10, c.style);
+            ASSERT_EQ(pdf.CurrentFont(), c.name);
+            number = int(pdf.FontNames().indexOf(c.name)) + 1;
+            EXPECT_GT(pdf.PDFGetStringWidth("abc", QString(), 10), 0);
+            pdf.PDFTextOut("abc", 80, 100);
+        });
+        ASSERT_GT(number, 0) << "no metrics for the font";
+        EXPECT_TRUE(page.contains("/F" + QByteArray::number(number) + " 10.00 Tf")) << page.constData();
+    }
+}
+
 TEST_F(PdfDrawing, TextIsPlacedEscapedAndMappedToTheCodePage) {
     const QByteArray page = Draw([](PDFPrinter& pdf) {
         pdf.PDFTextOut(QString::fromUtf8("(a)\\b 25 °C"), 80, 100);

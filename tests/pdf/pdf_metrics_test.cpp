@@ -23,7 +23,8 @@ class PdfMetrics : public ::testing::Test {
 TEST_F(PdfMetrics, StringWidthsFollowTheMetricsByWindows1252Code) {
     // Widths in thousandths from the AFM files (Helvetica: A 667, W 944, i 222,
     // space 278, C 722, degree 400, eacute 556, endash 556, question 556,
-    // quotesingle 191, grave 333; Times-Roman: T 611, e 444, s 389, t 278; Courier 600).
+    // quotesingle 191, grave 333; Times-Roman: T 611, e 444, s 389, t 278; Courier 600;
+    // Symbol: Alpha 722; ZapfDingbats: a10 692).
     const struct {
         const char* text;
         const char* font;
@@ -42,6 +43,8 @@ TEST_F(PdfMetrics, StringWidthsFollowTheMetricsByWindows1252Code) {
         {"\u4e2d", "Helvetica", 10, 5.56},  // outside the code page: shown and measured as "?"
         {"Test", "Times-Roman", 10, 17.22},
         {"Courier text", "Courier", 9, 64.8},
+        {"A", "Symbol", 10, 7.22},
+        {"A", "ZapfDingbats", 10, 6.92},
         {"A\r\nA", "Helvetica", 10, 13.34},  // line breaks have no width
     };
     PDFPrinter pdf;
@@ -59,10 +62,11 @@ TEST_F(PdfMetrics, FontListIsTheSortedAfmFilesOfTheFolder) {
     EXPECT_TRUE(pdf.FontNames().isEmpty());  // the program folder itself holds none
     pdf.PDFLoadAfm(fonts);
     const QStringList names = pdf.FontNames();
-    ASSERT_EQ(names.size(), 12);
+    ASSERT_EQ(names.size(), 14) << "the 14 standard fonts";
     EXPECT_EQ(names.first(), "Courier-Bold");
     EXPECT_EQ(names.indexOf("Helvetica"), 7);
-    EXPECT_EQ(names.last(), "Times-Roman");
+    EXPECT_EQ(names.indexOf("Symbol"), 8);
+    EXPECT_EQ(names.last(), "ZapfDingbats");
 
     // Only names ending in ".afm" count; a folder without any keeps the list.
     const QString other = env.file("other");

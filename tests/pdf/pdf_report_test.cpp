@@ -72,12 +72,12 @@ TEST_F(PdfReport, LaysOutThePageAndPassesTheChecks) {
     EXPECT_EQ(remoteCopies, QStringList{path});
     EXPECT_TRUE(ErrorLog().isEmpty());
 
-    // Twelve fonts: page tree 16, resources 17, logo 18, page 19, catalog 20.
+    // The 14 fonts: page tree 18, resources 19, logo 20, page 21, catalog 22.
     EXPECT_TRUE(ObjectText(pdf, 1).contains("/Title (Test PDF File)\r\n"));
-    EXPECT_TRUE(ObjectText(pdf, 18).contains("/Width 700\r\n/Height 160\r\n/ColorSpace /DeviceRGB\r\n"));
-    const QByteArray catalog = ObjectText(pdf, 20);
+    EXPECT_TRUE(ObjectText(pdf, 20).contains("/Width 700\r\n/Height 160\r\n/ColorSpace /DeviceRGB\r\n"));
+    const QByteArray catalog = ObjectText(pdf, 22);
     EXPECT_TRUE(
-        catalog.contains("/OpenAction [19 0 R /FitH null]\r\n/PageMode /UseOutlines\r\n"
+        catalog.contains("/OpenAction [21 0 R /FitH null]\r\n/PageMode /UseOutlines\r\n"
                          "/ViewerPreferences<<\r\n/HideMenubar true\r\n/HideToolbar true\r\n>>\r\n"));
     EXPECT_FALSE(catalog.contains("/Outlines") || catalog.contains("/PageLayout"));
 
@@ -238,7 +238,7 @@ TEST_F(PdfReport, BadOrMissingLogoGivesACompleteReportWithoutIt) {
         const QByteArray pdf = ReadBytes(ReportPath());
         EXPECT_TRUE(pdf.startsWith("%PDF-1.3")) << c.name;
         EXPECT_FALSE(pdf.contains("/ImgJPEG")) << c.name;
-        EXPECT_TRUE(pdf.contains("<< /Size 20\r\n")) << c.name;  // no image object
+        EXPECT_TRUE(pdf.contains("<< /Size 22\r\n")) << c.name;  // no image object
         ExpectExactXref(pdf);
         ExpectValidPdf(ReportPath());
         EXPECT_EQ(remoteCopies, QStringList{ReportPath()}) << c.name;
@@ -253,7 +253,7 @@ TEST_F(PdfReport, DataFolderLogoComesFirst) {
     });
     WriteBytes(gsDataFolder + "PDFlogo.jpg", own);
     modPDFWriter::WritePDF(Lines(), 7);
-    const ToolResult raw = RunTool("qpdf", {"--show-object=18", "--raw-stream-data", ReportPath()});
+    const ToolResult raw = RunTool("qpdf", {"--show-object=20", "--raw-stream-data", ReportPath()});
     EXPECT_EQ(raw.output, own);
 }
 

@@ -91,7 +91,7 @@ QByteArray MakeJpeg(const std::function<void(JpegParts&)>& change) {
     return jpeg + QByteArray("\xFF\xD9");
 }
 
-QString ResourceFile(const QString& name) { return QStringLiteral(ORVALIS_SOURCE_RESOURCES "/") + name; }
+QString ResourceFile(const QString& name) { return QStringLiteral(ORVALIS_BUILD_APP_DIR "/") + name; }
 
 QString InstallFonts(const QString& appDir) {
     const QString target = appDir + QStringLiteral("/Fonts");

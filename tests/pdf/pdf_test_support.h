@@ -38,7 +38,7 @@ QByteArray MakeJpeg(const std::function<void(JpegParts&)>& change = {});
 
 // Copies the standard fonts' metrics into <appDir>/Fonts.
 QString InstallFonts(const QString& appDir);
-// A file of the program's resources folder.
+// A file beside the program, as the build puts them together.
 QString ResourceFile(const QString& name);
 
 struct Pixels {

@@ -27,7 +27,8 @@ class CompressionWizardTest : public SequencerTest {
   protected:
     void SetUp() override {
         SequencerTest::SetUp();
-        SysParams[kSp_ThicknessData] = 2.0;  // thickness by compression ratio
+        SysParams[kSp_ThicknessData] = 2.0;        // thickness by compression ratio
+        SysParams[kSp_ChillerDefaultTemp] = 18.0;  // as the ready state leaves it
     }
     void TearDown() override { modDasCalls::SetReadSetProcessor(nullptr); }
 

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include "core/settings_file.h"
+#include "core/sound.h"
 #include "core/sysparam_backups.h"
 #include "core/system_file.h"
 #include "sequencer/heater_power.h"
@@ -140,4 +141,24 @@ TEST_F(Shutdown, ARefusedHeaterSwitchOffIsMadeGoodBeforeTheChillerGoesOff) {
     EXPECT_TRUE(operatorPrompt.AllAnswered());
     ExpectHeaterOffAndChillerOff();
     EXPECT_NEAR(Sim::TheInstrument().Now().analogOut[0], 0.0, 0.01);
+}
+
+// The session ends with its sound: after the last record of the test log, before the
+// window ends the program.
+TEST_F(Shutdown, PlaysTheShutdownSoundLast) {
+    QDir().mkpath(gsAppPath + "Sounds");
+    WriteBytes(gsAppPath + "Sounds/Shutdown.wav", "RIFF");
+    QStringList played;
+    bool loggedBefore = false;
+    int endsBefore = -1;
+    modSound::SetSoundPlayer([&](const QString& path) {
+        played << QFileInfo(path).fileName();
+        loggedBefore = TestLogLines("Orvalis Session Terminated by User").size() == 1;
+        endsBefore = window.log().Count("EndOrvalis");
+    });
+    RunShutdown();
+    modSound::SetSoundPlayer(nullptr);
+    EXPECT_EQ(played, QStringList{"Shutdown.wav"});
+    EXPECT_TRUE(loggedBefore);
+    EXPECT_EQ(endsBefore, 0);
 }

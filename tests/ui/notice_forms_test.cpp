@@ -10,12 +10,15 @@
 #include <QDialog>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTimer>
 #include <functional>
 
@@ -112,6 +115,38 @@ TEST_F(NoticeForms, TheWarningsContinueOnlyWithEveryTickAndTheirCloseBoxMeansNo)
     });
     EXPECT_EQ(ok, QVariant(true));
     EXPECT_TRUE(gbWarningsStatus);
+}
+
+// The heading blinks in its own place: while it is hidden the warnings keep theirs, so a
+// click meant for one box never lands on its neighbour.
+TEST_F(NoticeForms, TheBlinkingHeadingNeverMovesTheWarnings) {
+    gbWarningsStatus = true;
+    RunWith("frmSystemWarnings", [](QDialog* d) {
+        const auto close = qScopeGuard([d] { d->reject(); });
+        QLabel* heading = nullptr;
+        for (QLabel* l : d->findChildren<QLabel*>())
+            if (l->text() == "Operational Warnings") heading = l;
+        ASSERT_NE(heading, nullptr);
+        const QList<QCheckBox*> boxes = d->findChildren<QCheckBox*>();
+        ASSERT_EQ(boxes.size(), 9);
+        const auto places = [&boxes] {
+            QList<QRect> out;
+            for (QCheckBox* b : boxes) out << b->geometry();
+            return out;
+        };
+        d->layout()->activate();
+        const QList<QRect> before = places();
+        // Two blinks of the window's own timer: hidden, then shown again.
+        for (bool shown : {false, true}) {
+            QElapsedTimer waited;
+            waited.start();
+            while (heading->isVisible() != shown && waited.elapsed() < 3000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            ASSERT_EQ(heading->isVisible(), shown) << "the heading blinks";
+            d->layout()->activate();
+            EXPECT_EQ(places(), before) << (shown ? "shown again" : "hidden");
+        }
+    });
 }
 
 TEST_F(NoticeForms, AHelpButtonOpensThePageAtItsContext) {

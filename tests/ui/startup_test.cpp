@@ -105,10 +105,11 @@ class StartUp : public ::testing::Test {
 
 // The prompts of a start-up from the operation mode on to the ready state, on a
 // station with the chiller under manual control and no serial port; previousSetPt
-// is the default chiller set point the operator is asked about (0: no question). In
-// limited operation the ready state asks for no manual set point.
+// is the default chiller set point the operator is asked about (0: no question),
+// answered with restoreAnswer. In limited operation the ready state asks for no manual
+// set point.
 void ExpectFromWarningsToReady(ScriptedPrompt& p, bool gaugeZeroing = false, int previousSetPt = 0,
-                               bool fullOperation = true) {
+                               bool fullOperation = true, int restoreAnswer = Vb::vbNo) {
     p.ExpectForm("frmSystemWarnings", true)
         .ExpectModeless("frmSystemMessage")
         .ExpectForm("frmPsykraTest")
@@ -118,7 +119,7 @@ void ExpectFromWarningsToReady(ScriptedPrompt& p, bool gaugeZeroing = false, int
     p.ExpectForm("frmChillerOnOff");
     if (previousSetPt)
         p.ExpectMsgBox(QStringLiteral("The default chiller setpoint was previously %1°C").arg(previousSetPt),
-                       Vb::vbNo, Vb::vbYesNo, "Chiller Setting Verification");
+                       restoreAnswer, Vb::vbYesNo, "Chiller Setting Verification");
     if (fullOperation) p.ExpectForm("frmChillerSetPt");
 }
 
@@ -179,6 +180,72 @@ TEST_F(StartUp, ReachesTheReadyStateInOrder) {
               "Chiller: unspecified manual chiller\r\nSet Pt.: 18\xB0"
               "C\r\n");
     EXPECT_TRUE(QFileInfo(root_.file("LiveUpdate")).isDir());
+}
+
+// The ready state's default chiller set point: a stored 20 °C is asked about in full
+// operation, Yes restores the recommended 18 and No keeps 20; a stored 0 becomes 18 without
+// a question. The manual chiller is asked for the set point that results; the file keeps
+// what it held (the ready state changes the value in memory only).
+TEST_F(StartUp, TheReadyStateOffersTheRecommendedChillerSetPoint) {
+    struct Case {
+        const char* stored;
+        int asked;   // the previous set point in the question, 0: no question
+        int answer;  // to the question
+        double defaultTemp;
+        int setPt;  // asked of the manual chiller
+    };
+    const Case cases[] = {
+        {"20", 20, Vb::vbYes, 18, 18},
+        {"20", 20, Vb::vbNo, 20, 20},
+        {"0", 0, Vb::vbNo, 18, 18},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.stored << " answered " << c.answer);
+        SetParam("ChillerControl", "0");
+        SetParam("ChillerDefaultTemp", c.stored);
+        {
+            ScriptedPrompt answers;
+            ExpectFromWarningsToReady(answers, false, c.asked, true, c.answer);
+            ASSERT_FALSE(Run()) << end_.lastReason.toStdString();
+            EXPECT_TRUE(answers.AllAnswered());
+            QVariant setPtAsked;
+            for (const SeenPrompt& p : answers.Seen())
+                if (p.text == "frmChillerSetPt") setPtAsked = p.args.value("SetPt");
+            EXPECT_EQ(setPtAsked.toInt(), c.setPt);
+        }
+        EXPECT_EQ(SysParamNum(kSp_ChillerDefaultTemp), c.defaultTemp);
+        EXPECT_EQ(gChillerSetPt, c.setPt);
+        EXPECT_EQ(Profile::GetString(root_.file("VEVUravized.dat"), "SysParams", "ChillerDefaultTemp"),
+                  c.stored);
+        NextRun();
+    }
+}
+
+// A default set point the ready state cannot apply (here below the installation's
+// minimum, and the operator refuses the floor) ends the session in order: the message,
+// then the shutdown with the heater off; the window is never enabled.
+TEST_F(StartUp, AChillerSetPointTheReadyStateCannotApplyEndsTheSession) {
+    SetParam("ChillerControl", "0");
+    SetParam("ChillerMin", "20");
+    prompt_.ExpectForm("frmSystemWarnings", true)
+        .ExpectModeless("frmSystemMessage")
+        .ExpectForm("frmPsykraTest")
+        .ExpectMsgBox("No COM Ports Available", Vb::vbOK, Vb::vbOKOnly, "Comm Port Problem")
+        .ExpectForm("frmGaugeNullOption", false)
+        .ExpectForm("frmChillerOnOff")
+        .ExpectMsgBox("The lab-ambient humidity is limiting the minimum chiller setpoint to 20", Vb::vbNo,
+                      Vb::vbYesNo, "Environment-Humidity Limiting Chiller Setpoint")
+        .ExpectMsgBox("Terminal Chiller Setpoint Conflict: Session aborted.", Vb::vbOK,
+                      Vb::vbCritical | Vb::vbOKOnly, "")
+        .ExpectForm("frmChillerOnOff");
+    EXPECT_TRUE(Run());
+    EXPECT_TRUE(prompt_.AllAnswered());
+    EXPECT_FALSE(window_.windowEnabled);
+    EXPECT_FALSE(calls_.Strings().contains("EnterTest()"));
+    EXPECT_TRUE(calls_.Strings().contains("EndOrvalis()"));
+    EXPECT_FALSE(gbHeaterPower);
+    EXPECT_FALSE(Sim::TheInstrument().Now().stageOn);
+    EXPECT_TRUE(TestLogText().contains("Orvalis Session Terminated by User"));
 }
 
 TEST_F(StartUp, TheSleeveReminderComesOnlyWhenTheHoursHavePassedIt) {

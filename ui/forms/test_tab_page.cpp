@@ -14,6 +14,7 @@
 
 #include "core/forms/sonic_button.h"
 #include "ui/forms/control_binding.h"
+#include "ui/forms/picture_button.h"
 #include "ui/forms/stage_light_widget.h"
 #include "ui/main_window_logic.h"
 
@@ -51,8 +52,8 @@ QLineEdit* ReadoutBox(QWidget* parent) {
 }
 
 // The Test Data frame: the readouts of the current stage with their units, the
-// stage lights and, below, the status caption.
-QWidget* BuildTestDataFrame(ControlBinding& controls, QWidget* parent) {
+// stage lights and the units converter's button.
+QWidget* BuildTestDataFrame(ControlBinding& controls, MainWindowLogic& logic, QWidget* parent) {
     auto* frame = new QGroupBox(QStringLiteral("Test Data"), parent);
     auto* grid = new QGridLayout(frame);
     grid->setHorizontalSpacing(8);
@@ -93,6 +94,13 @@ QWidget* BuildTestDataFrame(ControlBinding& controls, QWidget* parent) {
         unit->addWidget(lengthUnit);
         unit->addWidget(rest);
         unit->addStretch();
+        // The units converter beside the result it converts, no taller than the readouts.
+        auto* calc = new PictureButton(PictureButton::Picture::Calculator,
+                                       QStringLiteral("Units Conversion Calculator"), frame);
+        calc->setFixedSize(30, 24);
+        controls.Bind(MainCtl::btnCalc, calc);
+        QObject::connect(calc, &QToolButton::clicked, frame, [&logic] { logic.Setup().btnCalc_Click(); });
+        unit->addWidget(calc);
         grid->addLayout(unit, row - 1, 2);
     }
     addRow(TestDataBox(8), QStringLiteral("Sample Temp.:"), QStringLiteral("\u00B0C"));
@@ -292,7 +300,7 @@ QWidget* BuildTestTabPage(ControlBinding& controls, MainWindowLogic& logic, QWid
     layout->setHorizontalSpacing(12);
 
     auto* left = new QVBoxLayout;
-    left->addWidget(BuildTestDataFrame(controls, page), 1);
+    left->addWidget(BuildTestDataFrame(controls, logic, page), 1);
     auto* status = new QLabel(page);
     QFont big = status->font();
     // A font given in pixels (as a fixed look gives it) grows in pixels.
@@ -307,9 +315,27 @@ QWidget* BuildTestTabPage(ControlBinding& controls, MainWindowLogic& logic, QWid
     controls.Bind(MainCtl::TestStatus0, status);
     left->addWidget(status);
 
+    // The tool buttons above the test set-up: data browsing, the about box, the manuals
+    // and the tab's help.
     auto* right = new QVBoxLayout;
     auto* top = new QHBoxLayout;
+    top->setSpacing(6);
     top->addStretch();
+    auto* browse = new SonicButton(QStringLiteral("Browse Data"), page);
+    controls.Bind(MainCtl::SonicClickBrowseDataBtn, browse);
+    QObject::connect(browse, &QPushButton::clicked, page,
+                     [&logic] { logic.Setup().SonicClickBrowseDataBtn_Click(); });
+    top->addWidget(browse);
+    auto* about = new SonicButton(QStringLiteral("About"), page);
+    controls.Bind(MainCtl::SonicClickAboutBtn, about);
+    QObject::connect(about, &QPushButton::clicked, page,
+                     [&logic] { logic.Setup().SonicClickAboutBtn_Click(); });
+    top->addWidget(about);
+    auto* docs = new PictureButton(PictureButton::Picture::Documents,
+                                   QStringLiteral("Manuals, Documentation, and Utilities"), page);
+    controls.Bind(MainCtl::CmdBtnDocs, docs);
+    QObject::connect(docs, &QToolButton::clicked, page, [&logic] { logic.Setup().CmdBtnDocs_Click(); });
+    top->addWidget(docs);
     SonicButton* help = SonicButton::Help(page);
     controls.Bind(MainCtl::SonicClickTestTabHelpBtn, help);
     QObject::connect(help, &QPushButton::clicked, page,
@@ -322,5 +348,13 @@ QWidget* BuildTestTabPage(ControlBinding& controls, MainWindowLogic& logic, QWid
     layout->addLayout(right, 0, 1);
     layout->setColumnStretch(0, 2);
     layout->setColumnStretch(1, 3);
+
+    // The keyboard reaches the test set-up first (after the tab's help), the tools last.
+    QWidget* previous = controls.Widget(MainCtl::SonicClickChillerOnBtn);
+    for (MainCtl tool : {MainCtl::SonicClickBrowseDataBtn, MainCtl::SonicClickAboutBtn, MainCtl::CmdBtnDocs,
+                         MainCtl::btnCalc}) {
+        QWidget::setTabOrder(previous, controls.Widget(tool));
+        previous = controls.Widget(tool);
+    }
     return page;
 }
