@@ -266,6 +266,8 @@ TEST(SetupTabPage, LooksAsItsReference) {
     QFile::setPermissions(root.file("VEVUravized.dat"), QFile::ReadOwner | QFile::WriteOwner);
     gbFullOperation = true;
     ASSERT_TRUE(modFileUtils::ReadWriteSysFile(true));
+    // As the ready state leaves it: the stored default set point applied.
+    gChillerDefaultSetPt = static_cast<short>(SysParamNum(kSp_ChillerDefaultTemp));
     modDasCalls::InitializeDAS();
     gbEnglishUnits = true;
     gMinTestTemp = 15;
