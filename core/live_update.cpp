@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QUrl>
+#include <cerrno>
 #include <memory>
 
 #include "core/globals.h"
@@ -219,7 +220,10 @@ DownloadResult Download(const QString& url, const QString& path, qint64 maxBytes
                            : CurlTransport(url, file, maxBytes, timeLimitSecs, progress);
         if (result.outcome == Outcome::Done && file.size() > maxBytes)
             result = {Outcome::TooLarge, QString()};
-        if (result.outcome == Outcome::Done && !file.commit()) result = {Outcome::Failed, file.errorString()};
+        QString why;
+        errno = 0;  // what the transport's network calls left there is no reason
+        if (result.outcome == Outcome::Done && !TextFile::CommitComplete(file, file.pos(), &why))
+            result = {Outcome::Failed, why};
     }
     if (result.outcome != Outcome::Done) QFile::remove(path);  // an older copy is no answer either
     return result;
