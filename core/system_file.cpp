@@ -1,6 +1,7 @@
 #include "core/system_file.h"
 
 #include <QFileInfo>
+#include <QMap>
 #include <QStringList>
 #include <cfloat>
 #include <cmath>
@@ -197,6 +198,44 @@ QString ScaleText(int index) {
     return text;
 }
 
+// What a read found missing or unreadable. Each such value reads as 0 (or empty), as it
+// always has; the keys are named to the operator once, and no backup is rolled from
+// the tables they leave.
+class ReadGaps {
+  public:
+    explicit ReadGaps(const QString& file) : file_(file) {}
+
+    // The key's text; the key is noted when the file does not hold it.
+    QString Text(const QString& section, const QString& key) {
+        QStringList& names = keyNames_[section];
+        if (names.isEmpty()) names = Profile::KeyNames(file_, section);
+        if (!names.contains(key, Qt::CaseInsensitive)) keys_ << key;
+        return ReadIniValue(file_, section, key);
+    }
+    // The key's text as a number; a key that holds something else than a plain number is
+    // noted. An empty value is what the program writes for a value it does not have.
+    double NumberIn(const QString& key, const QString& text) {
+        const bool number = text.trimmed().isEmpty() || (Vb::IsNumeric(text) && !text.contains(','));
+        if (!number && !keys_.contains(key)) keys_ << key;
+        return Vb::Val(text);
+    }
+    double Number(const QString& section, const QString& key) { return NumberIn(key, Text(section, key)); }
+
+    void Report() const {
+        gSysReadGaps = keys_;
+        if (keys_.isEmpty()) return;
+        modUtils::ReportError(modUtils::kReportWarn, kProcName,
+                              "The system parameter file " + file_ +
+                                  " has missing or unreadable values, read as 0: " + keys_.join(", ") +
+                                  ". The parameter backup is not replaced from them.");
+    }
+
+  private:
+    QString file_;
+    QMap<QString, QStringList> keyNames_;
+    QStringList keys_;
+};
+
 void ReadFile(const QString& file) {
     if (!QFileInfo(file).isReadable())
         throw OrvalisError(kErrPathFileAccess, "Path/File access error (" + file + ")");
@@ -204,35 +243,38 @@ void ReadFile(const QString& file) {
     // nothing: no parameter file is written from them.
     gbSysTablesWhole = false;
     SysParams.fill(QVariant());
+    ReadGaps gaps(file);
     for (const SysKey& key : kSysKeys) {
-        const QString text = ReadIniValue(file, kSysSection, key.name);
+        const QString name = QString::fromLatin1(key.name);
         if (key.index == kSp_CalibrationDate) {
-            SysParams[key.index] = text;
+            SysParams[key.index] = gaps.Text(kSysSection, name);
         } else if (key.index == kSp_Password) {
-            SysParams[key.index] = text.trimmed();
+            SysParams[key.index] = gaps.Text(kSysSection, name).trimmed();
         } else if (key.index == kSp_Batch) {
-            const QStringList parts = text.split('/');
+            const QStringList parts = ReadIniValue(file, kSysSection, name).split('/');
             if (parts.size() < kSp_BatchCount)
                 throw OrvalisError(kErrSubscript, "Subscript out of range (Batch holds fewer than " +
                                                       QString::number(kSp_BatchCount) + " values)");
             for (int i = 0; i < kSp_BatchCount; ++i) SysParams[kSp_Batch + i] = parts[i];
         } else {
-            SysParams[key.index] = Vb::Val(text);
+            SysParams[key.index] = gaps.Number(kSysSection, name);
         }
         AfterKeyRead(key.index);
     }
     for (int i = FirstScaleKey(); i <= LastScaleKey(); ++i) {
-        QString text = ReadIniValue(file, kScaleSection, ScaleKey(i));
+        QString text = gaps.Text(kScaleSection, ScaleKey(i));
         ScaleDataLabel(static_cast<short>(i), text, false);
-        gscale[i] = ToSingle(Vb::Val(text));
+        // An empty label leaves " :", the reader having dropped the blank after it.
+        if (text.endsWith(QLatin1String(" :"))) text.chop(2);
+        gscale[i] = ToSingle(gaps.NumberIn(ScaleKey(i), text));
     }
     CheckCurrentScale();
-    SysParams[kSp_LDTpts] = Vb::Val(ReadIniValue(file, kLdtSection, "LDTpts"));
+    SysParams[kSp_LDTpts] = gaps.Number(kLdtSection, "LDTpts");
     const int last = LastLdtPoint();
     for (int p = 0; p <= last; ++p)
-        for (int c = 1; c <= 2; ++c)
-            gLdtTable[c][p] = ToSingle(Vb::Val(ReadIniValue(file, kLdtSection, LdtKey(c, p))));
+        for (int c = 1; c <= 2; ++c) gLdtTable[c][p] = ToSingle(gaps.Number(kLdtSection, LdtKey(c, p)));
     gbSysTablesWhole = true;
+    gaps.Report();
 }
 
 // A password typed into memory in plain text is stored only as its hash.
@@ -297,6 +339,8 @@ bool ReadWriteSysFile(bool read, bool backup) {
     // After a failed read the tables may be half-read; the read's report has told the
     // operator, and nothing of them is saved until a read succeeds.
     if (!read && !gbSysTablesWhole) return false;
+    // Values a read found missing or unreadable are in use, but never replace the backup.
+    if (!read && backup && !gSysReadGaps.isEmpty()) return false;
     CheckRegionalSettings();
     const QString file = backup ? ResolveNoCase(BackupFileName(false)) : SysFilePath();
     if (read && !QFileInfo(file).isFile()) {
