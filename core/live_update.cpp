@@ -136,12 +136,14 @@ QString RunningVersion() {
 
 QString ServerVersion(const QByteArray& page) {
     // The version runs from the marker to the first character that is no digit or
-    // point; a letter or digit glued to it means it is something else.
+    // point; a letter or digit glued to it means it is something else. A sentence may
+    // end with the version: its full stop is no part of it.
     static const QRegularExpression marker(QStringLiteral("Ver\\. ([0-9.]*)([A-Za-z0-9_]?)"),
                                            QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch m = marker.match(QString::fromLatin1(page));
     if (!m.hasMatch() || !m.captured(2).isEmpty()) return QString();
-    const QString version = m.captured(1);
+    QString version = m.captured(1);
+    if (version.endsWith('.')) version.chop(1);
     return VersionParts(version).isEmpty() ? QString() : version;
 }
 
