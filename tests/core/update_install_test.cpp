@@ -109,10 +109,13 @@ TEST(UpdateExtraction, ADamagedArchiveIsRefused) {
     const QByteArray good = BuildZip({{"setup", QByteArray(4000, 's')}, {"readme.txt", "r"}});
     QByteArray flipped = good;
     flipped[40] = char(flipped[40] ^ 0x5a);  // inside the first entry's data
+    // libzip writes no name twice: the second is renamed in the local and central headers.
+    const QByteArray twice = BuildZip({{"setup", "a"}, {"setuq", "b"}}).replace("setuq", "setup");
     const std::pair<const char*, QByteArray> cases[] = {
         {"not a zip", "<html>404 Not Found</html>"},
         {"truncated", good.left(good.size() / 2)},
         {"data changed", flipped},
+        {"one name twice", twice},
     };
     TempDataRoot root;
     for (const auto& [name, bytes] : cases) {
@@ -120,6 +123,7 @@ TEST(UpdateExtraction, ADamagedArchiveIsRefused) {
         QString why;
         EXPECT_FALSE(modZIPUtils::VBUnzip(bytes, root.root(), &written, &why)) << name;
         EXPECT_FALSE(why.isEmpty()) << name;
+        EXPECT_EQ(FilesIn(root.root()), QStringList{}) << name;
     }
 }
 
