@@ -205,11 +205,11 @@ class ReadGaps {
   public:
     explicit ReadGaps(const QString& file) : file_(file) {}
 
-    // The key's text; the key is noted when the file does not hold it.
-    QString Text(const QString& section, const QString& key) {
+    // The key's text; a required key is noted when the file does not hold it.
+    QString Text(const QString& section, const QString& key, bool required = true) {
         QStringList& names = keyNames_[section];
         if (names.isEmpty()) names = Profile::KeyNames(file_, section);
-        if (!names.contains(key, Qt::CaseInsensitive)) keys_ << key;
+        if (required && !names.contains(key, Qt::CaseInsensitive)) keys_ << key;
         return ReadIniValue(file_, section, key);
     }
     // The key's text as a number; a key that holds something else than a plain number is
@@ -262,7 +262,8 @@ void ReadFile(const QString& file) {
         AfterKeyRead(key.index);
     }
     for (int i = FirstScaleKey(); i <= LastScaleKey(); ++i) {
-        QString text = gaps.Text(kScaleSection, ScaleKey(i));
+        // The older program's extra keys (0 and 16) are missing from a file of the newer one.
+        QString text = gaps.Text(kScaleSection, ScaleKey(i), i >= 1 && i <= kGs_Count);
         ScaleDataLabel(static_cast<short>(i), text, false);
         // An empty label leaves " :", the reader having dropped the blank after it.
         if (text.endsWith(QLatin1String(" :"))) text.chop(2);
