@@ -131,8 +131,9 @@ bool OpenChecked(QFile& file, const QString& path, Use use, QString* why) {
         ::close(fd);
         return Failed(why, reason);
     }
-    const QIODevice::OpenMode mode =
-        use == Use::Read ? QIODevice::ReadOnly : QIODevice::WriteOnly | QIODevice::Append;
+    // A read takes the whole file at once: no buffer of its own in between.
+    const QIODevice::OpenMode mode = use == Use::Read ? QIODevice::ReadOnly | QIODevice::Unbuffered
+                                                      : QIODevice::WriteOnly | QIODevice::Append;
     if (!file.open(fd, mode, QFileDevice::AutoCloseHandle)) return Failed(why, file.errorString());
     return true;
 }
@@ -170,7 +171,8 @@ bool RewriteBytes(const QString& path, const QByteArray& bytes, QString* why) {
     const QString refusal = Refusal(path, Use::Write);
     if (!refusal.isEmpty()) return Failed(why, refusal);
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return Failed(why, file.errorString());
+    // The bytes go out in one write, without a copy into a buffer first.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return Failed(why, file.errorString());
     errno = 0;
     file.write(bytes);  // counted by CommitComplete
     if (gRenamesBeforeFailure == 0)
