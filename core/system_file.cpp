@@ -3,7 +3,6 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QStringList>
-#include <cfloat>
 #include <cmath>
 
 #include "core/globals.h"
@@ -97,11 +96,6 @@ QString TextForm(const QVariant& v) {
         default:
             return v.canConvert<qlonglong>() ? QString::number(v.toLongLong()) : v.toString();
     }
-}
-
-float ToSingle(double value) {
-    if (std::fabs(value) > FLT_MAX) throw OrvalisError(kErrOverflow, "Overflow");
-    return static_cast<float>(value);
 }
 
 // The existing directory entry of that name in any letter case, else the name itself.
@@ -267,13 +261,13 @@ void ReadFile(const QString& file) {
         ScaleDataLabel(static_cast<short>(i), text, false);
         // An empty label leaves " :", the reader having dropped the blank after it.
         if (text.endsWith(QLatin1String(" :"))) text.chop(2);
-        gscale[i] = ToSingle(gaps.NumberIn(ScaleKey(i), text));
+        gscale[i] = Vb::CSng(gaps.NumberIn(ScaleKey(i), text));
     }
     CheckCurrentScale();
     SysParams[kSp_LDTpts] = gaps.Number(kLdtSection, "LDTpts");
     const int last = LastLdtPoint();
     for (int p = 0; p <= last; ++p)
-        for (int c = 1; c <= 2; ++c) gLdtTable[c][p] = ToSingle(gaps.Number(kLdtSection, LdtKey(c, p)));
+        for (int c = 1; c <= 2; ++c) gLdtTable[c][p] = Vb::CSng(gaps.Number(kLdtSection, LdtKey(c, p)));
     gbSysTablesWhole = true;
     gaps.Report();
 }
