@@ -8,6 +8,7 @@ std::array<std::array<float, 21>, 3> gLdtTable;
 int gSerialNumber;
 short gPressKit;
 bool gbSysTablesWhole;
+QStringList gSysReadGaps;
 
 std::array<float, 25> gConst;
 std::array<std::array<float, 2>, 4> gPressKits;
@@ -68,6 +69,7 @@ void ResetCoreGlobals() {
     gSerialNumber = 0;
     gPressKit = 0;
     gbSysTablesWhole = true;
+    gSysReadGaps.clear();
     gConst.fill(0);
     for (auto& kit : gPressKits) kit.fill(0);
     gEquilibLimit.fill(0);

@@ -2,6 +2,7 @@
 // The program-wide state that the core owns, declared once. Each global keeps the
 // name the rest of the program knows it by; its meaning is noted beside it.
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <array>
 
@@ -20,6 +21,10 @@ extern short gPressKit;                                 // installed pressure-ra
 // False from a read of a parameter file that failed part-way until a read succeeds:
 // the tables may then be half-read, and no parameter file is written from them.
 extern bool gbSysTablesWhole;
+// The keys the last read of a parameter file found missing or unreadable, read as 0 (or
+// empty): while there are any, no backup is written from the tables, so a damaged file
+// never replaces the good copy.
+extern QStringList gSysReadGaps;
 
 // ---- Model constants (set from TesterModel) --------------------------------------
 extern std::array<float, 25> gConst;

@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QUrl>
+#include <cerrno>
 #include <memory>
 
 #include "core/globals.h"
@@ -135,12 +136,14 @@ QString RunningVersion() {
 
 QString ServerVersion(const QByteArray& page) {
     // The version runs from the marker to the first character that is no digit or
-    // point; a letter or digit glued to it means it is something else.
+    // point; a letter or digit glued to it means it is something else. A sentence may
+    // end with the version: its full stop is no part of it.
     static const QRegularExpression marker(QStringLiteral("Ver\\. ([0-9.]*)([A-Za-z0-9_]?)"),
                                            QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch m = marker.match(QString::fromLatin1(page));
     if (!m.hasMatch() || !m.captured(2).isEmpty()) return QString();
-    const QString version = m.captured(1);
+    QString version = m.captured(1);
+    if (version.endsWith('.')) version.chop(1);
     return VersionParts(version).isEmpty() ? QString() : version;
 }
 
@@ -219,7 +222,10 @@ DownloadResult Download(const QString& url, const QString& path, qint64 maxBytes
                            : CurlTransport(url, file, maxBytes, timeLimitSecs, progress);
         if (result.outcome == Outcome::Done && file.size() > maxBytes)
             result = {Outcome::TooLarge, QString()};
-        if (result.outcome == Outcome::Done && !file.commit()) result = {Outcome::Failed, file.errorString()};
+        QString why;
+        errno = 0;  // what the transport's network calls left there is no reason
+        if (result.outcome == Outcome::Done && !TextFile::CommitComplete(file, file.pos(), &why))
+            result = {Outcome::Failed, why};
     }
     if (result.outcome != Outcome::Done) QFile::remove(path);  // an older copy is no answer either
     return result;

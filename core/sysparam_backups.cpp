@@ -31,6 +31,7 @@ struct ParameterSet {
     std::array<float, 25> modelConst = gConst;
     bool secondModel = gbSecondModel;
     bool whole = gbSysTablesWhole;
+    QStringList gaps = gSysReadGaps;
 
     void Restore() const {
         SysParams = sysParams;
@@ -41,6 +42,7 @@ struct ParameterSet {
         gConst = modelConst;
         gbSecondModel = secondModel;
         gbSysTablesWhole = whole;
+        gSysReadGaps = gaps;
     }
 };
 

@@ -1,8 +1,8 @@
 #include "core/system_file.h"
 
 #include <QFileInfo>
+#include <QMap>
 #include <QStringList>
-#include <cfloat>
 #include <cmath>
 
 #include "core/globals.h"
@@ -96,11 +96,6 @@ QString TextForm(const QVariant& v) {
         default:
             return v.canConvert<qlonglong>() ? QString::number(v.toLongLong()) : v.toString();
     }
-}
-
-float ToSingle(double value) {
-    if (std::fabs(value) > FLT_MAX) throw OrvalisError(kErrOverflow, "Overflow");
-    return static_cast<float>(value);
 }
 
 // The existing directory entry of that name in any letter case, else the name itself.
@@ -197,6 +192,44 @@ QString ScaleText(int index) {
     return text;
 }
 
+// What a read found missing or unreadable. Each such value reads as 0 (or empty), as it
+// always has; the keys are named to the operator once, and no backup is rolled from
+// the tables they leave.
+class ReadGaps {
+  public:
+    explicit ReadGaps(const QString& file) : file_(file) {}
+
+    // The key's text; a required key is noted when the file does not hold it.
+    QString Text(const QString& section, const QString& key, bool required = true) {
+        QStringList& names = keyNames_[section];
+        if (names.isEmpty()) names = Profile::KeyNames(file_, section);
+        if (required && !names.contains(key, Qt::CaseInsensitive)) keys_ << key;
+        return ReadIniValue(file_, section, key);
+    }
+    // The key's text as a number; a key that holds something else than a plain number is
+    // noted. An empty value is what the program writes for a value it does not have.
+    double NumberIn(const QString& key, const QString& text) {
+        const bool number = text.trimmed().isEmpty() || (Vb::IsNumeric(text) && !text.contains(','));
+        if (!number && !keys_.contains(key)) keys_ << key;
+        return Vb::Val(text);
+    }
+    double Number(const QString& section, const QString& key) { return NumberIn(key, Text(section, key)); }
+
+    void Report() const {
+        gSysReadGaps = keys_;
+        if (keys_.isEmpty()) return;
+        modUtils::ReportError(modUtils::kReportWarn, kProcName,
+                              "The system parameter file " + file_ +
+                                  " has missing or unreadable values, read as 0: " + keys_.join(", ") +
+                                  ". The parameter backup is not replaced from them.");
+    }
+
+  private:
+    QString file_;
+    QMap<QString, QStringList> keyNames_;
+    QStringList keys_;
+};
+
 void ReadFile(const QString& file) {
     if (!QFileInfo(file).isReadable())
         throw OrvalisError(kErrPathFileAccess, "Path/File access error (" + file + ")");
@@ -204,35 +237,39 @@ void ReadFile(const QString& file) {
     // nothing: no parameter file is written from them.
     gbSysTablesWhole = false;
     SysParams.fill(QVariant());
+    ReadGaps gaps(file);
     for (const SysKey& key : kSysKeys) {
-        const QString text = ReadIniValue(file, kSysSection, key.name);
+        const QString name = QString::fromLatin1(key.name);
         if (key.index == kSp_CalibrationDate) {
-            SysParams[key.index] = text;
+            SysParams[key.index] = gaps.Text(kSysSection, name);
         } else if (key.index == kSp_Password) {
-            SysParams[key.index] = text.trimmed();
+            SysParams[key.index] = gaps.Text(kSysSection, name).trimmed();
         } else if (key.index == kSp_Batch) {
-            const QStringList parts = text.split('/');
+            const QStringList parts = ReadIniValue(file, kSysSection, name).split('/');
             if (parts.size() < kSp_BatchCount)
                 throw OrvalisError(kErrSubscript, "Subscript out of range (Batch holds fewer than " +
                                                       QString::number(kSp_BatchCount) + " values)");
             for (int i = 0; i < kSp_BatchCount; ++i) SysParams[kSp_Batch + i] = parts[i];
         } else {
-            SysParams[key.index] = Vb::Val(text);
+            SysParams[key.index] = gaps.Number(kSysSection, name);
         }
         AfterKeyRead(key.index);
     }
     for (int i = FirstScaleKey(); i <= LastScaleKey(); ++i) {
-        QString text = ReadIniValue(file, kScaleSection, ScaleKey(i));
+        // The older program's extra keys (0 and 16) are missing from a file of the newer one.
+        QString text = gaps.Text(kScaleSection, ScaleKey(i), i >= 1 && i <= kGs_Count);
         ScaleDataLabel(static_cast<short>(i), text, false);
-        gscale[i] = ToSingle(Vb::Val(text));
+        // An empty label leaves " :", the reader having dropped the blank after it.
+        if (text.endsWith(QLatin1String(" :"))) text.chop(2);
+        gscale[i] = Vb::CSng(gaps.NumberIn(ScaleKey(i), text));
     }
     CheckCurrentScale();
-    SysParams[kSp_LDTpts] = Vb::Val(ReadIniValue(file, kLdtSection, "LDTpts"));
+    SysParams[kSp_LDTpts] = gaps.Number(kLdtSection, "LDTpts");
     const int last = LastLdtPoint();
     for (int p = 0; p <= last; ++p)
-        for (int c = 1; c <= 2; ++c)
-            gLdtTable[c][p] = ToSingle(Vb::Val(ReadIniValue(file, kLdtSection, LdtKey(c, p))));
+        for (int c = 1; c <= 2; ++c) gLdtTable[c][p] = Vb::CSng(gaps.Number(kLdtSection, LdtKey(c, p)));
     gbSysTablesWhole = true;
+    gaps.Report();
 }
 
 // A password typed into memory in plain text is stored only as its hash.
@@ -297,6 +334,8 @@ bool ReadWriteSysFile(bool read, bool backup) {
     // After a failed read the tables may be half-read; the read's report has told the
     // operator, and nothing of them is saved until a read succeeds.
     if (!read && !gbSysTablesWhole) return false;
+    // Values a read found missing or unreadable are in use, but never replace the backup.
+    if (!read && backup && !gSysReadGaps.isEmpty()) return false;
     CheckRegionalSettings();
     const QString file = backup ? ResolveNoCase(BackupFileName(false)) : SysFilePath();
     if (read && !QFileInfo(file).isFile()) {

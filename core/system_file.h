@@ -71,8 +71,10 @@ QString SysFilePath();
 // SerialNumber) into the tables; False writes the tables into it, keeping in place
 // what the file holds that the program does not know. Writing does nothing in
 // limited operation, and nothing (false) after a read that failed part-way until a
-// read succeeds. False on a missing file when reading (after telling the operator)
-// or on any error (reported).
+// read succeeds. A read that finds keys missing or unreadable uses them as 0 (or
+// empty) and names them to the operator once; no backup is written (false) from the
+// tables it leaves until a read finds the file whole. False on a missing file when
+// reading (after telling the operator) or on any error (reported).
 bool ReadWriteSysFile(bool read, bool backup = false);
 
 // add True appends " : " and the label of the index (the older program labels 0

@@ -9,11 +9,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <memory>
+#include <optional>
 
 #include "core/globals.h"
 #include "core/live_update.h"
-#include "core/settings_file.h"
 #include "platform/paths.h"
 #include "platform/program_end.h"
 #include "platform/prompt.h"
@@ -40,18 +41,22 @@ bool IsLink(zip_t* zip, zip_uint64_t index) {
     return system == ZIP_OPSYS_UNIX && ((attributes >> 16) & S_IFMT) == S_IFLNK;
 }
 
-// The entry's last name part; "" when it names a folder.
-// An entry that names a folder, or a place above or beside the update folder, is no
-// plain file of the archive's top level.
-bool HasPath(const QString& entry) {
-    return entry.contains('/') || entry.contains('\\') || entry.contains(QLatin1String(".."));
-}
-
-bool PlainFileName(const QString& name) {
-    if (name == QLatin1String(".") || name == QLatin1String("..")) return false;
-    for (const QChar c : name)
-        if (c.unicode() < 0x20 || c.unicode() == 0x7f) return false;
-    return true;
+// The name an entry is unpacked under: its last name part, whatever folders it names
+// ("Orvalis/bin/setup" gives "setup", with "/" or "\\" between them). "" for a folder
+// entry. Refused (nullopt) when it names a place outside the archive: an absolute
+// path, a drive, "." or ".." as any part, or a control character.
+std::optional<QString> FlatName(const QString& entry) {
+    static const QRegularExpression separator(QStringLiteral("[/\\\\]"));
+    const QStringList parts = entry.split(separator);
+    if (parts.first().isEmpty() || parts.first().contains(':')) return std::nullopt;
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const QString& part = parts[i];
+        if (part.isEmpty() && i + 1 < parts.size()) return std::nullopt;  // "a//b"
+        if (part == QLatin1String(".") || part == QLatin1String("..")) return std::nullopt;
+        for (const QChar c : part)
+            if (c.unicode() < 0x20 || c.unicode() == 0x7f) return std::nullopt;
+    }
+    return parts.last();
 }
 
 bool ReadEntry(zip_t* zip, zip_uint64_t index, zip_uint64_t size, QByteArray& bytes, QString* why) {
@@ -92,7 +97,8 @@ bool VBUnzip(const QByteArray& archive, const QString& extractDir, QStringList* 
     struct Member {
         zip_uint64_t index;
         zip_uint64_t size;
-        QString name;
+        QString name;   // as unpacked
+        QString entry;  // as the archive names it
     };
     std::vector<Member> members;
     zip_uint64_t total = 0;
@@ -102,16 +108,22 @@ bool VBUnzip(const QByteArray& archive, const QString& extractDir, QStringList* 
         zip_stat_t stat;
         if (zip_stat_index(zip.get(), index, ZIP_FL_ENC_GUESS, &stat) != 0)
             return Failed(why, QString::fromLocal8Bit(zip_strerror(zip.get())));
-        const QString name = QString::fromUtf8(stat.name);
-        if (HasPath(name)) return Failed(why, "the entry \"" + name + "\" has a path");
-        if (!PlainFileName(name)) return Failed(why, "the entry \"" + name + "\" is no file name");
-        if (IsLink(zip.get(), index)) return Failed(why, "the entry \"" + name + "\" is a link");
+        const QString entry = QString::fromUtf8(stat.name);
+        const std::optional<QString> name = FlatName(entry);
+        if (!name) return Failed(why, "the entry \"" + entry + "\" is no file of the archive");
+        if (IsLink(zip.get(), index)) return Failed(why, "the entry \"" + entry + "\" is a link");
+        if (name->isEmpty()) continue;  // a folder: its files land in the update folder
         if ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE)
-            return Failed(why, "the entry \"" + name + "\" is encrypted");
+            return Failed(why, "the entry \"" + entry + "\" is encrypted");
+        // Two entries of one name from different folders: which one is the update's?
+        for (const Member& m : members)
+            if (m.name == *name)
+                return Failed(why,
+                              "the entries \"" + m.entry + "\" and \"" + entry + "\" unpack to one name");
         total += stat.size;
         if (stat.size > kMaxUnpackedBytes || total > kMaxUnpackedBytes)
             return Failed(why, QStringLiteral("the archive unpacks to more than 1 GB"));
-        members.push_back({index, stat.size, name});
+        members.push_back({index, stat.size, *name, entry});
     }
 
     const QString dir = Paths::WithSlash(extractDir);
@@ -168,12 +180,7 @@ bool Refuse(const QString& reason, const QStringList& unpacked) {
 
 }  // namespace
 
-QString PublicKeyPath() {
-    const QString path = modIO::ReadIniValue(modIO::SettingsFilePath(), QStringLiteral("General"),
-                                             QStringLiteral("UpdatePublicKey"))
-                             .trimmed();
-    return path.isEmpty() ? gsAppPath + "update/Orvalis_Update.pem" : path;
-}
+QString PublicKeyPath() { return gsAppPath + "update/Orvalis_Update.pem"; }
 
 QString SignatureRefusal(const QByteArray& data, const QByteArray& signature, const QString& keyPath) {
     QByteArray pem;

@@ -14,17 +14,19 @@ namespace modZIPUtils {
 // Unpacks every file of the zip archive held in memory straight into extractDir
 // (which must exist), under its base name only: whatever folders an entry names,
 // it lands in extractDir, replacing a file of the same name. Folder entries are
-// skipped. An archive that is damaged, or holds a link, an encrypted entry or a name
-// that is no plain file name ("..", control characters), is refused. False with the
-// reason in why on failure; written lists the files written, also after a failure.
+// skipped. An archive that is damaged, or holds a link, an encrypted entry, a name
+// that points outside the archive (absolute, a drive, "." or ".." as a part, control
+// characters) or two entries of one base name, is refused before anything is written.
+// False with the reason in why on failure; written lists the files written, also
+// after a failure.
 bool VBUnzip(const QByteArray& archive, const QString& extractDir, QStringList* written, QString* why);
 
 }  // namespace modZIPUtils
 
 namespace modLiveUpdate {
 
-// The maker's public key (PEM): the settings file's [General] UpdatePublicKey when set,
-// else the one beside the program (gsAppPath + "update/Orvalis_Update.pem").
+// The maker's public key (PEM), the program's own: the file beside the program
+// (gsAppPath + "update/Orvalis_Update.pem"). Nothing in the data root names another.
 QString PublicKeyPath();
 // "" when signature is a valid Ed25519 signature of data under the PEM public key at
 // keyPath; else why not.

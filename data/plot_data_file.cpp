@@ -8,6 +8,7 @@
 #include "core/system_file.h"
 #include "data/data_file.h"
 #include "data/plot_choice.h"
+#include "platform/errors.h"
 #include "platform/global_state.h"
 #include "platform/prompt.h"
 #include "platform/text_file.h"
@@ -78,23 +79,30 @@ bool ReadPlotDataFile(const QString& fileName, QVector<float>& x, QVector<float>
     // Filled aside: a refused file leaves the caller's arrays as they were.
     QVector<float> xs, ys, zs;
     bool english = true, nominal = true;
-    for (const int i : numbers) {
-        const QString section = "Test #" + QString::number(i);
-        const QString xText = ReadIniValue(fileName, section, xKey);
-        const QString yText = ReadIniValue(fileName, section, yKey);
-        if (xText.isEmpty() || yText.isEmpty()) continue;
-        const bool pointEnglish = !HasMetricUnit(xText) && !HasMetricUnit(yText);
-        if (!xs.isEmpty() && pointEnglish != english) {
-            errText = "Error: data file has mixed English/Metric data!\r\nThis datafile cannot be plotted.";
-            return false;
+    // Any error ends the read with its description, as a number beyond a single's range.
+    try {
+        for (const int i : numbers) {
+            const QString section = "Test #" + QString::number(i);
+            const QString xText = ReadIniValue(fileName, section, xKey);
+            const QString yText = ReadIniValue(fileName, section, yKey);
+            if (xText.isEmpty() || yText.isEmpty()) continue;
+            const bool pointEnglish = !HasMetricUnit(xText) && !HasMetricUnit(yText);
+            if (!xs.isEmpty() && pointEnglish != english) {
+                errText =
+                    "Error: data file has mixed English/Metric data!\r\nThis datafile cannot be plotted.";
+                return false;
+            }
+            english = pointEnglish;
+            if (!xText.toLower().contains("nominal")) nominal = false;
+            QString accuracy = ReadIniValue(fileName, section, QStringLiteral("Accuracy Estimate"));
+            accuracy.chop(1);  // the percent sign
+            xs << Vb::CSng(Vb::Val(xText));
+            ys << Vb::CSng(Vb::Val(yText));
+            zs << Vb::CSng(Vb::Val(accuracy)) / 100;
         }
-        english = pointEnglish;
-        if (!xText.toLower().contains("nominal")) nominal = false;
-        QString accuracy = ReadIniValue(fileName, section, QStringLiteral("Accuracy Estimate"));
-        accuracy.chop(1);  // the percent sign
-        xs << float(Vb::Val(xText));
-        ys << float(Vb::Val(yText));
-        zs << float(Vb::Val(accuracy)) / 100;
+    } catch (const OrvalisError& e) {
+        errText = e.Description();
+        return false;
     }
     if (xs.isEmpty()) {
         errText = QStringLiteral("No valid points found.");

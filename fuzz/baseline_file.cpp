@@ -10,6 +10,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace DataFuzz;
+    const Run run;
     Env& env = TheEnv();
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     const QString path = modFileUtils::BaselineFolder() + "/Fuzz_ZEVOD.txt";

@@ -8,7 +8,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace DataFuzz;
-    TheEnv();
+    const Run run;
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     const QString path = gsDataFolder + "Fuzz_TIM.txt";
     Put(path, bytes);

@@ -14,6 +14,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace DataFuzz;
+    const Run run;
     Env& env = TheEnv();
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     gbEnglishUnits = true;

@@ -1,5 +1,6 @@
-// Any bytes as a profile file: the parser must not crash, and an edit must change
-// exactly what it says and nothing else that a reader can see.
+// Any bytes as a profile file: the parser must not crash, an edit must change exactly
+// what it says and nothing else that a reader can see, and several edits at once give
+// what they give one after the other.
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
@@ -52,6 +53,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Require(value && *value == QLatin1String("fuzz value"));
         Require(Without(Readable(after), section, key) == Without(before, section, key));
     }
+    // Several keys written at once give what writing them one after the other gives: keys
+    // of the file, new keys in its sections and in new ones, names taken from the bytes.
+    const QString tail = QString::fromLatin1(bytes.right(48));
+    const QString firstKey = doc.KeyNames(section).value(0, QStringLiteral("First"));
+    const std::vector<Profile::Entry> entries = {
+        {section, firstKey, QStringLiteral("changed")},
+        {section, key, QStringLiteral(" fuzz value ")},
+        {QStringLiteral("New Section"), QStringLiteral("A"), QStringLiteral("1")},
+        {sections.value(1, QStringLiteral("Other")), tail.left(8), tail.mid(8, 8)},
+        {tail.mid(16, 8), tail.mid(24, 8), tail.mid(32)},
+        {QStringLiteral("new section"), QStringLiteral("B"), QString()},
+        {section, key, QStringLiteral("second")},
+        {section, firstKey, QStringLiteral("changed")},
+    };
+    Require(doc.WithValues(entries) == doc.WithValuesOneByOne(entries));
+
     // Deleting a key or a section leaves it unreadable and the rest as it was.
     if (const auto deleted = doc.WithoutKey(section, key)) {
         const Profile::Document after = Profile::Document::Parse(*deleted);

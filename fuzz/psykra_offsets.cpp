@@ -1,5 +1,6 @@
 // Any bytes as the sensor's offsets file: the reader must not crash, every offset it gives is
-// a finite number, and the first key of the first [OFFSETS] section is the one that counts.
+// a finite number no larger than a correction can be, and the first key of the first
+// [OFFSETS] section is the one that counts.
 #include "sensorlib/psykra_offsets.h"
 
 #include <cmath>
@@ -20,12 +21,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
 
     const Psykra::Offsets offsets = Psykra::ParseOffsets(text);
-    Require(std::isfinite(offsets.internal) && std::isfinite(offsets.external) &&
-            std::isfinite(offsets.humidity));
+    for (const double offset : {offsets.internal, offsets.external, offsets.humidity})
+        Require(std::isfinite(offset) && std::fabs(offset) <= Psykra::kMaxOffset);
 
     if (const auto value = Psykra::ProfileValue(text, "OFFSETS", "HUMIDITY")) {
         Require(value->size() <= 259);
-        Require(offsets.humidity == Psykra::LeadingNumber(*value).value_or(0.0));
+        const double number = Psykra::LeadingNumber(*value).value_or(0.0);
+        Require(offsets.humidity == (std::fabs(number) <= Psykra::kMaxOffset ? number : 0.0));
     } else {
         Require(offsets.humidity == 0.0);
     }

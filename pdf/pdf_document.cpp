@@ -2,6 +2,7 @@
 // cross-reference table and trailer, with the byte offset of every object.
 #include <QSaveFile>
 #include <algorithm>
+#include <cerrno>
 
 #include "pdf/pdf_printer.h"
 #include "pdf/pdf_viewer.h"
@@ -58,9 +59,10 @@ void PDFPrinter::WriteRaw(const QByteArray& bytes) {
         throw OrvalisError(kErrPathNotFound,
                            outputError.isEmpty() ? QStringLiteral("No output file was given") : outputError);
     }
+    errno = 0;
     if (output->write(bytes) != bytes.size()) {
-        throw OrvalisError(kErrDeviceIO,
-                           QStringLiteral("Cannot write %1: %2").arg(fileName, output->errorString()));
+        throw OrvalisError(
+            kErrDeviceIO, QStringLiteral("Cannot write %1: %2").arg(fileName, TextFile::WriteError(*output)));
     }
     byteOffset += bytes.size();
 }
@@ -163,8 +165,9 @@ void PDFPrinter::PDFEndDoc() {
     WriteCatalog();
     WriteXrefTrailer();
     WriteRaw(QByteArrayLiteral("%%EOF\r\n"));
-    if (!output->commit()) {
-        const QString why = output->errorString();
+    QString why;
+    errno = 0;
+    if (!TextFile::CommitComplete(*output, byteOffset, &why)) {
         output.reset();
         throw OrvalisError(kErrDeviceIO, QStringLiteral("Cannot save %1: %2").arg(fileName, why));
     }

@@ -1,5 +1,7 @@
 #include "platform/profile_document.h"
 
+#include <algorithm>
+
 #include "platform/text_file.h"
 
 namespace Profile {
@@ -205,7 +207,7 @@ std::optional<QByteArray> Document::WithValue(const QString& section, const QStr
     return Joined(lines);
 }
 
-std::optional<QByteArray> Document::WithValues(const std::vector<Entry>& entries) const {
+std::optional<QByteArray> Document::WithValuesOneByOne(const std::vector<Entry>& entries) const {
     // Each edit on the file as the one before left it, so a key appended to a new
     // section finds that section.
     std::optional<QByteArray> bytes;
@@ -219,6 +221,88 @@ std::optional<QByteArray> Document::WithValues(const std::vector<Entry>& entries
         current = &edited;
     }
     return bytes;
+}
+
+std::optional<QByteArray> Document::WithValues(const std::vector<Entry>& entries) const {
+    // The edits of WithValue one after the other, in one pass over the lines: a key
+    // found is replaced where it stands; new keys go, in order, after the last used line
+    // of their section; new sections, with their keys, go to the end (a header always
+    // reads back as its name). Keys whose lines would not read back as the same key take
+    // the edits one by one instead.
+    struct NewKeys {
+        QString section;  // for a new section: its name
+        std::vector<QString> lines;
+    };
+    std::vector<QString> replaced(lines_.size());
+    std::vector<bool> isReplaced(lines_.size(), false);
+    std::unordered_map<int, NewKeys> afterLine;  // by the section's last used line
+    std::vector<NewKeys> newSections;
+    bool changed = false;
+    const auto readsBack = [](const QString& line, LineKind kind, const QString& name) {
+        QStringView n, v;
+        return Classify(line, n, v) == kind && SameName(n, name);
+    };
+    // The key's line, with the name as the old line spells it; false when it would not
+    // read back as that key.
+    const auto keyLine = [&](QStringView old, const QString& keyName, const QString& text, QString& line) {
+        line = WrittenName(old.first(old.indexOf('='))) + '=' + text;
+        return readsBack(line, LineKind::Key, keyName);
+    };
+    // The key's line among the new ones, replaced, or a new line.
+    const auto addKey = [&](NewKeys& keys, const QString& keyName, const QString& key, const QString& text) {
+        for (QString& line : keys.lines) {
+            QStringView n, v;
+            Classify(line, n, v);
+            if (SameName(n, keyName)) return keyLine(QString(line), keyName, text, line);
+        }
+        const QString line = WrittenName(OneLine(key)) + '=' + text;
+        if (!readsBack(line, LineKind::Key, keyName)) return false;
+        keys.lines.push_back(line);
+        return true;
+    };
+    for (const Entry& e : entries) {
+        const QString sectionName = TrimmedName(OneLine(e.section));
+        const QString keyName = TrimmedName(OneLine(e.key));
+        const QString text = OneLine(e.value);
+        if (const Section* s = FindSection(sectionName)) {
+            const auto it = s->index.find(keyName);
+            if (it != s->index.end()) {
+                const size_t at = size_t(s->keys[it->second].line);
+                const QStringView old = isReplaced[at] ? QStringView(replaced[at]) : Line(int(at));
+                QString line;
+                if (!keyLine(old, keyName, text, line)) return WithValuesOneByOne(entries);
+                if (old == line) continue;
+                replaced[at] = line;
+                isReplaced[at] = true;
+            } else if (!addKey(afterLine[s->lastUsed], keyName, e.key, text)) {
+                return WithValuesOneByOne(entries);
+            }
+        } else {
+            auto it = std::find_if(newSections.begin(), newSections.end(),
+                                   [&](const NewKeys& n) { return SameName(n.section, sectionName); });
+            if (it == newSections.end()) it = newSections.insert(newSections.end(), {sectionName, {}});
+            if (!addKey(*it, keyName, e.key, text)) return WithValuesOneByOne(entries);
+        }
+        changed = true;
+    }
+    if (!changed) return std::nullopt;
+
+    std::vector<QStringView> lines;
+    lines.reserve(lines_.size() + entries.size() * 2);
+    for (int i = 0; i < int(lines_.size()); ++i) {
+        lines.push_back(isReplaced[size_t(i)] ? QStringView(replaced[size_t(i)]) : Line(i));
+        const auto added = afterLine.find(i);
+        if (added != afterLine.end())
+            for (const QString& line : added->second.lines) lines.push_back(line);
+    }
+    std::vector<QString> headers;
+    headers.reserve(newSections.size());
+    for (const NewKeys& n : newSections) {
+        headers.push_back('[' + n.section + ']');
+        lines.push_back(headers.back());
+        for (const QString& line : n.lines) lines.push_back(line);
+    }
+    return Joined(lines);
 }
 
 std::optional<QByteArray> Document::WithoutKey(const QString& section, const QString& key) const {

@@ -45,8 +45,10 @@ class Document {
     // value cannot add lines of its own.
     std::optional<QByteArray> WithValue(const QString& section, const QString& key,
                                         const QString& value) const;
-    // The same for several keys, in order.
+    // The same for several keys, in order, with one pass over the file.
     std::optional<QByteArray> WithValues(const std::vector<Entry>& entries) const;
+    // The same by WithValue, one edit after the other (what WithValues must give).
+    std::optional<QByteArray> WithValuesOneByOne(const std::vector<Entry>& entries) const;
     // Removes the key from every section of that name.
     std::optional<QByteArray> WithoutKey(const QString& section, const QString& key) const;
     // Removes every section of that name with all its lines.

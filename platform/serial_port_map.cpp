@@ -26,8 +26,10 @@ std::function<QStringList()>& Lister() {
 }
 
 bool gMachinePortsListed = true;
+bool gExplicitPortsOnly = false;
 
 QStringList SystemPorts() {
+    if (gExplicitPortsOnly) return {};
     if (Lister()) return Lister()();
     if (!gMachinePortsListed) return {};
     QStringList paths;
@@ -106,5 +108,6 @@ void ClearOverrides() { Overrides().clear(); }
 
 void SetSystemPortLister(std::function<QStringList()> lister) { Lister() = std::move(lister); }
 void SetMachinePortsListed(bool listed) { gMachinePortsListed = listed; }
+void SetExplicitPortsOnly(bool only) { gExplicitPortsOnly = only; }
 
 }  // namespace SerialPortMap

@@ -6,7 +6,8 @@
 // without an entry take, in order, the serial ports the system lists (sorted by
 // device path) that no entry names already: with no map file COM1 is the first
 // listed port, COM2 the second, and so on. A listed port never gets a second number,
-// so no search talks to one device under two numbers.
+// so no search talks to one device under two numbers. Under the simulated instrument
+// the listed ports take no number at all (SetExplicitPortsOnly).
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -35,5 +36,9 @@ void SetSystemPortLister(std::function<QStringList()> lister);
 // The test env switches them off, so no test reaches a real device unless it adds
 // the port itself.
 void SetMachinePortsListed(bool listed);
+// While on, only the explicit entries (the overrides and PortMap.ini) stand for
+// devices, and no number falls through to a port the system lists: the simulated
+// instrument talks to its simulated peers, never to a real device on this machine.
+void SetExplicitPortsOnly(bool only);
 
 }  // namespace SerialPortMap

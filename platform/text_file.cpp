@@ -131,8 +131,9 @@ bool OpenChecked(QFile& file, const QString& path, Use use, QString* why) {
         ::close(fd);
         return Failed(why, reason);
     }
-    const QIODevice::OpenMode mode =
-        use == Use::Read ? QIODevice::ReadOnly : QIODevice::WriteOnly | QIODevice::Append;
+    // A read takes the whole file at once: no buffer of its own in between.
+    const QIODevice::OpenMode mode = use == Use::Read ? QIODevice::ReadOnly | QIODevice::Unbuffered
+                                                      : QIODevice::WriteOnly | QIODevice::Append;
     if (!file.open(fd, mode, QFileDevice::AutoCloseHandle)) return Failed(why, file.errorString());
     return true;
 }
@@ -145,8 +146,7 @@ bool AppendLines(const QString& path, const QStringList& lines, QString* why) {
     const qint64 before = file.size();
     errno = 0;
     if (file.write(bytes) != bytes.size() || !file.flush()) {
-        const int error = errno;  // Qt's own text for a full disk can be "Unknown error"
-        const QString reason = error != 0 ? ErrorText(error) : file.errorString();
+        const QString reason = WriteError(file);
         // No half line for the next append to follow (a full disk): cut back once the
         // file is closed, as closing tries the rest of its buffer again.
         const int fd = ::dup(file.handle());
@@ -171,14 +171,36 @@ bool RewriteBytes(const QString& path, const QByteArray& bytes, QString* why) {
     const QString refusal = Refusal(path, Use::Write);
     if (!refusal.isEmpty()) return Failed(why, refusal);
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return Failed(why, file.errorString());
-    file.write(bytes);  // a failed write makes commit() fail and drop the temporary file
+    // The bytes go out in one write, without a copy into a buffer first.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return Failed(why, file.errorString());
+    errno = 0;
+    file.write(bytes);  // counted by CommitComplete
     if (gRenamesBeforeFailure == 0)
         file.cancelWriting();
     else if (gRenamesBeforeFailure > 0)
         --gRenamesBeforeFailure;
-    if (!file.commit()) return Failed(why, file.errorString());
-    return true;
+    return CommitComplete(file, bytes.size(), why);
+}
+
+bool CommitComplete(QSaveFile& file, qint64 size, QString* why) {
+    // A write cut short (a full disk, a file-size limit) sets no error of its own, and
+    // commit() would rename the part written over the good file: the bytes on disk are
+    // counted first. The reason is the one the failed write left in errno.
+    if (file.flush() && file.error() == QFileDevice::NoError && file.size() == size) {
+        if (!file.commit()) return Failed(why, file.errorString());
+        return true;
+    }
+    const QString reason = errno == 0 && file.error() == QFileDevice::NoError
+                               ? QStringLiteral("the file was not written completely")
+                               : WriteError(file);
+    file.cancelWriting();
+    file.commit();  // drops the temporary file
+    return Failed(why, reason);
+}
+
+QString WriteError(const QFileDevice& file) {
+    // Qt's own text for a full disk or a short write can be "Unknown error".
+    return errno != 0 ? ErrorText(errno) : file.errorString();
 }
 
 bool ReadLines(const QString& path, QStringList& lines, QString* why) {

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+class QSaveFile;
+
 namespace TextFile {
 
 // What the program may do with the entry at a path. It reads a regular file, itself
@@ -35,6 +37,15 @@ inline bool AppendLine(const QString& path, const QString& line, QString* why = 
 // renamed over the old one, so a failure leaves the old file as it was.
 bool RewriteLines(const QString& path, const QStringList& lines, QString* why = nullptr);
 bool RewriteBytes(const QString& path, const QByteArray& bytes, QString* why = nullptr);
+// Renames the written temporary file over its target only when all size bytes reached
+// it; otherwise drops it, so the old file stays. A write cut short by a full disk or a
+// file-size limit sets no error of its own: this is the one check that sees it. The
+// reason given is errno's, so a caller clears errno before its writes.
+bool CommitComplete(QSaveFile& file, qint64 size, QString* why = nullptr);
+
+// Why a write to the file failed: the text of errno as the failed write left it, else
+// the file's own error text. Callers clear errno before their writes.
+QString WriteError(const QFileDevice& file);
 
 // The whole file as lines (CR LF or LF), or false when it cannot be read.
 bool ReadLines(const QString& path, QStringList& lines, QString* why = nullptr);

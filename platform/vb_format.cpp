@@ -533,6 +533,11 @@ int CLng(double value) {
     return int(r);
 }
 
+float CSng(double value) {
+    if (std::fabs(value) > std::numeric_limits<float>::max()) Overflow();
+    return float(value);
+}
+
 double Val(const QString& text) {
     // Blanks, tabs and line feeds are ignored wherever they stand.
     QString s;

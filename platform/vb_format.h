@@ -42,6 +42,8 @@ double RoundHalfEven(double value, int digits = 0);
 // 32-bit range.
 int CInt(double value);
 int CLng(double value);
+// CSng: the value as a single; Overflow beyond the single's range.
+float CSng(double value);
 
 // Val: the number at the start of the text (blanks skipped, "&H" hex accepted);
 // 0 when there is none.

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -177,15 +179,30 @@ std::optional<std::string> ProfileValue(std::string_view text, std::string_view 
     return std::nullopt;
 }
 
-double ReadOffsetValue(std::string_view text, std::string_view section, std::string_view key) {
+double ReadOffsetValue(std::string_view text, std::string_view section, std::string_view key,
+                       std::string* problem) {
     const std::optional<std::string> value = ProfileValue(text, section, key);
-    return value ? LeadingNumber(*value).value_or(0.0) : 0.0;
+    if (!value) return 0.0;
+    bool notFinite = false;
+    const std::optional<double> number = LeadingNumber(*value, &notFinite);
+    if (number && std::fabs(*number) <= kMaxOffset) return *number;
+    if ((number || notFinite) && problem != nullptr) {
+        *problem = std::string(key) + " = " + *value + " is no usable offset (" +
+                   (notFinite ? "not a finite number" : "beyond 100") + "); 0.0 is used";
+    }
+    return 0.0;
 }
 
-Offsets ParseOffsets(std::string_view text) {
-    return {ReadOffsetValue(text, kSection, "INTERNAL_TEMPERATURE"),
-            ReadOffsetValue(text, kSection, "EXTERNAL_TEMPERATURE"),
-            ReadOffsetValue(text, kSection, "HUMIDITY")};
+Offsets ParseOffsets(std::string_view text, std::vector<std::string>* problems) {
+    const auto read = [&](const char* key) {
+        std::string problem;
+        const double value = ReadOffsetValue(text, kSection, key, &problem);
+        if (!problem.empty() && problems != nullptr) problems->push_back(problem);
+        return value;
+    };
+    const double internal = read("INTERNAL_TEMPERATURE");
+    const double external = read("EXTERNAL_TEMPERATURE");
+    return {internal, external, read("HUMIDITY")};
 }
 
 Offsets LoadOffsets(const std::string& path) {
@@ -195,7 +212,11 @@ Offsets LoadOffsets(const std::string& path) {
     if (fd < 0) return {};
     const std::string text = ReadAtMost(fd, kMaxFileSize);
     ::close(fd);
-    return ParseOffsets(text);
+    std::vector<std::string> problems;
+    const Offsets offsets = ParseOffsets(text, &problems);
+    for (const std::string& problem : problems)
+        std::fprintf(stderr, "Psykra: %s: %s\n", path.c_str(), problem.c_str());
+    return offsets;
 }
 
 }  // namespace Psykra

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Psykra {
 
@@ -29,12 +30,19 @@ void EnsureOffsetsFile(const std::string& path);
 // without regard to case, blanks around the value dropped); none when missing.
 std::optional<std::string> ProfileValue(std::string_view text, std::string_view section,
                                         std::string_view key);
-// A key's number; 0.0 when the key is missing, empty or not a number.
-double ReadOffsetValue(std::string_view text, std::string_view section, std::string_view key);
-Offsets ParseOffsets(std::string_view text);
+// Beyond this no offset (degrees Celsius or percent relative humidity) is a correction.
+constexpr double kMaxOffset = 100.0;
+
+// A key's number; 0.0 when the key is missing, empty or not a number. A number that is
+// not finite or beyond kMaxOffset either way is refused as well: 0.0, and problem says why.
+double ReadOffsetValue(std::string_view text, std::string_view section, std::string_view key,
+                       std::string* problem = nullptr);
+// The three offsets; problems gets one line for each refused value.
+Offsets ParseOffsets(std::string_view text, std::vector<std::string>* problems = nullptr);
 
 // EnsureOffsetsFile, then the three offsets; all 0 when the file cannot be read or is
-// no regular file (a FIFO or device at the path is never opened).
+// no regular file (a FIFO or device at the path is never opened). A refused value is
+// reported on the standard error output, naming the file.
 Offsets LoadOffsets(const std::string& path);
 
 }  // namespace Psykra

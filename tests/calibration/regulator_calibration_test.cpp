@@ -9,6 +9,7 @@
 #include "platform/vb_format.h"
 #include "tests/calibration/calibration_rig.h"
 #include "tests/calibration/step_rig.h"
+#include "tests/support/file_size_limit.h"
 
 namespace {
 
@@ -149,6 +150,40 @@ TEST_F(RegulatorWizardOnTheMainWindow, AltF5IsRefusedWhileTheWizardIsOpen) {
     // Closed, the wizard may be asked for again.
     w_.Frame().Form_KeyDown(Qt::Key_F5, Qt::AltModifier);
     EXPECT_EQ(gPressRegCalState, 1);
+}
+
+// A report the full disk cuts short is not saved: the older report stays and the
+// operator is told.
+TEST_F(RegulatorCalibration, AFullDiskKeepsTheOlderReport) {
+    PressRegCalibration first;
+    RunBothPasses(first);
+    const QString path = PressRegCalibration::ReportPath();
+    const QByteArray older = ReadBytes(path);
+    ASSERT_FALSE(older.isEmpty());
+    const auto files = [&] { return QDir(QFileInfo(path).path()).entryList(QDir::Files | QDir::Hidden); };
+    const QStringList before = files();
+
+    // Again, the disk full as the last entry saves the report.
+    gbFullOperation = false;  // the parameter file is no file under test here
+    PressRegCalibration again;
+    again.Form_Activate();
+    for (int entry = 1; entry < 2 * PressRegCalibration::kNumPoints; ++entry) {
+        TickUntil([] { return false; }, 12);
+        again.cmdBtnNext_Click(GaugeReading());
+    }
+    TickUntil([] { return false; }, 12);
+    prompt_.ExpectMsgBox("Error in frmPressRegCal: \rFile too large");
+    const QString logs = gsLogPath;
+    gsLogPath.clear();  // nor is the test log
+    {
+        const FileSizeLimit full(rlim_t(older.size() / 2));
+        again.cmdBtnNext_Click(GaugeReading());
+    }
+    gsLogPath = logs;
+    EXPECT_TRUE(again.controls().closed);
+    EXPECT_TRUE(prompt_.AllAnswered());
+    EXPECT_EQ(ReadBytes(path), older);
+    EXPECT_EQ(files(), before) << "no temporary file is left";
 }
 
 }  // namespace

@@ -343,9 +343,7 @@ TEST(LiveUpdateHttps, OnlyASignedNewerArchiveFromTheTrustedServerIsInstalled) {
     // The update key, and the archives signed with it.
     const Key signer = NewKey();
     ASSERT_TRUE(signer);
-    WriteBytes(root.file("keys/update.pem"), PublicPem(signer.get()));
-    modIO::WriteIniValue(modIO::SettingsFilePath(), "General", "UpdatePublicKey",
-                         root.file("keys/update.pem"));
+    WriteBytes(modLiveUpdate::PublicKeyPath(), PublicPem(signer.get()));
     const QByteArray archive = BuildZip({{"setup", kSetupScript}, {"readme.txt", "the new version"}});
     const QByteArray signature = Sign(signer.get(), archive);
     const QString escaped = root.file("escaped");  // where the bad entries point
@@ -356,7 +354,7 @@ TEST(LiveUpdateHttps, OnlyASignedNewerArchiveFromTheTrustedServerIsInstalled) {
     const QByteArray page = "<html><body>Orvalis Ver. 2.1.4</body></html>\r\n";
     const QStringList checked{"Orvalis_Version.htm"};
     const QString unpacked =
-        QStringLiteral("the update file cannot be unpacked (the entry \"%1\" has a path)");
+        QStringLiteral("the update file cannot be unpacked (the entry \"%1\" is no file of the archive)");
     const QString notVerified = QStringLiteral("the server's certificate could not be verified (");
     const QString httpsOnly = QStringLiteral("only https addresses are used (");
     const QString mismatch = QStringLiteral("its signature does not match the archive");

@@ -105,6 +105,8 @@ TEST(LiveUpdateVersions, PageAnnouncesAVersionOnlyAfterItsMarker) {
         {"orvalis ver. 2.0.0", "2.0.0", "Orvalis200.zip"},
         {"\"VER. 11.9.0\",2010", "11.9.0", "Orvalis1190.zip"},
         {"Ver. 2.1.4,Ver. 3.0.0", "2.1.4", "Orvalis214.zip"},
+        {"Latest release: Ver. 2.1.4.", "2.1.4", "Orvalis214.zip"},  // the sentence's full stop
+        {"<p>Orvalis Ver. 2.1.4.</p>", "2.1.4", "Orvalis214.zip"},
         {"", "", ""},
         {"<html>Service unavailable 2.1.4</html>", "", ""},
         {"Ver.2.1.4", "", ""},
@@ -116,6 +118,9 @@ TEST(LiveUpdateVersions, PageAnnouncesAVersionOnlyAfterItsMarker) {
         {"Ver. 2..4", "", ""},
         {"Ver. 2.1", "", ""},
         {"Ver. 2.1.4.7", "", ""},
+        {"Ver. 2.1.4..", "", ""},
+        {"Ver. 2.1.", "", ""},
+        {"Ver. 2.1.4.b", "", ""},
     };
     for (const Case& c : cases) {
         const QString version = modLiveUpdate::ServerVersion(c.page);

@@ -343,7 +343,22 @@ TEST_F(SysFileTest, GaugeTableKeysFollowThePointCount) {
 
 TEST_F(SysFileTest, MissingKeysReadAsZeroOrEmpty) {
     WriteBytes(MainFile(), "[SysParams]\r\nTesterModel=9121\r\nBatch=/////\r\n");
+    // Named once, all of them; the backup is then kept from them (see the session end's tests).
+    prompts.ExpectMsgBox(
+        "The system parameter file " + MainFile() +
+            " has missing or unreadable values, read as 0: TestSampleArea, CylinderArea, "
+            "SerialNumber, CalibrationDate, Units, ThicknessData, BatchType, SampleTemp, "
+            "ChillerMin, ChillerMax, ChillerDefaultTemp, ChillerFixedTemp, ChillerControl, "
+            "Password, PDFdataWrite, AccuracyOption, GaugeNullTemp, SleeveExpiration, PcomSlope, "
+            "PcomOffset, PfbakSlope, PfbakOffset, Moisture Sensor, EnclosureSensor, "
+            "NoFlowSensorSwitch, Scale1, Scale2, Scale3, Scale4, Scale5, Scale6, Scale7, Scale8, "
+            "Scale9, Scale10, Scale11, Scale12, Scale13, Scale14, Scale15, LDTpts. The parameter "
+            "backup is not replaced from them.",
+        Vb::vbOK, Vb::vbExclamation | Vb::vbOKOnly, "");
     ASSERT_TRUE(ReadWriteSysFile(true));
+    EXPECT_EQ(gSysReadGaps.size(), 41);
+    EXPECT_FALSE(ReadWriteSysFile(false, true));
+    EXPECT_FALSE(QFileInfo::exists(root.file("VEVUravized.bak")));
     for (int index : {kSp_TestSampleArea, kSp_SerialNumber, kSp_Units, kSp_SampleTemp, kSp_ChillerDefaultTemp,
                       kSp_MoistureSensor, kSp_NoFlowSensorSwitch, kSp_LDTpts})
         EXPECT_EQ(SysParamNum(index), 0) << "index " << index;
@@ -355,6 +370,14 @@ TEST_F(SysFileTest, MissingKeysReadAsZeroOrEmpty) {
     EXPECT_EQ(SysParamText(kSp_CalibrationDate), "01-01-2000");
     EXPECT_EQ(SysParamNum(kSp_GaugeNullTemp), 21);
     EXPECT_EQ(gPressKit, 3);
+
+    // A file read whole rolls the backup again.
+    WriteBytes(MainFile(), Golden());
+    Profile::ClearCache();
+    ASSERT_TRUE(ReadWriteSysFile(true));
+    EXPECT_TRUE(gSysReadGaps.isEmpty());
+    EXPECT_TRUE(ReadWriteSysFile(false, true));
+    EXPECT_EQ(ReadBytes(root.file("VEVUravized1002.bak")).toStdString(), Golden().toStdString());
 }
 
 TEST_F(SysFileTest, BadContentFailsTheReadWithAReport) {
@@ -376,9 +399,10 @@ TEST_F(SysFileTest, BadContentFailsTheReadWithAReport) {
         ASSERT_FALSE(prompts.Seen().empty());
         EXPECT_EQ(prompts.Seen().back().text.contains(" Reading file: "), true);
     }
-    // 21 points is the most the table holds.
+    // 21 points is the most the table holds (the 18 the file lacks read as 0, and are named).
     ResetCoreGlobals();
     WriteGoldenWith({"LDTpts=21"});
+    prompts.ExpectMsgBox("has missing or unreadable values, read as 0: LDT13, LDT23, LDT14,");
     EXPECT_TRUE(ReadWriteSysFile(true));
 }
 

@@ -20,10 +20,11 @@ namespace {
 
 // ---- Extraction -------------------------------------------------------------------------
 
-// Only plain files at the archive's top level are unpacked; an entry with a path (a
-// folder, or a place above or beside the update folder) refuses the whole archive
+// Every file lands in the update folder under its own name, whatever folders the archive
+// gives it; an entry that names a place outside the archive (above it, absolute, a
+// drive), a link, or two entries that would land on one name refuse the whole archive
 // before anything is written.
-TEST(UpdateExtraction, OnlyTopLevelFilesAreUnpacked) {
+TEST(UpdateExtraction, FilesAreUnpackedFlatIntoTheFolder) {
     struct Case {
         const char* name;
         std::vector<Entry> entries;
@@ -32,13 +33,36 @@ TEST(UpdateExtraction, OnlyTopLevelFilesAreUnpacked) {
     };
     const Case cases[] = {
         {"flat", {{"setup", "s"}, {"readme.txt", "new"}}, {{"setup", "s"}, {"readme.txt", "new"}}, ""},
-        {"climbs out", {{"setup", "s"}, {"../../evil-update-entry", "e"}}, {}, "has a path"},
-        {"absolute", {{"/etc/evil-update-entry.conf", "e"}}, {}, "has a path"},
-        {"in folders", {{"Orvalis/bin/setup", "s"}}, {}, "has a path"},
-        {"Windows folders", {{"Orvalis\\bin\\Orvalis.dll", "d"}}, {}, "has a path"},
-        {"folder entries", {{"docs/", ""}, {"docs/manual.pdf", "m"}}, {}, "has a path"},
-        {"dot dot", {{"setup", "s"}, {"..", "x"}}, {}, "has a path"},
+        {"in folders", {{"Orvalis/bin/setup", "s"}}, {{"setup", "s"}}, ""},
+        {"Windows folders", {{"Orvalis\\bin\\Orvalis.dll", "d"}}, {{"Orvalis.dll", "d"}}, ""},
+        {"folder entries", {{"docs/", ""}, {"docs/manual.pdf", "m"}}, {{"manual.pdf", "m"}}, ""},
+        {"dots inside a name", {{"setup..old", "o"}}, {{"setup..old", "o"}}, ""},
+        {"climbs out",
+         {{"setup", "s"}, {"../../evil-update-entry", "e"}},
+         {},
+         "the entry \"../../evil-update-entry\" is no file of the archive"},
+        {"climbs out of a folder",
+         {{"Orvalis/../../evil-update-entry", "e"}},
+         {},
+         "the entry \"Orvalis/../../evil-update-entry\" is no file of the archive"},
+        {"absolute",
+         {{"/etc/evil-update-entry.conf", "e"}},
+         {},
+         "the entry \"/etc/evil-update-entry.conf\" is no file of the archive"},
+        {"drive",
+         {{"C:\\Orvalis\\setup", "e"}},
+         {},
+         "the entry \"C:\\Orvalis\\setup\" is no file of the archive"},
+        {"dot dot", {{"setup", "s"}, {"..", "x"}}, {}, "the entry \"..\" is no file of the archive"},
         {"link", {{"setup", "s"}, {"evil", "/etc/passwd", true}}, {}, "the entry \"evil\" is a link"},
+        {"link in a folder",
+         {{"setup", "s"}, {"lib/evil", "/etc/passwd", true}},
+         {},
+         "the entry \"lib/evil\" is a link"},
+        {"two of one name",
+         {{"old/setup", "o"}, {"new/setup", "n"}},
+         {},
+         "the entries \"old/setup\" and \"new/setup\" unpack to one name"},
     };
     TempDataRoot root;
     const QString target = root.file("LiveUpdate");
@@ -85,10 +109,13 @@ TEST(UpdateExtraction, ADamagedArchiveIsRefused) {
     const QByteArray good = BuildZip({{"setup", QByteArray(4000, 's')}, {"readme.txt", "r"}});
     QByteArray flipped = good;
     flipped[40] = char(flipped[40] ^ 0x5a);  // inside the first entry's data
+    // libzip writes no name twice: the second is renamed in the local and central headers.
+    const QByteArray twice = BuildZip({{"setup", "a"}, {"setuq", "b"}}).replace("setuq", "setup");
     const std::pair<const char*, QByteArray> cases[] = {
         {"not a zip", "<html>404 Not Found</html>"},
         {"truncated", good.left(good.size() / 2)},
         {"data changed", flipped},
+        {"one name twice", twice},
     };
     TempDataRoot root;
     for (const auto& [name, bytes] : cases) {
@@ -96,6 +123,7 @@ TEST(UpdateExtraction, ADamagedArchiveIsRefused) {
         QString why;
         EXPECT_FALSE(modZIPUtils::VBUnzip(bytes, root.root(), &written, &why)) << name;
         EXPECT_FALSE(why.isEmpty()) << name;
+        EXPECT_EQ(FilesIn(root.root()), QStringList{}) << name;
     }
 }
 
@@ -105,9 +133,8 @@ class UpdateInstallTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(key);
-        WriteBytes(root.file("keys/update.pem"), PublicPem(key.get()));
-        modIO::WriteIniValue(modIO::SettingsFilePath(), "General", "UpdatePublicKey",
-                             root.file("keys/update.pem"));
+        // The program's own key, beside the program.
+        WriteBytes(modLiveUpdate::PublicKeyPath(), PublicPem(key.get()));
         QDir().mkpath(folder);
         modLiveUpdate::SetProcessStarter([this](const QString& program, const QString& workingDir) {
             started << program + " in " + workingDir;
@@ -139,7 +166,7 @@ TEST_F(UpdateInstallTest, TheSignatureIsCheckedAgainstThePublicKey) {
     const Key other = NewKey();
     WriteBytes(root.file("keys/other.pem"), PublicPem(other.get()));
     WriteBytes(root.file("keys/garbage.pem"), "-----BEGIN PUBLIC KEY-----\nAAAA\n-----END PUBLIC KEY-----\n");
-    const QString keyPath = root.file("keys/update.pem");
+    const QString keyPath = modLiveUpdate::PublicKeyPath();
     struct Case {
         const char* name;
         QByteArray data;
@@ -171,6 +198,30 @@ TEST_F(UpdateInstallTest, TheSignatureIsCheckedAgainstThePublicKey) {
     }
 }
 
+// The verifying key is the program's: a key named in the settings file, which lies in
+// the writable data root beside the update folder, changes nothing.
+TEST_F(UpdateInstallTest, AKeyNamedInTheSettingsFileIsNotUsed) {
+    const Key other = NewKey();
+    ASSERT_TRUE(other);
+    WriteBytes(root.file("keys/other.pem"), PublicPem(other.get()));
+    modIO::WriteIniValue(modIO::SettingsFilePath(), "General", "UpdatePublicKey",
+                         root.file("keys/other.pem"));
+    EXPECT_EQ(modLiveUpdate::PublicKeyPath(), gsAppPath + "update/Orvalis_Update.pem");
+
+    const QByteArray archive = BuildZip({{"setup", kSetupScript}});
+    PutArchive(archive, Sign(other.get(), archive));
+    prompts.ExpectMsgBox(
+        "The new Orvalis version cannot be installed: its signature does not match the archive. Orvalis "
+        "will continue running the current version.",
+        Vb::vbOK, Vb::vbExclamation, "Software Update Confirmation");
+    EXPECT_FALSE(modLiveUpdate::InstallArchive());
+    EXPECT_EQ(FilesIn(folder), QStringList{});
+
+    PutArchive(archive, Sign(key.get(), archive));
+    EXPECT_TRUE(modLiveUpdate::InstallArchive());
+    EXPECT_EQ(ReadBytes(folder + "/setup"), kSetupScript);
+}
+
 TEST_F(UpdateInstallTest, TheShippedKeyIsAnEd25519Key) {
     EXPECT_EQ(modLiveUpdate::SignatureRefusal(
                   "archive", QByteArray(64, '\0'),
@@ -195,9 +246,9 @@ TEST_F(UpdateInstallTest, OnlyAVerifiedCompleteArchiveReadiesItsInstaller) {
         {"installer in a folder",
          {{"Orvalis/setup", kSetupScript}, {"libOrvalis.so", "so"}},
          Good,
-         false,
-         "the update file cannot be unpacked (the entry \"Orvalis/setup\" has a path)",
-         {"notes.txt"}},
+         true,
+         "",
+         installed},
         {"tampered",
          {{"setup", kSetupScript}},
          Tampered,

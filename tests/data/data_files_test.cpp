@@ -26,6 +26,7 @@
 #include "tests/pdf/pdf_test_support.h"
 #include "tests/sequencer/sequencer_test_env.h"
 #include "tests/support/fakes.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -333,6 +334,44 @@ TEST_F(DataFileTest, AFailedSaveLeavesTheDataFileAsItWas) {
     prompt_.ExpectMsgBox("Error in WriteDataToFile @,Starting txt write: ");
     EXPECT_FALSE(testDataSvc().WriteDataToFile(true));
     EXPECT_TRUE(QFileInfo(gsDataFilePath).isDir());
+}
+
+// A full disk cuts the rewrite of a data file short: the file stays as it was and the
+// operator is told. The data file a result is added to, and the baseline file a new
+// baseline's first result replaces.
+TEST_F(DataFileTest, AFullDiskLeavesTheDataFileAndTheBaselineAsTheyWere) {
+    QDir().mkpath(gsDataFolder);
+    WriteBytes(gsDataFilePath, Fixture("Sample1_TIM.txt"));
+    PutBaseline(Fixture("Base1_ZEVOD.txt"));
+    const QString logs = gsLogPath;
+    const auto save = [&](const char* message) {
+        prompt_.ExpectMsgBox(message);
+        gsLogPath.clear();  // the test log is no file under test here
+        bool saved = true;
+        {
+            const FileSizeLimit full(200);
+            saved = testDataSvc().WriteDataToFile(true);
+        }
+        gsLogPath = logs;
+        EXPECT_FALSE(saved);
+        ASSERT_FALSE(prompt_.Seen().empty());
+        EXPECT_TRUE(prompt_.Seen().back().text.contains("File too large"))
+            << prompt_.Seen().back().text.toStdString();
+    };
+
+    FinishSample();
+    save("Error in WriteDataToFile @,Starting txt write: ");
+    EXPECT_EQ(ReadBytes(gsDataFilePath), Fixture("Sample1_TIM.txt"));
+
+    gbBaseLineTest = true;
+    gsDataFileName = "Base1";
+    ASSERT_TRUE(testDataSvc().ReadBaseLineFile());
+    FinishBaselinePoint(250, 62.5f, 4, 85, 60, 50);
+    save("Error in WriteDataToFile @,Starting txt write: ");
+    EXPECT_EQ(ReadBytes(BaselinePath()), Fixture("Base1_ZEVOD.txt"));
+    EXPECT_EQ(QDir(modFileUtils::BaselineFolder()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{"Base1_ZEVOD.txt"});
+    EXPECT_TRUE(prompt_.AllAnswered());
 }
 
 TEST_F(DataFileTest, AResultCutShortIsCompletedByTheNextOne) {

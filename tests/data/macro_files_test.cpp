@@ -23,6 +23,7 @@
 #include "platform/text_file.h"
 #include "tests/data/data_file_test_env.h"
 #include "tests/support/fakes.h"
+#include "tests/support/file_size_limit.h"
 
 namespace {
 
@@ -181,6 +182,25 @@ TEST_F(MacroTest, ALockedSectionIsNeverOverwritten) {
     ASSERT_TRUE(Save());
     EXPECT_EQ(ReadBytes(MacroFile()), before);
     EXPECT_TRUE(TestLogText().contains("No Macro file created: Macro file is locked."));
+}
+
+TEST_F(MacroTest, AFullDiskLeavesTheMacroFileAsItWas) {
+    PutMacroFile(Fixture("MacroTest_Eng.dat"));
+    Single("Sample2", 0.5f, 0.02f);
+    prompt_.ExpectMsgBox("Error in modFileUtils.ReadWriteMacroFile: \rFile too large Writing file: " +
+                         MacroFile());
+    const QString logs = gsLogPath;
+    gsLogPath.clear();  // the test log is no file under test here
+    bool saved = true;
+    {
+        const FileSizeLimit full(rlim_t(Fixture("MacroTest_Eng.dat").size()));
+        saved = Save();
+    }
+    gsLogPath = logs;
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(ReadBytes(MacroFile()), Fixture("MacroTest_Eng.dat"));
+    EXPECT_EQ(QDir(gsDataFolder).entryList({"MacroTest*"}, QDir::Files | QDir::Hidden),
+              QStringList{"MacroTest_Eng.dat"});
 }
 
 TEST_F(MacroTest, NothingIsStoredOnAPartialAreaOrForABaselineOrSurfaceTest) {

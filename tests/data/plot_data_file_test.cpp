@@ -120,6 +120,9 @@ TEST_F(PlotDataFile, AFileWithoutPlottablePointsIsRefusedWithItsReason) {
         {"mixed units", Section(1, kNominal, kRA) + Section(2, " 0.0254  cm, nominal", " 1.290 K-cm^2/W"),
          "Error: data file has mixed English/Metric data!\r\nThis datafile cannot be plotted."},
         {"huge", Section(1, kNominal, kRA) + QByteArray(16 * 1024 * 1024, ';'), "Data file too large: "},
+        {"a number beyond any", Section(1, " 0.0544D4444444408 in", kRA), "Overflow"},
+        {"a number beyond a single", Section(1, kNominal, " 1E+39 K-in^2/W"), "Overflow"},
+        {"an accuracy beyond a single", Section(1, kNominal, kRA, " 4E+40 %"), "Overflow"},
     };
     for (const Case& c : cases) {
         x_ = {9};

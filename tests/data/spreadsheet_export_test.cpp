@@ -3,16 +3,15 @@
 #include "data/spreadsheet_export.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <QFile>
 #include <QFileInfo>
-#include <csignal>
 
 #include "core/remote_stores.h"
 #include "data/data_file.h"
 #include "tests/data/data_file_test_env.h"
 #include "tests/pdf/pdf_test_support.h"
+#include "tests/support/file_size_limit.h"
 
 namespace {
 
@@ -164,26 +163,6 @@ TEST_F(SpreadsheetExport, AnUnwritableSpreadsheetFileGivesTheMessageAndLosesNoth
     EXPECT_FALSE(testDataSvc().WriteDataToFile(true));
     EXPECT_EQ(ReadBytes(gsDataFilePath), dataBefore);
 }
-
-// The file-size limit stands in for a full disk: a write past it fails part-way.
-class FileSizeLimit {
-  public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &old_);
-        previous_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = old_;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, previous_);
-    }
-
-  private:
-    rlimit old_{};
-    void (*previous_)(int) = nullptr;
-};
 
 TEST_F(SpreadsheetExport, AFullDiskGivesTheMessageAndLeavesNoHalfRow) {
     QDir().mkpath(gsDataFolder);

@@ -9,6 +9,7 @@
 #include "pdf/pdf_viewer.h"
 #include "platform/errors.h"
 #include "tests/pdf/pdf_test_support.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/special_files.h"
 #include "tests/support/test_env.h"
 
@@ -270,6 +271,30 @@ TEST_F(PdfDocument, UnfinishedDocumentLeavesOlderFileAndNoTemporary) {
     }
     EXPECT_EQ(ReadBytes(path), "older report");
     EXPECT_EQ(QDir(env.root()).entryList(QDir::Files), QStringList{"kept.pdf"});
+}
+
+TEST_F(PdfDocument, AFullDiskLeavesTheOlderReportAndNoTemporary) {
+    const QString path = Path("kept.pdf");
+    WriteBytes(path, "older report");
+    for (const int lines : {10, 2000}) {  // within the write buffer, and beyond it
+        SCOPED_TRACE(lines);
+        PDFPrinter pdf;
+        pdf.PDFfileName(path);
+        LetterInPoints(pdf);
+        const FileSizeLimit full(500);
+        try {
+            pdf.PDFBeginDoc();
+            for (int i = 0; i < lines; ++i) pdf.PDFDrawLine(1, 1, 2, i);
+            pdf.PDFEndPage();
+            pdf.PDFEndDoc();
+            ADD_FAILURE() << "no error";
+        } catch (const OrvalisError& e) {
+            EXPECT_TRUE(e.Description().contains("kept.pdf: File too large"))
+                << e.Description().toStdString();
+        }
+    }
+    EXPECT_EQ(ReadBytes(path), "older report");
+    EXPECT_EQ(QDir(env.root()).entryList(QDir::Files | QDir::Hidden), QStringList{"kept.pdf"});
 }
 
 TEST_F(PdfDocument, AReportNeitherReplacesNorWritesThroughWhatIsNoRegularFile) {

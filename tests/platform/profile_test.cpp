@@ -163,6 +163,54 @@ TEST(ProfileEdit, SeveralKeysInOneRewriteAllOrNothing) {
     EXPECT_EQ(Profile::GetString(path, "A", "x"), "6");
 }
 
+// Several keys written at once give, byte for byte, what writing them one after the
+// other gives, also where names are odd and sections or keys come twice.
+TEST(ProfileEdit, SeveralKeysAtOnceAreTheKeysOneAfterTheOther) {
+    struct Case {
+        const char* what;
+        QByteArray file;
+        std::vector<Profile::Entry> entries;
+    };
+    const QByteArray notes("; notes\r\n[A]\r\nx=1\r\nkept=yes\r\n\r\n[C]\r\nq=1\r\n; end\r\n");
+    const Case cases[] = {
+        {"new keys and sections between replaced ones",
+         notes,
+         {{"A", "x", "2"},
+          {"B", "y", "3"},
+          {"A", "w", "5"},
+          {"C", "r", "1"},
+          {"B", "z", "4"},
+          {"a", "X", "6"},
+          {"A", "w", "7"},
+          {"b ", " y", "8"}}},
+        {"nothing changes", notes, {{"A", "x", "1"}, {"a", "KEPT", "yes"}}},
+        {"a value changed and back", notes, {{"A", "x", "2"}, {"A", "x", "1"}}},
+        {"names that read back otherwise",
+         notes,
+         {{"A", "k=v", "1"}, {"A", ";c", "2"}, {"[x", "k", "3"}, {"a]b", "k", "4"}, {"A", "[y]", "5"}}},
+        {"a replaced line that reads as a section", "[A]\r\n[k=1\r\n", {{"A", "[k", "x]"}, {"A", "n", "1"}}},
+        {"line breaks and blanks in the texts",
+         notes,
+         {{"A\r\n", " x ", "a\r\nb"}, {"New\nOne", "k\r", " v "}, {"New One", "k ", "w"}}},
+        {"sections and keys twice",
+         "[A]\r\nx=1\r\nx=2\r\n[B]\r\n[a]\r\nx=3\r\n",
+         {{"A", "x", "9"}, {"A", "y", "8"}, {"B", "z", "7"}}},
+        {"lines before the first section, LF and no last line end",
+         "top=1\n\n[A]\nx=1",
+         {{"A", "x", "2"}, {"A", "y", "3"}, {"Z", "z", "4"}}},
+        {"an empty file", "", {{"A", "x", "1"}, {"B", "", ""}, {"A", "y", "2"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Profile::Document doc = Profile::Document::Parse(c.file);
+        EXPECT_EQ(doc.WithValues(c.entries), doc.WithValuesOneByOne(c.entries));
+    }
+    EXPECT_EQ(Profile::Document::Parse(notes).WithValues(cases[0].entries),
+              QByteArray("; notes\r\n[A]\r\nx=6\r\nkept=yes\r\nw=7\r\n\r\n[C]\r\nq=1\r\n; end\r\nr=1\r\n"
+                         "[B]\r\ny=8\r\nz=4\r\n"));
+    EXPECT_EQ(Profile::Document::Parse(notes).WithValues(cases[1].entries), std::nullopt);
+}
+
 TEST(ProfileEdit, DeletingFromAMissingFileCreatesNothing) {
     QTemporaryDir dir;
     const QString path = dir.filePath("none.ini");

@@ -4,8 +4,11 @@
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <functional>
 #include <map>
 
+#include "platform/profile.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/special_files.h"
 #include "tests/support/test_env.h"
 
@@ -82,6 +85,52 @@ TEST(TextFileWrite, FailedRewriteLeavesTheOldFileAsItWas) {
     EXPECT_FALSE(bytesWritten);
     EXPECT_EQ(ReadBytes(path), old);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"power.txt"});  // no temporary left
+}
+
+// A full disk or a file-size limit cuts a write short without an error of its own: the
+// part written must never replace the good file. Each whole-file writer of this layer,
+// with a limit between the old file's size and the new one's.
+TEST(TextFileWrite, ARewriteCutShortKeepsTheOldFileAndSaysWhy) {
+    const QByteArray old = QByteArray("[SysParams]\r\nTesterModel=9121\r\n") + QByteArray(2000, 'o');
+    const QString big(8000, 'n');
+    const std::pair<const char*, std::function<bool(const QString&, QString*)>> writers[] = {
+        {"bytes", [&](const QString& path,
+                      QString* why) { return TextFile::RewriteBytes(path, big.toLatin1(), why); }},
+        {"lines",
+         [&](const QString& path, QString* why) {
+             return TextFile::RewriteLines(path, {big, big}, why);
+         }},
+        {"profile key",
+         [&](const QString& path, QString* why) {
+             return Profile::WriteString(path, "SysParams", "Batch", big, why);
+         }},
+        {"profile keys",
+         [&](const QString& path, QString* why) {
+             return Profile::WriteStrings(path, {{"SysParams", "A", big}, {"ScaleData", "B", big}}, why);
+         }},
+    };
+    for (const auto& [name, write] : writers) {
+        SCOPED_TRACE(name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("VEVUravized.dat");
+        WriteBytes(path, old);
+        QString why;
+        bool written = true;
+        {
+            const FileSizeLimit full(rlim_t(old.size() + 100));
+            written = write(path, &why);
+        }
+        EXPECT_FALSE(written);
+        EXPECT_EQ(why, "File too large");
+        EXPECT_EQ(ReadBytes(path), old);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"VEVUravized.dat"});
+        Profile::ClearCache();
+        EXPECT_EQ(Profile::GetString(path, "SysParams", "TesterModel"), "9121");
+
+        // With room again the same write goes through.
+        ASSERT_TRUE(write(path, &why)) << why.toStdString();
+        EXPECT_GE(ReadBytes(path).size(), 8000);
+    }
 }
 
 struct ReadCase {

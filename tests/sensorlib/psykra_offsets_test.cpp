@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/paths.h"
 #include "tests/support/special_files.h"
@@ -74,6 +75,51 @@ TEST(PsykraOffsets, ValuesAreReadAsTheWindowsProfileReaderAndTheCLibraryReadThem
         EXPECT_EQ(o.external, c.external);
         EXPECT_EQ(o.humidity, c.humidity);
     }
+}
+
+// A number that is not finite or too large for any correction is no offset: it gives the
+// file's default, 0.0, with a message naming the key; a text that is no number reads as
+// 0.0 without one, as the file has always been read.
+TEST(PsykraOffsets, NonFiniteAndAbsurdOffsetsAreRefusedWithAMessage) {
+    struct Case {
+        const char* value;
+        double offset;
+        const char* problem;  // "" when none
+    };
+    const Case cases[] = {
+        {"1e308", 0, "HUMIDITY = 1e308 is no usable offset (beyond 100); 0.0 is used"},
+        {"-1e308", 0, "HUMIDITY = -1e308 is no usable offset (beyond 100); 0.0 is used"},
+        {"100.5", 0, "HUMIDITY = 100.5 is no usable offset (beyond 100); 0.0 is used"},
+        {"-250 percent", 0, "HUMIDITY = -250 percent is no usable offset (beyond 100); 0.0 is used"},
+        {"1e999", 0, "HUMIDITY = 1e999 is no usable offset (not a finite number); 0.0 is used"},
+        {"inf", 0, "HUMIDITY = inf is no usable offset (not a finite number); 0.0 is used"},
+        {"-nan", 0, "HUMIDITY = -nan is no usable offset (not a finite number); 0.0 is used"},
+        {"100", 100, ""},
+        {"-100", -100, ""},
+        {"2.5", 2.5, ""},
+        {"abc", 0, ""},
+        {"", 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        std::vector<std::string> problems;
+        const Psykra::Offsets o = Psykra::ParseOffsets(
+            std::string("[OFFSETS]\r\nINTERNAL_TEMPERATURE = 1.5\r\nHUMIDITY = ") + c.value, &problems);
+        EXPECT_EQ(o.humidity, c.offset);
+        EXPECT_EQ(o.internal, 1.5);  // the other keys are read as ever
+        EXPECT_EQ(problems, *c.problem ? std::vector<std::string>{c.problem} : std::vector<std::string>{});
+    }
+
+    // The library has no window: the message goes to the program's error output.
+    TempDataRoot root;
+    const std::string path = root.file("Psykra_Offsets.ini").toStdString();
+    WriteBytes(QString::fromStdString(path), "[OFFSETS]\r\nINTERNAL_TEMPERATURE=1e308\r\n");
+    testing::internal::CaptureStderr();
+    const Psykra::Offsets loaded = Psykra::LoadOffsets(path);
+    const std::string told = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(loaded.internal, 0);
+    EXPECT_EQ(told, "Psykra: " + path +
+                        ": INTERNAL_TEMPERATURE = 1e308 is no usable offset (beyond 100); 0.0 is used\n");
 }
 
 TEST(PsykraOffsets, MissingFileIsCreatedWithTheDefaultsAndFoldersButNeverReplaced) {

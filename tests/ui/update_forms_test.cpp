@@ -14,6 +14,7 @@
 
 #include "core/globals.h"
 #include "core/settings_file.h"
+#include "core/update_install.h"
 #include "platform/clock.h"
 #include "tests/support/test_env.h"
 #include "tests/support/window_grab.h"
@@ -104,8 +105,8 @@ TEST_F(UpdateFormsTest, TheOfferShowsItsTextAndButtons) {
 }
 
 TEST_F(UpdateFormsTest, TheOffersButtons) {
-    modIO::WriteIniValue(modIO::SettingsFilePath(), "General", "UpdatePublicKey",
-                         ORVALIS_SOURCE_RESOURCES "/update/Orvalis_Update.pem");
+    WriteBytes(modLiveUpdate::PublicKeyPath(),
+               ReadBytes(ORVALIS_SOURCE_RESOURCES "/update/Orvalis_Update.pem"));
     for (const char* name : {"Orvalis214.zip", "Orvalis214.zip.sig", "Orvalis_Version.htm", "notes.txt"})
         WriteBytes(root.file("LiveUpdate/") + name, "x");
     {
