@@ -7,9 +7,10 @@ for tool in Xvfb xdotool; do
   command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
 done
 
+source "$src/scripts/virtual_display.sh"
+source "$src/scripts/answer_windows.sh"
 build="${ORVALIS_BENCH_BUILD:-$src/build-rel}"
 work="$(mktemp -d)"
-xvfb_pid=""
 program_pid=""
 stop_program() {
   [ -n "$program_pid" ] || return 0
@@ -19,10 +20,7 @@ stop_program() {
 }
 cleanup() {
   stop_program
-  if [ -n "$xvfb_pid" ]; then
-    kill "$xvfb_pid" 2>/dev/null
-    wait "$xvfb_pid" 2>/dev/null
-  fi
+  stop_virtual_display
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -36,12 +34,7 @@ build_programs() {
 
 # A display of our own, gone with the script.
 start_display() {
-  exec 3>"$work/display"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-  [ -s "$work/display" ] || { echo "Xvfb did not start"; exit 1; }
-  export DISPLAY=":$(head -n1 "$work/display")"
+  start_virtual_display "$work/xvfb.log" || { echo "Xvfb did not start"; exit 1; }
   unset QT_QPA_PLATFORM WAYLAND_DISPLAY
   export XDG_RUNTIME_DIR="$work/runtime"
   mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
@@ -59,31 +52,14 @@ start_program() {  # program, name, arguments...
   program_pid=$!
 }
 
-# Answers the window of that title with keys, once it shows.
-answer() {  # title, keys...
-  local title="$1"
-  shift
-  local id
-  id="$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -n1)"
-  [ -n "$id" ] || return 1
-  xdotool windowfocus --sync "$id" 2>/dev/null || return 1
-  xdotool key --delay 30 "$@"
-}
-
 # Answers the start-up windows until the ready state has set the chiller; false when the
 # program ended or did not get there within the seconds given.
 wait_ready() {  # seconds
-  local deadline=$((SECONDS + $1)) warnings=()
-  for _ in $(seq 8); do warnings+=(space Tab); done
-  warnings+=(Tab space)  # past "Don't show this warning again!" to Continue
+  local deadline=$((SECONDS + $1))
   until grep -qs "Set Pt.: 18" "$log"; do
     kill -0 "$program_pid" 2>/dev/null || return 1
     [ $SECONDS -lt "$deadline" ] || return 1
-    answer "Adobe Acrobat Install Prompt" Return ||
-      answer "MS Excel Install Prompt" Return ||
-      answer "Conduvant Operational Warnings" "${warnings[@]}" ||
-      answer "Environmental Sensor Communication Test" Escape ||
-      answer "Thickness Gauge Zeroing Option" Escape || true
+    answer_startup
     sleep 0.5
   done
 }

@@ -35,26 +35,4 @@ start() {  # output file, then the program's arguments
   program_pid=$!
 }
 
-# Answers the window of that title with keys, once it shows.
-answer() {  # title, keys...
-  local title="$1"
-  shift
-  local id
-  id="$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -n1)"
-  [ -n "$id" ] || return 1
-  xdotool windowfocus --sync "$id" 2>/dev/null || return 1
-  xdotool key --delay 30 "$@"
-  echo "answered: $title"
-}
-
-# Answers the start-up windows until the main window is up (or the deadline passes).
-answer_startup() {  # seconds
-  local warnings_keys=()
-  for _ in $(seq 8); do warnings_keys+=(space Tab); done
-  warnings_keys+=(Tab space)  # past "Don't show this warning again!" to Continue
-  answer "Adobe Acrobat Install Prompt" Return ||
-    answer "MS Excel Install Prompt" Return ||
-    answer "Conduvant Operational Warnings" "${warnings_keys[@]}" ||
-    answer "Environmental Sensor Communication Test" Escape ||
-    answer "Thickness Gauge Zeroing Option" Escape || true  # closed: no zeroing
-}
+source "$src/scripts/answer_windows.sh"
