@@ -133,14 +133,14 @@ QString GetString(const QString& file, const QString& section, const QString& ke
                   const QString& defaultValue, int bufferSize) {
     const int maxLength = qMax(bufferSize - 1, 0);
     const Document* doc = Parsed(file);
-    const QString* value = doc ? doc->Find(section, key) : nullptr;
+    const std::optional<QStringView> value = doc ? doc->Find(section, key) : std::nullopt;
     if (!value) {
         // Trailing blanks of the default are dropped, as the Windows reader does.
         qsizetype end = defaultValue.size();
         while (end > 0 && defaultValue[end - 1] == ' ') --end;
         return defaultValue.left(qMin<qsizetype>(end, maxLength));
     }
-    return value->size() <= maxLength ? *value : value->left(maxLength);
+    return value->left(maxLength).toString();
 }
 
 bool WriteString(const QString& file, const QString& section, const QString& key, const QString& value,
