@@ -96,6 +96,16 @@ void NotFound(const QString& path) {
            QStringLiteral("Macro-File Name Error"));
 }
 
+// The names of MacroKeys, in their order.
+const QStringList& KeyNames() {
+    static const QStringList names = [] {
+        QStringList list;
+        for (const MacroKey& k : MacroKeys()) list.append(QLatin1String(k.key));
+        return list;
+    }();
+    return names;
+}
+
 bool HasSection(const QString& path, const QString& section) {
     return Profile::SectionNames(path).contains(section, Qt::CaseInsensitive);
 }
@@ -276,10 +286,11 @@ bool ReadWriteMacroFile(bool bRead, bool bQuiet) {
         }
         // Read aside: a read that stops part-way changes nothing in use.
         std::array<QVariant, kMacroParamCount> read;
-        for (const MacroKey& k : MacroKeys()) {
-            const QString value =
-                Profile::GetString(path, gsDataFileName, QLatin1String(k.key), QString(), kValueBuffer);
-            read[size_t(k.slot)] = k.text ? QVariant(value) : QVariant(Vb::Val(value));
+        const QStringList values = Profile::GetStrings(path, gsDataFileName, KeyNames(), kValueBuffer);
+        for (size_t i = 0; i < MacroKeys().size(); ++i) {
+            const MacroKey& k = MacroKeys()[i];
+            read[size_t(k.slot)] =
+                k.text ? QVariant(values[qsizetype(i)]) : QVariant(Vb::Val(values[qsizetype(i)]));
         }
         // A missing section is refused by its own message when it is applied.
         if (HasSection(path, gsDataFileName) &&
@@ -303,8 +314,9 @@ bool ReadWriteMacroFile(bool bRead, bool bQuiet) {
     if (why.isEmpty() && QFileInfo::exists(path) && !SetReadOnly(path, false))
         why = QStringLiteral("Permission denied");
     std::vector<Profile::Entry> entries;
-    for (const MacroKey& k : MacroKeys())
-        entries.push_back({gsDataFileName, QLatin1String(k.key), SlotText(gMacroParams[size_t(k.slot)])});
+    for (size_t i = 0; i < MacroKeys().size(); ++i)
+        entries.push_back(
+            {gsDataFileName, KeyNames()[qsizetype(i)], SlotText(gMacroParams[size_t(MacroKeys()[i].slot)])});
     // All keys in one rewrite: a failed write leaves the file as it was.
     if (!why.isEmpty() || !Profile::WriteStrings(path, entries, &why)) {
         Report(procedure, why, false, path);
