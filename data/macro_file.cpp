@@ -1,6 +1,5 @@
 #include "data/macro_file.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 
@@ -68,14 +67,6 @@ double Num(int slot) {
     return v.typeId() == QMetaType::QString ? Vb::Val(v.toString()) : v.toDouble();
 }
 QString Text(int slot) { return gMacroParams[size_t(slot)].toString(); }
-
-bool SetReadOnly(const QString& path, bool readOnly) {
-    constexpr QFileDevice::Permissions kWrite =
-        QFileDevice::WriteOwner | QFileDevice::WriteUser | QFileDevice::WriteGroup | QFileDevice::WriteOther;
-    const QFileDevice::Permissions now = QFile::permissions(path);
-    return QFile::setPermissions(
-        path, readOnly ? now & ~kWrite : now | QFileDevice::WriteOwner | QFileDevice::WriteUser);
-}
 
 // Why the macro file cannot be read as one ("" when it can): not a regular file, or far
 // larger than any macro file.
@@ -255,7 +246,7 @@ bool ReadWriteMacroFileLock(bool bRead) {
     const QString procedure = QStringLiteral("ReadWriteMacroFileLock");
     QString why = bRead ? ReadRefusal(path) : TextFile::Refusal(path, TextFile::Use::Write);
     if (why.isEmpty() && !QFileInfo::exists(path)) why = QStringLiteral("File not found");
-    if (why.isEmpty() && !SetReadOnly(path, false)) why = QStringLiteral("Permission denied");
+    if (why.isEmpty() && !TextFile::SetReadOnly(path, false)) why = QStringLiteral("Permission denied");
     if (!why.isEmpty()) {
         Report(procedure, why, bRead, path);
         return false;
@@ -268,7 +259,7 @@ bool ReadWriteMacroFileLock(bool bRead) {
         Report(procedure, why, bRead, path);
         return false;
     }
-    SetReadOnly(path, true);
+    TextFile::SetReadOnly(path, true);
     return true;
 }
 
@@ -297,7 +288,7 @@ bool ReadWriteMacroFile(bool bRead, bool bQuiet) {
             !modUtils::OkMacroPress(read[kMacroContactPressure].toString()) && !bQuiet)
             return false;
         gMacroParams = read;
-        SetReadOnly(path, true);
+        TextFile::SetReadOnly(path, true);
         return bQuiet ? true : SetMacroParams(false);
     }
 
@@ -311,7 +302,7 @@ bool ReadWriteMacroFile(bool bRead, bool bQuiet) {
     if (!SetMacroParams(true)) return false;
     TestLog(kTl_MacroCreated, path);
     QString why = TextFile::Refusal(path, TextFile::Use::Write);
-    if (why.isEmpty() && QFileInfo::exists(path) && !SetReadOnly(path, false))
+    if (why.isEmpty() && QFileInfo::exists(path) && !TextFile::SetReadOnly(path, false))
         why = QStringLiteral("Permission denied");
     std::vector<Profile::Entry> entries;
     for (size_t i = 0; i < MacroKeys().size(); ++i)
@@ -323,7 +314,7 @@ bool ReadWriteMacroFile(bool bRead, bool bQuiet) {
         return false;
     }
     modUtils::OkMacroPress(Text(kMacroContactPressure));  // tells the operator; the macro is kept
-    SetReadOnly(path, true);
+    TextFile::SetReadOnly(path, true);
     return true;
 }
 

@@ -221,6 +221,15 @@ bool ReadLines(const QString& path, QStringList& lines, QString* why) {
     return true;
 }
 
+bool SetReadOnly(const QString& path, bool readOnly) {
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st;
+    if (::stat(native.constData(), &st) != 0) return false;
+    const mode_t now = st.st_mode & 07777;
+    const mode_t wanted = readOnly ? now & 0555 : (now & 0777) | S_IWUSR;
+    return wanted == now || ::chmod(native.constData(), wanted) == 0;
+}
+
 QString FindNoCase(const QString& dir, const QString& name) {
     const QStringList entries =
         QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);

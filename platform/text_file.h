@@ -50,6 +50,11 @@ QString WriteError(const QFileDevice& file);
 // The whole file as lines (CR LF or LF), or false when it cannot be read.
 bool ReadLines(const QString& path, QStringList& lines, QString* why = nullptr);
 
+// The read-only attribute: set, every write permission of the file is taken away;
+// cleared, its owner may write it again. The read and execute permissions stay, the
+// set-id and sticky bits go. False when the file cannot be changed so.
+bool SetReadOnly(const QString& path, bool readOnly);
+
 // The existing entry of dir whose name equals name without regard to case
 // (full path), or dir + "/" + name when there is none.
 QString FindNoCase(const QString& dir, const QString& name);
