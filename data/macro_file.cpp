@@ -340,24 +340,27 @@ void MakeMacroListing() {
     const QString path = GetMacroFileName();
     if (!QFileInfo::exists(path)) return;
     QString why = ReadRefusal(path);
-    QStringList lines;
-    if (!why.isEmpty() || !TextFile::ReadLines(path, lines, &why)) {
+    QString text;
+    if (!why.isEmpty() || !TextFile::ReadText(path, text, &why)) {
         // The list stays empty; the program goes on.
         MsgBox("Error in MakeMacroListing: " + why);
         return;
     }
     // Each section line gives its whole name, commas included.
-    QStringList names;
-    for (const QString& line : lines) {
-        const QString text = line.trimmed();
-        if (!text.startsWith('[')) continue;
-        const qsizetype end = text.lastIndexOf(']');
-        const QString name = text.mid(1, end > 0 ? end - 1 : -1).trimmed();
-        if (!name.isEmpty()) names << name;
+    struct Named {
+        QString upper, name;
+    };
+    std::vector<Named> names;
+    for (const QStringView line : QStringView(text).tokenize(u'\n')) {
+        const QStringView trimmed = line.trimmed();
+        if (!trimmed.startsWith(u'[')) continue;
+        const qsizetype end = trimmed.lastIndexOf(u']');
+        const QString name = trimmed.mid(1, end > 0 ? end - 1 : -1).trimmed().toString();
+        if (!name.isEmpty()) names.push_back({name.toUpper(), name});
     }
     std::stable_sort(names.begin(), names.end(),
-                     [](const QString& a, const QString& b) { return a.toUpper() < b.toUpper(); });
-    gMacroListing = names;
+                     [](const Named& a, const Named& b) { return a.upper < b.upper; });
+    for (Named& n : names) gMacroListing.append(std::move(n.name));
 }
 
 QStringList MacroInfoLines() {

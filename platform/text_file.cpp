@@ -203,12 +203,22 @@ QString WriteError(const QFileDevice& file) {
     return errno != 0 ? ErrorText(errno) : file.errorString();
 }
 
-bool ReadLines(const QString& path, QStringList& lines, QString* why) {
-    lines.clear();
+bool ReadText(const QString& path, QString& text, QString* why) {
+    text.clear();
     QFile file;
     if (!OpenChecked(file, path, Use::Read, why)) return false;
-    const QString text = DecodeCp1252(file.readAll());
-    if (file.error() != QFileDevice::NoError) return Failed(why, file.errorString());
+    text = DecodeCp1252(file.readAll());
+    if (file.error() != QFileDevice::NoError) {
+        text.clear();
+        return Failed(why, file.errorString());
+    }
+    return true;
+}
+
+bool ReadLines(const QString& path, QStringList& lines, QString* why) {
+    lines.clear();
+    QString text;
+    if (!ReadText(path, text, why)) return false;
     qsizetype start = 0;
     while (start < text.size()) {
         qsizetype end = text.indexOf('\n', start);

@@ -47,6 +47,8 @@ bool CommitComplete(QSaveFile& file, qint64 size, QString* why = nullptr);
 // the file's own error text. Callers clear errno before their writes.
 QString WriteError(const QFileDevice& file);
 
+// The whole file as text, or false when it cannot be read.
+bool ReadText(const QString& path, QString& text, QString* why = nullptr);
 // The whole file as lines (CR LF or LF), or false when it cannot be read.
 bool ReadLines(const QString& path, QStringList& lines, QString* why = nullptr);
 
