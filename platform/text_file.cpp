@@ -24,6 +24,18 @@ constexpr char16_t kHighControls[32] = {
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,  // 98-9F
 };
 
+// Each byte's character, looked up at once.
+struct DecodeTable {
+    char16_t chars[256];
+};
+constexpr DecodeTable MakeDecodeTable() {
+    DecodeTable table{};
+    for (int b = 0; b < 256; ++b)
+        table.chars[b] = b >= 0x80 && b < 0xA0 ? kHighControls[b - 0x80] : char16_t(b);
+    return table;
+}
+constexpr DecodeTable kDecoded = MakeDecodeTable();
+
 char EncodeChar(char32_t c) {
     if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<char>(c);
     for (int i = 0; i < 32; ++i) {
@@ -81,27 +93,29 @@ bool WildcardMatch(QStringView name, QStringView pattern) {
 }  // namespace
 
 QByteArray EncodeCp1252(const QString& text) {
-    QByteArray out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+    QByteArray out(text.size(), Qt::Uninitialized);
+    char* dst = out.data();
+    const QChar* src = text.constData();
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = src[i].unicode();
+        if (c < 0x80) {
+            *dst++ = static_cast<char>(c);
+        } else if (src[i].isHighSurrogate() && i + 1 < size && src[i + 1].isLowSurrogate()) {
             ++i;  // one code point, one '?'
-            out.append('?');
+            *dst++ = '?';
         } else {
-            out.append(EncodeChar(c.unicode()));
+            *dst++ = EncodeChar(c);
         }
     }
+    out.truncate(dst - out.constData());
     return out;
 }
 
 QString DecodeCp1252(const QByteArray& bytes) {
     QString out(bytes.size(), Qt::Uninitialized);
     QChar* dst = out.data();
-    for (const char ch : bytes) {
-        const auto b = static_cast<unsigned char>(ch);
-        *dst++ = QChar(b >= 0x80 && b < 0xA0 ? kHighControls[b - 0x80] : char16_t(b));
-    }
+    for (const char ch : bytes) *dst++ = QChar(kDecoded.chars[static_cast<unsigned char>(ch)]);
     return out;
 }
 
