@@ -13,6 +13,7 @@
 #include "data/macro_checks.h"
 #include "instrument/chiller/chiller_control.h"
 #include "instrument/pressure/contact_pressure.h"
+#include "platform/errors.h"
 #include "platform/global_state.h"
 #include "platform/profile.h"
 #include "platform/prompt.h"
@@ -252,8 +253,13 @@ bool ReadWriteMacroFileLock(bool bRead) {
         return false;
     }
     if (bRead) {
-        gMacroParams[kMacroFileLock] = Vb::Val(
-            Profile::GetString(path, gsDataFileName, QStringLiteral("FileLock"), QString(), kValueBuffer));
+        try {  // a number beyond any range ends the read
+            gMacroParams[kMacroFileLock] = Vb::Val(Profile::GetString(
+                path, gsDataFileName, QStringLiteral("FileLock"), QString(), kValueBuffer));
+        } catch (const OrvalisError& e) {
+            Report(procedure, e.Description(), bRead, path);
+            return false;
+        }
     } else if (!Profile::WriteString(path, gsDataFileName, QStringLiteral("FileLock"),
                                      SlotText(gMacroParams[kMacroFileLock]), &why)) {
         Report(procedure, why, bRead, path);
@@ -277,16 +283,21 @@ bool ReadWriteMacroFile(bool bRead, bool bQuiet) {
         }
         // Read aside: a read that stops part-way changes nothing in use.
         std::array<QVariant, kMacroParamCount> read;
-        const QStringList values = Profile::GetStrings(path, gsDataFileName, KeyNames(), kValueBuffer);
-        for (size_t i = 0; i < MacroKeys().size(); ++i) {
-            const MacroKey& k = MacroKeys()[i];
-            read[size_t(k.slot)] =
-                k.text ? QVariant(values[qsizetype(i)]) : QVariant(Vb::Val(values[qsizetype(i)]));
-        }
-        // A missing section is refused by its own message when it is applied.
-        if (HasSection(path, gsDataFileName) &&
-            !modUtils::OkMacroPress(read[kMacroContactPressure].toString()) && !bQuiet)
+        try {  // a number beyond any range ends the read
+            const QStringList values = Profile::GetStrings(path, gsDataFileName, KeyNames(), kValueBuffer);
+            for (size_t i = 0; i < MacroKeys().size(); ++i) {
+                const MacroKey& k = MacroKeys()[i];
+                read[size_t(k.slot)] =
+                    k.text ? QVariant(values[qsizetype(i)]) : QVariant(Vb::Val(values[qsizetype(i)]));
+            }
+            // A missing section is refused by its own message when it is applied.
+            if (HasSection(path, gsDataFileName) &&
+                !modUtils::OkMacroPress(read[kMacroContactPressure].toString()) && !bQuiet)
+                return false;
+        } catch (const OrvalisError& e) {
+            Report(procedure, e.Description(), true, path);
             return false;
+        }
         gMacroParams = read;
         TextFile::SetReadOnly(path, true);
         return bQuiet ? true : SetMacroParams(false);
@@ -318,21 +329,35 @@ bool ReadWriteMacroFile(bool bRead, bool bQuiet) {
     return true;
 }
 
-bool SetMacroParams(bool bSave) { return bSave ? Capture() : Apply(); }
+bool SetMacroParams(bool bSave) {
+    // An error (a number beyond any range) ends the capture or the start, not the program.
+    try {
+        return bSave ? Capture() : Apply();
+    } catch (const OrvalisError& e) {
+        MsgBox(QString("Error in") + (bSave ? " saving " : " reading ") +
+               "SetMacroParams: " + e.Description());
+        return false;
+    }
+}
 
 void ParseMacroLists() {
+    // Worked out aside: a number beyond any range changes nothing.
     const QStringList pressures = Text(kMacroContactPressure).split(',');
+    std::array<QString, kBatchSteps> steps;
     for (int i = 0; i < kBatchSteps; ++i)
-        SysParams[size_t(kSp_Batch + i)] =
-            i < pressures.size() ? Vb::Str(Vb::Val(pressures[i])) : QStringLiteral("0");
-    for (auto& quantity : gBatchResults)
-        for (auto& step : quantity) step.fill(0);
+        steps[size_t(i)] = i < pressures.size() ? Vb::Str(Vb::Val(pressures[i])) : QStringLiteral("0");
     const std::array<int, 3> lists{kMacroRA, kMacroSampleThickness, kMacroApparentThermalK};
+    std::array<std::array<float, kBatchSteps>, 3> parents{};
     for (size_t q = 0; q < lists.size(); ++q) {
         const QStringList items = Text(lists[q]).split(',');
         for (int k = 0; k < kBatchSteps && k < items.size(); ++k)
-            gBatchResults[q + 1][size_t(k + 1)][0] = float(Vb::Val(items[k]));
+            parents[q][size_t(k)] = float(Vb::Val(items[k]));
     }
+    for (int i = 0; i < kBatchSteps; ++i) SysParams[size_t(kSp_Batch + i)] = steps[size_t(i)];
+    for (auto& quantity : gBatchResults)
+        for (auto& step : quantity) step.fill(0);
+    for (size_t q = 0; q < lists.size(); ++q)
+        for (size_t k = 0; k < size_t(kBatchSteps); ++k) gBatchResults[q + 1][k + 1][0] = parents[q][k];
 }
 
 void MakeMacroListing() {
