@@ -1,6 +1,5 @@
 #include "data/macro_file.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 
@@ -14,6 +13,7 @@
 #include "data/macro_checks.h"
 #include "instrument/chiller/chiller_control.h"
 #include "instrument/pressure/contact_pressure.h"
+#include "platform/errors.h"
 #include "platform/global_state.h"
 #include "platform/profile.h"
 #include "platform/prompt.h"
@@ -69,14 +69,6 @@ double Num(int slot) {
 }
 QString Text(int slot) { return gMacroParams[size_t(slot)].toString(); }
 
-bool SetReadOnly(const QString& path, bool readOnly) {
-    constexpr QFileDevice::Permissions kWrite =
-        QFileDevice::WriteOwner | QFileDevice::WriteUser | QFileDevice::WriteGroup | QFileDevice::WriteOther;
-    const QFileDevice::Permissions now = QFile::permissions(path);
-    return QFile::setPermissions(
-        path, readOnly ? now & ~kWrite : now | QFileDevice::WriteOwner | QFileDevice::WriteUser);
-}
-
 // Why the macro file cannot be read as one ("" when it can): not a regular file, or far
 // larger than any macro file.
 QString ReadRefusal(const QString& path) {
@@ -94,6 +86,16 @@ void Report(const QString& procedure, const QString& why, bool reading, const QS
 void NotFound(const QString& path) {
     MsgBox("Macro-file: " + path + " cannot be found.", Vb::vbOKOnly,
            QStringLiteral("Macro-File Name Error"));
+}
+
+// The names of MacroKeys, in their order.
+const QStringList& KeyNames() {
+    static const QStringList names = [] {
+        QStringList list;
+        for (const MacroKey& k : MacroKeys()) list.append(QLatin1String(k.key));
+        return list;
+    }();
+    return names;
 }
 
 bool HasSection(const QString& path, const QString& section) {
@@ -245,20 +247,25 @@ bool ReadWriteMacroFileLock(bool bRead) {
     const QString procedure = QStringLiteral("ReadWriteMacroFileLock");
     QString why = bRead ? ReadRefusal(path) : TextFile::Refusal(path, TextFile::Use::Write);
     if (why.isEmpty() && !QFileInfo::exists(path)) why = QStringLiteral("File not found");
-    if (why.isEmpty() && !SetReadOnly(path, false)) why = QStringLiteral("Permission denied");
+    if (why.isEmpty() && !TextFile::SetReadOnly(path, false)) why = QStringLiteral("Permission denied");
     if (!why.isEmpty()) {
         Report(procedure, why, bRead, path);
         return false;
     }
     if (bRead) {
-        gMacroParams[kMacroFileLock] = Vb::Val(
-            Profile::GetString(path, gsDataFileName, QStringLiteral("FileLock"), QString(), kValueBuffer));
+        try {  // a number beyond any range ends the read
+            gMacroParams[kMacroFileLock] = Vb::Val(Profile::GetString(
+                path, gsDataFileName, QStringLiteral("FileLock"), QString(), kValueBuffer));
+        } catch (const OrvalisError& e) {
+            Report(procedure, e.Description(), bRead, path);
+            return false;
+        }
     } else if (!Profile::WriteString(path, gsDataFileName, QStringLiteral("FileLock"),
                                      SlotText(gMacroParams[kMacroFileLock]), &why)) {
         Report(procedure, why, bRead, path);
         return false;
     }
-    SetReadOnly(path, true);
+    TextFile::SetReadOnly(path, true);
     return true;
 }
 
@@ -276,17 +283,23 @@ bool ReadWriteMacroFile(bool bRead, bool bQuiet) {
         }
         // Read aside: a read that stops part-way changes nothing in use.
         std::array<QVariant, kMacroParamCount> read;
-        for (const MacroKey& k : MacroKeys()) {
-            const QString value =
-                Profile::GetString(path, gsDataFileName, QLatin1String(k.key), QString(), kValueBuffer);
-            read[size_t(k.slot)] = k.text ? QVariant(value) : QVariant(Vb::Val(value));
-        }
-        // A missing section is refused by its own message when it is applied.
-        if (HasSection(path, gsDataFileName) &&
-            !modUtils::OkMacroPress(read[kMacroContactPressure].toString()) && !bQuiet)
+        try {  // a number beyond any range ends the read
+            const QStringList values = Profile::GetStrings(path, gsDataFileName, KeyNames(), kValueBuffer);
+            for (size_t i = 0; i < MacroKeys().size(); ++i) {
+                const MacroKey& k = MacroKeys()[i];
+                read[size_t(k.slot)] =
+                    k.text ? QVariant(values[qsizetype(i)]) : QVariant(Vb::Val(values[qsizetype(i)]));
+            }
+            // A missing section is refused by its own message when it is applied.
+            if (HasSection(path, gsDataFileName) &&
+                !modUtils::OkMacroPress(read[kMacroContactPressure].toString()) && !bQuiet)
+                return false;
+        } catch (const OrvalisError& e) {
+            Report(procedure, e.Description(), true, path);
             return false;
+        }
         gMacroParams = read;
-        SetReadOnly(path, true);
+        TextFile::SetReadOnly(path, true);
         return bQuiet ? true : SetMacroParams(false);
     }
 
@@ -300,36 +313,51 @@ bool ReadWriteMacroFile(bool bRead, bool bQuiet) {
     if (!SetMacroParams(true)) return false;
     TestLog(kTl_MacroCreated, path);
     QString why = TextFile::Refusal(path, TextFile::Use::Write);
-    if (why.isEmpty() && QFileInfo::exists(path) && !SetReadOnly(path, false))
+    if (why.isEmpty() && QFileInfo::exists(path) && !TextFile::SetReadOnly(path, false))
         why = QStringLiteral("Permission denied");
     std::vector<Profile::Entry> entries;
-    for (const MacroKey& k : MacroKeys())
-        entries.push_back({gsDataFileName, QLatin1String(k.key), SlotText(gMacroParams[size_t(k.slot)])});
+    for (size_t i = 0; i < MacroKeys().size(); ++i)
+        entries.push_back(
+            {gsDataFileName, KeyNames()[qsizetype(i)], SlotText(gMacroParams[size_t(MacroKeys()[i].slot)])});
     // All keys in one rewrite: a failed write leaves the file as it was.
     if (!why.isEmpty() || !Profile::WriteStrings(path, entries, &why)) {
         Report(procedure, why, false, path);
         return false;
     }
     modUtils::OkMacroPress(Text(kMacroContactPressure));  // tells the operator; the macro is kept
-    SetReadOnly(path, true);
+    TextFile::SetReadOnly(path, true);
     return true;
 }
 
-bool SetMacroParams(bool bSave) { return bSave ? Capture() : Apply(); }
+bool SetMacroParams(bool bSave) {
+    // An error (a number beyond any range) ends the capture or the start, not the program.
+    try {
+        return bSave ? Capture() : Apply();
+    } catch (const OrvalisError& e) {
+        MsgBox(QString("Error in") + (bSave ? " saving " : " reading ") +
+               "SetMacroParams: " + e.Description());
+        return false;
+    }
+}
 
 void ParseMacroLists() {
+    // Worked out aside: a number beyond any range changes nothing.
     const QStringList pressures = Text(kMacroContactPressure).split(',');
+    std::array<QString, kBatchSteps> steps;
     for (int i = 0; i < kBatchSteps; ++i)
-        SysParams[size_t(kSp_Batch + i)] =
-            i < pressures.size() ? Vb::Str(Vb::Val(pressures[i])) : QStringLiteral("0");
-    for (auto& quantity : gBatchResults)
-        for (auto& step : quantity) step.fill(0);
+        steps[size_t(i)] = i < pressures.size() ? Vb::Str(Vb::Val(pressures[i])) : QStringLiteral("0");
     const std::array<int, 3> lists{kMacroRA, kMacroSampleThickness, kMacroApparentThermalK};
+    std::array<std::array<float, kBatchSteps>, 3> parents{};
     for (size_t q = 0; q < lists.size(); ++q) {
         const QStringList items = Text(lists[q]).split(',');
         for (int k = 0; k < kBatchSteps && k < items.size(); ++k)
-            gBatchResults[q + 1][size_t(k + 1)][0] = float(Vb::Val(items[k]));
+            parents[q][size_t(k)] = float(Vb::Val(items[k]));
     }
+    for (int i = 0; i < kBatchSteps; ++i) SysParams[size_t(kSp_Batch + i)] = steps[size_t(i)];
+    for (auto& quantity : gBatchResults)
+        for (auto& step : quantity) step.fill(0);
+    for (size_t q = 0; q < lists.size(); ++q)
+        for (size_t k = 0; k < size_t(kBatchSteps); ++k) gBatchResults[q + 1][k + 1][0] = parents[q][k];
 }
 
 void MakeMacroListing() {
@@ -337,24 +365,27 @@ void MakeMacroListing() {
     const QString path = GetMacroFileName();
     if (!QFileInfo::exists(path)) return;
     QString why = ReadRefusal(path);
-    QStringList lines;
-    if (!why.isEmpty() || !TextFile::ReadLines(path, lines, &why)) {
+    QString text;
+    if (!why.isEmpty() || !TextFile::ReadText(path, text, &why)) {
         // The list stays empty; the program goes on.
         MsgBox("Error in MakeMacroListing: " + why);
         return;
     }
     // Each section line gives its whole name, commas included.
-    QStringList names;
-    for (const QString& line : lines) {
-        const QString text = line.trimmed();
-        if (!text.startsWith('[')) continue;
-        const qsizetype end = text.lastIndexOf(']');
-        const QString name = text.mid(1, end > 0 ? end - 1 : -1).trimmed();
-        if (!name.isEmpty()) names << name;
+    struct Named {
+        QString upper, name;
+    };
+    std::vector<Named> names;
+    for (const QStringView line : QStringView(text).tokenize(u'\n')) {
+        const QStringView trimmed = line.trimmed();
+        if (!trimmed.startsWith(u'[')) continue;
+        const qsizetype end = trimmed.lastIndexOf(u']');
+        const QString name = trimmed.mid(1, end > 0 ? end - 1 : -1).trimmed().toString();
+        if (!name.isEmpty()) names.push_back({name.toUpper(), name});
     }
     std::stable_sort(names.begin(), names.end(),
-                     [](const QString& a, const QString& b) { return a.toUpper() < b.toUpper(); });
-    gMacroListing = names;
+                     [](const Named& a, const Named& b) { return a.upper < b.upper; });
+    for (Named& n : names) gMacroListing.append(std::move(n.name));
 }
 
 QStringList MacroInfoLines() {

@@ -73,14 +73,14 @@ bool ReadPlotDataFile(const QString& fileName, QVector<float>& x, QVector<float>
         errText = why;
         return false;
     }
-    std::set<int> numbers;
-    if (!SectionNumbers(lines, numbers)) return false;
-
     // Filled aside: a refused file leaves the caller's arrays as they were.
     QVector<float> xs, ys, zs;
     bool english = true, nominal = true;
-    // Any error ends the read with its description, as a number beyond a single's range.
+    // Any error ends the read with its description, as a number beyond a single's range,
+    // in a section header too.
     try {
+        std::set<int> numbers;
+        if (!SectionNumbers(lines, numbers)) return false;
         for (const int i : numbers) {
             const QString section = "Test #" + QString::number(i);
             const QString xText = ReadIniValue(fileName, section, xKey);

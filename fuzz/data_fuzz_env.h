@@ -56,6 +56,9 @@ struct Env {
     HeadlessControls view;
     MainWindowLogic window{view};
     QuietPrompt prompt;
+    // The folders the program works out at its start, worked out once here: every run
+    // gets them back without asking the environment and the file system again.
+    QString appPath, commonDataPath, helpFile;
 
     Env() {
         qputenv("ORVALIS_DATA_ROOT", root.path().toLocal8Bit());
@@ -65,12 +68,18 @@ struct Env {
         // No boards are installed: a reader that ends the test on a bad file ends the
         // program, which here unwinds to the target.
         SetEndHandler([](int code, const QString& reason) { throw ProgramEnded{code, reason}; });
+        modFileUtils::SetFolderPaths();
+        appPath = gsAppPath;
+        commonDataPath = gsCommonDataPath;
+        helpFile = gsHelpFile;
         SetFolders();
         QDir().mkpath(gsDataFolder);
         QDir().mkpath(modFileUtils::BaselineFolder());
     }
     void SetFolders() {
-        modFileUtils::SetFolderPaths();
+        gsAppPath = appPath;
+        gsCommonDataPath = commonDataPath;
+        gsHelpFile = helpFile;
         gsDataFolder = root.path() + "/Data/Fuzz/";
         // No logs: what a target checks is the files' own, and a log growing at every
         // input would be disk work that tells nothing.

@@ -10,6 +10,7 @@
 #include "core/system_file.h"
 #include "fuzz/data_fuzz_env.h"
 #include "instrument/pressure/contact_pressure.h"
+#include "platform/errors.h"
 #include "sequencer/sequencer_globals.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -29,7 +30,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     gsDataFileName = gMacroListing.isEmpty() ? QStringLiteral("Sample1") : gMacroListing.first();
     gMacroParams.fill(QVariant());
     if (Ran([] { return modFileUtils::ReadWriteMacroFile(true, true); })) modFileUtils::MacroInfoLines();
-    modFileUtils::ParseMacroLists();
+    // Applying a batch macro splits its lists: a number there beyond any range is an error
+    // that applying reports.
+    try {
+        modFileUtils::ParseMacroLists();
+    } catch (const OrvalisError&) {
+    }
     Require(Bytes(path) == bytes);
 
     // A finished single test stored under a plain name reads back as stored.

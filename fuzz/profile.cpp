@@ -19,9 +19,9 @@ QStringList Readable(const Profile::Document& doc) {
     QStringList seen;
     for (const QString& section : doc.SectionNames()) {
         for (const QString& key : doc.KeyNames(section)) {
-            const QString* value = doc.Find(section, key);
-            Require(value != nullptr);
-            seen << section.toLower() + '\n' + key.toLower() + '\n' + *value;
+            const auto value = doc.Find(section, key);
+            Require(value.has_value());
+            seen << section.toLower() + '\n' + key.toLower() + '\n' + value->toString();
         }
     }
     return seen;
@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Writing a key changes that key only.
     if (const auto written = doc.WithValue(section, key, QStringLiteral(" fuzz value "))) {
         const Profile::Document after = Profile::Document::Parse(*written);
-        const QString* value = after.Find(section, key);
+        const auto value = after.Find(section, key);
         Require(value && *value == QLatin1String("fuzz value"));
         Require(Without(Readable(after), section, key) == Without(before, section, key));
     }
@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Deleting a key or a section leaves it unreadable and the rest as it was.
     if (const auto deleted = doc.WithoutKey(section, key)) {
         const Profile::Document after = Profile::Document::Parse(*deleted);
-        Require(after.Find(section, key) == nullptr);
+        Require(!after.Find(section, key));
         Require(Without(Readable(after), section, key) == Without(before, section, key));
     }
     if (const auto deleted = doc.WithoutSection(section)) {

@@ -129,18 +129,34 @@ bool EditFile(const QString& file, QString* why, Edit edit) {
 
 }  // namespace
 
-QString GetString(const QString& file, const QString& section, const QString& key,
-                  const QString& defaultValue, int bufferSize) {
+namespace {
+
+QString Value(const Document* doc, const QString& section, const QString& key, const QString& defaultValue,
+              int bufferSize) {
     const int maxLength = qMax(bufferSize - 1, 0);
-    const Document* doc = Parsed(file);
-    const QString* value = doc ? doc->Find(section, key) : nullptr;
+    const std::optional<QStringView> value = doc ? doc->Find(section, key) : std::nullopt;
     if (!value) {
         // Trailing blanks of the default are dropped, as the Windows reader does.
         qsizetype end = defaultValue.size();
         while (end > 0 && defaultValue[end - 1] == ' ') --end;
         return defaultValue.left(qMin<qsizetype>(end, maxLength));
     }
-    return value->size() <= maxLength ? *value : value->left(maxLength);
+    return value->left(maxLength).toString();
+}
+
+}  // namespace
+
+QString GetString(const QString& file, const QString& section, const QString& key,
+                  const QString& defaultValue, int bufferSize) {
+    return Value(Parsed(file), section, key, defaultValue, bufferSize);
+}
+
+QStringList GetStrings(const QString& file, const QString& section, const QStringList& keys, int bufferSize) {
+    const Document* doc = Parsed(file);
+    QStringList values;
+    values.reserve(keys.size());
+    for (const QString& key : keys) values.append(Value(doc, section, key, QString(), bufferSize));
+    return values;
 }
 
 bool WriteString(const QString& file, const QString& section, const QString& key, const QString& value,

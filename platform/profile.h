@@ -17,6 +17,11 @@ namespace Profile {
 QString GetString(const QString& file, const QString& section, const QString& key,
                   const QString& defaultValue = QString(), int bufferSize = 256);
 
+// The values of several keys of one section, each as GetString gives it with no default,
+// all from one version of the file.
+QStringList GetStrings(const QString& file, const QString& section, const QStringList& keys,
+                       int bufferSize = 256);
+
 // Writes (creates or updates) the key. Returns false when the file cannot be written,
 // with the reason in why when asked; the file is then as it was. A path that holds
 // a link, FIFO, device or folder is never written (platform/text_file.h).

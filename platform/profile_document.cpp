@@ -14,10 +14,11 @@ bool IsBlank(QChar c) {
 }
 
 QStringView Trimmed(QStringView s) {
-    qsizetype b = 0, e = s.size();
-    while (b < e && IsBlank(s[b])) ++b;
-    while (e > b && IsBlank(s[e - 1])) --e;
-    return s.mid(b, e - b);
+    const QChar* b = s.begin();
+    const QChar* e = s.end();
+    while (b < e && IsBlank(*b)) ++b;
+    while (e > b && IsBlank(e[-1])) --e;
+    return QStringView(b, e);
 }
 
 // A name as the caller gave it, trimmed; shares the caller's text when nothing was cut.
@@ -55,11 +56,17 @@ bool SameName(QStringView a, QStringView b) {
     return true;
 }
 
+// A hash that names equal without regard to case share.
+size_t NoCaseHash(QStringView s) {
+    size_t h = 14695981039346656037ull;
+    for (QChar c : s) h = (h ^ Fold(c)) * 1099511628211ull;
+    return h;
+}
+
 enum class LineKind { Other, Section, Key };
 
-// What one line of the file is; name and value are trimmed.
-LineKind Classify(QStringView line, QStringView& name, QStringView& value) {
-    const QStringView t = Trimmed(line);
+// What one line of the file is, trimmed; name and value are trimmed.
+LineKind ClassifyTrimmed(QStringView t, QStringView& name, QStringView& value) {
     if (t.isEmpty() || t[0] == ';') return LineKind::Other;
     if (t[0] == '[') {
         const qsizetype close = t.lastIndexOf(']');
@@ -73,6 +80,11 @@ LineKind Classify(QStringView line, QStringView& name, QStringView& value) {
     name = Trimmed(t.first(eq));
     value = Trimmed(t.mid(eq + 1));
     return LineKind::Key;
+}
+
+// The same for a line as it stands.
+LineKind Classify(QStringView line, QStringView& name, QStringView& value) {
+    return ClassifyTrimmed(Trimmed(line), name, value);
 }
 
 QStringView WithoutQuotes(QStringView v) {
@@ -94,70 +106,104 @@ QByteArray Joined(const std::vector<QStringView>& lines) {
 
 }  // namespace
 
-size_t NoCaseHash::operator()(const QString& s) const noexcept {
-    size_t h = 14695981039346656037ull;
-    for (QChar c : s) h = (h ^ Fold(c)) * 1099511628211ull;
-    return h;
-}
-
-bool NoCaseEqual::operator()(const QString& a, const QString& b) const noexcept { return SameName(a, b); }
-
 Document Document::Parse(const QByteArray& bytes) {
     Document d;
     d.text_ = TextFile::DecodeCp1252(bytes);
     // Lines end in CR LF, LF or a lone CR, as the Windows reader takes them.
+    const QStringView all(d.text_);
     const QChar* text = d.text_.constData();
     const qsizetype size = d.text_.size();
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < size; ++i) {
-        const char16_t c = text[i].unicode();
-        if (c != '\n' && c != '\r') continue;
-        d.lines_.push_back({start, i - start});
-        if (c == '\r' && i + 1 < size && text[i + 1] == '\n') ++i;
-        start = i + 1;
+    d.lines_.reserve(size_t(bytes.count('\n')) + 1);
+    qsizetype start = 0, lf = -1;  // lf: the next LF, or size when there is none
+    while (start < size) {
+        if (lf < start) {
+            lf = all.indexOf(u'\n', start);
+            if (lf < 0) lf = size;
+        }
+        const qsizetype cr = all.sliced(start, lf - start).indexOf(u'\r');
+        const qsizetype end = cr < 0 ? lf : start + cr;
+        d.lines_.push_back({start, end - start});
+        start = end + 1 < size && end + 1 == lf ? end + 2 : end + 1;  // CR LF is one line end
     }
-    if (start < size) d.lines_.push_back({start, size - start});
 
-    Section* current = nullptr;
+    // Names and values stay where they are in the text.
+    const auto span = [&](QStringView v) {
+        return v.isEmpty() ? Span{0, 0} : Span{v.data() - text, v.size()};
+    };
+    d.keys_.reserve(d.lines_.size());
     for (int i = 0; i < int(d.lines_.size()); ++i) {
         QStringView name, value;
-        const QStringView line = d.Line(i);
-        switch (Classify(line, name, value)) {
+        const QStringView line = Trimmed(d.Line(i));
+        switch (ClassifyTrimmed(line, name, value)) {
             case LineKind::Section:
-                d.sections_.push_back({name.toString(), i, {}, {}});
-                current = &d.sections_.back();
-                d.sectionIndex_.try_emplace(current->name, int(d.sections_.size()) - 1);
+                d.sections_.push_back({span(name), i, int(d.keys_.size()), 0});
                 continue;
             case LineKind::Key:
-                if (current) {
-                    current->keys.push_back({name.toString(), WithoutQuotes(value).toString(), i});
-                    current->index.try_emplace(current->keys.back().name, int(current->keys.size()) - 1);
+                if (!d.sections_.empty()) {
+                    d.keys_.push_back({span(name), span(WithoutQuotes(value)), i});
+                    ++d.sections_.back().keyCount;
                 }
                 break;
             case LineKind::Other:
                 break;
         }
-        if (current && !Trimmed(line).isEmpty()) current->lastUsed = i;
+        if (!d.sections_.empty() && !line.isEmpty()) d.sections_.back().lastUsed = i;
+    }
+
+    size_t tableSize = 1;
+    while (tableSize < 2 * (d.sections_.size() + d.keys_.size())) tableSize *= 2;
+    d.names_.assign(tableSize, {0, -1, 0});
+    const auto add = [&](int section, Span name, int at) {
+        const size_t hash = NoCaseHash(d.Text(name));
+        Named& slot = d.names_[d.Slot(section, hash, d.Text(name))];
+        if (slot.at < 0) slot = {section, at, hash};  // else a name before it is the first
+    };
+    for (int s = 0; s < int(d.sections_.size()); ++s) {
+        const Section& section = d.sections_[size_t(s)];
+        add(-1, section.name, s);
+        for (int k = section.firstKey; k < section.firstKey + section.keyCount; ++k)
+            add(s, d.keys_[size_t(k)].name, k);
     }
     return d;
 }
 
-const Document::Section* Document::FindSection(const QString& name) const {
-    const auto it = sectionIndex_.find(TrimmedName(name));
-    return it == sectionIndex_.end() ? nullptr : &sections_[it->second];
+size_t Document::Slot(int section, size_t hash, QStringView name) const {
+    const size_t mask = names_.size() - 1;
+    for (size_t i = (hash + size_t(section + 1) * 0x9E3779B97F4A7C15ull) & mask;; i = (i + 1) & mask) {
+        const Named& slot = names_[i];
+        if (slot.at < 0) return i;
+        if (slot.section == section && slot.hash == hash &&
+            SameName(Text(section < 0 ? sections_[size_t(slot.at)].name : keys_[size_t(slot.at)].name), name))
+            return i;
+    }
 }
 
-const QString* Document::Find(const QString& section, const QString& key) const {
+int Document::FindNamed(int section, QStringView name) const {
+    if (names_.empty()) return -1;  // a document made empty, not parsed
+    return names_[Slot(section, NoCaseHash(name), name)].at;
+}
+
+const Document::Section* Document::FindSection(QStringView name) const {
+    const int at = FindNamed(-1, Trimmed(name));
+    return at < 0 ? nullptr : &sections_[size_t(at)];
+}
+
+const Document::Key* Document::FindKey(const Section& section, QStringView name) const {
+    const int at = FindNamed(int(&section - sections_.data()), Trimmed(name));
+    return at < 0 ? nullptr : &keys_[size_t(at)];
+}
+
+std::optional<QStringView> Document::Find(const QString& section, const QString& key) const {
     const Section* s = FindSection(section);
-    if (!s) return nullptr;
-    const auto it = s->index.find(TrimmedName(key));
-    return it == s->index.end() ? nullptr : &s->keys[it->second].value;
+    const Key* k = s ? FindKey(*s, key) : nullptr;
+    if (!k) return std::nullopt;
+    return Text(k->value);
 }
 
 QStringList Document::SectionNames() const {
     QStringList names;
     for (const Section& s : sections_) {
-        if (&sections_[sectionIndex_.at(s.name)] == &s) names.append(s.name);
+        if (FindSection(Text(s.name)) == &s) names.append(Text(s.name).toString());
     }
     return names;
 }
@@ -165,8 +211,9 @@ QStringList Document::SectionNames() const {
 QStringList Document::KeyNames(const QString& section) const {
     QStringList names;
     if (const Section* s = FindSection(section)) {
-        for (const Key& k : s->keys) {
-            if (&s->keys[s->index.at(k.name)] == &k) names.append(k.name);
+        for (int k = s->firstKey; k < s->firstKey + s->keyCount; ++k) {
+            const Key& key = keys_[size_t(k)];
+            if (FindKey(*s, Text(key.name)) == &key) names.append(Text(key.name).toString());
         }
     }
     return names;
@@ -187,9 +234,8 @@ std::optional<QByteArray> Document::WithValue(const QString& section, const QStr
     std::vector<QStringView> lines = AllLines();
     QString keyLine, header;
     if (const Section* s = FindSection(sectionName)) {
-        const auto it = s->index.find(keyName);
-        if (it != s->index.end()) {
-            const size_t at = size_t(s->keys[it->second].line);
+        if (const Key* k = FindKey(*s, keyName)) {
+            const size_t at = size_t(k->line);
             const QStringView old = lines[at];
             keyLine = WrittenName(old.first(old.indexOf('='))) + '=' + text;
             if (lines[at] == keyLine) return std::nullopt;
@@ -230,8 +276,8 @@ std::optional<QByteArray> Document::WithValues(const std::vector<Entry>& entries
     // reads back as its name). Keys whose lines would not read back as the same key take
     // the edits one by one instead.
     struct NewKeys {
-        QString section;  // for a new section: its name
-        std::vector<QString> lines;
+        QString section;                    // for a new section: its name
+        std::vector<QString> names, lines;  // the name each line reads back as
     };
     std::vector<QString> replaced(lines_.size());
     std::vector<bool> isReplaced(lines_.size(), false);
@@ -250,13 +296,13 @@ std::optional<QByteArray> Document::WithValues(const std::vector<Entry>& entries
     };
     // The key's line among the new ones, replaced, or a new line.
     const auto addKey = [&](NewKeys& keys, const QString& keyName, const QString& key, const QString& text) {
-        for (QString& line : keys.lines) {
-            QStringView n, v;
-            Classify(line, n, v);
-            if (SameName(n, keyName)) return keyLine(QString(line), keyName, text, line);
+        for (size_t i = 0; i < keys.lines.size(); ++i) {
+            QString& line = keys.lines[i];
+            if (SameName(keys.names[i], keyName)) return keyLine(QString(line), keyName, text, line);
         }
         const QString line = WrittenName(OneLine(key)) + '=' + text;
         if (!readsBack(line, LineKind::Key, keyName)) return false;
+        keys.names.push_back(keyName);
         keys.lines.push_back(line);
         return true;
     };
@@ -265,9 +311,8 @@ std::optional<QByteArray> Document::WithValues(const std::vector<Entry>& entries
         const QString keyName = TrimmedName(OneLine(e.key));
         const QString text = OneLine(e.value);
         if (const Section* s = FindSection(sectionName)) {
-            const auto it = s->index.find(keyName);
-            if (it != s->index.end()) {
-                const size_t at = size_t(s->keys[it->second].line);
+            if (const Key* k = FindKey(*s, keyName)) {
+                const size_t at = size_t(k->line);
                 const QStringView old = isReplaced[at] ? QStringView(replaced[at]) : Line(int(at));
                 QString line;
                 if (!keyLine(old, keyName, text, line)) return WithValuesOneByOne(entries);
@@ -280,7 +325,7 @@ std::optional<QByteArray> Document::WithValues(const std::vector<Entry>& entries
         } else {
             auto it = std::find_if(newSections.begin(), newSections.end(),
                                    [&](const NewKeys& n) { return SameName(n.section, sectionName); });
-            if (it == newSections.end()) it = newSections.insert(newSections.end(), {sectionName, {}});
+            if (it == newSections.end()) it = newSections.insert(newSections.end(), {sectionName, {}, {}});
             if (!addKey(*it, keyName, e.key, text)) return WithValuesOneByOne(entries);
         }
         changed = true;

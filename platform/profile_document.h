@@ -7,20 +7,11 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 namespace Profile {
-
-// Case-insensitive hashing and comparison of section and key names, so lookups
-// need no lower-cased copy of the caller's text.
-struct NoCaseHash {
-    size_t operator()(const QString& s) const noexcept;
-};
-struct NoCaseEqual {
-    bool operator()(const QString& a, const QString& b) const noexcept;
-};
 
 // One key to write.
 struct Entry {
@@ -33,8 +24,8 @@ class Document {
     static Document Parse(const QByteArray& bytes);
 
     // The value as the reader gives it (blanks trimmed, one pair of surrounding
-    // double quotes removed), or nullptr when the section or key is missing.
-    const QString* Find(const QString& section, const QString& key) const;
+    // double quotes removed), or nothing when the section or key is missing.
+    std::optional<QStringView> Find(const QString& section, const QString& key) const;
     QStringList SectionNames() const;
     QStringList KeyNames(const QString& section) const;
 
@@ -55,29 +46,43 @@ class Document {
     std::optional<QByteArray> WithoutSection(const QString& section) const;
 
   private:
-    struct Key {
-        QString name;   // as spelled in the file
-        QString value;  // as read
-        int line;
-    };
-    struct Section {
-        QString name;
-        int lastUsed;  // last non-blank line of the section (its header when there is none)
-        std::vector<Key> keys;
-        std::unordered_map<QString, int, NoCaseHash, NoCaseEqual> index;  // first key of each name
-    };
     struct Span {
         qsizetype start, length;  // in text_, without the line end
     };
-
-    QStringView Line(int i) const { return QStringView(text_).mid(lines_[i].start, lines_[i].length); }
+    struct Key {
+        Span name;   // as spelled in the file
+        Span value;  // as read
+        int line;
+    };
+    struct Section {
+        Span name;
+        int lastUsed;            // last non-blank line of the section (its header when there is none)
+        int firstKey, keyCount;  // its keys in keys_, in file order
+    };
+    // The first section of each name (section -1, at: its place in sections_) and the
+    // first key of each name in its section (section: its section's place, at: its place
+    // in keys_), by the hash of the case-folded name: an open-addressing table, at least
+    // half of it empty slots (at -1).
+    struct Named {
+        int section;
+        int at;
+        size_t hash;
+    };
+    QStringView Text(Span s) const { return QStringView(text_.constData() + s.start, s.length); }
+    QStringView Line(int i) const { return Text(lines_[i]); }
     std::vector<QStringView> AllLines() const;
-    const Section* FindSection(const QString& name) const;
+    // The slot of names_ that holds the name in the section, or the empty one where it goes.
+    size_t Slot(int section, size_t hash, QStringView name) const;
+    // The place of the first section, or key of the section, of that name; -1 when none.
+    int FindNamed(int section, QStringView name) const;
+    const Section* FindSection(QStringView name) const;
+    const Key* FindKey(const Section& section, QStringView name) const;
 
     QString text_;
     std::vector<Span> lines_;
     std::vector<Section> sections_;
-    std::unordered_map<QString, int, NoCaseHash, NoCaseEqual> sectionIndex_;  // first section of each name
+    std::vector<Key> keys_;
+    std::vector<Named> names_;
 };
 
 }  // namespace Profile

@@ -24,6 +24,18 @@ constexpr char16_t kHighControls[32] = {
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,  // 98-9F
 };
 
+// Each byte's character, looked up at once.
+struct DecodeTable {
+    char16_t chars[256];
+};
+constexpr DecodeTable MakeDecodeTable() {
+    DecodeTable table{};
+    for (int b = 0; b < 256; ++b)
+        table.chars[b] = b >= 0x80 && b < 0xA0 ? kHighControls[b - 0x80] : char16_t(b);
+    return table;
+}
+constexpr DecodeTable kDecoded = MakeDecodeTable();
+
 char EncodeChar(char32_t c) {
     if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<char>(c);
     for (int i = 0; i < 32; ++i) {
@@ -81,27 +93,29 @@ bool WildcardMatch(QStringView name, QStringView pattern) {
 }  // namespace
 
 QByteArray EncodeCp1252(const QString& text) {
-    QByteArray out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+    QByteArray out(text.size(), Qt::Uninitialized);
+    char* dst = out.data();
+    const QChar* src = text.constData();
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = src[i].unicode();
+        if (c < 0x80) {
+            *dst++ = static_cast<char>(c);
+        } else if (src[i].isHighSurrogate() && i + 1 < size && src[i + 1].isLowSurrogate()) {
             ++i;  // one code point, one '?'
-            out.append('?');
+            *dst++ = '?';
         } else {
-            out.append(EncodeChar(c.unicode()));
+            *dst++ = EncodeChar(c);
         }
     }
+    out.truncate(dst - out.constData());
     return out;
 }
 
 QString DecodeCp1252(const QByteArray& bytes) {
     QString out(bytes.size(), Qt::Uninitialized);
     QChar* dst = out.data();
-    for (const char ch : bytes) {
-        const auto b = static_cast<unsigned char>(ch);
-        *dst++ = QChar(b >= 0x80 && b < 0xA0 ? kHighControls[b - 0x80] : char16_t(b));
-    }
+    for (const char ch : bytes) *dst++ = QChar(kDecoded.chars[static_cast<unsigned char>(ch)]);
     return out;
 }
 
@@ -203,12 +217,22 @@ QString WriteError(const QFileDevice& file) {
     return errno != 0 ? ErrorText(errno) : file.errorString();
 }
 
-bool ReadLines(const QString& path, QStringList& lines, QString* why) {
-    lines.clear();
+bool ReadText(const QString& path, QString& text, QString* why) {
+    text.clear();
     QFile file;
     if (!OpenChecked(file, path, Use::Read, why)) return false;
-    const QString text = DecodeCp1252(file.readAll());
-    if (file.error() != QFileDevice::NoError) return Failed(why, file.errorString());
+    text = DecodeCp1252(file.readAll());
+    if (file.error() != QFileDevice::NoError) {
+        text.clear();
+        return Failed(why, file.errorString());
+    }
+    return true;
+}
+
+bool ReadLines(const QString& path, QStringList& lines, QString* why) {
+    lines.clear();
+    QString text;
+    if (!ReadText(path, text, why)) return false;
     qsizetype start = 0;
     while (start < text.size()) {
         qsizetype end = text.indexOf('\n', start);
@@ -219,6 +243,15 @@ bool ReadLines(const QString& path, QStringList& lines, QString* why) {
         start = end + 1;
     }
     return true;
+}
+
+bool SetReadOnly(const QString& path, bool readOnly) {
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st;
+    if (::stat(native.constData(), &st) != 0) return false;
+    const mode_t now = st.st_mode & 07777;
+    const mode_t wanted = readOnly ? now & 0555 : (now & 0777) | S_IWUSR;
+    return wanted == now || ::chmod(native.constData(), wanted) == 0;
 }
 
 QString FindNoCase(const QString& dir, const QString& name) {

@@ -47,8 +47,15 @@ bool CommitComplete(QSaveFile& file, qint64 size, QString* why = nullptr);
 // the file's own error text. Callers clear errno before their writes.
 QString WriteError(const QFileDevice& file);
 
+// The whole file as text, or false when it cannot be read.
+bool ReadText(const QString& path, QString& text, QString* why = nullptr);
 // The whole file as lines (CR LF or LF), or false when it cannot be read.
 bool ReadLines(const QString& path, QStringList& lines, QString* why = nullptr);
+
+// The read-only attribute: set, every write permission of the file is taken away;
+// cleared, its owner may write it again. The read and execute permissions stay, the
+// set-id and sticky bits go. False when the file cannot be changed so.
+bool SetReadOnly(const QString& path, bool readOnly);
 
 // The existing entry of dir whose name equals name without regard to case
 // (full path), or dir + "/" + name when there is none.

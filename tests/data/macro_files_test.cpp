@@ -321,8 +321,43 @@ INSTANTIATE_TEST_SUITE_P(
                                  return b;
                              },
                              "Error in modFileUtils.ReadWriteMacroFile"},
-                      Damage{"Empty", [](QByteArray) { return QByteArray(); }, kNoData}),
+                      Damage{"Empty", [](QByteArray) { return QByteArray(); }, kNoData},
+                      Damage{"TemperatureBeyondAnyNumber",
+                             [](QByteArray b) {
+                                 b.replace("SampleTemp=50", "SampleTemp=1e999");
+                                 return b;
+                             },
+                             "Error in modFileUtils.ReadWriteMacroFile: \rOverflow Reading file: "},
+                      Damage{"PressureBeyondAnyNumber",
+                             [](QByteArray b) {
+                                 b.replace("ContactPressure=50", "ContactPressure=5e999");
+                                 return b;
+                             },
+                             "Error in modFileUtils.ReadWriteMacroFile: \rOverflow Reading file: "}),
     [](const ::testing::TestParamInfo<Damage>& info) { return std::string(info.param.name); });
+
+// A number beyond any range in a batch list or in the lock ends the start or the lock
+// read with its message; the program goes on and the batch settings stay.
+TEST_F(MacroTest, ANumberBeyondAnyRangeEndsTheReadWithItsMessage) {
+    PutMacroFile(Fixture("MacroTest_Eng.dat").replace("RA=0.300,0.250,0.200", "RA=0.300,1e999,0.200"));
+    gbMacroTest = true;
+    const char* batch[] = {"5", "6", "7", "0", "0", "0"};
+    for (int i = 0; i < kSp_BatchCount; ++i) SysParams[size_t(kSp_Batch + i)] = QString(batch[i]);
+    prompt_.ExpectMsgBox("Error in reading SetMacroParams: Overflow");
+    EXPECT_FALSE(Load("Batch1", false));
+    EXPECT_FALSE(gbPressBatch);
+    for (int i = 0; i < kSp_BatchCount; ++i) EXPECT_EQ(SysParamText(kSp_Batch + i), batch[i]);
+    EXPECT_EQ(calls_.Count("BatchTestSetup"), 0);
+
+    PutMacroFile(
+        Fixture("MacroTest_Eng.dat").replace("FileLock=0\r\n[Batch1]", "FileLock=1e999\r\n[Batch1]"));
+    gsDataFileName = "Sample1";
+    gMacroParams[kMacroFileLock] = 0;
+    prompt_.ExpectMsgBox("Error in modFileUtils.ReadWriteMacroFileLock: \rOverflow Reading file: " +
+                         MacroFile());
+    EXPECT_FALSE(modFileUtils::ReadWriteMacroFileLock(true));
+    EXPECT_DOUBLE_EQ(gMacroParams[kMacroFileLock].toDouble(), 0);
+}
 
 TEST_F(MacroTest, TheListingHoldsTheNamesSortedWithoutRegardToCase) {
     testDataSvc().MakeMacroListing();

@@ -123,6 +123,7 @@ TEST_F(PlotDataFile, AFileWithoutPlottablePointsIsRefusedWithItsReason) {
         {"a number beyond any", Section(1, " 0.0544D4444444408 in", kRA), "Overflow"},
         {"a number beyond a single", Section(1, kNominal, " 1E+39 K-in^2/W"), "Overflow"},
         {"an accuracy beyond a single", Section(1, kNominal, kRA, " 4E+40 %"), "Overflow"},
+        {"a section number beyond any", "[Test #1e999]\r\n" + Section(1, kNominal, kRA), "Overflow"},
     };
     for (const Case& c : cases) {
         x_ = {9};

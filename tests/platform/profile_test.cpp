@@ -69,6 +69,10 @@ TEST(ProfileRead, FollowsThePrivateProfileRules) {
         if (!c.file.isNull()) WriteBytes(path, c.file);
         EXPECT_EQ(Profile::GetString(path, c.section, c.key, c.defaultValue, c.bufferSize), c.expected)
             << c.what;
+        // Read among other keys, with no default, the key reads the same.
+        const QString alone = Profile::GetString(path, c.section, c.key, QString(), c.bufferSize);
+        EXPECT_EQ(Profile::GetStrings(path, c.section, {"Other", c.key, "k"}, c.bufferSize).value(1), alone)
+            << c.what;
     }
 }
 

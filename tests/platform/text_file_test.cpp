@@ -1,6 +1,7 @@
 #include "platform/text_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -162,6 +163,31 @@ TEST(TextFileRead, SplitsCrLfAndLfLines) {
     QStringList lines{"stale"};
     EXPECT_FALSE(TextFile::ReadLines(dir.filePath("missing.txt"), lines));
     EXPECT_TRUE(lines.isEmpty());
+}
+
+TEST(TextFileAttributes, ReadOnlyTakesAndGivesBackWritePermission) {
+    struct Case {
+        mode_t before;
+        bool readOnly;
+        mode_t after;
+    };
+    const Case cases[] = {
+        {0644, true, 0444},  {0666, true, 0444},   {0755, true, 0555},  {0444, true, 0444},
+        {0444, false, 0644}, {0400, false, 0600},  {0644, false, 0644}, {0555, false, 0755},
+        {04755, true, 0555}, {01666, false, 0666},
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath("MacroTest_Eng.dat");
+    WriteBytes(path, "[A]\r\n");
+    const QByteArray native = QFile::encodeName(path);
+    for (const Case& c : cases) {
+        ASSERT_EQ(::chmod(native.constData(), c.before), 0);
+        EXPECT_TRUE(TextFile::SetReadOnly(path, c.readOnly));
+        struct stat st;
+        ASSERT_EQ(::stat(native.constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.after) << std::oct << c.before << (c.readOnly ? " set" : " cleared");
+    }
+    EXPECT_FALSE(TextFile::SetReadOnly(dir.filePath("missing.dat"), true));
 }
 
 TEST(TextFileNames, FindNoCaseMatchesWithoutRegardToCase) {
