@@ -7,10 +7,23 @@
 virtual_display_pid=""
 
 # Starts Xvfb, its messages to the log file; sets DISPLAY. Returns 1 when it did not start.
+# A server that took a number another one was just leaving may not be reachable: such a
+# start is ended and tried again, so the display handed on always answers.
 start_virtual_display() {  # log file
+  local attempt
+  for attempt in 1 2 3; do
+    start_virtual_display_once "$1" || return 1
+    virtual_display_answers && return 0
+    echo "virtual display $DISPLAY did not answer; starting another" >>"$1"
+    stop_virtual_display
+  done
+  return 1
+}
+
+start_virtual_display_once() {  # log file
   local number_file number
   number_file="$(mktemp)"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$number_file" >"$1" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$number_file" >>"$1" 2>&1 &
   virtual_display_pid=$!
   for _ in $(seq 100); do
     [ -s "$number_file" ] && break
@@ -24,6 +37,12 @@ start_virtual_display() {  # log file
     return 1
   fi
   export DISPLAY=":$number"
+}
+
+# True when a client can talk to the display (always, where xdotool is missing).
+virtual_display_answers() {
+  command -v xdotool >/dev/null || return 0
+  xdotool getdisplaygeometry >/dev/null 2>&1
 }
 
 # Ends the server and waits until it is gone.
