@@ -49,18 +49,7 @@ class CalibrationBoardFault : public CalibrationRig,
         CalibrationRig::SetUp();
         if (HasFatalFailure()) return;
         if (std::get<1>(GetParam()) != Step::Voltage) return;
-        // The second model line reads its heater voltage at 9 A.
-        modDasCalls::StopADReads();
-        Sim::Config config = Sim::TheInstrument().config();
-        config.instrument.model = 9201;
-        Sim::TheInstrument().Configure(config);
-        SysParams[kSp_TesterModel] = 9201.0;
-        ModGlobals::SetModelConstants();
-        const Sim::Calibration& k = Sim::StockCalibration(9201);
-        for (size_t i = 0; i < gscale.size(); ++i) gscale[i] = static_cast<float>(k.scale[i]);
-        modDasCalls::InitializeDAS();
-        modDasCalls::StartADReads();
-        Tick();
+        UseSecondModelLine();  // it reads its heater voltage at 9 A
     }
 
     struct AtMessage {

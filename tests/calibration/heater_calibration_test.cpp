@@ -163,18 +163,8 @@ class SecondLineHeaterCalibration : public CalibrationRig {
     void SetUp() override {
         CalibrationRig::SetUp();
         if (HasFatalFailure()) return;
-        modDasCalls::StopADReads();
-        Sim::Config config = Sim::TheInstrument().config();
-        config.instrument.model = 9201;
-        Sim::TheInstrument().Configure(config);
-        SysParams[kSp_TesterModel] = 9201.0;
-        ModGlobals::SetModelConstants();
-        const Sim::Calibration& k = Sim::StockCalibration(9201);
-        for (size_t i = 0; i < gscale.size(); ++i) gscale[i] = static_cast<float>(k.scale[i]);
-        modDasCalls::InitializeDAS();
+        UseSecondModelLine();
         ASSERT_TRUE(gbSecondModel);
-        modDasCalls::StartADReads();
-        Tick();
     }
 };
 
