@@ -49,24 +49,12 @@ for run in $(seq "$runs"); do
     outcome="no ready state"
   else
     id="$(xdotool search --onlyvisible --name "^Brenmark Orvalis Software" 2>/dev/null | head -n1)"
-    xdotool windowactivate --sync "$id" 2>/dev/null || xdotool windowfocus --sync "$id"
-    sleep 0.5
-    # The test tab: data folder and file typed in, each box left with Tab, then Start
-    # (left of Stop at the bottom right, above the status bar).
-    xdotool key --delay 50 Tab Tab
-    xdotool type --delay 40 "Demo"
-    xdotool key --delay 50 Tab
-    xdotool type --delay 40 "Sample1"
-    xdotool key --delay 50 Tab
-    sleep 0.5
-    eval "$(xdotool getwindowgeometry --shell "$id")"
-    xdotool mousemove --window "$id" $((WIDTH - 8 - 120 - 6 - 60)) $((HEIGHT - 26 - 4 - 18)) click 1
+    start_test_on_test_tab "$id" Demo Sample1
     deadline=$((SECONDS + 600))
     until grep -qs "Test Finished" "$log"; do
       if ! kill -0 "$program_pid" 2>/dev/null; then outcome="the program ended"; break; fi
       if [ $SECONDS -ge $deadline ]; then outcome="no result within 600 s"; break; fi
-      answer "No-Baseline Warning" Return || answer "Thickness Input-Error" Return ||
-        answer "Insulating Collar Alert" Return || true
+      answer_test_start
       sleep 1
     done
   fi

@@ -26,3 +26,29 @@ answer_startup() {
     answer "Environmental Sensor Communication Test" Escape ||
     answer "Thickness Gauge Zeroing Option" Escape || true  # closed: no zeroing
 }
+
+# Starts a test as an operator would on the main window's Test tab: the data folder and
+# file typed in, each box left with Tab (the name is checked when the box is left), then
+# Start clicked.
+start_test_on_test_tab() {  # main window id, data folder, data file
+  local id="$1"
+  xdotool windowactivate --sync "$id" 2>/dev/null || xdotool windowfocus --sync "$id"
+  sleep 0.5
+  xdotool key --delay 50 Tab Tab  # from the tab strip past the tab's help button
+  xdotool type --delay 40 "$2"
+  xdotool key --delay 50 Tab
+  xdotool type --delay 40 "$3"
+  xdotool key --delay 50 Tab
+  sleep 0.5
+  local WIDTH HEIGHT
+  eval "$(xdotool getwindowgeometry --shell "$id" | grep -E '^(WIDTH|HEIGHT)=')"
+  # Start sits left of Stop at the bottom right, above the status bar.
+  xdotool mousemove --window "$id" $((WIDTH - 8 - 120 - 6 - 60)) $((HEIGHT - 26 - 4 - 18)) click 1
+}
+
+# Answers whichever question a test's start asks now; without a baseline the program
+# asks first, and the operator goes on.
+answer_test_start() {
+  answer "No-Baseline Warning" Return || answer "Thickness Input-Error" Return ||
+    answer "Insulating Collar Alert" Return || true
+}

@@ -36,26 +36,12 @@ done
 id="$(main_window)"
 echo "ready: window $id"
 
-# The test tab: data folder and file typed in, each box left with Tab (the name is
-# checked when the box is left), then Start.
-xdotool windowactivate --sync "$id" 2>/dev/null || xdotool windowfocus --sync "$id"
-sleep 0.5
-xdotool key --delay 50 Tab Tab  # from the tab strip past the tab's help button
-xdotool type --delay 40 "Demo"
-xdotool key --delay 50 Tab
-xdotool type --delay 40 "Sample1"
-xdotool key --delay 50 Tab
-sleep 0.5
-eval "$(xdotool getwindowgeometry --shell "$id")"
-# Start sits left of Stop at the bottom right, above the status bar.
-xdotool mousemove --window "$id" $((WIDTH - 8 - 120 - 6 - 60)) $((HEIGHT - 26 - 4 - 18)) click 1
+start_test_on_test_tab "$id" Demo Sample1
 started=""
 deadline=$((SECONDS + 60))
 while [ $SECONDS -lt $deadline ]; do
   kill -0 "$program_pid" 2>/dev/null || fail "the program ended before the test started"
-  # Without a baseline the program asks first; the operator goes on.
-  answer "No-Baseline Warning" Return || answer "Thickness Input-Error" Return ||
-    answer "Insulating Collar Alert" Return || true
+  answer_test_start
   if grep -qs "Test Start Button Hit" "$log"; then started=1; break; fi
   sleep 0.5
 done
@@ -66,8 +52,7 @@ deadline=$((SECONDS + 180))
 until grep -qs "Test Finished" "$log"; do
   kill -0 "$program_pid" 2>/dev/null || fail "the program ended before the test finished"
   [ $SECONDS -lt $deadline ] || fail "the test did not finish within 180 s"
-  answer "No-Baseline Warning" Return || answer "Thickness Input-Error" Return ||
-    answer "Insulating Collar Alert" Return || true
+  answer_test_start
   sleep 1
 done
 sleep 2
