@@ -1,40 +1,16 @@
 // End to end over a real pseudo-terminal: the program's own serial port (QtSerialPort,
 // through the port map) against a simulated chiller served on the far end; and when the
 // server may sleep.
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <thread>
-
 #include "platform/serial_port_map.h"
 #include "sim/sim_calibrators.h"
 #include "tests/instrument/chiller_rig.h"
+#include "tests/instrument/fast_clock.h"
 
 namespace {
 
-// Real time run faster, so the protocol's waits pass quickly. Safe to read from the
-// chiller's thread.
-class FastClock : public Clock {
-  public:
-    explicit FastClock(int speed) : speed_(speed) { timer_.start(); }
-    double SecondsOfDay() const override { return std::fmod(MonotonicMs() / 1000.0 + 9 * 3600.0, 86400.0); }
-    QDateTime Now() const override {
-        return QDateTime(QDate(2026, 1, 5), QTime(9, 0)).addMSecs(MonotonicMs());
-    }
-    qint64 MonotonicMs() const override { return timer_.elapsed() * speed_; }
-    void DoEvents() override {
-        QCoreApplication::processEvents();
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    void PassTime() override { std::this_thread::sleep_for(std::chrono::microseconds(200)); }
-
-  private:
-    QElapsedTimer timer_;
-    int speed_;
-};
-
 class ChillerOnPseudoTerminal : public ::testing::Test {
   protected:
-    ChillerOnPseudoTerminal() : clock_(3), clockGuard_(&clock_) {
+    ChillerOnPseudoTerminal() : clockGuard_(&clock_) {
         SerialPortMap::SetSystemPortLister([] { return QStringList(); });  // the machine's own ports stay out
         ResetCoreGlobals();
         modIO::ResetSettingsGlobals();

@@ -4,10 +4,6 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <thread>
-
 #include "core/globals.h"
 #include "instrument/calibrator/tc_calibrators.h"
 #include "platform/profile.h"
@@ -16,28 +12,9 @@
 #include "sim/sim_switch.h"
 #include "sim/simulation.h"
 #include "tests/instrument/chiller_rig.h"
+#include "tests/instrument/fast_clock.h"
 
 namespace {
-
-// Real time run faster, so the protocols' waits pass quickly; safe to read from the
-// simulated devices' threads.
-class FastClock : public Clock {
-  public:
-    FastClock() { timer_.start(); }
-    double SecondsOfDay() const override { return std::fmod(MonotonicMs() / 1000.0 + 9 * 3600.0, 86400.0); }
-    QDateTime Now() const override {
-        return QDateTime(QDate(2026, 1, 5), QTime(9, 0)).addMSecs(MonotonicMs());
-    }
-    qint64 MonotonicMs() const override { return timer_.elapsed() * 3; }
-    void DoEvents() override {
-        QCoreApplication::processEvents();
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    void PassTime() override { std::this_thread::sleep_for(std::chrono::microseconds(200)); }
-
-  private:
-    QElapsedTimer timer_;
-};
 
 // Every opening of the files watched, whoever opens them.
 class OpenWatch {
