@@ -33,8 +33,9 @@ std::set<DtEventSource*>& Controls() {
 
 // Takes a fault set for the next call of its kind: 0 when none.
 int TakeFault(int& fault) { return std::exchange(fault, 0); }
-int TakeFault(Dt::Faults::Repeated& fault) {
+int TakeFault(Dt::Faults::Repeated& fault, int channel = -1) {
     if (fault.code == 0 || fault.times == 0) return 0;
+    if (fault.channel >= 0 && channel != fault.channel) return 0;
     if (fault.times > 0) --fault.times;
     return fault.code;
 }
@@ -286,7 +287,7 @@ void DtAcq32::PutSingleValue(int channel, double gain, int32_t value) {
     if (!BoardSelected()) return;  // an instance without a board (demo mode) drops the value
     if (configuredType_ == Dt::kAnalogOut) {
         NeedConfigured(Dt::kAnalogOut);
-        if (const int fault = TakeFault(gFaults.analogOut)) Raise(fault);
+        if (const int fault = TakeFault(gFaults.analogOut, channel)) Raise(fault);
         if (channel < 0 || channel > 1) Raise(Dt::kErrBadArgument);
         const double span = double(MaxRange()) - MinRange();
         const double full = std::ldexp(1.0, resolution_);

@@ -62,10 +62,12 @@ struct Faults {
     int allocBuffer = 0;
     int start = 0;
     // The next `times` single values written to the analog outputs or the digital port,
-    // or read from the digital port, fail with `code` (times < 0: every one).
+    // or read from the digital port, fail with `code` (times < 0: every one); only those
+    // of output channel `channel` when channel >= 0.
     struct Repeated {
         int code = 0;
         int times = 1;
+        int channel = -1;
     };
     Repeated analogOut, digitalOut, digitalIn;
 };

@@ -218,7 +218,7 @@ int cbFromEngUnits(int boardNum, int range, float engUnits, unsigned short* data
 
 int cbAOut(int boardNum, int chan, int range, unsigned short dataValue) {
     Record("cbAOut", {boardNum, chan, range, dataValue});
-    if (int e = CbwSeam::Enter(CbwCall::AOut, boardNum)) return e;
+    if (int e = CbwSeam::Enter(CbwCall::AOut, boardNum, chan)) return e;
     CbwBackend* b = nullptr;
     if (int e = Route(boardNum, b)) return e;
     return b->AOut(boardNum, chan, range, dataValue);
@@ -242,7 +242,7 @@ int cbDConfigBit(int boardNum, int portType, int bitNum, int direction) {
 
 int cbDBitOut(int boardNum, int portType, int bitNum, unsigned short bitValue) {
     Record("cbDBitOut", {boardNum, portType, bitNum, bitValue});
-    if (int e = CbwSeam::Enter(CbwCall::DBitOut, boardNum)) return e;
+    if (int e = CbwSeam::Enter(CbwCall::DBitOut, boardNum, bitNum)) return e;
     CbwBackend* b = nullptr;
     if (int e = Route(boardNum, b)) return e;
     return b->DBitOut(boardNum, portType, bitNum, bitValue);

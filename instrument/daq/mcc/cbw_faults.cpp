@@ -11,6 +11,7 @@ struct Fault {
     int times = 0;
     int board = -1;
     int after = 0;  // calls that pass before the first failure
+    int channel = -1;
 };
 std::array<Fault, static_cast<size_t>(CbwCall::Count_)> gFaults;
 std::array<int, static_cast<size_t>(CbwCall::Count_)> gCalls{};
@@ -31,9 +32,11 @@ Stall* StallOf(int board) { return board >= 0 && board < MAXBOARDS ? &gStalls[si
 
 namespace CbwFaults {
 
-void FailNext(CbwCall call, int code, int times, int board, int after) {
-    gFaults[static_cast<size_t>(call)] = Fault{code, times, board, after};
+void FailNext(CbwCall call, int code, int times, int board, int after, int channel) {
+    gFaults[static_cast<size_t>(call)] = Fault{code, times, board, after, channel};
 }
+
+void Heal(CbwCall call) { gFaults[static_cast<size_t>(call)] = Fault{}; }
 
 void SetScanStalls(bool stalls) {
     gScanStalls = stalls;
@@ -57,10 +60,11 @@ QStringList Log() { return gLog; }
 
 namespace CbwSeam {
 
-int Enter(CbwCall call, int board) {
+int Enter(CbwCall call, int board, int channel) {
     ++gCalls[static_cast<size_t>(call)];
     Fault& f = gFaults[static_cast<size_t>(call)];
-    if (f.times == 0 || (f.board >= 0 && f.board != board)) return 0;
+    if (f.times == 0 || (f.board >= 0 && f.board != board) || (f.channel >= 0 && f.channel != channel))
+        return 0;
     if (f.after > 0) {
         --f.after;
         return 0;

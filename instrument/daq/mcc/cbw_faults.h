@@ -32,8 +32,11 @@ namespace CbwFaults {
 
 // The next `times` calls of `call` return `code` without doing anything (times < 0: every
 // call until Clear), once `after` calls have passed. Only calls on the board `board` when
-// board >= 0.
-void FailNext(CbwCall call, int code, int times = 1, int board = -1, int after = 0);
+// board >= 0, and on the output channel or digital line `channel` when channel >= 0 (the
+// output calls cbAOut and cbDBitOut).
+void FailNext(CbwCall call, int code, int times = 1, int board = -1, int after = 0, int channel = -1);
+// Ends the failures of `call` only; the other faults and the counts stay.
+void Heal(CbwCall call);
 // A started background scan never completes (stays RUNNING until stopped).
 void SetScanStalls(bool stalls);
 // Runs after each scan status the board answered, as a machine that holds the program up

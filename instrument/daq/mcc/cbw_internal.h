@@ -5,8 +5,9 @@
 #include "instrument/daq/mcc/cbw_faults.h"
 
 namespace CbwSeam {
-// Counts the call; returns the injected error code for it, or 0 to go on.
-int Enter(CbwCall call, int board = -1);
+// Counts the call; returns the injected error code for it, or 0 to go on. `channel`: the
+// output channel or digital line an output call writes.
+int Enter(CbwCall call, int board = -1, int channel = -1);
 // Appends one line to the call log.
 void Record(const QString& line);
 
