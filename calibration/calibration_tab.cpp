@@ -153,6 +153,9 @@ void CalibrationTab::SonicClickCalBtn_Click(int index) {
                           ((gCalibState == 1 || gCalibState == -1) && gbSecondModel);
     if (!accepted) return;
 
+    // A heater step first tries again any output that refused its last write; while one
+    // still refuses, the step does not start.
+    if ((index == 0 || index == 1) && gCalibState == 10 && !modUtils::HeaterOutputsAnswer()) return;
     switch (index) {
         case 0:
             if (gCalibState == 1 && gbSecondModel) {

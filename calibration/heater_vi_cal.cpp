@@ -12,6 +12,7 @@
 #include "core/utils.h"
 #include "instrument/daq/das_calls.h"
 #include "instrument/pressure/contact_pressure.h"
+#include "platform/program_end.h"
 #include "platform/prompt.h"
 #include "platform/vb_format.h"
 #include "sequencer/heater_power.h"
@@ -60,20 +61,28 @@ bool CoolantFails(bool strict) {
     return true;
 }
 
-void SwitchOnForVoltage() {
-    modUtils::HeaterPowerOnOff(true);
+// False: an output refuses its writes and the step ends with the heater off.
+bool SwitchOnForVoltage() {
+    if (!modUtils::HeaterPowerOnOff(true)) return false;
     frmMainSvc().WriteCalTextMsg(QStringLiteral("Enter measured voltage from Refcalor, then hit CAL."));
     modUtils::WriteVoltageCalCommand(kVoltageTestAmps);
     frmMainSvc().SetLocked(MeterEntry(0), false);
     frmMainSvc().SetText(MeterEntry(0), QString());
+    return true;
+}
+
+// A message that ends a heater step: the heater is off while it waits.
+void EndingMessage(const QString& text) {
+    EnterSafeState();
+    MsgBox(text);
 }
 
 void CheckAndAdjustVoltage(float minVolts) {
     frmMainSvc().WriteCalTextMsg(QString());
     if (Displayed(0) < minVolts)
-        MsgBox(QStringLiteral("Measured voltage is insufficient for calibration!"));
+        EndingMessage(QStringLiteral("Measured voltage is insufficient for calibration!"));
     else if (Entered(0) < kMinVoltsEntry)
-        MsgBox(QStringLiteral("First enter the measured voltage under 'Actual'!"));
+        EndingMessage(QStringLiteral("First enter the measured voltage under 'Actual'!"));
     else
         modTcCal::AdjustVIScale(1);
 }
@@ -128,7 +137,7 @@ void StartCurrentStep() {
                                 : std::array<float, 6>{0, 5, 2, 1, 0.5f, 0.25f};
     if (modUtils::HeadTempOk(1)) {
         gCalWork.ILevel = 1;
-        modUtils::HeaterPowerOnOff(true);
+        if (!modUtils::HeaterPowerOnOff(true)) return EndCurrentStep(QString());
     } else {
         gCalWork.ILevel = -20;
     }
@@ -142,7 +151,7 @@ void CurrentLevelTick() {
     } else if (level == -20) {
         if (modUtils::HeadTempOk(1)) {
             gCalWork.ILevel = 1;
-            modUtils::HeaterPowerOnOff(true);
+            if (!modUtils::HeaterPowerOnOff(true)) EndCurrentStep(QString());
         }
     } else if (level < 0) {
         frmMainSvc().EnableIcalBtn(true);
@@ -160,11 +169,11 @@ void CurrentEntryTick() {
             modTcCal::FinishVICal(1);
             return EndCurrentStep(QString());
         }
-        MsgBox(QStringLiteral("Measured current is insufficient for calibration!"));
+        EndingMessage(QStringLiteral("Measured current is insufficient for calibration!"));
         return EndCurrentStep(QString());
     }
     if (Entered(1) < kMinAmpsEntry) {
-        MsgBox(QStringLiteral("You must first enter the measured current (0.1 x mV reading)."));
+        EndingMessage(QStringLiteral("You must first enter the measured current (0.1 x mV reading)."));
         return EndCurrentStep(QString());
     }
     gCalWork.ILevel = level;
@@ -210,12 +219,12 @@ void VoltageCal() {
                 modUtils::ResetPressTrip();
                 if (!modUtils::HeadTempOk(1))
                     gCalWork.VWaitHeadTemp = 1;
-                else
-                    SwitchOnForVoltage();
+                else if (!SwitchOnForVoltage())
+                    return EndVoltageStep();
                 modTcCal::ResumeReadsAfterVoltageStart();
             } else if (modUtils::HeadTempOk(1)) {
-                SwitchOnForVoltage();
                 gCalWork.VWaitHeadTemp = 0;
+                if (!SwitchOnForVoltage()) return EndVoltageStep();
             }
         } else if (gCalibState == 1) {
             if (!modUtils::CheckVIP(1)) EndVoltageStep();
@@ -274,6 +283,8 @@ void AdjustVIScale(short kind) {
         if (kind == 1) FinishVICal(0);
         return;
     }
+    // The step ends: its heater is off before the warning sounds.
+    EnterSafeState();
     modSound::PlaySoundFile(QStringLiteral("Attention.wav"));
     frmMainSvc().WriteCalTextMsg(
         QStringLiteral("Calibration adjustment greater than 5%. No cal. performed."));

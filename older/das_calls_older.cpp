@@ -38,9 +38,21 @@ std::optional<qint64> gPaceStampMs;  // monotonic time the next paced restart wa
 bool gInTick = false;                // a buffer is being processed
 std::unique_ptr<DtWake> gDemoWake;   // the next demo cycle
 std::vector<HBUF> gRawBuffers;       // every raw buffer allocated, for a reset (tests)
-// An analog output that keeps failing is reported once, until a write of it succeeds.
-std::array<bool, 2> gAoutFaultShown;
 constexpr int kOutputRetries = 3;
+// The port value that last reached the module's digital outputs; empty until the first.
+std::optional<int> gPortOnBoard;
+bool gbSwitchOffRefused;  // the safe state could not confirm the heater lines off
+const QString kPortName = QStringLiteral("the digital output port");
+constexpr int kHeaterLineBits = 1 + 2 + 8;  // power stage (outputs 0 and 1), heater enable (3)
+
+// The port value of the lines' last states: lines 0..3 as bits 0..3, line 4 (the
+// complement of line 3) as bit 4.
+int PortValue() {
+    int port = 0;
+    for (int i = 0; i <= 3; ++i)
+        if (gDoutCache[size_t(i)]) port += 1 << i;
+    return gDoutCache[3] ? port : port + 16;
+}
 
 void ResetOlderDasGlobals() {
     gbDasReady = false;
@@ -52,13 +64,29 @@ void ResetOlderDasGlobals() {
     gInTick = false;
     gDemoWake.reset();
     gRawBuffers.clear();
-    gAoutFaultShown.fill(false);
+    gPortOnBoard.reset();
+    gbSwitchOffRefused = false;
 }
 [[maybe_unused]] const bool kStartValues = RegisterGlobals(&ResetOlderDasGlobals);
 
 QString Describe(const std::exception& e) {
     if (const auto* o = dynamic_cast<const OrvalisError*>(&e)) return o->Description();
     return QString::fromLocal8Bit(e.what());
+}
+
+// One write of the digital port; false, with the port recorded as refusing, when the
+// module refused it (`failure` then says why).
+bool PutPort(DtAcq32& dout, int port, QString* failure = nullptr) {
+    try {
+        dout.PutSingleValue(0, 1.0, port);
+    } catch (const std::exception& e) {
+        if (failure) *failure = Describe(e);
+        modDasCalls::NoteOutputRefused(kPortName);
+        return false;
+    }
+    gPortOnBoard = port;
+    modDasCalls::OutputAnswered(kPortName);
+    return true;
 }
 
 struct TickGuard {
@@ -124,21 +152,46 @@ bool DasReady() { return gbDasReady; }
 void HeaterSafeState() {
     if (!gControls || !gbDasReady) return;
     DtControls& m = *gControls;
-    try {
-        gDoutCache[0] = gDoutCache[1] = gDoutCache[3] = false;
-        gbHeatersOn = false;
-        m.DOUT.PutSingleValue(0, 1.0, 16 + (gDoutCache[2] ? 4 : 0));
-    } catch (...) {
-    }
+    gDoutCache[0] = gDoutCache[1] = gDoutCache[3] = false;
+    gDoutCache[4] = true;
+    gbHeatersOn = false;
+    // A port that refuses keeps whatever last reached it.
+    gbSwitchOffRefused =
+        !PutPort(m.DOUT, PortValue()) && (!gPortOnBoard || (*gPortOnBoard & kHeaterLineBits) != 0);
     // The command is 0 whether or not the drive took it; a drive that did not is written
     // again at the next request.
     gCurrentCmd = 0;
+    modUtils::HoldHeaterDrive();
     try {
         m.DA.PutSingleValue(0, 1.0, oldadefs::VoltsToDACounts(m.DA, 0.0f));
         gAoutLast[0] = 0.0f;
+        OutputAnswered(AnalogOutputName(0));
     } catch (...) {
+        NoteOutputRefused(AnalogOutputName(0));
     }
 }
+
+bool RetryRefusingOutputs() {
+    if (gbDemoMode || !gControls || !gbDasReady) return true;
+    DtControls& m = *gControls;
+    for (const QString& output : RefusingOutputs()) {
+        try {
+            if (output == kPortName && PutPort(m.DOUT, PortValue()) && (PortValue() & kHeaterLineBits) == 0)
+                gbSwitchOffRefused = false;
+            for (int channel = 0; channel <= 1; ++channel) {
+                if (output != AnalogOutputName(channel)) continue;
+                const float volts = channel == 0 ? 0.0f : gAoutLast[size_t(channel)].value_or(0.0f);
+                m.DA.PutSingleValue(channel, 1.0, oldadefs::VoltsToDACounts(m.DA, volts));
+                gAoutLast[size_t(channel)] = volts;
+                OutputAnswered(output);
+            }
+        } catch (...) {
+        }
+    }
+    return RefusingOutputs().isEmpty();
+}
+
+bool HeaterSwitchOffRefused() { return gbSwitchOffRefused; }
 
 void InitializeDASAtWindowLoad() { InitializeDAS(); }
 
@@ -214,6 +267,7 @@ void BufferDone() {
     // restart takes the acquisition up again.
     if (gInTick) return;
     TickGuard tick;
+    BoardCall call;
     DtControls& m = TheDtControls();
     try {
         if (gbDemoMode) {
@@ -346,13 +400,13 @@ bool DinLineState(int line) {
 
 void SetDoutLine(int line, bool state) {
     gDoutCache.at(size_t(line)) = state;
-    int port = 0;
-    for (int i = 0; i <= 3; ++i)
-        if (gDoutCache[size_t(i)]) port += 1 << i;
     gDoutCache[4] = !gDoutCache[3];
     gbHeatersOn = gDoutCache[3];
-    if (gDoutCache[4]) port += 16;
-    TheDtControls().DOUT.PutSingleValue(0, 1.0, port);
+    // A port that refuses is a board fault of its own: the heater safe, a running test
+    // ended and the operator told, once while it keeps refusing.
+    QString failure;
+    if (!PutPort(TheDtControls().DOUT, PortValue(), &failure))
+        OutputRefused(kPortName, "Error in SetDoutLine: " + failure, Vb::vbOKOnly);
 }
 
 void WriteAnalogLine(int channel, float volts) {
@@ -365,7 +419,6 @@ void WriteAnalogLine(int channel, float volts) {
         try {
             if (da.BoardSelected()) da.PutSingleValue(channel, 1.0, oldadefs::VoltsToDACounts(da, volts));
             gAoutLast[size_t(channel)] = volts;
-            gAoutFaultShown[size_t(channel)] = false;
             failure.clear();
             break;
         } catch (const std::exception& e) {
@@ -374,10 +427,13 @@ void WriteAnalogLine(int channel, float volts) {
             StopADReads();
         }
     }
-    // An output that still fails cannot be trusted: the heater goes off and the test
-    // ends, told once; the program goes on.
-    if (!failure.isEmpty() && !std::exchange(gAoutFaultShown[size_t(channel)], true))
-        ReportBoardFault("Error in WriteAnalogLine: " + failure, Vb::vbOKOnly);
+    // An output that still fails cannot be trusted and the program cannot run without it:
+    // the heater safe and the test ended, logged, then the message, and the program ends.
+    if (!failure.isEmpty()) {
+        NoteOutputRefused(AnalogOutputName(channel));
+        EndOnBoardFault("Error in WriteAnalogLine: " + failure, Vb::vbOKOnly);
+    }
+    OutputAnswered(AnalogOutputName(channel));
     if (retries > 0) StartADReads();
 }
 

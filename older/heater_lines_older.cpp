@@ -49,16 +49,12 @@ bool HeaterPowerOnOff(bool state) {
     if (state && gbTerminatePending) return false;
     const bool enclosure = SysParamNum(kSp_EnclosureSensor) != 0;
     if (state) {
+        if (!HeaterOutputsAnswer()) return false;
         if (!gbCalib && enclosure) {
             gEnclosureLocked = EnclosureLockCheck(true);
             if (!gEnclosureLocked) return false;
         }
-        modDasCalls::SetDoutLine(kStageOnPulseLine, true);
-        Delay(kRelayStep);
-        modDasCalls::SetDoutLine(kStageHoldLine, true);
-        Delay(kRelayStep);
-        modDasCalls::SetDoutLine(kStageOnPulseLine, false);
-        Delay(kRelayStep);
+        if (!SwitchStageOn(kStageOnPulseLine, kStageHoldLine, kRelayStep)) return false;
     } else {
         modDasCalls::SetDoutLine(kStageHoldLine, false);
         Delay(kRelayStep);

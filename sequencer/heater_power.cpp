@@ -1,13 +1,20 @@
 #include "sequencer/heater_power.h"
 
+#include <utility>
+
 #include "core/data_services.h"
 #include "core/globals.h"
+#include "core/logs.h"
 #include "core/main_window.h"
 #include "core/test_log.h"
 #include "core/utils.h"
 #include "instrument/daq/das_calls.h"
+#include "instrument/pressure/contact_pressure.h"
+#include "platform/program_end.h"
+#include "platform/prompt.h"
 #include "sequencer/safety_checks.h"
 #include "sequencer/sequencer_globals.h"
+#include "sequencer/termination.h"
 
 namespace modUtils {
 
@@ -20,6 +27,39 @@ constexpr int kBlack = 0;
 
 bool HeatersLineState(bool requested, float powerCmd, short testState) {
     return requested && powerCmd <= kHeatersLineMaxPower && testState != -2;
+}
+
+bool HeaterOutputsAnswer() {
+    const QStringList refusing = modDasCalls::RefusingOutputs();
+    if (refusing.isEmpty() || modDasCalls::RetryRefusingOutputs()) return true;
+    EnterSafeState();
+    if (gTestState != -2 && !gbCalib) EndTestPending();
+    modDasCalls::NoteOutputsTold();
+    // Within a call of the board that has told its failure already, that is the message.
+    if (!modDasCalls::ClaimBoardMessage()) return false;
+    const QString text = modDasCalls::WithSwitchOffWarning(
+        "The heater cannot be switched on: the data-acquisition board refuses the writes of " +
+        modDasCalls::RefusingOutputs().join(QStringLiteral(", ")) + ".\r\n" +
+        "Check the board's USB connection and power, then try again.");
+    modFileUtils::TestLog(modFileUtils::kTl_Elapsed, text);
+    modFileUtils::ErrorLog(text);
+    MsgBox(text, Vb::vbExclamation, QStringLiteral("Heater Output Error"));
+    return false;
+}
+
+bool SwitchStageOn(int pulseLine, int holdLine, float step) {
+    for (const auto& [line, level] :
+         {std::pair{pulseLine, true}, std::pair{holdLine, true}, std::pair{pulseLine, false}}) {
+        modDasCalls::SetDoutLine(line, level);
+        if (gbTerminatePending || !modDasCalls::RefusingOutputs().isEmpty()) {
+            // Nothing heats on a half-switched stage.
+            EnterSafeState();
+            return false;
+        }
+        Delay(step);
+    }
+    ReleaseHeaterDrive();
+    return true;
 }
 
 LampCues StatusLampCues(const LampInputs& in) {

@@ -33,9 +33,19 @@ LampCues StatusLampCues(const LampInputs& in);
 
 // Switches the heater power stage on (after the enclosure check) or off, each relay
 // step 0.1 s apart with window events let in. True when switched; False when the
-// enclosure check refused switching on or a test is being ended (gbTerminatePending)
-// (gbHeaterPower is left as it was).
+// enclosure check refused switching on, a test is being ended (gbTerminatePending) or an
+// output refuses its writes (gbHeaterPower is left as it was). Switching on releases the
+// heater drive held since the last abort.
 bool HeaterPowerOnOff(bool state);
+
+// Before the heater may be switched on: every output that refused its last write is tried
+// again; while one still refuses, the heater is kept safe, the operator is told which
+// (once per call) and the answer is False.
+bool HeaterOutputsAnswer();
+// The power stage's relay steps (pulse line on, hold line on, pulse line off), `step` s
+// apart; False, with the heater safe, as soon as an output refuses a write or the test is
+// being ended. Once on, the heater drive is released.
+bool SwitchStageOn(int pulseLine, int holdLine, float step);
 
 // Drives the heaters line by the rules of HeatersLineState. Without force nothing is
 // done when the line already has that state; a change is logged.

@@ -27,13 +27,9 @@ bool HeaterPowerOnOff(bool state) {
     // A test that is being ended, by a fault among others, switches nothing on.
     if (state && gbTerminatePending) return false;
     if (state) {
+        if (!HeaterOutputsAnswer()) return false;
         if (!EnclosureLatchOk()) return false;
-        modDasCalls::SetDoutLine(kStageOnPulseLine, true);
-        Delay(kRelayStep);
-        modDasCalls::SetDoutLine(kStageHoldLine, true);
-        Delay(kRelayStep);
-        modDasCalls::SetDoutLine(kStageOnPulseLine, false);
-        Delay(kRelayStep);
+        if (!SwitchStageOn(kStageOnPulseLine, kStageHoldLine, kRelayStep)) return false;
     } else {
         modDasCalls::SetDoutLine(kStageHoldLine, false);
         Delay(kRelayStep);

@@ -38,12 +38,12 @@ bool LaterBatchStep() { return !modUtils::FirstBatchStep(); }
 void InstallSequencer(std::function<bool()> coolantFlows) {
     modDasCalls::SetReadSetProcessor([] { modUtils::ProcessReadSet(gReadSet); });
     modFileUtils::SetTestLogValuesSource(&RunningTestValues);
-    // A board fault ends a running test or calibration step; the ready state has nothing
-    // to end. Whatever the interrupted step goes on to do, the tick ends the test again.
+    // A board fault ends a running test or calibration step; the ready state and an idle
+    // calibration tab have nothing to end. Whatever the interrupted step goes on to do, the tick ends the
+    // test again.
     modDasCalls::SetBoardFaultHook([] {
-        if (gTestState == -2 && !gbCalib) return;
-        modUtils::TerminateTest(false);
-        gbTerminatePending = true;
+        if (gbCalib ? gCalibState == 10 : gTestState == -2) return;
+        modUtils::EndTestPending();
     });
     SetChillerControlHooks(
         {[](bool quiet) { modUtils::TerminateTest(quiet); }, &LaterBatchStep, std::move(coolantFlows)});

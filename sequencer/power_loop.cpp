@@ -204,6 +204,8 @@ float I_FrPower(float power) {
 }
 
 void AdjustICommand(float& power, float& measured) {
+    // After an abort nothing corrects the current until a new test or step switches on.
+    if (modUtils::HeaterDriveHeld()) return;
     try {
         const short s = modUtils::GetTestStage();
         const float volts = gVIReadings[1].at(s);
@@ -264,16 +266,27 @@ bool OverTempAbort() {
     // Both limits are looked at, so both records are written.
     const bool tj = TjOverLimit();
     const bool core = Tc1OverLimit();
-    if (!tj && !core) return false;
+    if (!tj && !core) {
+        gUtilState.OverTempTold = false;
+        return false;
+    }
+    // A core that stays hot after the test has ended was told once: it only keeps the
+    // heater off until it cools.
+    if (gTestState == -2 && gUtilState.OverTempTold) {
+        EnterSafeState();
+        return true;
+    }
     modUtils::TerminateTest(false);
     // The heater stays off while the message waits for the operator.
     EnterSafeState();
+    gUtilState.OverTempTold = true;
     QString text = TjOverLimit() ? "Error: Computed Tj temperature exceeds maximum limit!"
                                  : "Error: Core temperature exceeds maximum limit!";
     text += "\r\n";
     if (gbBaseLineTest)
         text += "Possible cause: failing to use water droplet or bad head alignment in Baseline Test.\r\n";
     text += "Test has been aborted!";
+    modFileUtils::TestLog(modFileUtils::kTl_Elapsed, text);
     MsgBox(text, Vb::vbExclamation, "Critical Overtemp Error!");
     return true;
 }

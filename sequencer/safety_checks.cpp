@@ -87,16 +87,18 @@ void AbortErrors(short errType) {
             return;
         }
         modDasCalls::StopADReads();
-        modSound::PlaySoundFile(QStringLiteral("Attention.wav"));
         if (gbCalib && (errType == 1 || errType == 2 || errType == 6 || errType == 7)) {
             // The step that found it ends on its own; its heater goes off now, and the
             // ticks go on watching.
             EnterSafeState();
+            modSound::PlaySoundFile(QStringLiteral("Attention.wav"));
             frmMainSvc().Refresh();
             modDasCalls::StartADReads();
             return;
         }
+        // The heater is off before the warning sounds.
         EndTestForFault(false);
+        modSound::PlaySoundFile(QStringLiteral("Attention.wav"));
         const SafetyMath::AbortMessage m =
             SafetyMath::AbortMessageFor(errType, {LatestVolts(), LatestAmps(), gConst[1], gConst[2],
                                                   gConst[4], gBadTcChannel, gPressCmd, gPressMeas});
@@ -159,8 +161,12 @@ bool CheckVIP(short mode) {
             else if (!AbortErrorsDebounced(finding, false))
                 return false;
         }
-        // The regulator calibration drives the pressure away from its command on purpose.
-        if (!PressureOk(false, false) && gPressRegCalState == 0) {
+        // The regulator calibration drives the pressure away from its command on purpose,
+        // and a command the regulator's output refused never reached it (that fault is
+        // told on its own).
+        const bool commandReachedRegulator =
+            !modDasCalls::RefusingOutputs().contains(modDasCalls::AnalogOutputName(1));
+        if (commandReachedRegulator && !PressureOk(false, false) && gPressRegCalState == 0) {
             ok = false;
             if (!AbortErrorsDebounced(7, false)) return false;
         }
@@ -176,6 +182,8 @@ void NoHeatingVoltageCheck() {
     const QString title = QStringLiteral("Error: No Heating Voltage Detected");
     modFileUtils::TestLog(modFileUtils::kTl_Elapsed, QStringLiteral("Heating Voltage less than 1V"));
     if (gbCalib) {
+        // The step ends after the message; its heater is off while the message waits.
+        EnterSafeState();
         MsgBox(QStringLiteral("Rear panel calibration port must be connected to Refcalor. "), Vb::vbOKOnly,
                title);
         return;
@@ -222,8 +230,9 @@ void HiLimitCheck() {
     }
     if ((gCurrentCmd >= 1 || !gbCalib) && modDasCalls::DinLineState(0)) {
         EndTestForFault(false);
-        MsgBox(QStringLiteral("Core temperature has tripped over-temperature protection limit"),
-               Vb::vbExclamation, QStringLiteral("Hi-Limit Triggered Temperature Abort"));
+        const QString text = QStringLiteral("Core temperature has tripped over-temperature protection limit");
+        modFileUtils::TestLog(modFileUtils::kTl_Elapsed, text);
+        MsgBox(text, Vb::vbExclamation, QStringLiteral("Hi-Limit Triggered Temperature Abort"));
         modFileUtils::WriteTcErrorFile(gTcErrTable);
         // Input 1 comes back once the core has cooled below the limit.
         while (!modDasCalls::DinLineState(1)) {

@@ -44,9 +44,10 @@ struct UtilState {
     // Abort types told the operator that have not cleared since: what was told (1; the
     // thermocouple channel for type 6), 0 when nothing is.
     std::array<short, 21> FaultTold{};
-    short HiLimitCount{};                        // flowing-coolant checks in a row during the PCM pre-heat
-    float CoolantR{};                            // coolant-path resistance of the coolant band, K/W
-    float CoolantRPower{};                       // power command CoolantR was taken at, W
+    bool OverTempTold{};    // the over-temperature abort was told and the core has not cooled since
+    short HiLimitCount{};   // flowing-coolant checks in a row during the PCM pre-heat
+    float CoolantR{};       // coolant-path resistance of the coolant band, K/W
+    float CoolantRPower{};  // power command CoolantR was taken at, W
     std::array<short, 4> CoolantStateHistory{};  // raw coolant-band states, newest first
     short LastCoolantState{};                    // confirmed coolant-band state
     std::array<float, 5> Tc3History{};           // flow detector's Tc3 readings, newest first

@@ -61,6 +61,13 @@ void StageStep() {
     if (modUtils::GetTestStage() > 1) AdjustICommand(gPowerCmd, gPowerReadings[2]);
 }
 
+// The tick's power loop; false when its over-temperature guard has ended the test, which
+// then goes no further in this tick.
+bool PowerLoopKeptTest() {
+    PwrAdjPID(false);
+    return gTestState != -2;
+}
+
 double AccuracyValue() {
     return gbMacroTest ? gMacroParams[kMacroAccuracyTolerance].toDouble() : SysParamNum(kSp_AccuracyOption);
 }
@@ -91,7 +98,7 @@ void Initialise() {
     if (!modUtils::ChillerSetOk(gChillerSetPt)) return;  // tries again next tick
     SetInitTc1TargetTemp();
     PcmRampTc1Target(true);
-    PwrAdjPID(false);
+    if (!PowerLoopKeptTest()) return;
     // While the operator sets the thickness in the wizard the test waits here.
     if (CompressionWizard::Visible() && SysParamNum(kSp_ThicknessData) == 2) {
         CompressionWizard::MirrorThickness();
@@ -118,10 +125,11 @@ void Start() {
         CountTick();
         return;
     }
-    if (!modUtils::HeadTempOk(1)) return;
+    // The head check switches the heaters line: a board fault there has ended the test.
+    if (!modUtils::HeadTempOk(1) || gTestState != 0) return;
     gTestState = 1;
     LogState("GateControl2: ");
-    PwrAdjPID(false);
+    if (!PowerLoopKeptTest()) return;
     gCurrentCmd = I_FrPower(gPowerCmd);
     if (gbBaseLineTest)
         modFileUtils::TestLog(modFileUtils::kTl_Elapsed,
@@ -162,7 +170,7 @@ void Heating() {
             return;
         }
     }
-    PwrAdjPID(false);
+    if (!PowerLoopKeptTest()) return;
     if (gElapsedSec <= 1 || gbPCMBaking) {
         CountTick();
         return;
@@ -177,7 +185,7 @@ void Heating() {
 }
 
 void WaitingForChiller() {
-    PwrAdjPID(false);
+    if (!PowerLoopKeptTest()) return;
     if (modUtils::CoolantTempHiLo() == 0) SetForState23(false, 2);
     CountTick();
 }
@@ -194,7 +202,7 @@ void EquilibriumSearch() {
         CountTick();
         return;
     }
-    PwrAdjPID(false);
+    if (!PowerLoopKeptTest()) return;
     if (BaseTempIsStable() && !gbWaitingForChiller) {
         const bool lowR = LowRFinish();
         const double t3 = TimeInState(3);
@@ -212,7 +220,7 @@ void EquilibriumSearch() {
 }
 
 void FinalAveraging() {
-    PwrAdjPID(false);
+    if (!PowerLoopKeptTest()) return;
     gFinalR = CalcFinalR(true);
     // Only 0 and 1 are accuracy options; anything else a file holds counts as standard.
     const int k = Vb::RoundHalfEven(AccuracyValue()) == 1 ? 1 : 0;

@@ -41,15 +41,40 @@ void PlayShutdownSound() { modSound::PlaySoundFile(QStringLiteral("Shutdown.wav"
 
 void TerminateTest(bool quiet) {
     gbPCMBaking = false;
-    float zero = 0;
-    WriteAnalogCommand(zero, 0);
-    SetHeatersLine(false, false);
-    StatusLamp(true);
+    // An output that fails on the way must not keep the test from ending: the heater is as
+    // safe as the outputs that still answer allow, and the first failure is passed on once
+    // the test has ended.
+    std::exception_ptr failed;
+    const auto step = [&failed](const std::function<void()>& write) {
+        try {
+            write();
+        } catch (...) {
+            if (!failed) failed = std::current_exception();
+        }
+    };
+    step([] {
+        float zero = 0;
+        WriteAnalogCommand(zero, 0);
+    });
+    HoldHeaterDrive();
+    step([] { SetHeatersLine(false, false); });
+    step([] { StatusLamp(true); });
     gTestState = -2;
     modFileUtils::TestLog(modFileUtils::kTl_StateChange, QStringLiteral("TerminateTest: "));
     if (gbMacroTest) SetContactPressure(0);
     frmMainSvc().StopButtSetup();
     if (!quiet) modFileUtils::TestLog(modFileUtils::kTl_Elapsed, QStringLiteral("Ongoing Test Terminated: "));
+    if (failed) std::rethrow_exception(failed);
+}
+
+void EndTestPending() {
+    try {
+        TerminateTest(false);
+    } catch (...) {
+        gbTerminatePending = true;
+        throw;
+    }
+    gbTerminatePending = true;
 }
 
 void TerminateSession() {

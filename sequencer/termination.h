@@ -8,6 +8,10 @@ namespace modUtils {
 // the stopped look of the main window. quiet leaves out the "Ongoing Test Terminated: "
 // record. The heater power stage itself is switched off by the next ready tick.
 void TerminateTest(bool quiet);
+// A fault ends the running test: TerminateTest, and the tick ends it again after whatever
+// the interrupted step goes on to do (gbTerminatePending, which TerminateTest clears, is
+// set after it, also when an output fails on the way out).
+void EndTestPending();
 
 // The ordered shutdown: contact pressure to its idle value, heater power off, the
 // settings and system parameter files (and its backup) written, chiller off, then the

@@ -16,6 +16,7 @@
 #include "platform/prompt.h"
 #include "platform/vb_format.h"
 #include "sequencer/compression_wizard.h"
+#include "sequencer/heater_power.h"
 #include "sequencer/safety_checks.h"
 #include "sequencer/sequencer_globals.h"
 #include "sequencer/targets.h"
@@ -58,9 +59,13 @@ void FirstRunPrompts() {
 void StartTestPrep() {
     // A new test tells every fault again, also one that never cleared.
     gUtilState.FaultTold.fill(0);
+    gUtilState.OverTempTold = false;
     MainWindowServices& w = frmMainSvc();
     w.DataToForm1(true);
     gbStartRequest = false;
+    // An output that refused its last write is tried again before anything else; while
+    // one still refuses, nothing starts.
+    if (!HeaterOutputsAnswer()) return Refuse();
     SampleAreaWarning();
     if (SysParamNum(kSp_SampleTemp) < gMinTestTemp) SysParams[kSp_SampleTemp] = double(gMinTestTemp);
 

@@ -1,6 +1,10 @@
 // A failure of the data-acquisition board or module, the same in both programs: the
-// heater is safe and the running test has ended before the operator reads about it.
+// heater is safe and the running test has ended before the operator reads about it, and
+// an output that refuses its writes stays a fault until it takes one again.
 #include <exception>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "core/globals.h"
 #include "core/logs.h"
@@ -13,12 +17,35 @@
 namespace modDasCalls {
 
 namespace {
+
+struct RefusingOutput {
+    QString name;
+    bool told = false;  // the operator has read about it
+    QString message;    // what they read
+};
+
+// A failure the program cannot run past, met while a running test is being ended for
+// another: the program ends once that fault has been told.
+struct DeferredEnd {
+    QString message;
+};
+
 std::function<void()> gEndRunningTest;
-bool gReporting = false;  // a fault is being reported: one met meanwhile is only logged
+bool gReporting = false;   // a fault is being reported: one met meanwhile is only logged
+bool gEndingTest = false;  // the running test is being ended for a fault
+std::optional<QString> gDeferredEnd;
+int gBoardCallDepth = 0;   // open BoardCall scopes
+bool gToldInCall = false;  // a message was shown within the outermost scope
+std::vector<RefusingOutput> gRefusing;
 
 void ResetBoardFaultGlobals() {
     gEndRunningTest = nullptr;
     gReporting = false;
+    gEndingTest = false;
+    gDeferredEnd.reset();
+    gBoardCallDepth = 0;
+    gToldInCall = false;
+    gRefusing.clear();
 }
 // The reset above is the one place that states the start values; they are given at load.
 [[maybe_unused]] const bool kStartValues = RegisterGlobals(&ResetBoardFaultGlobals);
@@ -27,34 +54,146 @@ struct Reporting {
     Reporting() { gReporting = true; }
     ~Reporting() { gReporting = false; }
 };
+
+RefusingOutput* FindRefusing(const QString& output) {
+    for (RefusingOutput& r : gRefusing)
+        if (r.name == output) return &r;
+    return nullptr;
+}
+
+RefusingOutput& Refusing(const QString& output) {
+    if (RefusingOutput* r = FindRefusing(output)) return *r;
+    gRefusing.push_back({output, false, QString()});
+    return gRefusing.back();
+}
+
+// Ends a running test or calibration step (the caller holds Reporting).
+void EndRunningTest() {
+    if (!gEndRunningTest) return;
+    // Ending the test drives the outputs again: a board that keeps failing must not keep
+    // the operator from being told.
+    gEndingTest = true;
+    try {
+        gEndRunningTest();
+    } catch (const DeferredEnd& end) {
+        if (!gDeferredEnd) gDeferredEnd = end.message;
+    } catch (const std::exception&) {
+    }
+    gEndingTest = false;
+}
+
+// Ends the program when a failure met while ending the test asked for it.
+void EndIfDeferred() {
+    if (!gDeferredEnd) return;
+    const QString message = *std::exchange(gDeferredEnd, std::nullopt);
+    EndProgram(1, message);
+}
+
+void LogRecord(const QString& record) {
+    if (!gsLogPath.isEmpty()) modFileUtils::ErrorLog(record);  // no log folder before start-up knows it
+}
+
 }  // namespace
 
 void SetBoardFaultHook(std::function<void()> endRunningTest) { gEndRunningTest = std::move(endRunningTest); }
 
+QString WithSwitchOffWarning(const QString& message) {
+    if (!HeaterSwitchOffRefused()) return message;
+    return message +
+           QStringLiteral("\r\nThe heater could not be switched off: switch the Conduvant off now!");
+}
+
 void ReportBoardFault(const QString& message, int style, const QString& title, const QString& record) {
     EnterSafeState();
-    const QString logged = record.isEmpty() ? message : record;
+    const QString text = WithSwitchOffWarning(message);
+    const QString logged = record.isEmpty() ? text : record;
     if (gReporting) {
-        if (!gsLogPath.isEmpty()) modFileUtils::ErrorLog(logged);
+        LogRecord(logged);
         return;
     }
-    Reporting reporting;
-    if (gEndRunningTest) {
-        // Ending the test drives the outputs again: a board that keeps failing must not
-        // keep the operator from being told.
-        try {
-            gEndRunningTest();
-        } catch (const std::exception&) {
+    {
+        Reporting reporting;
+        EndRunningTest();
+        if (!ClaimBoardMessage()) {
+            // Met on the way of a failure already told in this call of the board: one
+            // failure, one message.
+            LogRecord(logged);
+        } else {
+            modFileUtils::TestLog(modFileUtils::kTl_Elapsed, text);
+            LogRecord(logged);
+            MsgBox(text, style, title);
         }
     }
-    modFileUtils::TestLog(modFileUtils::kTl_Elapsed, message);
-    if (!gsLogPath.isEmpty()) modFileUtils::ErrorLog(logged);  // no log folder before start-up knows it
-    MsgBox(message, style, title);
+    EndIfDeferred();
 }
 
 void EndOnBoardFault(const QString& message, int style, const QString& title, const QString& record) {
+    if (gEndingTest) {
+        // The fault being reported is told first; then the program ends.
+        EnterSafeState();
+        LogRecord(record.isEmpty() ? message : record);
+        throw DeferredEnd{message};
+    }
     ReportBoardFault(message, style, title, record);
     EndProgram(1, message);
+}
+
+bool ClaimBoardMessage() {
+    if (gBoardCallDepth == 0) return true;
+    return !std::exchange(gToldInCall, true);
+}
+
+BoardCall::BoardCall() {
+    if (gBoardCallDepth++ == 0) gToldInCall = false;
+}
+BoardCall::~BoardCall() { --gBoardCallDepth; }
+
+void OutputRefused(const QString& output, const QString& message, int style, const QString& title) {
+    RefusingOutput& refusing = Refusing(output);
+    bool told = refusing.told;
+    for (const RefusingOutput& other : gRefusing)
+        if (other.told && other.message == message) told = true;  // the same failure of the board
+    if (told) {
+        // A lasting fault is told once; a test that meets it all the same still ends.
+        EnterSafeState();
+        if (!gReporting) {
+            {
+                Reporting reporting;
+                EndRunningTest();
+            }
+            EndIfDeferred();
+        }
+        return;
+    }
+    refusing.told = true;
+    refusing.message = message;
+    ReportBoardFault(message, style, title);
+}
+
+QString AnalogOutputName(int channel) {
+    return channel == 0 ? QStringLiteral("analog output 0 (heater drive)")
+                        : QStringLiteral("analog output 1 (pressure regulator)");
+}
+
+void NoteOutputRefused(const QString& output) { Refusing(output); }
+
+void NoteOutputsTold() {
+    for (RefusingOutput& r : gRefusing) r.told = true;
+}
+
+void OutputAnswered(const QString& output) {
+    for (auto it = gRefusing.begin(); it != gRefusing.end(); ++it) {
+        if (it->name == output) {
+            gRefusing.erase(it);
+            return;
+        }
+    }
+}
+
+QStringList RefusingOutputs() {
+    QStringList names;
+    for (const RefusingOutput& r : gRefusing) names.append(r.name);
+    return names;
 }
 
 }  // namespace modDasCalls

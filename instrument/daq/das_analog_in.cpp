@@ -195,12 +195,14 @@ void SetADCSettlingTime(float seconds) {
 }
 
 void ReadCycle() {
+    BoardCall call;
     if (!gbDemoMode) StartADReads();
     RunReadSetProcessor();
 }
 
 void StartADReads() {
     if (gbDemoMode) return;
+    BoardCall call;
     StopADReads();
     TheAcquisitionTimer().SetEnabled(true);
     if (!ExecSeqReads(gReadSet)) Fail(QStringLiteral("Failure in ExecSeqReads in StartADReads"));
@@ -208,6 +210,7 @@ void StartADReads() {
 
 void StopADReads() {
     if (gbDemoMode) return;
+    BoardCall call;
     TheAcquisitionTimer().SetEnabled(false);
     if (gDasBoard < 0) return;  // no board found yet: no scan can be running
     if (!BackgroundOpClear()) Fail(QStringLiteral("Failed to clear Background operation in StopADReads"));
@@ -397,6 +400,7 @@ bool BackgroundOpClear() {
 }
 
 float ReadMoistureSensor() {
+    BoardCall call;
     try {
         StopADReads();
         ReadSet samples;

@@ -3,6 +3,7 @@
 // links its own definitions (Orvalis_MC: the Measurement Computing board layer in
 // orvalis_mc); the read set and its processing hook are shared.
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <vector>
 
@@ -93,6 +94,45 @@ void ReportBoardFault(const QString& message, int style = 0, const QString& titl
 // What ends the running test or calibration step on a board fault; the sequencer
 // installs it (empty: nothing is running that could be ended).
 void SetBoardFaultHook(std::function<void()> endRunningTest);
+// One call of the board from outside the layer (a tick, a start or stop of acquisition):
+// while the outermost scope lasts, a failure already told makes every further board fault
+// on its way only logged.
+struct BoardCall {
+    BoardCall();
+    ~BoardCall();
+    BoardCall(const BoardCall&) = delete;
+    BoardCall& operator=(const BoardCall&) = delete;
+};
+// True when a board fault may be told now: no other was told within the outermost
+// BoardCall (the caller then tells it).
+bool ClaimBoardMessage();
+// The message, with the request to switch the instrument off when the safe state could
+// not switch the heater off.
+QString WithSwitchOffWarning(const QString& message);
+
+// ---- Outputs that refuse their writes ---------------------------------------------
+// An output whose last write the board refused is a lasting fault until a write to it
+// succeeds; each program's layer records it under the output's name. A refusal is a board
+// fault: the heater safe and a running test or step ended every time, the operator told
+// once (not again while that output, or another with the same failure, keeps refusing).
+void OutputRefused(const QString& output, const QString& message, int style = 0,
+                   const QString& title = QString());
+// How the operator is told of analog output 0 (heater drive) or 1 (pressure regulator).
+QString AnalogOutputName(int channel);
+// Recorded without a report (the safe state's own writes).
+void NoteOutputRefused(const QString& output);
+// Every refusing output counts as told (a refusal the operator has just read about).
+void NoteOutputsTold();
+// The output took a write: its fault has cleared.
+void OutputAnswered(const QString& output);
+// The outputs whose last write was refused, in the order they first refused.
+QStringList RefusingOutputs();
+// Each program: every refusing output is written again at its safe level (the heater
+// drive 0 V, the heater lines off, the others as last asked); true when all took it.
+bool RetryRefusingOutputs();
+// Each program: the safe state's last attempt left a heater line (power stage or heater
+// enable) that it could not confirm off.
+bool HeaterSwitchOffRefused();
 
 // The read-set processing (modUtils::ProcessReadSet) that ReadCycle runs after each
 // block: the sequencer installs it here, so this layer does not depend on it. Empty:

@@ -19,23 +19,27 @@ DasState gDasState;
 bool gbPulseTimerOn;
 
 namespace {
-// An output that keeps failing is reported once, until a write of it reaches the board.
-std::array<bool, 8> gDoutFaultShown;
-std::array<bool, 2> gAoutFaultShown;
+// The volts last asked of each analog output, taken or not: a refusing regulator output
+// is tried again with them.
+std::array<float, 2> gAoutAsked;
+// The safe state could not confirm a heater line off.
+bool gbSwitchOffRefused;
 }  // namespace
 
 void ResetDasOutputGlobals() {
     gDoutCache.fill(std::nullopt);
     gDasState = DasState{};
     gbPulseTimerOn = false;
-    gDoutFaultShown.fill(false);
-    gAoutFaultShown.fill(false);
+    gAoutAsked.fill(0.0f);
+    gbSwitchOffRefused = false;
 }
 // The reset above is the one place that states the start values; they are given at load.
 [[maybe_unused]] const bool kStartValues = RegisterGlobals(&ResetDasOutputGlobals);
 
 namespace {
 
+constexpr int kStagePulseLine = 3;
+constexpr int kStageHoldLine = 4;
 constexpr int kHeaterEnableLine = 6;
 constexpr int kHeaterEnableNotLine = 7;
 constexpr float kOutputRangeVolts = 10.0f;  // BIP10VOLTS
@@ -43,6 +47,39 @@ constexpr unsigned short kDoorNotLatched = 254;
 constexpr int kOutputRetries = 3;  // further tries of an analog output the board refused
 
 std::unique_ptr<clsTimer> gPulseTimer;
+
+QString DigitalLineName(int line) {
+    static const char* const kRoles[] = {"",
+                                         "",
+                                         "",
+                                         "heater power stage A",
+                                         "heater power stage B",
+                                         "status lamp",
+                                         "heater enable",
+                                         "heater enable complement"};
+    return QStringLiteral("digital line %1 (%2)").arg(line).arg(QLatin1String(kRoles[line]));
+}
+
+// The level a line must have for the heater to be off.
+bool SafeLevel(int line) { return line == kHeaterEnableNotLine; }
+
+// One write of an analog output, straight to the board; true when it took it.
+bool PutAnalog(int channel, float volts) {
+    unsigned short counts = 0;
+    if (cbFromEngUnits(gDasBoard, BIP10VOLTS, volts, &counts) != NOERRORS) return false;
+    if (cbAOut(gDasBoard, channel, BIP10VOLTS, counts) != NOERRORS) return false;
+    gDasState.aout[static_cast<size_t>(channel)] = volts;
+    modDasCalls::OutputAnswered(modDasCalls::AnalogOutputName(channel));
+    return true;
+}
+
+// One write of a digital line, straight to the board; true when it took it.
+bool PutLine(int line, bool level) {
+    if (cbDBitOut(gDasBoard, AUXPORT, line, level ? 1 : 0) != NOERRORS) return false;
+    gDoutCache[static_cast<size_t>(line)] = level;
+    modDasCalls::OutputAnswered(DigitalLineName(line));
+    return true;
+}
 
 // The vendor's port probe: the number of the board's digital ports usable for output.
 int LocateDigitalPort(int board) {
@@ -110,24 +147,17 @@ void SetDoutLine(int line, bool state) {
     if (gbDemoMode) return;
     if (line < 0 || line > kHeaterEnableNotLine)
         throw OrvalisError(9, QStringLiteral("Subscript out of range"));
-    auto& cached = gDoutCache[static_cast<size_t>(line)];
-    if (cached == state) return;
-    // The cache follows the board only: a write that failed is tried again at the
-    // next request, so a heater-off that did not reach the board is not forgotten.
-    auto& faultShown = gDoutFaultShown[static_cast<size_t>(line)];
-    if (cbDBitOut(gDasBoard, AUXPORT, line, state ? 1 : 0) != NOERRORS) {
-        // The heater goes off and the test ends; the heater enable's complement is left
-        // as the safe state wrote it.
-        if (!std::exchange(faultShown, true))
-            ReportBoardFault(QStringLiteral("Error from cbDBitOut, SetDoutLine"));
+    if (gDoutCache[static_cast<size_t>(line)] == state) return;
+    // The cache follows the board only: a write that failed is tried again at the next
+    // request, so a heater-off that did not reach the board is not forgotten. The heater
+    // goes off and a running test ends; the heater enable's complement is left as the safe
+    // state wrote it.
+    if (!PutLine(line, state)) {
+        OutputRefused(DigitalLineName(line), QStringLiteral("Error from cbDBitOut, SetDoutLine"));
         return;
     }
-    faultShown = false;
-    cached = state;
     if (line != kHeaterEnableLine) return;
-    if (cbDBitOut(gDasBoard, AUXPORT, kHeaterEnableNotLine, state ? 0 : 1) != NOERRORS)
-        Fail(QStringLiteral("Error from cbDBitOut-2, SetDoutLine"));
-    gDoutCache[kHeaterEnableNotLine] = !state;
+    if (!PutLine(kHeaterEnableNotLine, !state)) Fail(QStringLiteral("Error from cbDBitOut-2, SetDoutLine"));
     gbHeatersOn = state;
 }
 
@@ -144,24 +174,23 @@ void WriteAnalogLine(int channel, float volts) {
         // The board's range is all that limits an output; a value that is no number
         // drives nothing.
         volts = std::isnan(volts) ? 0.0f : std::clamp(volts, -kOutputRangeVolts, kOutputRangeVolts);
-        auto& last = gDasState.aout[static_cast<size_t>(channel)];
-        if (last == volts) return;
+        gAoutAsked[static_cast<size_t>(channel)] = volts;
+        if (gDasState.aout[static_cast<size_t>(channel)] == volts) return;
         unsigned short counts = 0;
         if (cbFromEngUnits(gDasBoard, BIP10VOLTS, volts, &counts) != NOERRORS)
             EndProgram(1, QStringLiteral("cbFromEngUnits failed"));
         int rc = cbAOut(gDasBoard, channel, BIP10VOLTS, counts);
         for (int retry = 0; rc != NOERRORS && retry < kOutputRetries; ++retry)
             rc = cbAOut(gDasBoard, channel, BIP10VOLTS, counts);
-        auto& faultShown = gAoutFaultShown[static_cast<size_t>(channel)];
         if (rc != NOERRORS) {
-            // The output cannot be trusted: the heater goes off and the test ends, once.
+            // The output cannot be trusted: the heater goes off and a running test ends.
             gDasErrText = LibraryErrorText(rc);
             if (gDasErrText.isEmpty()) gDasErrText = QStringLiteral("Analog output failed");
-            if (!std::exchange(faultShown, true)) ReportBoardFault("Error in WriteAnalogLine:" + gDasErrText);
+            OutputRefused(AnalogOutputName(channel), "Error in WriteAnalogLine:" + gDasErrText);
             return;
         }
-        faultShown = false;
-        last = volts;
+        gDasState.aout[static_cast<size_t>(channel)] = volts;
+        OutputAnswered(AnalogOutputName(channel));
     } catch (const std::exception& e) {
         gDasErrText = Describe(e);
         MsgBox("Error in WriteAnalogLine:" + gDasErrText);
@@ -174,20 +203,40 @@ void HeaterSafeState() {
         // The command is 0 whether or not the drive took it; a drive that did not is
         // written again at the next request.
         gCurrentCmd = 0;
-        unsigned short zero = 0;
-        if (cbFromEngUnits(gDasBoard, BIP10VOLTS, 0.0f, &zero) == NOERRORS &&
-            cbAOut(gDasBoard, 0, BIP10VOLTS, zero) == NOERRORS)
-            gDasState.aout[0] = 0.0f;
-        for (int line : {4, 3, kHeaterEnableLine}) {
-            if (cbDBitOut(gDasBoard, AUXPORT, line, 0) == NOERRORS)
-                gDoutCache[static_cast<size_t>(line)] = false;
+        modUtils::HoldHeaterDrive();
+        gAoutAsked[0] = 0.0f;
+        if (!PutAnalog(0, 0.0f)) NoteOutputRefused(AnalogOutputName(0));
+        gbSwitchOffRefused = false;
+        for (int line : {kStageHoldLine, kStagePulseLine, kHeaterEnableLine, kHeaterEnableNotLine}) {
+            if (PutLine(line, SafeLevel(line))) continue;
+            NoteOutputRefused(DigitalLineName(line));
+            // The stage's hold line and the heater enable keep the heater on; the
+            // pre-charge line and the complement alone do not.
+            if ((line == kStageHoldLine || line == kHeaterEnableLine) &&
+                gDoutCache[static_cast<size_t>(line)] != false)
+                gbSwitchOffRefused = true;
         }
         if (gDoutCache[kHeaterEnableLine] == false) gbHeatersOn = false;
-        if (cbDBitOut(gDasBoard, AUXPORT, kHeaterEnableNotLine, 1) == NOERRORS)
-            gDoutCache[kHeaterEnableNotLine] = true;
     } catch (...) {
     }
 }
+
+bool RetryRefusingOutputs() {
+    if (gbDemoMode || gDasBoard < 0) return true;
+    for (const QString& output : RefusingOutputs()) {
+        for (int channel = 0; channel <= 1; ++channel)
+            if (output == AnalogOutputName(channel))
+                PutAnalog(channel, channel == 0 ? 0.0f : gAoutAsked[size_t(channel)]);
+        for (int line = kStagePulseLine; line <= kHeaterEnableNotLine; ++line)
+            if (output == DigitalLineName(line)) PutLine(line, SafeLevel(line));
+    }
+    if (gDoutCache[kHeaterEnableLine] == false) gbHeatersOn = false;
+    if (gDoutCache[kStageHoldLine] == false && gDoutCache[kHeaterEnableLine] == false)
+        gbSwitchOffRefused = false;
+    return RefusingOutputs().isEmpty();
+}
+
+bool HeaterSwitchOffRefused() { return gbSwitchOffRefused; }
 
 bool InitializeDIO24() {
     int rc = cbDConfigPort(gDio24Board, FIRSTPORTA, DIGITALOUT);

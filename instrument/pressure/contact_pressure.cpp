@@ -33,6 +33,7 @@ constexpr int kBatchSteps = 6;
 // Monotonic time of the last regulator write: the grace period must not depend on
 // the time of day (midnight).
 qint64 gPressCmdMs;
+bool gbDriveHeld;  // see HoldHeaterDrive
 
 int KitIndex() { return gPressKit >= 0 && gPressKit <= 3 ? gPressKit : 3; }
 
@@ -45,10 +46,12 @@ float BatchMinimum() {
     return SysParamNum(kSp_BatchType) == 0 ? PressKitMinimum(increment) : gMinTestTemp;
 }
 
-// Drives the heater with `driven` A; the command, recorded in gCurrentCmd, is lowered to
-// the model's maximum current.
+// Drives the heater with `driven` A; the command, recorded in gCurrentCmd, is kept within
+// 0 and the model's maximum current. A drive held after an abort carries 0 A.
 void WriteHeaterDrive(float& command, float driven) {
+    if (gbDriveHeld || !(command > 0)) command = 0;
     if (command > gConst[1]) command = gConst[1];
+    if (gbDriveHeld || !(driven > 0)) driven = 0;
     gCurrentCmd = command;
     modDasCalls::WriteAnalogLine(0, driven * gConst[0] * 100.0f);
 }
@@ -181,7 +184,12 @@ bool PressureOk(bool settle, bool reset) {
 
 void ResetPressTrip() { gPressTripCount = 0; }
 
+void HoldHeaterDrive() { gbDriveHeld = true; }
+void ReleaseHeaterDrive() { gbDriveHeld = false; }
+bool HeaterDriveHeld() { return gbDriveHeld; }
+
 void ResetPressureState() {
+    gbDriveHeld = false;
     gCurrentCmd = gPressCmd = gPressMeas = 0;
     gPressCmdTime = 0;
     gPressCmdMs = 0;

@@ -31,6 +31,12 @@ void WriteAnalogCommand(float& command, int channel);
 // The voltage calibration's fixed heater current, the one command driven as given
 // beyond the model's maximum current; gCurrentCmd records it within the maximum.
 void WriteVoltageCalCommand(float amps);
+// After an abort or the end of a test nothing drives the heater: while the drive is held,
+// every heater command is written as 0. Switching the heater power stage on for a new
+// test or calibration step releases it.
+void HoldHeaterDrive();
+void ReleaseHeaterDrive();
+bool HeaterDriveHeld();
 
 // The regulator's full scale, psi.
 float RegulatorFullScale();

@@ -151,4 +151,120 @@ INSTANTIATE_TEST_SUITE_P(Faults, CalibrationBoardFault, testing::ValuesIn(StepFa
                                     "Step";
                          });
 
+// An output dead for good while a heater step drives the heater: the step ends with the
+// heater safe and one message; entering the tab again and pressing the step's button each
+// try the output and are refused with a message naming it, the power stage never closing;
+// once the output answers the step heats again.
+struct DeadOutputCase {
+    const char* name;
+    CbwCall call;
+    int channel;
+    QString message;
+    QString output;
+};
+void PrintTo(const DeadOutputCase& c, std::ostream* os) { *os << c.name; }
+
+class CalibrationDeadOutput : public CalibrationRig,
+                              public testing::WithParamInterface<std::tuple<DeadOutputCase, Step>> {
+  protected:
+    void SetUp() override {
+        CalibrationRig::SetUp();
+        if (HasFatalFailure()) return;
+        if (std::get<1>(GetParam()) == Step::Voltage) UseSecondModelLine();
+    }
+    int Button() const { return std::get<1>(GetParam()) == Step::Voltage ? 0 : 1; }
+    bool StageClosesWithin(int ticks) {
+        bool closed = false;
+        for (int tick = 0; tick < ticks; ++tick) {
+            Tick();
+            closed = closed || StageOn();
+        }
+        return closed;
+    }
+    ScopedCbwFaults faults_;
+};
+
+const DeadOutputCase kDeadOutputs[] = {
+    {"HeaterDrive", CbwCall::AOut, 0, "Error in WriteAnalogLine:" + kDeadText,
+     "analog output 0 (heater drive)"},
+    {"LampLine", CbwCall::DBitOut, 5, "Error from cbDBitOut, SetDoutLine", "digital line 5 (status lamp)"},
+};
+
+TEST_P(CalibrationDeadOutput, TheStepEndsSafeAndEveryNewPressIsRefusedUntilItAnswers) {
+    const DeadOutputCase& c = std::get<0>(GetParam());
+    const Step step = std::get<1>(GetParam());
+    EnterTab();
+    Tick();
+    prompt_.ExpectForm("frmCalCleanTestFaces", true);
+    Tab().SonicClickCalBtn_Click(Button());
+    for (int tick = 0; tick < 3; ++tick) Tick();
+    ASSERT_TRUE(prompt_.AllAnswered());
+    ASSERT_TRUE(StageOn());
+
+    struct AtMessage {
+        bool stageOn;
+        double amps;
+        short calibState;
+        QString text;
+    };
+    std::vector<AtMessage> atMessages;
+    prompt_.onPrompt = [&atMessages](const SeenPrompt& p) {
+        if (p.kind == ExpectedPrompt::Message)
+            atMessages.push_back({StageOn(), Sim::TheInstrument().Now().heaterAmps, gCalibState, p.text});
+    };
+    prompt_.ExpectMsgBox(c.message);
+    CbwFaults::FailNext(c.call, kDead, -1, -1, 0, c.channel);
+    if (c.call == CbwCall::AOut) {
+        // The operator's entry moves the step to its next current.
+        Type(Button(), step == Step::Voltage ? TrueVolts() : TrueAmps());
+        Tab().SonicClickCalBtn_Click(Button());
+    }
+    TickUntil([this] { return prompt_.AllAnswered(); }, 20);
+    ASSERT_TRUE(prompt_.AllAnswered());
+    ASSERT_EQ(atMessages.size(), 1u);
+    EXPECT_FALSE(atMessages[0].stageOn);
+    EXPECT_LT(atMessages[0].amps, 0.001);
+    EXPECT_EQ(atMessages[0].calibState, 10);
+    EXPECT_FALSE(StageClosesWithin(5));
+    EXPECT_EQ(atMessages.size(), 1u) << "told once";
+
+    // The step's buttons wait for the tab to be entered again. Entering it switches the
+    // stage on, and so does the step: each tries the output again and is refused, naming it.
+    w_.SetTab(kTabTest);
+    prompt_.ExpectMsgBox("The heater cannot be switched on");
+    EnterTab();
+    EXPECT_FALSE(StageClosesWithin(2));
+    prompt_.ExpectMsgBox("The heater cannot be switched on");
+    Tab().SonicClickCalBtn_Click(Button());
+    EXPECT_FALSE(StageClosesWithin(5));
+    ASSERT_TRUE(prompt_.AllAnswered());
+    ASSERT_EQ(atMessages.size(), 3u);
+    for (size_t i = 1; i < atMessages.size(); ++i) {
+        EXPECT_TRUE(atMessages[i].text.contains(c.output)) << atMessages[i].text.toStdString();
+        EXPECT_FALSE(atMessages[i].stageOn);
+    }
+    EXPECT_EQ(gCalibState, 10);
+
+    // The output answers again: the step heats.
+    CbwFaults::Heal(c.call);
+    w_.SetTab(kTabTest);
+    EnterTab();
+    Tick();
+    prompt_.ExpectForm("frmCalCleanTestFaces", true);
+    Tab().SonicClickCalBtn_Click(Button());
+    for (int tick = 0; tick < 3; ++tick) Tick();
+    EXPECT_TRUE(prompt_.AllAnswered());
+    EXPECT_TRUE(StageOn());
+    EXPECT_GT(Sim::TheInstrument().Now().heaterAmps, 0.1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, CalibrationDeadOutput,
+                         testing::Combine(testing::ValuesIn(kDeadOutputs),
+                                          testing::Values(Step::Voltage, Step::Current)),
+                         [](const testing::TestParamInfo<CalibrationDeadOutput::ParamType>& info) {
+                             return std::string(std::get<0>(info.param).name) + "In" +
+                                    (std::get<1>(info.param) == Step::Voltage ? "Voltage" : "Current") +
+                                    "Step";
+                         });
+
 }  // namespace

@@ -107,10 +107,8 @@ const std::vector<FaultCase>& Cases() {
          true,
          false,
          [] { StartADReads(); },
-         {Msg(QString("Error in cbWinBufToArray, GetExecSeqData:") + kDeadText),
-          Msg(QString("Error in GetExecSeqData(A)  ") + kDeadText),
-          Msg("Error: ExecSeqReads   Error in GetExecSeqData"),
-          Msg("Failure in ExecSeqReads in StartADReads")},
+         // One failure, one message: the reports on its way out only go to the error log.
+         {Msg(QString("Error in cbWinBufToArray, GetExecSeqData:") + kDeadText)},
          true},
         {"HungScan",
          kNoFault,
@@ -142,8 +140,7 @@ const std::vector<FaultCase>& Cases() {
          true,
          false,
          [] { StartADReads(); },
-         {Msg("Error in BackgroundOpClear, cbGetStatus: See ErrorLog for Details"),
-          Msg("Background Operation: not cleared")},
+         {Msg("Error in BackgroundOpClear, cbGetStatus: See ErrorLog for Details")},
          true},
         {"StatusQueryDuringBlock",
          kNoFault,
@@ -190,10 +187,7 @@ const std::vector<FaultCase>& Cases() {
              CbwFaults::FailNext(CbwCall::WinBufToArray, kDead);
              ReadMoistureSensor();
          },
-         {Msg(QString("Error in cbWinBufToArray, GetExecSeqData:") + kDeadText),
-          Msg(QString("Error in GetExecSeqData(A)  ") + kDeadText),
-          Msg("Error: ExecChanZeroReads   Error in GetExecSeqData"),
-          Msg("Failure in ExecChanZeroReads in ReadMoistureSensor")},
+         {Msg(QString("Error in cbWinBufToArray, GetExecSeqData:") + kDeadText)},
          true},
         // ---- digital lines, analog outputs, the door board ----
         {"InputLineRead",

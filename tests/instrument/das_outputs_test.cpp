@@ -110,12 +110,12 @@ TEST_P(DasBoards, AnalogOutputCacheWritesOnlyChangesThatReachedTheBoard) {
         {"ChangesOnly", true, {{1, 0.5f}, {1, 0.5f}, {1, 0.75f}}, {0.5, 0.75}},
         // A refused write is tried again at once; once through, nothing more.
         {"RefusedWriteIsRetried", true, {{1, 0.5f, 1}, {1, 0.5f}}, {0.5, 0.5}},
-        // Refused with its three retries: told once (the heater drive goes to 0 V), and
-        // the next request writes again.
+        // Refused with its three retries: told once, the heater drive going to 0 V at each
+        // refusal, and the next request writes again.
         {"OutputThatKeepsFailingIsToldOnce",
          true,
          {{1, 0.5f, 4}, {1, 0.5f, 4}, {1, 0.5f}},
-         {0.5, 0.5, 0.5, 0.5, 0.0, 0.5, 0.5, 0.5, 0.5, 0.5}},
+         {0.5, 0.5, 0.5, 0.5, 0.0, 0.5, 0.5, 0.5, 0.5, 0.0, 0.5}},
         // Only the board's range limits an output; a value that is no number drives 0 V.
         {"LimitedToTheBoardRange", true, {{0, 12.0f}, {0, -11.0f}, {0, float(nan)}}, {10.0, -10.0, 0.0}},
     };

@@ -25,6 +25,7 @@ struct BoardFaultCase {
     QString title;
     int style;
     bool acquisitionStops;  // acquisition waits for its next start (a tab, a dialog, Start)
+    bool endsProgram = false;
 };
 
 void PrintTo(const BoardFaultCase& c, std::ostream* os) { *os << c.name; }
@@ -39,23 +40,25 @@ const std::vector<BoardFaultCase>& BoardFaultCases() {
         // The module stops filling buffers.
         {"ScanOverrun", [] { Sim::TheSimulatedDtModule().InjectErrorEvent(Dt::kOverrun); },
          "ADC overrun error, acquisition stopped", "Error", Vb::vbExclamation, true},
-        // The first write and its three retries fail; acquisition is restarted after them.
+        // The first write and its three retries fail: the program cannot run without the
+        // output and ends once the operator has been told.
         {"AnalogOutput",
          [] {
              Dt::TheFaults().analogOut = {Dt::kErrNotConfigured, 4};
          },
-         "Error in WriteAnalogLine: " + kNotConfigured, QString(), Vb::vbOKOnly, false},
+         "Error in WriteAnalogLine: " + kNotConfigured, QString(), Vb::vbOKOnly, true, true},
         // A line that fails in the processing: the older program's own report of it.
         {"DigitalInput",
          [] {
              Dt::TheFaults().digitalIn = {Dt::kErrNotConfigured, 1};
          },
          "Error in ProcessReadSet: # " + kNotConfigured, QString(), Vb::vbOKOnly, true},
+        // A port that refuses a write is told where it was written; the cycle goes on.
         {"DigitalOutput",
          [] {
              Dt::TheFaults().digitalOut = {Dt::kErrNotConfigured, 1};
          },
-         "Error in ProcessReadSet: # " + kNotConfigured, QString(), Vb::vbOKOnly, true},
+         "Error in SetDoutLine: " + kNotConfigured, QString(), Vb::vbOKOnly, false},
     };
     return cases;
 }
@@ -113,7 +116,12 @@ TEST_P(OlderBoardFaultRoad, TheHeaterIsOffAndTheTestOverBeforeTheOperatorIsTold)
     prompt_.onPrompt = [&atMessages](const SeenPrompt&) { atMessages.push_back(Now()); };
     prompt_.ExpectMsgBox(c.message, Vb::vbOK, c.style, c.title);
     c.inject();
-    RunUntil([this] { return prompt_.AllAnswered(); }, 600);
+    bool ended = false;
+    try {
+        RunUntil([this] { return prompt_.AllAnswered(); }, 600);
+    } catch (const ProgramEnded&) {
+        ended = true;
+    }
     Dt::TheFaults() = Dt::Faults();
     ASSERT_FALSE(atMessages.empty()) << "no message";
     const AtMessage& first = atMessages.front();
@@ -122,6 +130,11 @@ TEST_P(OlderBoardFaultRoad, TheHeaterIsOffAndTheTestOverBeforeTheOperatorIsTold)
     EXPECT_EQ(first.currentCmd, 0.0f);
     EXPECT_LT(std::fabs(first.drive), 0.001);
     EXPECT_EQ(first.testState, -2);
+    EXPECT_EQ(ended, c.endsProgram);
+    EXPECT_EQ(atMessages.size(), 1u);
+    EXPECT_EQ(FaultLines(c.message), 1);
+    EXPECT_TRUE(ReadBytes(gsLogPath + "ErrorLog.txt").contains(c.message.toLatin1()));
+    if (ended) return;
     // The program goes on: nothing more to tell, the heater stays off.
     RunUntil([] { return false; }, 10);
     EXPECT_EQ(end_.calls, 0);
@@ -171,14 +184,19 @@ TEST_P(OlderCalibrationBoardFault, TheHeaterIsOffAndTheStepOverBeforeTheOperator
     std::vector<std::pair<AtMessage, short>> atMessages;
     prompt_.onPrompt = [&atMessages](const SeenPrompt&) { atMessages.emplace_back(Now(), gCalibState); };
     prompt_.ExpectMsgBox(c.message, Vb::vbOK, c.style, c.title);
-    c.inject();
-    if (c.name == std::string("AnalogOutput")) {
-        // The operator's entry moves the step to its next current.
-        view_.SetText(MeterEntry(1), QString::number(Sim::TheInstrument().Now().heaterAmps, 'f', 3));
-        window_.OperatorEvent(MeterEntry(1), CtlEvent::Change);
-        window_.Calibration().SonicClickCalBtn_Click(1);
+    bool ended = false;
+    try {
+        c.inject();
+        if (c.name == std::string("AnalogOutput")) {
+            // The operator's entry moves the step to its next current.
+            view_.SetText(MeterEntry(1), QString::number(Sim::TheInstrument().Now().heaterAmps, 'f', 3));
+            window_.OperatorEvent(MeterEntry(1), CtlEvent::Change);
+            window_.Calibration().SonicClickCalBtn_Click(1);
+        }
+        RunUntil([this] { return prompt_.AllAnswered(); }, 20);
+    } catch (const ProgramEnded&) {
+        ended = true;
     }
-    RunUntil([this] { return prompt_.AllAnswered(); }, 20);
     Dt::TheFaults() = Dt::Faults();
     ASSERT_FALSE(atMessages.empty()) << "no message";
     const auto& [first, calibState] = atMessages.front();
@@ -186,6 +204,9 @@ TEST_P(OlderCalibrationBoardFault, TheHeaterIsOffAndTheStepOverBeforeTheOperator
     EXPECT_EQ(first.currentCmd, 0.0f);
     EXPECT_LT(std::fabs(first.drive), 0.001);
     EXPECT_EQ(calibState, 10);
+    EXPECT_EQ(ended, c.endsProgram);
+    EXPECT_EQ(atMessages.size(), 1u);
+    if (ended) return;
     RunUntil([] { return false; }, 5);
     EXPECT_EQ(end_.calls, 0);
     EXPECT_FALSE(Sim::TheInstrument().Now().stageOn);

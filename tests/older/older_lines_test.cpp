@@ -171,7 +171,7 @@ class RefusingOutput : public DtBackend {
 // A refused analog write is tried again, each time after stopping the acquisition, three
 // times at most: a write that then goes through starts the acquisition again; the fourth
 // refusal ends the program, the heater drive at 0 V while its message waits.
-TEST_F(OlderLines, ARefusedAnalogWriteIsRetriedThreeTimesThenPutsTheHeaterOffOnce) {
+TEST_F(OlderLines, ARefusedAnalogWriteIsRetriedThreeTimesThenEndsTheProgramWithTheHeaterOff) {
     StartModule();
     DtBackend* module = DtBackendInUse();
     ASSERT_NE(module, nullptr);
@@ -204,14 +204,13 @@ TEST_F(OlderLines, ARefusedAnalogWriteIsRetriedThreeTimesThenPutsTheHeaterOffOnc
         writesWhenTold = output.writes;
         driveWhenTold = Sim::TheInstrument().Now().analogOut[0];
     };
-    modDasCalls::WriteAnalogLine(0, 4.0f);
+    EXPECT_THROW(modDasCalls::WriteAnalogLine(0, 4.0f), ProgramEnded);
     ASSERT_TRUE(prompt_.AllAnswered());
     ASSERT_FALSE(prompt_.Seen().empty());
     EXPECT_EQ(prompt_.Seen().back().text.toStdString(), text.toStdString());
     EXPECT_EQ(writesWhenTold, 5) << "four tries, then the heater drive to 0 V";
     EXPECT_NEAR(driveWhenTold, 0.0, 0.001);
-    EXPECT_EQ(end_.calls, 0) << "the program goes on without the heater";
-    EXPECT_TRUE(TheDtControls().AD.Running()) << "the readings go on after the retries";
+    EXPECT_EQ(end_.calls, 1) << "the program cannot run without the output";
 }
 
 TEST_F(OlderLines, TheModelsWithoutMoistureSensorLatchOrLockReadNothing) {

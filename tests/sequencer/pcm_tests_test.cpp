@@ -9,6 +9,7 @@
 #include "core/test_log.h"
 #include "instrument/chiller/chiller_control.h"
 #include "instrument/chiller/serial_ports.h"
+#include "instrument/daq/mcc/cbw_faults.h"
 #include "instrument/pressure/contact_pressure.h"
 #include "platform/serial_peer.h"
 #include "platform/text_file.h"
@@ -317,4 +318,51 @@ TEST_F(PcmRoad, TheStartRecordNamesTheMeltTemperatureAndTheBakeTime) {
     ASSERT_EQ(pcm.size(), 1);
     EXPECT_TRUE(pcm[0].endsWith(QString::fromUtf8("PCM Melt Temp: 60°C  PCM Bake Time: 5 min")))
         << pcm[0].toStdString();
+}
+
+// The heaters line dies for good while the bake holds it on: the next write fails, the
+// test ends with the power stage off and the drive at 0 V, and the message asks the
+// operator to switch the instrument off, since the line cannot be switched off; every
+// Start is refused with a message naming the line.
+TEST_F(PcmRoad, AHeatersLineThatCannotBeSwitchedOffAsksForTheInstrumentOff) {
+    prompt_.AllowModeless("frmResistWaitForTemp");
+    ScopedCbwFaults faults;
+    gbPCMTest = true;
+    gbStartRequest = true;
+    Tick();
+    ASSERT_TRUE(HeatersLineOn());
+    struct AtMessage {
+        bool stageOn;
+        double drive;
+        short testState;
+        QString text;
+    };
+    std::vector<AtMessage> atMessages;
+    prompt_.onPrompt = [&atMessages](const SeenPrompt& p) {
+        if (p.kind == ExpectedPrompt::Message)
+            atMessages.push_back({Sim::TheInstrument().Now().stageOn, Sim::TheInstrument().Now().analogOut[0],
+                                  gTestState, p.text});
+    };
+    CbwFaults::FailNext(CbwCall::DBitOut, DEVNOTRESPONDING, -1, -1, 0, Sim::kHeatersLine);
+    prompt_.ExpectMsgBox("Error from cbDBitOut, SetDoutLine");
+    for (int tick = 0; tick < 3600 && !prompt_.AllAnswered(); ++tick) Tick();
+    ASSERT_TRUE(prompt_.AllAnswered()) << "the thermostat never switched the line off";
+    ASSERT_EQ(atMessages.size(), 1u);
+    EXPECT_FALSE(atMessages[0].stageOn);
+    EXPECT_LT(std::fabs(atMessages[0].drive), 0.001);
+    EXPECT_EQ(atMessages[0].testState, -2);
+    EXPECT_TRUE(atMessages[0].text.contains("switch the Conduvant off now!"))
+        << atMessages[0].text.toStdString();
+    EXPECT_TRUE(HeatersLineOn()) << "the line holds";
+
+    prompt_.ExpectMsgBox("The heater cannot be switched on");
+    gbStartRequest = true;
+    for (int tick = 0; tick < 5; ++tick) {
+        Tick();
+        EXPECT_FALSE(Sim::TheInstrument().Now().stageOn);
+    }
+    ASSERT_TRUE(prompt_.AllAnswered());
+    EXPECT_TRUE(atMessages.back().text.contains("digital line 6 (heater enable)"));
+    EXPECT_TRUE(atMessages.back().text.contains("switch the Conduvant off now!"));
+    EXPECT_EQ(gTestState, -2);
 }

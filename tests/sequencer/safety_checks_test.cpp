@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "core/folders.h"
+#include "core/sound.h"
 #include "core/test_log.h"
 #include "instrument/chiller/chiller_control.h"
 #include "instrument/daq/acquisition_timer.h"
@@ -259,6 +260,17 @@ TEST_P(FaultRoad, FaultEndsTheTestWithItsMessageAndTheHeaterOff) {
         ASSERT_TRUE(Sim().Now().stageOn);
         ASSERT_TRUE(chiller_.Now().on);
     }
+    // The warning sounds only once the heater is off.
+    QDir().mkpath(gsAppPath + "Sounds");
+    WriteBytes(gsAppPath + "Sounds/Attention.wav", "RIFF");
+    struct Heard {
+        bool stageOn;
+        double drive;
+    };
+    std::vector<Heard> heard;
+    modSound::SetSoundPlayer([&heard](const QString&) {
+        heard.push_back({Sim().Now().stageOn, Sim().Now().analogOut[0]});
+    });
 
     bool ended = false;
     try {
@@ -273,8 +285,13 @@ TEST_P(FaultRoad, FaultEndsTheTestWithItsMessageAndTheHeaterOff) {
     } catch (const ProgramEnded&) {
         ended = true;
     }
+    modSound::SetSoundPlayer(nullptr);
     ASSERT_TRUE(prompt_.AllAnswered());
     EXPECT_EQ(ended, ends);
+    for (const Heard& h : heard) {
+        EXPECT_FALSE(h.stageOn) << "a sound while the stage was on";
+        EXPECT_LT(std::fabs(h.drive), 0.001) << "a sound while the heater was driven";
+    }
     if (!c.alwaysEnds) {
         EXPECT_EQ(gTestState, -2);
     }
