@@ -154,19 +154,33 @@ TEST_P(DasBoards, HeaterDriveStaysWithinTheMaximumCurrentButForTheVoltageCalibra
         bool voltageCalibration;
         float recorded;
         double volts;
+        bool held = false;  // the safe state has held the drive since an abort
     };
     const Case cases[] = {
-        {9121, 4.0f, false, 4.0f, 4.0},                                   // 1 V per A
-        {9121, 9.0f, false, 6.8f, 6.8},                                   // limited to the 6.8 A maximum
-        {9121, 15.0f, false, 6.8f, 6.8},  {9121, 9.0f, true, 6.8f, 9.0},  // the voltage calibration's fixed 9
+        {9121, 4.0f, false, 4.0f, 4.0},  // 1 V per A
+        {9121, 9.0f, false, 6.8f, 6.8},  // limited to the 6.8 A maximum
+        {9121, 15.0f, false, 6.8f, 6.8},
+        {9121, 9.0f, true, 6.8f, 9.0},     // the voltage calibration's fixed 9
         {9221, 9.0f, false, 9.0f, 6.75},   // 0.75 V per A, below the 12.8 A maximum
         {9221, 14.0f, false, 12.8f, 9.6},  // limited to the 12.8 A maximum
         {9221, 9.0f, true, 9.0f, 6.75},
+        {9121, -4.3f, false, 0.0f, 0.0},  // no negative current is ever commanded
+        {9221, -1.0f, true, 0.0f, 0.0},
+        // After an abort nothing drives the heater until the stage is switched on again.
+        {9121, 4.0f, false, 0.0f, 0.0, true},
+        {9221, 9.0f, true, 0.0f, 0.0, true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.model << " " << c.command << " " << c.voltageCalibration);
+        SCOPED_TRACE(testing::Message()
+                     << c.model << " " << c.command << " " << c.voltageCalibration << " " << c.held);
         SetUpInstrumentParams(c.model);
         StartBoards();
+        if (c.held) {
+            float before = 2.0f;
+            modUtils::WriteAnalogCommand(before, 0);
+            ASSERT_GT(Sim::TheInstrument().Now().analogOut[0], 1.0);
+            HeaterSafeState();
+        }
         float command = c.command;
         if (c.voltageCalibration) {
             modUtils::WriteVoltageCalCommand(command);
@@ -176,6 +190,13 @@ TEST_P(DasBoards, HeaterDriveStaysWithinTheMaximumCurrentButForTheVoltageCalibra
         }
         EXPECT_FLOAT_EQ(gCurrentCmd, c.recorded);
         EXPECT_NEAR(Sim::TheInstrument().Now().analogOut[0], c.volts, 0.001);
+        if (c.held) {
+            // Released as the stage is switched on for a new test or step.
+            modUtils::ReleaseHeaterDrive();
+            float again = 2.0f;
+            modUtils::WriteAnalogCommand(again, 0);
+            EXPECT_GT(Sim::TheInstrument().Now().analogOut[0], 1.0);
+        }
         boards_.reset();
     }
 }

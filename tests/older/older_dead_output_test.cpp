@@ -8,6 +8,7 @@
 
 #include <cmath>
 
+#include "calibration/calibration_steps.h"
 #include "instrument/pressure/contact_pressure.h"
 #include "tests/older/older_test_rig.h"
 
@@ -117,6 +118,83 @@ TEST_F(OlderDeadOutput, ADigitalPortThatNeverAnswersKeepsEveryStartRefusedUntilI
     ASSERT_TRUE(RunUntil([] { return gTestState == 2; }, 3600));
     EXPECT_TRUE(Sim::TheInstrument().Now().stageOn);
     EXPECT_GT(Sim::TheInstrument().Now().heaterAmps, 0.1);
+}
+
+// The port dies for good while the current calibration drives the heater: the step ends
+// with the drive at 0 V and one message asking for the instrument to be switched off;
+// entering the tab again and pressing the step's button are each refused, naming the port,
+// until it answers; then the step heats again.
+class OlderCalibrationDeadPort : public OlderDeadOutput {
+  protected:
+    void SetUp() override {
+        OlderDeadOutput::SetUp();
+        InstallCalibration();
+    }
+    void TearDown() override {
+        SetCalibrationServices(nullptr);
+        OlderDeadOutput::TearDown();
+    }
+    void EnterCalibrationTab() {
+        window_.SetTab(kTabTest);
+        window_.SetTab(kTabCalibration);
+        RunUntil([] { return false; }, 2);
+    }
+    bool StageOnWithin(int seconds) {
+        bool on = false;
+        RunUntil(
+            [&on] {
+                on = on || Sim::TheInstrument().Now().stageOn;
+                return false;
+            },
+            seconds);
+        return on;
+    }
+};
+
+TEST_F(OlderCalibrationDeadPort, EndsTheStepAndKeepsTheHeaterStepsRefusedUntilItAnswers) {
+    window_.SetTab(kTabCalibration);
+    ASSERT_TRUE(gbCalib);
+    RunUntil([] { return false; }, 2);
+    prompt_.ExpectForm("frmCalCleanTestFaces", true);
+    window_.Calibration().SonicClickCalBtn_Click(1);
+    ASSERT_TRUE(RunUntil([] { return Sim::TheInstrument().Now().stageOn && gCurrentCmd > 1; }, 10));
+    ASSERT_TRUE(prompt_.AllAnswered());
+
+    std::vector<std::pair<AtMessage, short>> atMessages;
+    prompt_.onPrompt = [&atMessages](const SeenPrompt& p) {
+        if (p.kind == ExpectedPrompt::Message) atMessages.emplace_back(Now(p), gCalibState);
+    };
+    const QString message = "Error in SetDoutLine: " + kNotConfigured;
+    prompt_.ExpectMsgBox(message, Vb::vbOK, Vb::vbOKOnly, QString());
+    Dt::TheFaults().digitalOut = {Dt::kErrNotConfigured, -1};
+    ASSERT_TRUE(RunUntil([this] { return prompt_.AllAnswered(); }, 20));
+    ASSERT_EQ(atMessages.size(), 1u);
+    EXPECT_LT(std::fabs(atMessages[0].first.drive), 0.001);
+    EXPECT_TRUE(atMessages[0].first.text.contains("switch the Conduvant off now!"));
+    EXPECT_EQ(atMessages[0].second, 10);
+    RunUntil([] { return false; }, 5);
+    EXPECT_EQ(atMessages.size(), 1u) << "told once";
+    EXPECT_EQ(Sim::TheInstrument().Now().heaterAmps, 0.0);
+
+    prompt_.ExpectMsgBox("The heater cannot be switched on");
+    EnterCalibrationTab();
+    prompt_.ExpectMsgBox("The heater cannot be switched on");
+    window_.Calibration().SonicClickCalBtn_Click(1);
+    RunUntil([] { return false; }, 5);
+    ASSERT_TRUE(prompt_.AllAnswered());
+    ASSERT_EQ(atMessages.size(), 3u);
+    for (size_t i = 1; i < atMessages.size(); ++i)
+        EXPECT_TRUE(atMessages[i].first.text.contains("the digital output port"));
+    EXPECT_EQ(Sim::TheInstrument().Now().heaterAmps, 0.0);
+    EXPECT_EQ(end_.calls, 0);
+
+    Dt::TheFaults().digitalOut = {};
+    EnterCalibrationTab();
+    EXPECT_FALSE(Sim::TheInstrument().Now().stageOn) << "the port took the safe state again";
+    prompt_.ExpectForm("frmCalCleanTestFaces", true);
+    window_.Calibration().SonicClickCalBtn_Click(1);
+    EXPECT_TRUE(StageOnWithin(10));
+    EXPECT_TRUE(prompt_.AllAnswered());
 }
 
 }  // namespace

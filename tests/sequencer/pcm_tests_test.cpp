@@ -366,3 +366,22 @@ TEST_F(PcmRoad, AHeatersLineThatCannotBeSwitchedOffAsksForTheInstrumentOff) {
     EXPECT_TRUE(atMessages.back().text.contains("switch the Conduvant off now!"));
     EXPECT_EQ(gTestState, -2);
 }
+
+// The heaters line's complement refuses for good: the program cannot run without it and
+// ends, once the heaters line and the power stage are off and the operator is told.
+TEST_F(PcmRoad, AHeatersLineComplementThatRefusesEndsTheProgramWithTheHeaterSafe) {
+    ScopedCbwFaults faults;
+    CbwFaults::FailNext(CbwCall::DBitOut, DEVNOTRESPONDING, -1, -1, 0, Sim::kHeatersLineNot);
+    bool heatingWhenTold = true;
+    prompt_.onPrompt = [&heatingWhenTold](const SeenPrompt&) {
+        heatingWhenTold = HeatersLineOn() || Sim::TheInstrument().Now().stageOn ||
+                          std::fabs(Sim::TheInstrument().Now().analogOut[0]) > 0.001;
+    };
+    prompt_.ExpectMsgBox("Error from cbDBitOut-2, SetDoutLine");
+    gbPCMTest = true;
+    gbStartRequest = true;
+    EXPECT_THROW(Tick(), ProgramEnded);
+    EXPECT_TRUE(prompt_.AllAnswered());
+    EXPECT_FALSE(heatingWhenTold);
+    EXPECT_EQ(end_.calls, 1);
+}

@@ -1,8 +1,9 @@
-// An output of the board that refuses every write, for good, on the simulated instrument:
-// the test that meets it ends with the heater safe and one message; the ready state tells
-// nothing more; every later Start tries the output again and is refused, with a message
-// naming the output, without the power stage ever closing; once the output answers again a
-// test runs.
+// Faults that never clear, on the simulated instrument. An output of the board that
+// refuses every write: the test that meets it ends with the heater safe and one message; the
+// ready state tells nothing more; every later Start tries the output again and is refused,
+// with a message naming the output, without the power stage ever closing; once the output
+// answers again a test runs. A core that stays above its limit: nothing drives the heater
+// after the abort, and it is told once.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -19,10 +20,11 @@ const QString kRefusal = QStringLiteral("The heater cannot be switched on");
 struct DeadOutputCase {
     const char* name;
     CbwCall call;
-    int channel;           // analog channel or digital line
-    bool metWhileHeating;  // dies in state 2; otherwise before Start
-    QString message;       // the message of the test that meets it
-    QString output;        // how the refusal names it
+    int channel;              // analog channel or digital line
+    bool metWhileHeating;     // dies in state 2; otherwise before Start
+    QString message;          // the message of the test that meets it
+    QString output;           // how the refusal names it
+    bool stageStuck = false;  // the dead lines hold the power stage on: no current is what counts
 };
 
 void PrintTo(const DeadOutputCase& c, std::ostream* os) { *os << c.name; }
@@ -38,6 +40,12 @@ const DeadOutputCase kCases[] = {
      "digital line 4 (heater power stage B)"},
     {"LampLine", CbwCall::DBitOut, 5, true, "Error from cbDBitOut, SetDoutLine",
      "digital line 5 (status lamp)"},
+    // Every line of the port at once, while the stage is on: one failure, one message,
+    // which asks for the instrument to be switched off.
+    {"EveryDigitalLine", CbwCall::DBitOut, -1, true,
+     "Error from cbDBitOut, SetDoutLine\r\nThe heater could not be switched off: switch the Conduvant off "
+     "now!",
+     "digital line 4 (heater power stage B)", true},
 };
 
 class DeadOutputRig : public SimulatedTestRig {
@@ -52,12 +60,13 @@ class DeadOutputRig : public SimulatedTestRig {
         return {StageOn(), Sim::TheInstrument().Now().heaterAmps, gTestState, p.text};
     }
     void Kill(const DeadOutputCase& c) { CbwFaults::FailNext(c.call, kDead, -1, -1, 0, c.channel); }
-    // Ticks while the stage is watched: true when it closed at any of them.
-    bool StageClosesWithin(int ticks) {
+    // Ticks while the stage is watched: true when it closed at any of them (when the lines
+    // hold it on, when current flowed).
+    bool StageClosesWithin(int ticks, bool stuck = false) {
         bool closed = false;
         for (int tick = 0; tick < ticks; ++tick) {
             Tick();
-            closed = closed || StageOn();
+            closed = closed || (stuck ? Sim::TheInstrument().Now().heaterAmps > 0.001 : StageOn());
         }
         return closed;
     }
@@ -87,12 +96,15 @@ TEST_P(DeadOutput, KeepsTheHeaterOffUntilItAnswersAgain) {
     ASSERT_TRUE(prompt_.AllAnswered());
     ASSERT_EQ(atMessages.size(), 2u) << "the baseline warning, then the fault";
     const AtMessage& told = atMessages.back();
-    EXPECT_FALSE(told.stageOn);
+    EXPECT_EQ(told.text, c.message);
+    EXPECT_EQ(told.stageOn, c.stageStuck);
     EXPECT_LT(told.heaterAmps, 0.001);
+    if (!(c.call == CbwCall::AOut && c.channel == 0))
+        EXPECT_LT(std::fabs(HeaterDrive()), 0.001) << "the drive at 0 V";
     EXPECT_EQ(told.testState, -2);
 
     // The ready state with the output still dead: nothing more to tell, nothing heats.
-    EXPECT_FALSE(StageClosesWithin(10));
+    EXPECT_FALSE(StageClosesWithin(10, c.stageStuck));
     EXPECT_EQ(atMessages.size(), 2u);
     EXPECT_EQ(gTestState, -2);
 
@@ -100,10 +112,10 @@ TEST_P(DeadOutput, KeepsTheHeaterOffUntilItAnswersAgain) {
     for (int attempt = 0; attempt < 2; ++attempt) {
         prompt_.ExpectMsgBox(kRefusal, Vb::vbOK, Vb::vbExclamation, "Heater Output Error");
         gbStartRequest = true;
-        EXPECT_FALSE(StageClosesWithin(10));
+        EXPECT_FALSE(StageClosesWithin(10, c.stageStuck));
         ASSERT_TRUE(prompt_.AllAnswered()) << "attempt " << attempt;
         EXPECT_TRUE(atMessages.back().text.contains(c.output)) << atMessages.back().text.toStdString();
-        EXPECT_FALSE(atMessages.back().stageOn);
+        EXPECT_EQ(atMessages.back().stageOn, c.stageStuck);
         EXPECT_EQ(gTestState, -2);
     }
     EXPECT_EQ(atMessages.size(), 4u) << "one message per attempt";
@@ -174,13 +186,16 @@ TEST_F(OverTemperatureAbort, NothingDrivesTheHeaterAfterTheSafeStateAndTheCoreIs
     TickUntil([] { return false; }, 30);
     ASSERT_GT(HeaterDrive(), 1.0);
 
-    // The core reads far above its limit from now on.
-    Sim::TheInstrument().SetTcSource(1, [] { return std::optional<double>(260.0); });
+    // The drive no longer follows its command (the current reads three times what it
+    // should), and the core reads far above its limit from now on.
+    Sim::TheInstrument().SetHeaterSenseErrors({1, 0, 3, 0});
+    Sim::TheInstrument().SetTcSource(1, [] { return std::optional<double>(160.0); });
     size_t writesAtMessage = 0;
     bool safeAtMessage = false;
     prompt_.onPrompt = [&](const SeenPrompt&) {
         writesAtMessage = DriveWrites().size();
         safeAtMessage = !StageOn() && std::fabs(HeaterDrive()) < 0.001 && gCurrentCmd == 0;
+        Sim::TheInstrument().SetHeaterSenseErrors({});  // only the tick of the abort reads it
     };
     prompt_.ExpectMsgBox("Test has been aborted!", Vb::vbOK, Vb::vbExclamation, "Critical Overtemp Error!");
     TickUntil([this] { return prompt_.AllAnswered(); }, 10);
@@ -205,10 +220,31 @@ TEST_F(OverTemperatureAbort, NothingDrivesTheHeaterAfterTheSafeStateAndTheCoreIs
     // Cooled, and hot again: told again.
     Sim::TheInstrument().SetTcSource(1, nullptr);
     for (int tick = 0; tick < 5; ++tick) Tick();
-    Sim::TheInstrument().SetTcSource(1, [] { return std::optional<double>(260.0); });
+    Sim::TheInstrument().SetTcSource(1, [] { return std::optional<double>(160.0); });
     prompt_.ExpectMsgBox("Test has been aborted!", Vb::vbOK, Vb::vbExclamation, "Critical Overtemp Error!");
     for (int tick = 0; tick < 10; ++tick) Tick();
     EXPECT_TRUE(prompt_.AllAnswered());
+}
+
+// A start with the core above its limit ends in its first state: the rest of that state
+// runs no further, so the test never moves on from the ready state it was put back to.
+TEST_F(OverTemperatureAbort, AStartWithTheCoreAboveItsLimitGoesNoFurther) {
+    Sim::TheInstrument().SetTcSource(1, [] { return std::optional<double>(160.0); });
+    prompt_.ExpectMsgBox("Test has been aborted!", Vb::vbOK, Vb::vbExclamation, "Critical Overtemp Error!");
+    for (int tick = 0; tick < 6; ++tick) Tick();  // told once in the ready state
+    ASSERT_TRUE(prompt_.AllAnswered());
+    PressStart();
+    prompt_.ExpectMsgBox("Test has been aborted!", Vb::vbOK, Vb::vbExclamation, "Critical Overtemp Error!");
+    std::vector<short> states;
+    for (int tick = 0; tick < 10; ++tick) {
+        Tick();
+        states.push_back(gTestState);
+    }
+    EXPECT_TRUE(prompt_.AllAnswered());
+    for (const short state : states) EXPECT_LT(state, 0) << "the test went past its first state";
+    EXPECT_EQ(states.back(), -2);
+    EXPECT_TRUE(TestLogLines().filter("GateControl1: ").isEmpty()) << "the test moved on after its abort";
+    EXPECT_FALSE(StageOn());
 }
 
 }  // namespace
