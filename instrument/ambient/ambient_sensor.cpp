@@ -1,5 +1,6 @@
 #include "instrument/ambient/ambient_sensor.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/data_services.h"
@@ -8,6 +9,7 @@
 #include "core/system_file.h"
 #include "core/test_log.h"
 #include "instrument/ambient/psykra_client.h"
+#include "platform/global_state.h"
 #include "platform/prompt.h"
 #include "platform/vb_format.h"
 
@@ -30,6 +32,49 @@ class LibrarySensor final : public AmbientSensorPort {
 
 LibrarySensor gLibrarySensor;
 AmbientSensorPort* gSensor = &gLibrarySensor;
+
+// The operator has been told that the chiller cannot stay above the dew point; told
+// again only after a reading that clears it.
+bool gbToldFloorAboveMax;
+
+void ResetFloorNotice() { gbToldFloorAboveMax = false; }
+[[maybe_unused]] const bool kStartValues = RegisterGlobals(&ResetFloorNotice);
+
+short ChillerMinSetPt() { return static_cast<short>(Vb::CInt(SysParamNum(kSp_ChillerMin))); }
+short ChillerMaxSetPt() { return static_cast<short>(Vb::CInt(SysParamNum(kSp_ChillerMax))); }
+
+// Two degrees above the dew point, or the installation's minimum. The floor stays above
+// the dew point: a dew point at the installation's minimum raises it as well.
+short DewPointFloor() {
+    const short chillerMin = ChillerMinSetPt();
+    if (gbAmbientValid && chillerMin <= gAmbientDewPt) return static_cast<short>(Vb::CInt(gAmbientDewPt + 2));
+    return chillerMin;
+}
+
+// The highest set point keeps the floor below the dew point. Limits that cross (a
+// parameter file without ChillerMax) leave no set point to keep to; the floor then stays
+// above the dew point, and a test is refused before it heats.
+bool FloorAboveMax() {
+    const short chillerMax = ChillerMaxSetPt();
+    return chillerMax >= ChillerMinSetPt() && DewPointFloor() > chillerMax;
+}
+
+// A dew point above the highest set point (a wrong sensor offset, or a lab the chiller
+// cannot serve) lasts: the operator is told once, and again only after it has cleared.
+// Told before the test drives the heater; a test that heats goes on at the limit.
+void TellFloorAboveMax() {
+    if (!FloorAboveMax()) {
+        gbToldFloorAboveMax = false;
+        return;
+    }
+    if (gbToldFloorAboveMax || gTestState > 0) return;
+    gbToldFloorAboveMax = true;
+    const QString max = Vb::Format(ChillerMaxSetPt(), QStringLiteral("#")) + kDegC;
+    MsgBox("The lab-ambient dew point of " + Vb::Format(gAmbientDewPt, QStringLiteral("#")) + kDegC +
+               " lies above the highest chiller setpoint of " + max +
+               ".\r\nThe chiller setpoint is limited to " + max + ".",
+           Vb::vbExclamation, QStringLiteral("Environment-Humidity Limiting Chiller Setpoint"));
+}
 
 }  // namespace
 
@@ -62,16 +107,11 @@ void ReadAmbientSensor() {
 
 void SetMinTestTemp() { gMinTestTemp = gbAmbientValid ? 15 : 25; }
 
-short MinChillerSetPt() {
-    const int chillerMin = Vb::CInt(SysParamNum(kSp_ChillerMin));
-    // The floor stays above the dew point: a dew point at the installation's minimum
-    // raises it as well.
-    if (gbAmbientValid && chillerMin <= gAmbientDewPt) return static_cast<short>(Vb::CInt(gAmbientDewPt + 2));
-    return static_cast<short>(chillerMin);
-}
+short MinChillerSetPt() { return FloorAboveMax() ? ChillerMaxSetPt() : DewPointFloor(); }
 
 bool DewPointLimitOk(double requested, short& minimum, bool mayContinue) {
     minimum = MinChillerSetPt();
+    TellFloorAboveMax();
     if (requested >= minimum) return true;
     if (gbMacroTest) {
         AdjustMacroTc1Target(minimum, requested);

@@ -11,11 +11,13 @@ namespace modUtils {
 void ReadAmbientSensor();
 // gMinTestTemp: 15 °C with a valid reading, 25 °C without.
 void SetMinTestTemp();
-// The dew-point floor of the chiller set point, °C, from the last reading.
+// The dew-point floor of the chiller set point, °C, from the last reading; never below
+// ChillerMin, nor above ChillerMax unless the two cross.
 short MinChillerSetPt();
 // A requested chiller set point against the floor (handed back in minimum). Below
 // it: a macro test is adjusted, otherwise AcceptFloorLimitedSetPt decides. mayContinue
-// False: the caller cannot go on at the floor.
+// False: the caller cannot go on at the floor. A dew point that ChillerMax keeps the
+// floor below is told to the operator once, until a reading clears it.
 bool DewPointLimitOk(double requested, short& minimum, bool mayContinue = true);
 // A set point below the floor outside a macro test: whether testing may go on at the
 // floor. Each program tells or asks the operator its own way

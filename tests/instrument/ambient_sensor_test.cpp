@@ -53,7 +53,10 @@ class ScriptedSensor final : public AmbientSensorPort {
 
 class AmbientTest : public ::testing::Test {
   protected:
-    void SetUp() override { SysParams[kSp_ChillerMin] = 10.0; }
+    void SetUp() override {
+        SysParams[kSp_ChillerMin] = 10.0;
+        SysParams[kSp_ChillerMax] = 35.0;
+    }
     TempDataRoot root_;
     ScriptedPrompt prompt_;
 };
@@ -96,30 +99,67 @@ TEST_F(AmbientTest, ReadingTakesUpToThreeTriesAndRoundsHalfToEven) {
 }
 
 // The floor keeps the chiller above the dew point: raised to the dew point + 2 once the
-// dew point reaches ChillerMin (a dew point equal to ChillerMin raises it too).
-TEST_F(AmbientTest, DewPointFloorAroundChillerMin) {
+// dew point reaches ChillerMin (a dew point equal to ChillerMin raises it too), but never
+// above ChillerMax, unless the limits cross and hold no set point.
+TEST_F(AmbientTest, DewPointFloorBetweenTheLimits) {
     struct Case {
         bool valid;
         float dewPoint;
-        double chillerMin;
+        double chillerMin, chillerMax;
         short floor;
     };
     const Case cases[] = {
-        {true, 14, 10, 16}, {true, 12, 10, 14},   {true, 11, 10, 13}, {true, 10, 10, 12},
-        {true, 9, 10, 10},  {true, 8, 10, 10},    {true, -3, 10, 10}, {false, 14, 10, 10},
-        {false, 0, 10, 10}, {true, 10, 10.4, 12}, {true, 9, 9.6, 10}, {true, 10, 12, 12},
+        {true, 14, 10, 35, 16}, {true, 12, 10, 35, 14},   {true, 11, 10, 35, 13},  {true, 10, 10, 35, 12},
+        {true, 9, 10, 35, 10},  {true, 8, 10, 35, 10},    {true, -3, 10, 35, 10},  {false, 14, 10, 35, 10},
+        {false, 0, 10, 35, 10}, {true, 10, 10.4, 35, 12}, {true, 9, 9.6, 35, 10},  {true, 10, 12, 35, 12},
+        {true, 33, 10, 35, 35}, {true, 34, 10, 35, 35},   {true, 102, 10, 35, 35}, {true, 102, 10, 34.6, 35},
+        {true, 14, 10, 0, 16},  {true, 30, 20, 15, 32},
     };
     for (const Case& c : cases) {
         gbAmbientValid = c.valid;
         gAmbientDewPt = c.dewPoint;
         SysParams[kSp_ChillerMin] = c.chillerMin;
+        SysParams[kSp_ChillerMax] = c.chillerMax;
         const short floor = MinChillerSetPt();
         EXPECT_EQ(floor, c.floor) << "valid " << c.valid << " dew point " << c.dewPoint << " ChillerMin "
-                                  << c.chillerMin;
-        if (c.valid) {
-            EXPECT_GT(floor, c.dewPoint);
-        }
+                                  << c.chillerMin << " ChillerMax " << c.chillerMax;
         EXPECT_GE(floor, std::lround(c.chillerMin));
+        if (c.chillerMax < c.chillerMin) {
+            EXPECT_GT(floor, c.dewPoint) << "limits that cross hold no set point: the dew point counts";
+        } else {
+            EXPECT_LE(floor, std::lround(c.chillerMax));
+            if (c.valid && c.dewPoint + 2 <= std::lround(c.chillerMax)) {
+                EXPECT_GT(floor, c.dewPoint);
+            }
+        }
+    }
+}
+
+// A dew point the chiller cannot stay above is told once, before a test heats, and again
+// only after a reading has cleared it.
+TEST_F(AmbientTest, ADewPointAboveTheMaxIsToldOnceUntilItClears) {
+    gbAmbientValid = true;
+    const QString told =
+        "The lab-ambient dew point of 102\u00B0C lies above the highest chiller setpoint of "
+        "35\u00B0C.\r\nThe chiller setpoint is limited to 35\u00B0C.";
+    struct Step {
+        float dewPoint;
+        short testState;
+        bool toldNow;
+    };
+    const Step steps[] = {{102, -2, true}, {102, -2, false}, {102, -1, false}, {20, -2, false},
+                          {102, 3, false}, {102, 2, false},  {102, 0, true},   {102, -2, false}};
+    for (const Step& s : steps) {
+        SCOPED_TRACE(testing::Message() << s.dewPoint << " in state " << s.testState);
+        gAmbientDewPt = s.dewPoint;
+        gTestState = s.testState;
+        if (s.toldNow)
+            prompt_.ExpectMsgBox(told, Vb::vbOK, Vb::vbExclamation,
+                                 "Environment-Humidity Limiting Chiller Setpoint");
+        short minimum = 0;
+        EXPECT_TRUE(DewPointLimitOk(40, minimum));
+        EXPECT_EQ(minimum, s.dewPoint > 33 ? 35 : 22);
+        EXPECT_TRUE(prompt_.AllAnswered());
     }
 }
 

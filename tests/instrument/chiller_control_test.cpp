@@ -1,6 +1,7 @@
 // Switching the chiller and choosing, checking and applying its set point.
 #include "core/data_services.h"
 #include "tests/instrument/chiller_rig.h"
+#include "tests/instrument/set_point_limits.h"
 
 namespace {
 
@@ -357,3 +358,16 @@ TEST_F(ChillerControl, ManualControlSendsNoOnOffUnlessTheUtilityIsOpen) {
 }
 
 }  // namespace
+
+// ---- ChillerMin..ChillerMax over the ambient readings ---------------------------------------
+
+using SetPointLimits::Table;
+
+TEST_P(Table, NoSetPointOutsideTheLimitsIsProposedOrApplied) {
+    SetPointLimits::RunSetPointRoads();
+    ExpectWithinTheLimits();
+}
+
+INSTANTIATE_TEST_SUITE_P(Ambient, Table,
+                         ::testing::Combine(::testing::ValuesIn(SetPointLimits::kRows), ::testing::Bool()),
+                         SetPointLimits::RowName);

@@ -6,6 +6,7 @@
 #include "older/chiller_older.h"
 #include "sequencer/sequencer_globals.h"
 #include "tests/instrument/chiller_rig.h"
+#include "tests/instrument/set_point_limits.h"
 
 namespace {
 
@@ -173,3 +174,16 @@ TEST_F(OlderChillerUtility, ResettingTheSetPointControlsKeepsTheStatus) {
 }
 
 }  // namespace
+
+// ---- ChillerMin..ChillerMax over the ambient readings ---------------------------------------
+
+using SetPointLimits::Table;
+
+TEST_P(Table, NoSetPointOutsideTheLimitsIsProposedOrApplied) {
+    SetPointLimits::RunSetPointRoads();
+    ExpectWithinTheLimits();
+}
+
+INSTANTIATE_TEST_SUITE_P(Ambient, Table,
+                         ::testing::Combine(::testing::ValuesIn(SetPointLimits::kRows), ::testing::Bool()),
+                         SetPointLimits::RowName);
