@@ -97,8 +97,7 @@ bool VBUnzip(const QByteArray& archive, const QString& extractDir, QStringList* 
     struct Member {
         zip_uint64_t index;
         zip_uint64_t size;
-        QString name;   // as unpacked
-        QString entry;  // as the archive names it
+        QString name;  // as unpacked
     };
     std::vector<Member> members;
     zip_uint64_t total = 0;
@@ -115,17 +114,14 @@ bool VBUnzip(const QByteArray& archive, const QString& extractDir, QStringList* 
         if (name->isEmpty()) continue;  // a folder: its files land in the update folder
         if ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE)
             return Failed(why, "the entry \"" + entry + "\" is encrypted");
-        // Two entries of one name from different folders: which one is the update's?
-        for (const Member& m : members)
-            if (m.name == *name)
-                return Failed(why,
-                              "the entries \"" + m.entry + "\" and \"" + entry + "\" unpack to one name");
         total += stat.size;
         if (stat.size > kMaxUnpackedBytes || total > kMaxUnpackedBytes)
             return Failed(why, QStringLiteral("the archive unpacks to more than 1 GB"));
-        members.push_back({index, stat.size, *name, entry});
+        members.push_back({index, stat.size, *name});
     }
 
+    // Entries of one name from different folders are written in the archive's order: the
+    // later replaces the earlier, as any file already in the folder.
     const QString dir = Paths::WithSlash(extractDir);
     for (const Member& m : members) {
         QByteArray bytes;

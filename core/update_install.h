@@ -13,10 +13,11 @@ namespace modZIPUtils {
 
 // Unpacks every file of the zip archive held in memory straight into extractDir
 // (which must exist), under its base name only: whatever folders an entry names,
-// it lands in extractDir, replacing a file of the same name. Folder entries are
-// skipped. An archive that is damaged, or holds a link, an encrypted entry, a name
-// that points outside the archive (absolute, a drive, "." or ".." as a part, control
-// characters) or two entries of one base name, is refused before anything is written.
+// it lands in extractDir, replacing a file of the same name, also one an earlier entry
+// of another folder wrote. Folder entries are skipped. An archive that is damaged, or
+// holds a link, an encrypted entry or a name that points outside the archive (absolute,
+// a drive, "." or ".." as a part, control characters), is refused before anything is
+// written.
 // False with the reason in why on failure; written lists the files written, also
 // after a failure.
 bool VBUnzip(const QByteArray& archive, const QString& extractDir, QStringList* written, QString* why);

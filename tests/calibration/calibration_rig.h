@@ -6,12 +6,9 @@
 
 #include "calibration/calibration_globals.h"
 #include "calibration/calibration_steps.h"
-#include "core/model_constants.h"
 #include "instrument/daq/acquisition_timer.h"
-#include "instrument/daq/das_calls.h"
 #include "platform/profile.h"
 #include "platform/vb_format.h"
-#include "sim/stock_calibration.h"
 #include "tests/sequencer/simulated_test_rig.h"
 #include "ui/main_window_logic.h"
 
@@ -35,19 +32,9 @@ class CalibrationRig : public SimulatedTestRig {
         SimulatedTestRig::TearDown();
     }
 
-    // The head of the second model line (9201, which reads its heater voltage at 9 A),
-    // with its stock scale factors, the boards set up again and one tick taken.
+    // The head of the second model line and one tick taken.
     void UseSecondModelLine() {
-        modDasCalls::StopADReads();
-        Sim::Config config = Sim::TheInstrument().config();
-        config.instrument.model = 9201;
-        Sim::TheInstrument().Configure(config);
-        SysParams[kSp_TesterModel] = 9201.0;
-        ModGlobals::SetModelConstants();
-        const Sim::Calibration& k = Sim::StockCalibration(9201);
-        for (size_t i = 0; i < gscale.size(); ++i) gscale[i] = static_cast<float>(k.scale[i]);
-        modDasCalls::InitializeDAS();
-        modDasCalls::StartADReads();
+        UseSecondModelLineHead();
         Tick();
     }
 

@@ -366,6 +366,84 @@ TEST_F(TcCalibration, SettlingWaitsCountThreeMinutesTheManualOneOnlyAfterContinu
     }
 }
 
+// A channel ends after its fit has put new factors in: only Finish keeps them. Closing
+// the manual calibrator's window at "Calibration Completed", or a message earlier in the
+// channel (the second model line's last point at 200 °C 11 K off, whose fit the limits
+// still take), ends it unfinished with its old slope and offset.
+struct ChannelEnd {
+    const char* name;
+    bool manual;
+    bool closeAtCompleted;  // manual: the window is closed instead of Finish
+    double lastPointOff;    // serial, second model line: °C the 200 °C point reads high
+    bool finished;
+};
+
+void PrintTo(const ChannelEnd& c, std::ostream* os) { *os << c.name; }
+
+class TcChannelEnd : public TcCalibration, public testing::WithParamInterface<ChannelEnd> {};
+
+TEST_P(TcChannelEnd, OnlyAFinishedChannelKeepsItsNewFactors) {
+    const ChannelEnd& c = GetParam();
+    constexpr int tc = 1;
+    double manual = 22;  // the hand-set calibrator
+    if (c.manual) {
+        SetErrors([](Sim::SensorErrors& e) { e.tcOffset[0] = 0.8; });
+        gTcCalType = kTcCalManual;
+        Sim::TheInstrument().SetTcSource(tc, [&manual] { return manual; });
+        modTcCal::TcCalDeviation().whileWaiting = [&](modTcCal::TcCalDeviationForm& form) {
+            if (!form.controls().buttonEnabled) return;
+            const QString message = form.controls().message;
+            if (message == "Calibration Completed") {
+                if (c.closeAtCompleted)
+                    form.Close();
+                else
+                    form.Continue_Click();
+                return;
+            }
+            const QRegularExpressionMatch set =
+                QRegularExpression("Set Calibrator to ([0-9.]+)").match(message);
+            if (set.hasMatch()) manual = set.captured(1).toDouble();
+            form.Continue_Click();
+        };
+        prompt_.onPrompt = [&manual](const SeenPrompt& p) {
+            if (p.text == "frmTcCalWaitMan") manual = 10;  // the first point, set before Continue
+        };
+        prompt_.ExpectForm("frmTcCalWaitMan", false);
+    } else {
+        UseSecondModelLineHead();
+        Connect(modTcComm::kTcCalMartel8001);
+        Sim::TheInstrument().SetTcSource(tc, [this, &c]() -> std::optional<double> {
+            if (modTcCal::CalibratorLeadChannel() != tc) return std::nullopt;
+            const double t = calibrator_->Temperature();
+            return t > 199 ? t + c.lastPointOff : t;
+        });
+        prompt_.ExpectForm("frmTcCalWait", false)
+            .ExpectMsgBox("Invalid thermocouple readings ... check connections", Vb::vbOK, Vb::vbExclamation,
+                          "Tc Data Error");
+    }
+    const auto before = gscale;
+    PressCal(tc);
+    RunChannel();
+    EXPECT_TRUE(prompt_.AllAnswered());
+    EXPECT_EQ(gCalibState, 10);
+    EXPECT_FALSE(modTcCal::TcCalDeviation().controls().open);
+    // The fit was applied: the table holds its corrected column.
+    EXPECT_FALSE(modTcCal::gTcCalLines[tc].last().mid(33).trimmed().isEmpty());
+    EXPECT_EQ(gCalDone[tc + 2], c.finished);
+    EXPECT_EQ(QDir(modTcCal::CalFolder()).exists(), c.finished);
+    if (c.finished)
+        EXPECT_NE(gscale[kGs_OffsetT1], before[kGs_OffsetT1]);
+    else
+        EXPECT_EQ(gscale, before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, TcChannelEnd,
+    testing::Values(ChannelEnd{"ManualFinished", true, false, 0, true},
+                    ChannelEnd{"ManualWindowClosedAtCalibrationCompleted", true, true, 0, false},
+                    ChannelEnd{"SecondModelLineLastPointElevenKelvinOff", false, false, 11, false}),
+    [](const testing::TestParamInfo<ChannelEnd>& info) { return std::string(info.param.name); });
+
 TEST(TcDeviationTable, DeviationsAreRoundedAndAlignedInSevenColumns) {
     EXPECT_EQ(modTcCal::DeviationText(0.125f), "   0.12");
     EXPECT_EQ(modTcCal::DeviationText(-1.5f), "  -1.50");

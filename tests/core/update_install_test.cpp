@@ -21,9 +21,9 @@ namespace {
 // ---- Extraction -------------------------------------------------------------------------
 
 // Every file lands in the update folder under its own name, whatever folders the archive
-// gives it; an entry that names a place outside the archive (above it, absolute, a
-// drive), a link, or two entries that would land on one name refuse the whole archive
-// before anything is written.
+// gives it, a later entry of one name replacing an earlier one; an entry that names a
+// place outside the archive (above it, absolute, a drive) or a link refuses the whole
+// archive before anything is written.
 TEST(UpdateExtraction, FilesAreUnpackedFlatIntoTheFolder) {
     struct Case {
         const char* name;
@@ -59,10 +59,15 @@ TEST(UpdateExtraction, FilesAreUnpackedFlatIntoTheFolder) {
          {{"setup", "s"}, {"lib/evil", "/etc/passwd", true}},
          {},
          "the entry \"lib/evil\" is a link"},
-        {"two of one name",
-         {{"old/setup", "o"}, {"new/setup", "n"}},
+        {"two of one name", {{"old/setup", "o"}, {"new/setup", "n"}}, {{"setup", "n"}}, ""},
+        {"one name flat and in a folder",
+         {{"readme.txt", "a"}, {"docs/readme.txt", "b"}, {"setup", "s"}},
+         {{"readme.txt", "b"}, {"setup", "s"}},
+         ""},
+        {"two of one name, then one climbing out",
+         {{"old/setup", "o"}, {"new/setup", "n"}, {"new/../../setup", "e"}},
          {},
-         "the entries \"old/setup\" and \"new/setup\" unpack to one name"},
+         "the entry \"new/../../setup\" is no file of the archive"},
     };
     TempDataRoot root;
     const QString target = root.file("LiveUpdate");

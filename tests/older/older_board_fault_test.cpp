@@ -221,4 +221,26 @@ INSTANTIATE_TEST_SUITE_P(Faults, OlderCalibrationBoardFault,
                              return std::string(std::get<0>(info.param).name);
                          });
 
+// A failed regulator write while Start prepares the test ends it: the rest of the start
+// switches nothing on, so the heater power stage stays off into the ready state.
+TEST_F(OlderTestRig, AFailedRegulatorWriteInTheStartLeavesTheStageOff) {
+    window_.SetText(MainCtl::ContactPress, "50");  // a command the regulator does not hold yet
+    PressStart();
+    // Met by the writes after the operator's answer: the contact pressure's regulator command.
+    prompt_.onPrompt = [](const SeenPrompt& p) {
+        if (p.text.contains("No baseline file")) Dt::TheFaults().analogOut = {Dt::kErrNotConfigured, 4};
+    };
+    prompt_.ExpectMsgBox("Error in WriteAnalogLine: " + kNotConfigured, Vb::vbOK, Vb::vbOKOnly, QString());
+    // Returns after the tick that ran the start.
+    ASSERT_TRUE(RunUntil([this] { return prompt_.AllAnswered(); }, 5));
+    Dt::TheFaults() = Dt::Faults();
+    EXPECT_EQ(gTestState, -2);
+    EXPECT_FALSE(Sim::TheInstrument().Now().stageOn);
+    RunUntil([] { return false; }, 5);
+    EXPECT_EQ(end_.calls, 0);
+    EXPECT_EQ(gTestState, -2);
+    EXPECT_FALSE(Sim::TheInstrument().Now().stageOn);
+    EXPECT_LT(std::fabs(Sim::TheInstrument().Now().analogOut[0]), 0.001);
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 // board cannot be run past ends the program; the others end the test.
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
 #include <cmath>
 #include <functional>
 #include <tuple>
@@ -134,5 +135,32 @@ INSTANTIATE_TEST_SUITE_P(Faults, BoardFaultRoad,
                              return std::string(std::get<0>(info.param).name) + "InState" +
                                     (stage < 0 ? "Minus" : "") + std::to_string(std::abs(stage));
                          });
+
+// A failed regulator write while Start prepares the test ends it: the rest of the start
+// switches nothing on, so the heater power stage stays off into the ready state.
+class BoardFaultInTheStart : public SimulatedTestRig {
+  protected:
+    ScopedCbwFaults faults_;
+};
+
+TEST_F(BoardFaultInTheStart, TheEndingTestsStartLeavesTheStageOff) {
+    PressStart();
+    // Met by the writes after the operator's answer: the contact pressure's regulator command.
+    prompt_.onPrompt = [](const SeenPrompt& p) {
+        if (p.text.contains("No baseline file")) CbwFaults::FailNext(CbwCall::AOut, kDead, 4);
+    };
+    prompt_.ExpectMsgBox("Error in WriteAnalogLine:" + kDeadText);
+    Tick();
+    EXPECT_TRUE(prompt_.AllAnswered());
+    // The regulator's channel took the failed write and its retries.
+    EXPECT_GE(CbwFaults::Log().filter(QRegularExpression("^cbAOut 0 1 ")).size(), 4)
+        << CbwFaults::Log().join("\n").toStdString();
+    EXPECT_EQ(gTestState, -2);
+    EXPECT_FALSE(StageOn());
+    for (int tick = 0; tick < 5; ++tick) Tick();
+    EXPECT_EQ(gTestState, -2);
+    EXPECT_FALSE(StageOn());
+    EXPECT_LT(std::fabs(HeaterDrive()), 0.001);
+}
 
 }  // namespace

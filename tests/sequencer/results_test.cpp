@@ -111,11 +111,12 @@ TEST_F(Results, AccuracyEstimateIsZeroForATinyResistanceOrPower) {
 // R takes the power of the 20-reading means at every stage; the accuracy's heat-loss
 // term takes the power of its stage's own row. Stage 3, the block 30 K warmer than the
 // worked example: HL = (108.875 - 22) / 20 = 4.34375 W, P - HL = 204.85625 W,
-// R = 46.45 / 204.85625 and the sample at 79.9 °C, shown "80".
+// R = 46.45 / 204.85625 and the sample at 79.9 °C, shown "80". Every power row holds
+// its own value, so a neighbouring row's read shows.
 TEST_F(Results, ResistanceAndAccuracyTakeTheirOwnPowerRows) {
     gTestState = 3;
-    SetReadings(113, 104.75f, 58.3f, 150);
-    gPowerReadings[5] = 209.2f;
+    SetReadings(113, 104.75f, 58.3f, 0);
+    gPowerReadings = {110, 120, 130, 140, 150, 209.2f, 170};
     const float r = 46.45f / 204.85625f;
     EXPECT_NEAR(modControl::CalcFinalR(true), r, 1e-6);
     ASSERT_EQ(modControl::GetSampleTempText(0, true, false), "80");
@@ -236,6 +237,9 @@ TEST_F(Results, ThicknessAccuracyAndConductivityTexts) {
         {"k number only", 6, 0, true, false, 4, 0, " 1.32"},
         {"k gauged, ready", 6, 0, false, false, -2, 1,
          " 1.32 W/mK ±10.0% (Note: includes contact resistances!)"},
+        // The thickness's 10 % and the accuracy's 2.8 %.
+        {"k gauged, in a test", 6, 0, false, false, 4, 1,
+         " 1.32 W/mK ±12.8% (Note: includes contact resistances!)"},
         {"baseline k", 6, 0, false, true, 4, 0, " - "},
     };
     for (const Case& c : cases) {

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "core/calibration_services.h"
+#include "core/model_constants.h"
 #include "platform/global_state.h"
 #include "sequencer/read_set_processing.h"
 #include "sequencer/sequencer_globals.h"
+#include "sim/instrument.h"
 #include "sim/stock_calibration.h"
 #include "tests/instrument/das_test_env.h"
 
@@ -18,6 +20,21 @@ inline void SetUpStockInstrument() {
     SysParams[kSp_ThicknessData] = 1.0;  // gauged thickness
     SysParams[kSp_LDTpts] = 0.0;
     SysParams[kSp_GaugeNullTemp] = 22.0;
+}
+
+// The head of the second model line (9201, which reads its heater voltage at 9 A), with
+// its stock scale factors and the boards set up again; acquisition runs again.
+inline void UseSecondModelLineHead() {
+    modDasCalls::StopADReads();
+    Sim::Config config = Sim::TheInstrument().config();
+    config.instrument.model = 9201;
+    Sim::TheInstrument().Configure(config);
+    SysParams[kSp_TesterModel] = 9201.0;
+    ModGlobals::SetModelConstants();
+    const Sim::Calibration& k = Sim::StockCalibration(9201);
+    for (size_t i = 0; i < gscale.size(); ++i) gscale[i] = static_cast<float>(k.scale[i]);
+    modDasCalls::InitializeDAS();
+    modDasCalls::StartADReads();
 }
 
 // A read set of n scans whose channels 1..7 carry the given volts on every scan.
