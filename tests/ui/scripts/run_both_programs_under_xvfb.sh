@@ -11,8 +11,8 @@ set -uo pipefail
 src="$1"
 build="$2"
 source "$(dirname "${BASH_SOURCE[0]}")/xvfb_common.sh"
+# Each program picks its data root itself, under the script's own home.
 unset ORVALIS_DATA_ROOT ORVALIS_PROGRAM
-export HOME="$work/home" XDG_DATA_HOME="$work/home/share"
 newer="$XDG_DATA_HOME/Orvalis"
 older="$XDG_DATA_HOME/Orvalis-9100"
 
