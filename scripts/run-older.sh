@@ -4,6 +4,4 @@
 # Orvalis_MC, and the other way round). Extra arguments go to the program.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-export ORVALIS_DATA_ROOT="${ORVALIS_DATA_ROOT:-${XDG_DATA_HOME:-$HOME/.local/share}/Orvalis-9100}"
-export ORVALIS_PROGRAM=Orvalis
-exec bash "$here/scripts/run.sh" "$@"
+ORVALIS_PROGRAM=Orvalis exec bash "$here/scripts/run.sh" "$@"

@@ -6,9 +6,11 @@ set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${ORVALIS_BUILD_DIR:-$here/build}"
 program="${ORVALIS_PROGRAM:-Orvalis_MC}"
+# Each program has a data root of its own: a parameter file of one model line stops the
+# other program.
 case "$program" in
-  Orvalis_MC) stock="$here/resources/stock/VEVUravized.dat" ;;
-  Orvalis) stock="$here/resources/stock/Orvalis/VEVUraVized.dat" ;;
+  Orvalis_MC) stock="$here/resources/stock/VEVUravized.dat" root=Orvalis ;;
+  Orvalis) stock="$here/resources/stock/Orvalis/VEVUraVized.dat" root=Orvalis-9100 ;;
   *) echo "ORVALIS_PROGRAM is Orvalis_MC or Orvalis, not $program" >&2; exit 2 ;;
 esac
 # ORVALIS_NO_BUILD=1 starts the program already built in ORVALIS_BUILD_DIR (the tests).
@@ -17,29 +19,56 @@ if [ "${ORVALIS_NO_BUILD:-0}" != 1 ]; then
   cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVALIS_TESTS=OFF -DORVALIS_BENCH=OFF >/dev/null
   cmake --build "$build" --target "$program" Psykra
 fi
-data="${ORVALIS_DATA_ROOT:-${XDG_DATA_HOME:-$HOME/.local/share}/Orvalis}"
+data="${ORVALIS_DATA_ROOT:-${XDG_DATA_HOME:-$HOME/.local/share}/$root}"
 mkdir -p "$data"
-# A fresh machine gets the stock parameter file of the simulated instrument (the file's
-# name in either program's letter case counts).
-if [ -f "$stock" ] && ! ls "$data" | grep -qix 'vevuravized.dat'; then
+# The parameter file, in either program's letter case.
+params() { find "$data" -maxdepth 1 -type f -iname 'vevuravized.dat' | head -n1; }
+# A fresh machine gets the stock parameter file of the simulated instrument.
+if [ -f "$stock" ] && [ -z "$(params)" ]; then
   cp "$stock" "$data/"
 fi
-# The older program's simulated instrument is a model 9100.
+# The older program's simulated instrument is the model its Simulator.ini names, put only
+# beside a parameter file of that model: beside another model's it would simulate the
+# wrong instrument for every later run on that data root.
+model_in() {  # file, key
+  tr -d '\r' <"$1" | sed -n "s/^[[:space:]]*$2[[:space:]]*=[[:space:]]*\([0-9]*\).*/\1/Ip" | head -n1
+}
+simulator="$here/resources/stock/Orvalis/Simulator.ini"
 if [ "$program" = Orvalis ] && [ ! -f "$data/Simulator.ini" ]; then
-  cp "$here/resources/stock/Orvalis/Simulator.ini" "$data/"
+  have="$(params)"
+  model="$(model_in "$simulator" Model)"
+  if [ -n "$have" ] && [ "$(model_in "$have" TesterModel)" = "$model" ]; then
+    cp "$simulator" "$data/"
+  else
+    echo "run.sh: $data holds no model-$model parameter file; no Simulator.ini of that model is put there" >&2
+  fi
 fi
 # The fallback logo of the test report.
 [ -f "$data/Logosml.jpg" ] || cp "$here/resources/Logosml.jpg" "$data/"
 export ORVALIS_DATA_ROOT="$data"
 export ORVALIS_APP_DIR="${ORVALIS_APP_DIR:-$build/share/orvalis}"
 export PSYKRA_LIBRARY="${PSYKRA_LIBRARY:-$build/bin/libPsykra.so}"
-# Without a display, start on a virtual one of its own, gone again when the program ends.
+# Without a display, start on a virtual one of its own, gone again when the program ends;
+# the operator is told where it is, since no screen shows it.
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
   source "$here/scripts/virtual_display.sh"
-  start_virtual_display /dev/null || { echo "run.sh: Xvfb did not start" >&2; exit 1; }
+  xvfb_log="$(mktemp)"
+  if ! start_virtual_display "$xvfb_log"; then
+    echo "run.sh: Xvfb did not start:" >&2
+    cat "$xvfb_log" >&2
+    rm -f "$xvfb_log"
+    exit 1
+  fi
+  rm -f "$xvfb_log"
   "$build/apps/$program" --simulate "$@" &
   program_pid=$!
   trap 'kill "$program_pid" 2>/dev/null' INT TERM
+  cat >&2 <<TOLD
+run.sh: there is no display: $program runs on the virtual X display $DISPLAY (Xvfb),
+        which no screen shows; its windows wait there for answers.
+        To look at it:  DISPLAY=$DISPLAY import -window root shot.png   (then open shot.png)
+        To end it:      Ctrl+C here, or kill $program_pid; the virtual display ends with it.
+TOLD
   status=0
   wait "$program_pid" || status=$?
   # A signal ends the wait early: wait again until the program has ended.

@@ -60,7 +60,7 @@ const char* kHelp =
     "  --speed N       with --simulate: run the program's clock and the instrument N times faster,\n"
     "                  N from 1 to 60 (default: [Simulator] Speed of Simulator.ini, else 1)\n"
     "  --quit-after S  end the program after S seconds of wall time, 0 to 2147483 (demonstrations\n"
-    "                  and checks)\n"
+    "                  and checks); during start-up it ends at once, with status 0\n"
     "  --help          show this text and exit\n"
     "  --version       show the version and exit\n\n"
     "Data and settings live in $ORVALIS_DATA_ROOT (default: ~/.local/share/Orvalis).\n";
@@ -224,7 +224,9 @@ int RunProgram(int argc, char** argv) {
     InstallDesktopUrlOpener();
     modPDFWriter::SetRemoteCopy(&modIO::WriteRemoteDataFile);
     SetPromptPort(&prompt);
-    SetEndHandler([&simulatedChiller, &simulatedCalibrator](int code, const QString&) {
+    SetEndHandler([&simulatedChiller, &simulatedCalibrator, name](int code, const QString& reason) {
+        // A failure's reason stays on stderr, whether or not a window said it.
+        if (code != 0 && !reason.isEmpty()) std::fprintf(stderr, "%s: %s\n", name, qPrintable(reason));
         // The simulated devices' threads must be gone before exit tears the statics down.
         simulatedChiller.reset();
         simulatedCalibrator.reset();
@@ -244,9 +246,18 @@ int RunProgram(int argc, char** argv) {
     if (simulate) window.SetStatusText(1, QStringLiteral("Simulated instrument"));
 
     // Ends through the ordered shutdown: the heater off, the settings and parameter
-    // files written, the chiller off.
+    // files written, the chiller off. During start-up the boards may not be open yet and
+    // the files not all read, and nothing runs that the shutdown would stop: the program
+    // just ends, and says so.
     if (options->quitAfterMs >= 0)
-        QTimer::singleShot(options->quitAfterMs, &window, [] { modUtils::TerminateSession(); });
+        QTimer::singleShot(options->quitAfterMs, &window, [name] {
+            if (gbStartingUp) {
+                std::fprintf(stderr, "%s: --quit-after: ended during start-up, before the ready state\n",
+                             name);
+                EndProgram(0, QStringLiteral("--quit-after during start-up"));
+            }
+            modUtils::TerminateSession();
+        });
     // Start-up ends in the ready state or in gauge zeroing, or ends the program.
     modControl::Main();
     const int rc = QApplication::exec();

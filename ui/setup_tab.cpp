@@ -564,7 +564,10 @@ void SetupTab::SonicClickBrowseDataBtn_Click() {
                            {QStringLiteral("FilterIndex"), 1}})
                 .toString();
         // The chosen file opens in its desktop program; nothing goes through a shell.
-        if (!path.isEmpty()) modHelp::OpenUrl(QUrl::fromLocalFile(path));
+        // Where no program could be started for it, the operator is told so.
+        if (!path.isEmpty() && !modHelp::OpenUrl(QUrl::fromLocalFile(path)))
+            MsgBox("No program on this computer could open the file " + path, Vb::vbExclamation,
+                   QStringLiteral("Browse Data"));
     } catch (const std::exception&) {
     }
 }

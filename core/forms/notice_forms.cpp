@@ -177,6 +177,8 @@ QVariant RunSystemMessage(QWidget* parent, const QVariantMap& args) {
     const Notice n = MakeNotice(dialog, args.value("caption").toString(), QString(), QString());
     auto* label = BoldLabel(args.value("message").toString(), dialog);
     label->setAlignment(Qt::AlignCenter);
+    // One short sentence, read at a glance: on one line, not wrapped into a narrow column.
+    label->setWordWrap(false);
     n.body->insertWidget(0, label);
     // It closes itself when its time is up.
     const int ms = args.value("timerMs").toInt();

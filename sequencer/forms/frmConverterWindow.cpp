@@ -72,6 +72,11 @@ frmConverterWindow::frmConverterWindow(QWidget* parent) : QDialog(parent) {
     setFixedSize(sizeHint());
 }
 
+void frmConverterWindow::reject() {
+    gbShowConverter = false;
+    QDialog::reject();
+}
+
 void frmConverterWindow::Refresh() {
     const std::array<QString, 5> texts = ConverterWindow::Texts();
     for (size_t i = 0; i < RA.size(); ++i) RA[i]->setText(texts[i]);

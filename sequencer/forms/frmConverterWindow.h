@@ -25,5 +25,7 @@ class frmConverterWindow : public QDialog {
     QPushButton* SonicClickHelpBtn = nullptr;
 
   protected:
-    void reject() override {}  // no control box: Exit asks the refresh to hide it
+    // Escape and a close box the desktop adds close it at once and take the request
+    // back, so the ready tick does not show it again; Exit leaves the hiding to the tick.
+    void reject() override;
 };

@@ -30,6 +30,7 @@
 #include "core/system_file.h"
 #include "instrument/chiller/forms/frmChillerTest.h"
 #include "tests/support/test_env.h"
+#include "tests/support/window_grab.h"
 #include "tests/ui/run_form.h"
 #include "ui/forms/operator_notices.h"
 #include "ui/operator_notices.h"
@@ -176,6 +177,12 @@ TEST_F(NoticeForms, TheWarmUpNoticeShowsBesideTheStartUpAndClosesByName) {
         if (w->isVisible() && w->windowTitle() == "Initial Warm-up Warning") notice = w;
     ASSERT_TRUE(notice);
     EXPECT_FALSE(notice->isModal());
+    // The sentence reads at a glance: one line across a window wide enough for it.
+    auto* sentence = notice->findChild<QLabel*>();
+    ASSERT_TRUE(sentence);
+    EXPECT_EQ(sentence->text(), "Please allow the Conduvant to warm-up for 15 minutes prior to use!");
+    EXPECT_LT(sentence->height(), 2 * sentence->fontMetrics().lineSpacing());
+    EXPECT_TRUE(MatchesReference(*notice, QStringLiteral(FIXTURES_DIR "/windows/frmSystemMessage.png")));
     port.CloseForm("frmSystemMessage");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(!notice || !notice->isVisible());

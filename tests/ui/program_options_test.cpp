@@ -1,9 +1,11 @@
 // The program's command line: a bad one starts nothing and says why.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 
+#include "tests/support/test_env.h"
 #include "ui/program_main.h"
 
 namespace {
@@ -74,6 +76,28 @@ TEST(ProgramOptions, RefusedCommandLineStartsNothing) {
         EXPECT_EQ(program.exitCode(), 2) << err.toStdString();
         EXPECT_TRUE(err.contains(said)) << err.toStdString();
     }
+}
+
+// --quit-after that comes while start-up still waits for the operator (no one answers its
+// windows here) ends the program at once with 0 and says so: the boards it would drive
+// in a shutdown are not open yet.
+TEST(ProgramOptions, QuitAfterDuringStartUpEndsWithZeroAndSaysSo) {
+    TempDataRoot root;
+    ASSERT_TRUE(QFile::copy(QStringLiteral(BUILD_BIN_DIR "/../share/orvalis/stock/VEVUravized.dat"),
+                            root.root() + "/VEVUravized.dat"));
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("ORVALIS_DATA_ROOT", root.root());
+    env.remove("ORVALIS_APP_DIR");
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(ORVALIS_MC_PROGRAM), {"--simulate", "--quit-after", "1"});
+    ASSERT_TRUE(program.waitForFinished(60000)) << "the program did not end";
+    const QString err = QString::fromLocal8Bit(program.readAllStandardError());
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0) << err.toStdString();
+    EXPECT_TRUE(err.contains("Orvalis_MC: --quit-after: ended during start-up, before the ready state"))
+        << err.toStdString();
 }
 
 }  // namespace

@@ -2,11 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
+#include <functional>
+#include <utility>
 
 #include "core/globals.h"
 #include "core/main_window.h"
@@ -124,6 +127,33 @@ TEST_F(SequencerWindowTest, ConverterWindowShowsTheSummary) {
     EXPECT_TRUE(form->isVisible()) << "the next ready tick hides it";
     frmConverterWindow::Run(&owner, {{"Visible", false}});
     EXPECT_FALSE(form->isVisible());
+}
+
+// Escape and the desktop's close box close the summary at once and take the request back,
+// so the ready tick does not bring it up again.
+TEST_F(SequencerWindowTest, ConverterWindowClosesOnEscapeAndItsCloseBox) {
+    gFinalRA = 1;
+    gKThickness = 0.01f;
+    const std::pair<const char*, std::function<void(QWidget*)>> ways[] = {
+        {"Escape",
+         [](QWidget* w) {
+             QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+             QApplication::sendEvent(w, &escape);
+         }},
+        {"close box", [](QWidget* w) { w->close(); }},
+    };
+    for (const auto& [way, closeIt] : ways) {
+        SCOPED_TRACE(way);
+        gbShowConverter = true;
+        QWidget owner;
+        frmConverterWindow::Run(&owner, {{"Visible", true}});
+        auto* form = owner.findChild<frmConverterWindow*>();
+        ASSERT_NE(form, nullptr);
+        ASSERT_TRUE(form->isVisible());
+        closeIt(form);
+        EXPECT_FALSE(form->isVisible());
+        EXPECT_FALSE(gbShowConverter);
+    }
 }
 
 TEST_F(SequencerWindowTest, PressureRangeInstallsAnotherKit) {

@@ -167,6 +167,18 @@ TEST_F(ToolButtons, BrowseDataOpensTheChosenFile) {
     EXPECT_EQ(args.value("FilterIndex").toInt(), 1);
 }
 
+// Where no program on the machine opens the chosen file, the operator is told which file
+// it was, not left with a click that did nothing.
+TEST_F(ToolButtons, BrowseDataSaysWhenNoProgramOpensTheFile) {
+    modHelp::SetUrlOpener([](const QUrl&) { return false; });
+    const QString chosen = gsDataFolder + "Tests/Sample A_TIM.txt";
+    prompt.ExpectForm("CommonDialog1", chosen)
+        .ExpectMsgBox("No program on this computer could open the file " + chosen, Vb::vbOK,
+                      Vb::vbExclamation, "Browse Data");
+    Click(MainCtl::SonicClickBrowseDataBtn);
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
 // The converter's button asks the ready tick to show the converter, unless it shows.
 TEST_F(ToolButtons, TheConverterButtonAsksForTheConverterOnlyWhenItIsHidden) {
     for (bool showing : {false, true}) {

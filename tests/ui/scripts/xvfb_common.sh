@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# What the Xvfb scripts share: a virtual display of their own, a fresh data root, the
+# What the Xvfb scripts share: a virtual display of their own, a fresh home and data root, the
 # program started by the README's run command, and windows answered with xdotool.
 # Sourced with src and build set; exits 77 (skipped) without Xvfb or xdotool.
 for tool in Xvfb xdotool; do
@@ -25,8 +25,10 @@ fail() { echo "FAILED: $*"; echo "--- program output"; cat "$work"/out* 2>/dev/n
 start_virtual_display "$work/xvfb.log" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
 export ORVALIS_DATA_ROOT="$work/data" ORVALIS_BUILD_DIR="$build" ORVALIS_NO_BUILD=1
-export XDG_RUNTIME_DIR="$work/runtime"
-mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+# A home of its own: nothing the programs or the scripts write reaches the user's folders.
+export HOME="$work/home" XDG_DATA_HOME="$work/home/.local/share" XDG_CONFIG_HOME="$work/home/.config"
+export XDG_CACHE_HOME="$work/home/.cache" XDG_RUNTIME_DIR="$work/runtime"
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 
 start() {  # output file, then the program's arguments
   local out="$1"
