@@ -10,9 +10,15 @@ class VirtualClock;
 namespace Sim {
 
 // Reads Simulator.ini in the data root, sets up the instrument and the simulated
-// ambient sensor, and switches the simulation on. Returns the file's problems
-// (values that were not understood and kept their defaults).
+// ambient sensor, and switches the simulation on; the start-up then checks the model
+// (FollowTesterModel). Returns the file's problems (values that were not understood
+// and kept their defaults).
 QStringList Start();
+
+// Once the parameter file is read: the model Simulator.ini names, when this program
+// drives it, else the parameter file's TesterModel. Returns the refusal of a named model
+// the program does not drive, "" otherwise.
+QString FollowTesterModel();
 
 // Points the sensor library's simulated sensor at the configured room.
 void ApplyAmbient(const Config& c);
