@@ -9,6 +9,7 @@
 #include "core/system_file.h"
 #include "instrument/daq/mcc/cbw_backend.h"
 #include "platform/clock.h"
+#include "sequencer/test_start.h"
 #include "sim/dt_module.h"
 #include "sim/instrument.h"
 #include "sim/mcc_boards.h"
@@ -27,6 +28,7 @@ QStringList Start() {
     QStringList problems;
     const Config c = LoadConfig(ConfigPath(), &problems);
     TheInstrument().Configure(c);
+    FollowBaselineInstructions();
     ApplyAmbient(c);
     SetEnabled(true);
     modControl::SetInstrumentCheck(&FollowTesterModel);
@@ -53,8 +55,13 @@ QString FollowTesterModel() {
         .arg(program, other);
 }
 
+void FollowBaselineInstructions() {
+    TheInstrument().SetSampleInHead([] { return !modUtils::BaselineTestRunning(); });
+}
+
 ScopedSimulation::ScopedSimulation(const Config& c) {
     TheInstrument().Configure(c);
+    FollowBaselineInstructions();
     SetEnabled(true);
     SetCbwBackend(&SimulatedBoards());
     SetDtBackend(&TheSimulatedDtModule());

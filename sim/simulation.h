@@ -20,13 +20,18 @@ QStringList Start();
 // the program does not drive, "" otherwise.
 QString FollowTesterModel();
 
+// The simulated operator follows the baseline instructions: while a baseline test runs
+// the head holds no sample, and the sample goes back in for the next test. Until the
+// instrument is configured anew.
+void FollowBaselineInstructions();
+
 // Points the sensor library's simulated sensor at the configured room.
 void ApplyAmbient(const Config& c);
 
 // A test's simulation: on with the given settings for the guard's lifetime, with the
-// board layer served by the simulated boards; it steps with the virtual clock (which
-// the test makes the program's clock), or else with whatever clock the program uses
-// at each look.
+// board layer served by the simulated boards and the operator following the baseline
+// instructions; it steps with the virtual clock (which the test makes the program's
+// clock), or else with whatever clock the program uses at each look.
 class ScopedSimulation {
   public:
     explicit ScopedSimulation(const Config& c = Config());
