@@ -7,6 +7,7 @@
 
 #include "core/globals.h"
 #include "core/system_file.h"
+#include "platform/global_state.h"
 #include "platform/vb_format.h"
 
 namespace modPriority {
@@ -34,11 +35,25 @@ void CleanUpdateFolder() {
     }
 }
 
+namespace {
+std::function<QString()> gInstrumentCheck;
+void ResetInstrumentCheck() { gInstrumentCheck = nullptr; }
+[[maybe_unused]] const bool kStartValues = RegisterGlobals(&ResetInstrumentCheck);
+}  // namespace
+
+bool NewSeriesModel(double testerModel) {
+    return Vb::Format(testerModel, "#").mid(2, 1) == QLatin1String("2");
+}
+
 QString ProgramSeriesRefusal(const QString& programName) {
-    gbNewSeries = Vb::Format(SysParamNum(kSp_TesterModel), "#").mid(2, 1) == QLatin1String("2");
+    gbNewSeries = NewSeriesModel(SysParamNum(kSp_TesterModel));
     if (gbNewSeries == (programName == QLatin1String("Orvalis_MC"))) return QString();
     return gbNewSeries ? QStringLiteral("Error: This tester hardware requires Orvalis_MC.exe !")
                        : QStringLiteral("Error: This tester hardware requires Orvalis.exe !");
 }
+
+void SetInstrumentCheck(std::function<QString()> check) { gInstrumentCheck = std::move(check); }
+
+QString InstrumentRefusal() { return gInstrumentCheck ? gInstrumentCheck() : QString(); }
 
 }  // namespace modControl

@@ -1,6 +1,7 @@
 #pragma once
 // Small steps of the program's start-up that need nothing above the core.
 #include <QString>
+#include <functional>
 
 namespace modPriority {
 // Raises the program's scheduling priority; false when the system refused (an
@@ -13,7 +14,14 @@ namespace modControl {
 // ".inf" or ".sig" (as written) are deleted, so only an archive fetched during this start-up is
 // offered; the folder is created when missing.
 void CleanUpdateFolder();
+// Whether a tester model needs Orvalis_MC (a third digit of 2: 9121, 9221) rather than
+// Orvalis.
+bool NewSeriesModel(double testerModel);
 // The message that refuses this program for the instrument's model, or "" when the
-// program fits (a third digit of 2 in TesterModel needs Orvalis_MC).
+// program fits.
 QString ProgramSeriesRefusal(const QString& programName);
+// A check of the instrument that the start-up makes after the parameter file's model
+// fits (the simulated instrument installs one): a refusal, or "" when it fits too.
+void SetInstrumentCheck(std::function<QString()> check);
+QString InstrumentRefusal();
 }  // namespace modControl

@@ -126,6 +126,8 @@ void StartTestPrep() {
     if (PrepareHardwareForTest()) Delay(0.7f);
 }
 
+bool BaselineTestRunning() { return gbBaseLineTest && gTestState != -2; }
+
 bool StartButtSetup() {
     MainWindowServices& w = frmMainSvc();
     try {

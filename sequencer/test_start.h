@@ -8,6 +8,9 @@ namespace modUtils {
 void StartTestPrep();
 // Names the data file and sets the buttons for a running test; False: refused.
 bool StartButtSetup();
+// A baseline test is under way, from its start until it has ended: its instructions have
+// the operator close the cleaned test surfaces on each other, with no sample between.
+bool BaselineTestRunning();
 
 // Steps of the start that each program defines its own way (sequencer/test_start_mc.cpp,
 // older/test_start_older.cpp).

@@ -17,6 +17,14 @@ constexpr double kOpenTcVolts = 9.99;      // an open thermocouple drives its am
 constexpr double kMaxCatchUpS = 6 * 3600;  // a longer gap (a suspended machine) is not replayed
 constexpr double kChunkS = 1.0;            // hi-limit and regulator are updated between chunks
 
+// The heated column between the gauge and the upper test surface: its mean runs 0.02 K
+// per heater watt above the surface, and it grows 0.000078 inch per kelvin above the
+// temperature of the gauge zero, 0.000033 inch more per kelvin beyond 145 K above it.
+constexpr double kColumnKPerWatt = 0.02;
+constexpr double kExpansionPerKelvin = 0.000078;
+constexpr double kHotExpansionPerKelvin = 0.000033;
+constexpr double kHotAboveK = 145;
+
 }  // namespace
 
 Instrument::Model Instrument::ModelFor(int model) {
@@ -27,12 +35,14 @@ Instrument::Model Instrument::ModelFor(int model) {
         m.maxAmps = 14;
         m.plant.r12 = 0.07;
         m.plant.rAmbient = 19;
+        m.expansionLagS = 12 * 60;
     } else {
         m.ampsPerVolt = 1;
         m.heaterOhms = 0;
         m.maxAmps = 8;
         m.plant.r12 = 0.04;
         m.plant.rAmbient = 20;
+        m.expansionLagS = 9 * 60;
     }
     // The plate-to-coolant resistance is 0.075 K/W without a sample on every model.
     m.plant.r30 = model == 9100 ? 0.012 : 0.05;
@@ -54,14 +64,31 @@ void Instrument::Configure(const Config& c) {
     stageOn_ = hiLimitTripped_ = doorLocked_ = false;
     regulatorPsi_ = 0;
     tcSources_ = {};
+    sampleInHead_ = nullptr;
     coolantTemp_ = c.env.coolantTemp;
     coolantFlowing_ = c.env.coolantFlowing;
     rng_.seed(c.instrument.seed);
     noise_ = std::normal_distribution<double>(0.0, c.instrument.noiseVolts);
-    plant_.SetTemps(plant_.SteadyState(InputsLocked()));
+    SettleLocked();
     // Time counts from now on the program's clock.
     lastClock_ = &AppClock();
     lastMs_ = lastClock_->MonotonicMs();
+}
+
+void Instrument::SetModel(int model) {
+    Lock lock(mutex_);
+    if (model == config_.instrument.model) return;
+    config_.instrument.model = model;
+    model_ = ModelFor(model);
+    plant_ = ThermalPlant(model_.plant);
+    SettleLocked();
+}
+
+// The head at rest with the present outputs: the plant settled, the column grown to match.
+void Instrument::SettleLocked() {
+    const PlantInputs in = InputsLocked();
+    plant_.SetTemps(plant_.SteadyState(in));
+    expansion_ = ExpansionTargetLocked(in);
 }
 
 void Instrument::SetErrors(const SensorErrors& e) {
@@ -92,6 +119,12 @@ int Instrument::Generation() const {
 void Instrument::SetSample(const SampleSpec& s) {
     Lock lock(mutex_);
     config_.sample = s;
+}
+
+void Instrument::SetSampleInHead(SampleSource inHead) {
+    Lock lock(mutex_);
+    SyncLocked(AppClock());
+    sampleInHead_ = std::move(inHead);
 }
 
 void Instrument::SetFaults(const Faults& f) {
@@ -173,7 +206,10 @@ void Instrument::StepLocked(double seconds) {
     while (seconds > 0) {
         const double dt = std::min(seconds, kChunkS);
         seconds -= dt;
-        plant_.Step(dt, InputsLocked());
+        const PlantInputs in = InputsLocked();
+        plant_.Step(dt, in);
+        const double grown = ExpansionTargetLocked(in);
+        expansion_ = grown + (expansion_ - grown) * std::exp(-dt / model_.expansionLagS);
 
         const double psiTarget = config_.faults.noAir ? 0.0 : [&] {
             const Calibration& k = StockCalibration(config_.instrument.model);
@@ -209,16 +245,25 @@ PlantInputs Instrument::InputsLocked() const {
     PlantInputs in;
     in.heaterWatts = HeaterAmpsLocked() * HeaterVoltsLocked();
     in.auxWatts = (auxDriven_ >> kHeatersLine) & 1 ? config_.instrument.auxHeaterWatts : 0;
-    in.sampleR = config_.sample.ResistanceAt(ThicknessLocked());
+    in.sampleR = SampleInLocked() ? config_.sample.ResistanceAt(ThicknessLocked()) : 0;
     in.roomTemp = config_.env.roomTemp;
     in.coolantTemp = coolantTemp_;
     in.coolantFlowing = coolantFlowing_ && !config_.faults.noFlow;
     return in;
 }
 
+bool Instrument::SampleInLocked() const { return !sampleInHead_ || sampleInHead_(); }
+
 double Instrument::ThicknessLocked() const {
+    if (!SampleInLocked()) return 0;
     const SampleSpec& s = config_.sample;
     return s.thickness * std::max(0.0, 1 - s.compressibility * regulatorPsi_);
+}
+
+double Instrument::ExpansionTargetLocked(const PlantInputs& in) const {
+    const double column = plant_.temps()[1] + kColumnKPerWatt * in.heaterWatts;
+    const double dT = column - StockCalibration(config_.instrument.model).gaugeNullTemp;
+    return dT * kExpansionPerKelvin + std::max(0.0, dT - kHotAboveK) * kHotExpansionPerKelvin;
 }
 
 double Instrument::ChannelVoltsLocked(int channel) const {
@@ -249,7 +294,7 @@ double Instrument::ChannelVoltsLocked(int channel) const {
             const SensorErrors& e = config_.errors;
             const double x = ThicknessLocked();
             const double gauged = x + e.gaugeNonlinearity * x * x + e.gaugeOffset +
-                                  k.cylinderArea * regulatorPsi_ * e.gaugeCompliance;
+                                  k.cylinderArea * regulatorPsi_ * e.gaugeCompliance + expansion_;
             return (gauged + k.scale[13] + k.cylinderArea * regulatorPsi_ * k.scale[14]) / k.scale[12];
         }
         default:
@@ -345,6 +390,7 @@ Instrument::State Instrument::Now() {
     s.regulatorPsi = regulatorPsi_;
     s.thickness = ThicknessLocked();
     s.sampleResistance = in.sampleR;
+    s.expansion = expansion_;
     s.stageOn = stageOn_;
     s.hiLimitTripped = AuxLevelLocked(kHiLimitTripped);
     s.doorLocked = doorLocked_;

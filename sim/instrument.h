@@ -3,7 +3,8 @@
 // and digital lines in, volts and input levels out, with the thermal plant, the
 // heater power stage, the pressure regulator, the thickness gauge and the moisture
 // sensor behind them. Volts invert the program's conversions at the stock
-// calibration, plus seeded noise on every sample.
+// calibration, plus seeded noise on every sample. The gauge also reads the heated
+// column's thermal expansion since the stock gauge zero, which the program takes out.
 //
 // Time: the plant moves on to the clock's monotonic time whenever it is looked at
 // (Sync, called by every board call) and, when a virtual clock is followed, at each
@@ -53,6 +54,8 @@ class Instrument {
     PlantParams plantParams() const;
     // Counts Configure calls, so the board layer knows to reset its registers.
     int Generation() const;
+    // Another model's head in place of this one, at rest; the rest stays as configured.
+    void SetModel(int model);
 
     // ---- Settings that may change while running (in force from the plant's last step) ----
     void SetSample(const SampleSpec& s);
@@ -70,6 +73,11 @@ class Instrument {
     // called with the instrument's lock held.
     using TcSource = std::function<std::optional<double>()>;
     void SetTcSource(int tc, TcSource celsius);
+    // Whether the sample is in the head: while the source says no (the operator took it
+    // out), the surfaces touch and the gauge reads no sample. Empty: it stays in. The
+    // source is called with the instrument's lock held.
+    using SampleSource = std::function<bool()>;
+    void SetSampleInHead(SampleSource inHead);
     // The coolant, as the chiller delivers it.
     void SetCoolantTemp(double celsius);
     void SetCoolantFlowing(bool flowing);
@@ -105,8 +113,9 @@ class Instrument {
         double heaterVolts, heaterAmps, heaterWatts;
         double auxWatts;
         double regulatorPsi;      // pressure the regulator delivers
-        double thickness;         // inch, sample under load
-        double sampleResistance;  // K/W of the sample with its contacts
+        double thickness;         // inch, sample under load (0 with no sample in the head)
+        double sampleResistance;  // K/W of the sample with its contacts (0 with none)
+        double expansion;         // inch the heated column has grown since the stock gauge zero
         bool stageOn, hiLimitTripped;
         bool doorLocked;
         double coolantWatts;  // heat into the coolant
@@ -121,6 +130,7 @@ class Instrument {
         double ampsPerVolt;  // heater drive
         double heaterOhms;   // 0: the first line's fixed supply sets the sensed voltage
         double maxAmps;
+        double expansionLagS;  // time constant of the column's expansion
         PlantParams plant;
     };
     static Model ModelFor(int model);
@@ -130,7 +140,11 @@ class Instrument {
     PlantInputs InputsLocked() const;
     double HeaterAmpsLocked() const;
     double HeaterVoltsLocked() const;
+    bool SampleInLocked() const;
     double ThicknessLocked() const;
+    // The expansion the column settles at with the upper surface as it is now.
+    double ExpansionTargetLocked(const PlantInputs& in) const;
+    void SettleLocked();
     double ChannelVoltsLocked(int channel) const;
     bool AuxLevelLocked(int bit) const;
 
@@ -147,6 +161,8 @@ class Instrument {
     bool doorLocked_ = false;
     double regulatorPsi_ = 0;
     std::array<TcSource, 3> tcSources_;
+    SampleSource sampleInHead_;
+    double expansion_ = 0;  // inch
     double coolantTemp_ = 18;
     bool coolantFlowing_ = true;
     std::mt19937 rng_;

@@ -60,6 +60,10 @@ class Reader {
 
 QString ConfigPath() { return gsCommonDataPath + "Simulator.ini"; }
 
+bool IsSimulatedModel(double model) {
+    return model == 9100 || model == 9101 || model == 9121 || model == 9201 || model == 9221;
+}
+
 Config LoadConfig(const QString& iniPath, QStringList* problems) {
     Config c;
     const Reader r(iniPath, problems);
@@ -96,11 +100,13 @@ Config LoadConfig(const QString& iniPath, QStringList* problems) {
     InstrumentSpec& i = c.instrument;
     if (auto m = r.Number("Instrument", "Model", 9100, 9299, true)) {
         const int model = static_cast<int>(*m);
-        if (model == 9100 || model == 9101 || model == 9121 || model == 9201 || model == 9221)
+        if (IsSimulatedModel(model)) {
             i.model = model;
-        else
+            i.modelNamed = true;
+        } else {
             r.Problem(
                 QStringLiteral("[Instrument] Model=%1 is not a known model; the default is kept").arg(model));
+        }
     }
     r.Read("Instrument", "MainBoard", 0, 10, i.mainBoard);
     r.Read("Instrument", "Dio24Board", -1, 10, i.dio24Board);

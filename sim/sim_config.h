@@ -69,6 +69,7 @@ struct CalibratorSpec {
 
 struct InstrumentSpec {
     int model = 9121;            // first model line; 9201/9221 for the second
+    bool modelNamed = false;     // Simulator.ini names it; otherwise the parameter file's model
     int mainBoard = 0;           // board number of the USB-1608GX
     int dio24Board = 1;          // board number of the USB-DIO24, -1 = not fitted
     double supplyVolts = 48;     // heater supply of the first model line
@@ -97,6 +98,8 @@ constexpr int kMaxSpeed = 60;
 
 // gsCommonDataPath + "Simulator.ini".
 QString ConfigPath();
+// The models the simulated instrument can be: 9100, 9101, 9121, 9201 and 9221.
+bool IsSimulatedModel(double model);
 
 // Reads the file over the defaults; a missing file gives the defaults. A value that is
 // not a finite number within its key's range keeps its default and is named in problems.
@@ -107,7 +110,8 @@ QString ConfigPath();
 // HeaterVoltsOffset (V), HeaterAmpsGain and HeaterAmpsOffset (A) put an error on the
 // heater sense channels. [Errors] takes TcSlope1..3 (%), TcOffset1..3 (°C), GaugeOffset
 // (inch), GaugeCompliance (inch/lbf), GaugeNonlinearity (1/inch) and RegulatorSlope (%);
-// [Calibrator] Type (-1 none, 0..3) and ComPort.
+// [Calibrator] Type (-1 none, 0..3) and ComPort. [Instrument] Model names the model;
+// without it the simulated model is the parameter file's.
 Config LoadConfig(const QString& iniPath, QStringList* problems = nullptr);
 
 }  // namespace Sim

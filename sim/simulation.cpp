@@ -3,8 +3,13 @@
 #include <QByteArray>
 #include <cstdlib>
 
+#include "core/globals.h"
+#include "core/program_identity.h"
+#include "core/startup_steps.h"
+#include "core/system_file.h"
 #include "instrument/daq/mcc/cbw_backend.h"
 #include "platform/clock.h"
+#include "sequencer/test_start.h"
 #include "sim/dt_module.h"
 #include "sim/instrument.h"
 #include "sim/mcc_boards.h"
@@ -23,13 +28,40 @@ QStringList Start() {
     QStringList problems;
     const Config c = LoadConfig(ConfigPath(), &problems);
     TheInstrument().Configure(c);
+    FollowBaselineInstructions();
     ApplyAmbient(c);
     SetEnabled(true);
+    modControl::SetInstrumentCheck(&FollowTesterModel);
     return problems;
+}
+
+QString FollowTesterModel() {
+    const InstrumentSpec spec = TheInstrument().config().instrument;
+    if (!spec.modelNamed) {
+        // An unknown model is the parameter file's own check to refuse.
+        const double model = SysParamNum(kSp_TesterModel);
+        if (IsSimulatedModel(model)) TheInstrument().SetModel(static_cast<int>(model));
+        return QString();
+    }
+    const QString program = QString::fromLatin1(modControl::ProgramName());
+    const bool newSeries = modControl::NewSeriesModel(spec.model);
+    if (newSeries == (program == QLatin1String("Orvalis_MC"))) return QString();
+    const QString other = newSeries ? QStringLiteral("Orvalis_MC") : QStringLiteral("Orvalis");
+    return QStringLiteral(
+               "Simulator.ini names model %1 for the simulated instrument, which %2 does not "
+               "drive (%3 does).\r\nRemove Model from its [Instrument] section to simulate the "
+               "parameter file's model, or start %3.")
+        .arg(spec.model)
+        .arg(program, other);
+}
+
+void FollowBaselineInstructions() {
+    TheInstrument().SetSampleInHead([] { return !modUtils::BaselineTestRunning(); });
 }
 
 ScopedSimulation::ScopedSimulation(const Config& c) {
     TheInstrument().Configure(c);
+    FollowBaselineInstructions();
     SetEnabled(true);
     SetCbwBackend(&SimulatedBoards());
     SetDtBackend(&TheSimulatedDtModule());

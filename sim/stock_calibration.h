@@ -11,6 +11,7 @@ struct Calibration {
     double cylinderArea = 1.75;      // square inches
     double pcomSlope = 1, pcomOffset = 0;
     double pfbakSlope = 1, pfbakOffset = 0;
+    double gaugeNullTemp = 22;  // °C of the head when the gauge zero was set
 };
 
 // The stock file is for the first model line; on the second (model 92xx) the program

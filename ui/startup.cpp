@@ -73,8 +73,10 @@ void UpdateSteps() {
     modLiveUpdate::StartInstaller();
 }
 
+// The parameter file's model, then the instrument's, must be one this program drives.
 void CheckProgramSeries() {
-    const QString refusal = ProgramSeriesRefusal(QString::fromLatin1(ProgramName()));
+    QString refusal = ProgramSeriesRefusal(QString::fromLatin1(ProgramName()));
+    if (refusal.isEmpty()) refusal = InstrumentRefusal();
     if (!refusal.isEmpty()) EndWith(refusal, QStringLiteral("Hardware-Software Incompatibility"));
 }
 

@@ -17,6 +17,9 @@ class NonlinearGauge : public CalibrationStepRig {
         gbCalib = true;
         gCalibState = 5;
         SetOpenNonlinearGaugeTable(&table_);
+        // The head rests at the temperature of the gauge zero: the gauge reads the samples alone.
+        Sim::TheInstrument().SetCoolantTemp(22);
+        Sim::TheInstrument().Advance(4 * 3600);
     }
     void TearDown() override {
         SetOpenNonlinearGaugeTable(nullptr);

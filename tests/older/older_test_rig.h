@@ -1,8 +1,9 @@
 #pragma once
 // A whole test of the older program on the simulated model-9100 instrument, on the
 // virtual clock: the module's buffer-done events drive every tick, as in the program.
-// Set up as on the bench: a Merlin chiller under serial control whose bath is the
-// head's coolant, the flow switch fitted, the ambient sensor at 22 °C, the main
+// Set up as on the bench: the sample in the head (the simulated operator takes it out
+// for a baseline test), a Merlin chiller under serial control whose bath is the head's
+// coolant, the flow switch fitted, the ambient sensor at 22 °C, the main
 // window's own logic on in-memory controls, loaded and brought to the ready state as
 // the start-up does, and the program's own data files.
 #include <QFile>
@@ -128,27 +129,24 @@ class OlderTestRig : public ::testing::Test {
         return true;
     }
 
-    // A baseline test named `name` of the head without a sample, run to its end.
+    // A baseline test named `name`, run to its end.
     void RunBaselineTest(const QString& name) {
-        Sim::SampleSpec none;
-        none.resistance = 0;
-        Sim::TheInstrument().SetSample(none);
         window_.SetValue(MainCtl::BaseLineCheckBox, 1);
         ChooseDataFile(name);
         PressStart();
         ASSERT_TRUE(RunUntil([] { return gTestState == 1; }));
         ASSERT_TRUE(RunUntil([] { return gTestState == -2; }, 4 * 3600));
     }
-    // The worked example's sample (0.2 K/W) measured against the baseline `name`, run to
-    // its finished state.
-    void RunSampleAgainstBaseline(const QString& name) {
+    // The sample in the head (the worked example's 0.2 K/W unless the test put another
+    // there) measured against the baseline `name` into the data file `dataFile`, run to its
+    // finished state.
+    void RunSampleAgainstBaseline(const QString& name, const QString& dataFile = "Sample1") {
         window_.SetValue(MainCtl::BaseLineCheckBox, 0);
-        Sim::TheInstrument().SetSample(Sim::SampleSpec());
         ChooseDataFolder("Tests");
         const int index = BaselineIndex(name);
         ASSERT_GT(index, 0) << name.toStdString() << " is not among the baselines";
         window_.SetListIndex(MainCtl::BaseLineCombo, index);
-        ChooseDataFile("Sample1");
+        ChooseDataFile(dataFile);
         PressStart();
         ASSERT_TRUE(RunUntil([] { return gTestState == 5; }));
     }

@@ -491,6 +491,7 @@ TEST_F(SequencerOnSim, ReadCycleReadsTheSimulatedInstrument) {
     sim.Advance(4 * 3600);
     InstallSequencer([] { return true; });
     modDasCalls::StartADReads();
+    const float correction = gThickTempAdj;  // the cycle's thickness uses it, then updates it
     modDasCalls::ReadCycle();
     const Sim::Instrument::State now = sim.Now();
     EXPECT_NEAR(gReadings[1][0], now.tc1, 0.05);
@@ -498,7 +499,9 @@ TEST_F(SequencerOnSim, ReadCycleReadsTheSimulatedInstrument) {
     EXPECT_NEAR(gReadings[3][0], now.tc3, 0.05);
     EXPECT_GT(now.tc1, 40) << "the instrument warmed up towards its coolant";
     EXPECT_NEAR(gVIReadings[1][0], now.heaterVolts, 0.05);
-    EXPECT_NEAR(gGaugedThickness, now.thickness, 0.0005);
+    // The gauge reads the sample and the warm head's growth, less the program's correction.
+    EXPECT_NEAR(gGaugedThickness, now.thickness + now.expansion - correction, 0.0005);
+    EXPECT_GT(now.expansion, 0.001) << "the head grew";
     EXPECT_EQ(gUtilState.InvalidTcCount, 0);
     EXPECT_EQ(window_.log().Count("DataToForm1"), 1);
     modDasCalls::StopADReads();

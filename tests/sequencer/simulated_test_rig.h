@@ -1,9 +1,9 @@
 #pragma once
 // A whole test on the simulated instrument, tick by tick on the virtual clock, set up as
-// on the bench: the sample in a model-9121 head, a Merlin chiller under serial control
-// whose bath is the head's coolant, the flow switch fitted, the ambient sensor at 22 °C,
-// a data folder and file chosen on the main window, and test data that keeps what each
-// finish saved.
+// on the bench: the sample in a model-9121 head (the simulated operator takes it out for a
+// baseline test), a Merlin chiller under serial control whose bath is the head's coolant,
+// the flow switch fitted, the ambient sensor at 22 °C, a data folder and file chosen on the
+// main window, and test data that keeps what each finish saved.
 #include <QDir>
 #include <functional>
 
@@ -18,6 +18,7 @@
 #include "platform/text_file.h"
 #include "sequencer/install_sequencer.h"
 #include "sequencer/sequencer_globals.h"
+#include "sequencer/thickness_adjustment.h"
 #include "sim/instrument.h"
 #include "sim/sim_chillers.h"
 #include "tests/instrument/chiller_rig.h"
@@ -66,7 +67,9 @@ class SimulatedTestRig : public SequencerTest {
         ChooseTestOnMainWindow(window_);
         // The program's own coolant-flow hook: the flow switch.
         InstallSequencer([] { return !modDasCalls::DinLineState(2); });
-        // Ready as after start-up: the chiller runs at the default set point.
+        // Ready as after start-up: the chiller runs at the default set point, and the
+        // thickness adjustment starts afresh as the test tab's entry starts it.
+        modUtils::SetThickTempAdj(true);
         ASSERT_TRUE(modChiller::SwitchChiller(true));
         gChillerSetPt = 18;
         for (int tick = 0; tick < 5; ++tick) chiller_.Step();
@@ -115,26 +118,23 @@ class SimulatedTestRig : public SequencerTest {
         gbStartRequest = true;
     }
 
-    // A baseline test named `name` of the head without a sample, run to its end.
+    // A baseline test named `name`, run to its end.
     void RunBaselineTest(const QString& name) {
-        Sim::SampleSpec none;
-        none.resistance = 0;
-        Sim::TheInstrument().SetSample(none);
         gbBaseLineTest = true;
         window_.SetText(MainCtl::DataFileCombo, name);
         PressStart();
         TickUntil([] { return gTestState == 1; });
         TickUntil([] { return gTestState == -2; }, 4 * 3600);
     }
-    // The worked example's sample (0.2 K/W) measured against the baseline `name`, run to
-    // its finished state.
-    void RunSampleAgainstBaseline(const QString& name) {
+    // The sample in the head (the worked example's 0.2 K/W unless the test put another
+    // there) measured against the baseline `name` into the data file `dataFile`, run to its
+    // finished state.
+    void RunSampleAgainstBaseline(const QString& name, const QString& dataFile = "Sample1") {
         gbBaseLineTest = false;
         gbReTickSurface = false;
-        Sim::TheInstrument().SetSample(Sim::SampleSpec());
         window_.ListAddItem(MainCtl::BaseLineCombo, name);
         window_.SetListIndex(MainCtl::BaseLineCombo, window_.ListCount(MainCtl::BaseLineCombo) - 1);
-        window_.SetText(MainCtl::DataFileCombo, "Sample1");
+        window_.SetText(MainCtl::DataFileCombo, dataFile);
         PressStart();
         TickUntil([] { return gTestState == 5; });
     }

@@ -2,10 +2,19 @@
 // clock, as the program does, and read back through the program's conversions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <numeric>
+
+#include "core/system_file.h"
 #include "instrument/daq/mcc/cbw.h"
 #include "platform/clock.h"
+#include "sequencer/sequencer_globals.h"
+#include "sequencer/thickness_adjustment.h"
 #include "sim/instrument.h"
 #include "sim/simulation.h"
+#include "tests/instrument/das_test_env.h"
 #include "tests/sim/sim_test_support.h"
 
 namespace {
@@ -21,7 +30,8 @@ class ClosedLoop : public ::testing::Test {
         clock_.SetStepMs(10);
     }
 
-    // What the program makes of one block at the present state.
+    // What the program makes of one block at the present state, its thermal-expansion
+    // correction caught up with the head's.
     struct Reading {
         double resistance;  // K/W between Tc2 and Tc3, without a baseline
         double thickness;   // inch
@@ -31,8 +41,9 @@ class ClosedLoop : public ::testing::Test {
         const double watts = HeaterVolts(k_, v[1]) * HeaterAmps(k_, v[2]);
         return {
             ResistanceKW(TcCelsius(k_, 1, v[3]), TcCelsius(k_, 2, v[4]), TcCelsius(k_, 3, v[5]), watts, 22),
-            ThicknessInch(k_, v[7], pressCmd)};
+            ThicknessInch(k_, v[7], pressCmd, Expansion())};
     }
+    static double Expansion() { return Sim::TheInstrument().Now().expansion; }
 
     VirtualClock clock_;
     ScopedClock useClock_{&clock_};
@@ -61,7 +72,7 @@ TEST_F(ClosedLoop, SteadyStateOfTheWorkedExampleReadsBackThroughTheProgramsConve
     EXPECT_NEAR(HeaterVolts(k_, v[1]), plant.heaterVolts, 0.005);
     EXPECT_NEAR(HeaterAmps(k_, v[2]), plant.heaterAmps, 0.002);
     EXPECT_NEAR(RegulatorPsi(k_, v[6]), plant.regulatorPsi, 0.02);
-    EXPECT_NEAR(ThicknessInch(k_, v[7], pressCmd), plant.thickness, 0.00005);
+    EXPECT_NEAR(ThicknessInch(k_, v[7], pressCmd, plant.expansion), plant.thickness, 0.00005);
 
     // And the plant sits where the worked example says.
     EXPECT_NEAR(plant.tc1, 83.0, 0.05);
@@ -118,6 +129,45 @@ TEST_F(ClosedLoop, SteadyStateGivesBackTheMaterialsConductivity) {
         EXPECT_NEAR(r.thickness, k.thickness * (1 - k.compressibility * pressCmd), 0.00002);
         const double ra = (r.resistance - baseline) * k.area;
         EXPECT_NEAR(ApparentK(r.thickness, ra), k.apparentK, k.apparentK * 0.005);
+    }
+}
+
+// The heated head grows as the program's thickness correction describes it: heated from
+// rest and held, the correction the program works out once a minute from its own readings
+// (the 20-reading mean of Tc2 and the power command, over the gauge zero's 22 °C) takes the
+// growth out of the gauge within the gauge's resolution by the time a test's result is due,
+// on either model line. (While the head heats fast, the correction's once-a-minute steps
+// run ahead of it and fall behind.)
+TEST_F(ClosedLoop, TheProgramsThicknessCorrectionTakesTheHeatedHeadsGrowthOut) {
+    struct Case {
+        int model;
+        double amps;  // heater current held
+    } const cases[] = {{9121, 4.36}, {9221, 7}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.model);
+        Sim::Config config;
+        config.instrument.model = c.model;
+        Sim::TheInstrument().Configure(config);
+        SetUpInstrumentParams(c.model);
+        SysParams[kSp_GaugeNullTemp] = 22.0;
+        SetUpLines();
+        StageOn();
+        WriteVolts(0, HeaterDriveVolts(c.amps, gConst[0]));
+        modUtils::SetThickTempAdj(true);
+        std::deque<double> tc2;
+        double worst = 0;  // from twenty minutes on
+        for (int second = 1; second <= 3600; ++second) {
+            Run(1);
+            const Sim::Instrument::State head = Sim::TheInstrument().Now();
+            tc2.push_front(head.tc2);
+            if (tc2.size() > 20) tc2.pop_back();
+            gReadings[2][4] = float(std::accumulate(tc2.begin(), tc2.end(), 0.0) / double(tc2.size()));
+            gPowerCmd = float(head.heaterWatts);
+            modUtils::SetThickTempAdj(false);
+            if (second >= 20 * 60) worst = std::max(worst, std::fabs(head.expansion - gThickTempAdj));
+        }
+        EXPECT_GT(Expansion(), 0.003) << "the head has grown";
+        EXPECT_LT(worst, 0.0001);
     }
 }
 
@@ -248,7 +298,7 @@ TEST_F(ClosedLoop, GaugeShowsTheSampleSqueezedByThePressure) {
     Sim::TheInstrument().SetSample(sample);
     WriteVolts(1, RegulatorCommandVolts(k_, 50));
     Run(20);
-    const double t = ThicknessInch(k_, ReadBlockMeans(1, 7, 600, 1143)[7], 50);
+    const double t = ThicknessInch(k_, ReadBlockMeans(1, 7, 600, 1143)[7], 50, Expansion());
     EXPECT_NEAR(t, 0.02 * (1 - 0.002 * 50), 0.00005);
 }
 

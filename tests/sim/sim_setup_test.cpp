@@ -192,13 +192,14 @@ TEST(StockCalibration, MatchesTheStockParameterFile) {
     struct {
         const char* key;
         double value;
-    } const params[] = {{"CylinderArea", k.cylinderArea},
-                        {"PcomSlope", k.pcomSlope},
-                        {"PcomOffset", k.pcomOffset},
-                        {"PfbakSlope", k.pfbakSlope},
-                        {"PfbakOffset", k.pfbakOffset}};
+    } const params[] = {{"CylinderArea", k.cylinderArea}, {"PcomSlope", k.pcomSlope},
+                        {"PcomOffset", k.pcomOffset},     {"PfbakSlope", k.pfbakSlope},
+                        {"PfbakOffset", k.pfbakOffset},   {"GaugeNullTemp", k.gaugeNullTemp}};
     for (const auto& p : params)
         EXPECT_NEAR(Profile::GetString(file, "SysParams", p.key).toDouble(), p.value, 1e-12) << p.key;
+    // The older program's stock file zeroed its gauge at the same temperature.
+    const QString older = QStringLiteral(ORVALIS_SOURCE_RESOURCES) + "/stock/Orvalis/VEVUraVized.dat";
+    EXPECT_EQ(Profile::GetString(older, "SysParams", "GaugeNullTemp").toDouble(), k.gaugeNullTemp);
     // Every point of the gauge table corrects by 0, so the sim needs no table.
     const int points = Profile::GetString(file, "LDTdata", "LDTpts").toInt();
     for (int i = 0; i < points; ++i)
@@ -301,7 +302,8 @@ TEST_F(SimSample, MaterialGivesThePlantItsResistanceAndTheGaugeItsThickness) {
         Sim::TheInstrument().Configure(Sim::LoadConfig(Sim::ConfigPath(), &problems));
         EXPECT_TRUE(problems.isEmpty()) << problems.join("; ").toStdString();
         EXPECT_NEAR(Sim::TheInstrument().Now().sampleResistance, k.resistance, 1e-12);
-        EXPECT_NEAR(ThicknessInch(k_, ReadBlockMeans(1, 7, 600, 1143)[7], 0), k.gauge, 0.00002);
+        const double expansion = Sim::TheInstrument().Now().expansion;
+        EXPECT_NEAR(ThicknessInch(k_, ReadBlockMeans(1, 7, 600, 1143)[7], 0, expansion), k.gauge, 0.00002);
     }
 }
 

@@ -19,8 +19,8 @@ double HeaterAmps(const Sim::Calibration& k, double volts) { return k.scale[2] *
 double RegulatorPsi(const Sim::Calibration& k, double volts) {
     return (volts - 1) * kRegulatorFullScalePsi / 4 * k.pfbakSlope + k.pfbakOffset;
 }
-double ThicknessInch(const Sim::Calibration& k, double volts, double pressCmdPsi) {
-    return k.scale[12] * volts - k.scale[13] - k.cylinderArea * (pressCmdPsi * k.scale[14]);
+double ThicknessInch(const Sim::Calibration& k, double volts, double pressCmdPsi, double thermalAdj) {
+    return k.scale[12] * volts - k.scale[13] - k.cylinderArea * (pressCmdPsi * k.scale[14]) - thermalAdj;
 }
 double MoistureRH(double volts) { return (volts / 5 - 0.1515) * 157; }
 double ResistanceKW(double tc1, double tc2, double tc3, double watts, double roomTemp) {

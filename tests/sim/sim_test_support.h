@@ -14,8 +14,9 @@ double TcCelsius(const Sim::Calibration& k, int tc /*1..3*/, double volts);
 double HeaterVolts(const Sim::Calibration& k, double volts);
 double HeaterAmps(const Sim::Calibration& k, double volts);
 double RegulatorPsi(const Sim::Calibration& k, double volts);
-// Gauged thickness (inch) with the regulator command in force; no nonlinearity table.
-double ThicknessInch(const Sim::Calibration& k, double volts, double pressCmdPsi);
+// Gauged thickness (inch) with the regulator command in force, less the thermal-expansion
+// correction thermalAdj (inch); no nonlinearity table.
+double ThicknessInch(const Sim::Calibration& k, double volts, double pressCmdPsi, double thermalAdj);
 double MoistureRH(double volts);
 // Resistance between Tc2 and Tc3 without a baseline: (Tc2 - Tc3) / (P - heat loss), the
 // heated block losing heat to the room over its 20 K/W (first model line).
