@@ -221,16 +221,20 @@ INSTANTIATE_TEST_SUITE_P(Faults, OlderCalibrationBoardFault,
                              return std::string(std::get<0>(info.param).name);
                          });
 
-// A failed regulator write while Start prepares the test ends it: the rest of the start
-// switches nothing on, so the heater power stage stays off into the ready state.
-TEST_F(OlderTestRig, AFailedRegulatorWriteInTheStartLeavesTheStageOff) {
+// The module fails while Start prepares the test: the regulator's write is refused once
+// (its retry goes through) and the acquisition does not start again after it. That fault
+// ends the test, and the rest of the start switches no relay of the power stage on.
+TEST_F(OlderTestRig, AFaultInTheStartLeavesThePowerStageOff) {
     window_.SetText(MainCtl::ContactPress, "50");  // a command the regulator does not hold yet
     PressStart();
     // Met by the writes after the operator's answer: the contact pressure's regulator command.
     prompt_.onPrompt = [](const SeenPrompt& p) {
-        if (p.text.contains("No baseline file")) Dt::TheFaults().analogOut = {Dt::kErrNotConfigured, 4};
+        if (!p.text.contains("No baseline file")) return;
+        Dt::TheFaults().analogOut = {Dt::kErrNotConfigured, 1, 1};
+        Dt::TheFaults().start = Dt::kErrNotConfigured;
     };
-    prompt_.ExpectMsgBox("Error in WriteAnalogLine: " + kNotConfigured, Vb::vbOK, Vb::vbOKOnly, QString());
+    prompt_.ExpectMsgBox(kNotConfigured, Vb::vbOK, Vb::vbExclamation, "Error in StartADReads");
+    const size_t portWritesBefore = Sim::TheSimulatedDtModule().PortWrites().size();
     // Returns after the tick that ran the start.
     ASSERT_TRUE(RunUntil([this] { return prompt_.AllAnswered(); }, 5));
     Dt::TheFaults() = Dt::Faults();
@@ -241,6 +245,9 @@ TEST_F(OlderTestRig, AFailedRegulatorWriteInTheStartLeavesTheStageOff) {
     EXPECT_EQ(gTestState, -2);
     EXPECT_FALSE(Sim::TheInstrument().Now().stageOn);
     EXPECT_LT(std::fabs(Sim::TheInstrument().Now().analogOut[0]), 0.001);
+    const std::vector<int>& ports = Sim::TheSimulatedDtModule().PortWrites();
+    for (size_t i = portWritesBefore; i < ports.size(); ++i)
+        EXPECT_EQ(ports[i] & 3, 0) << "a relay of the power stage was switched on (port " << ports[i] << ")";
 }
 
 }  // namespace

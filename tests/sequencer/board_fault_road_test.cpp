@@ -137,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, BoardFaultRoad,
                          });
 
 // A failed regulator write while Start prepares the test ends it: the rest of the start
-// switches nothing on, so the heater power stage stays off into the ready state.
+// switches no relay of the power stage on, so the stage stays off into the ready state.
 class BoardFaultInTheStart : public SimulatedTestRig {
   protected:
     ScopedCbwFaults faults_;
@@ -161,6 +161,8 @@ TEST_F(BoardFaultInTheStart, TheEndingTestsStartLeavesTheStageOff) {
     EXPECT_EQ(gTestState, -2);
     EXPECT_FALSE(StageOn());
     EXPECT_LT(std::fabs(HeaterDrive()), 0.001);
+    EXPECT_TRUE(CbwFaults::Log().filter(QRegularExpression("^cbDBitOut 0 1 [34] 1$")).isEmpty())
+        << "a relay of the power stage was switched on";
 }
 
 }  // namespace
