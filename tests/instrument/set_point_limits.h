@@ -155,4 +155,14 @@ inline std::string RowName(const ::testing::TestParamInfo<std::tuple<AmbientRow,
     return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) ? "_Fixed" : "_Variable");
 }
 
+// The one test of the table: each program's test program includes this header once, and
+// the roads run on the steps its program library links.
+TEST_P(Table, NoSetPointOutsideTheLimitsIsProposedOrApplied) {
+    RunSetPointRoads();
+    ExpectWithinTheLimits();
+}
+
+INSTANTIATE_TEST_SUITE_P(Ambient, Table, ::testing::Combine(::testing::ValuesIn(kRows), ::testing::Bool()),
+                         RowName);
+
 }  // namespace SetPointLimits

@@ -172,14 +172,8 @@ class OlderCalibrationBoardFault : public OlderBoardFaultRoad {
 
 TEST_P(OlderCalibrationBoardFault, TheHeaterIsOffAndTheStepOverBeforeTheOperatorIsTold) {
     const BoardFaultCase& c = std::get<0>(GetParam());
-    window_.SetTab(kTabCalibration);
-    ASSERT_TRUE(gbCalib);
-    RunUntil([] { return false; }, 2);
-    prompt_.ExpectForm("frmCalCleanTestFaces", true);
-    window_.Calibration().SonicClickCalBtn_Click(1);
-    ASSERT_TRUE(RunUntil([] { return Sim::TheInstrument().Now().stageOn && gCurrentCmd > 1; }, 10));
-    RunUntil([] { return false; }, 2);
-    ASSERT_TRUE(prompt_.AllAnswered());
+    StartCurrentCalibration();
+    if (HasFatalFailure()) return;
 
     std::vector<std::pair<AtMessage, short>> atMessages;
     prompt_.onPrompt = [&atMessages](const SeenPrompt&) { atMessages.emplace_back(Now(), gCalibState); };

@@ -175,15 +175,5 @@ TEST_F(OlderChillerUtility, ResettingTheSetPointControlsKeepsTheStatus) {
 
 }  // namespace
 
-// ---- ChillerMin..ChillerMax over the ambient readings ---------------------------------------
-
-using SetPointLimits::Table;
-
-TEST_P(Table, NoSetPointOutsideTheLimitsIsProposedOrApplied) {
-    SetPointLimits::RunSetPointRoads();
-    ExpectWithinTheLimits();
-}
-
-INSTANTIATE_TEST_SUITE_P(Ambient, Table,
-                         ::testing::Combine(::testing::ValuesIn(SetPointLimits::kRows), ::testing::Bool()),
-                         SetPointLimits::RowName);
+// ChillerMin..ChillerMax over the ambient readings: the table's test is in
+// set_point_limits.h, run on this program's roads.

@@ -152,13 +152,8 @@ class OlderCalibrationDeadPort : public OlderDeadOutput {
 };
 
 TEST_F(OlderCalibrationDeadPort, EndsTheStepAndKeepsTheHeaterStepsRefusedUntilItAnswers) {
-    window_.SetTab(kTabCalibration);
-    ASSERT_TRUE(gbCalib);
-    RunUntil([] { return false; }, 2);
-    prompt_.ExpectForm("frmCalCleanTestFaces", true);
-    window_.Calibration().SonicClickCalBtn_Click(1);
-    ASSERT_TRUE(RunUntil([] { return Sim::TheInstrument().Now().stageOn && gCurrentCmd > 1; }, 10));
-    ASSERT_TRUE(prompt_.AllAnswered());
+    StartCurrentCalibration();
+    if (HasFatalFailure()) return;
 
     std::vector<std::pair<AtMessage, short>> atMessages;
     prompt_.onPrompt = [&atMessages](const SeenPrompt& p) {

@@ -21,6 +21,7 @@
 #include "sim/sim_calibrators.h"
 #include "sim/stock_calibration.h"
 #include "tests/older/older_test_rig.h"
+#include "tests/support/samples_after_baseline.h"
 #include "tests/support/served_calibrator.h"
 
 namespace {
@@ -63,30 +64,12 @@ TEST_F(OlderDefaultSimulator, ABaselineTestStartsHeating) {
 TEST_F(OlderDefaultSimulator, ABaselineOfTheEmptyHeadLetsEachSampleMeasureItself) {
     Sim::Instrument& sim = Sim::TheInstrument();
     RunBaselineTest("Base1");
-    const QString baselineFile = modFileUtils::BaselineFolder() + "/Base1_ZEVOD.txt";
-    ASSERT_EQ(Profile::SectionNames(baselineFile).size(), 6) << "every power point measured";
-    const double headRA = sim.plantParams().r23Head * SysParamNum(kSp_TestSampleArea);
-    EXPECT_NEAR(Vb::Val(modFileUtils::ReadIniValue(baselineFile, "Test #1", "RA")), headRA, 0.0005)
-        << "the head's own RA: no sample was in it";
-    EXPECT_NEAR(sim.Now().sampleResistance, 0.2, 1e-12) << "the sample is back in";
+    ExpectBaselineOfTheEmptyHead("Base1");
 
-    Sim::SampleSpec material;
-    material.conductivity = 3.0;
-    material.thickness = 0.010;
-    struct Case {
-        const char* what;
-        Sim::SampleSpec sample;
-        bool gauged;
-        double r, thickness, k;
-    } const cases[] = {
-        {"the worked example, its thickness typed in", Sim::SampleSpec(), false, 0.200, 0, 0},
-        {"0.010 in of 3.0 W/m·K, its thickness gauged", material, true, material.ResistanceAt(0.010), 0.010,
-         3.0},
-    };
     prompt_.AllowModeless("frmResistWaitForTemp");  // the head cools from one test to the next
     SysParams[kSp_PDFdataWrite] = 0.0;              // the data files only, no report
     int n = 0;
-    for (const Case& c : cases) {
+    for (const SampleAfterBaseline& c : SamplesAfterBaseline()) {
         SCOPED_TRACE(c.what);
         sim.SetSample(c.sample);
         SysParams[kSp_ThicknessData] = c.gauged ? 1.0 : 0.0;
@@ -94,17 +77,8 @@ TEST_F(OlderDefaultSimulator, ABaselineOfTheEmptyHeadLetsEachSampleMeasureItself
         const QString name = QStringLiteral("Sample%1").arg(++n);
         RunSampleAgainstBaseline("Base1", name);
         ASSERT_EQ(gTestState, 5);
-        EXPECT_NEAR(gFinalR, c.r, 0.005 * c.r);
         ASSERT_TRUE(RunUntil([] { return gTestState == -2; }));
-        const QString dataFile = gsDataFolder + name + "_TIM.txt";
-        const auto value = [&](const char* key) {
-            return Vb::Val(modFileUtils::ReadIniValue(dataFile, "Test #1", key));
-        };
-        EXPECT_NEAR(value("R"), c.r, 0.005 * c.r);
-        if (!c.gauged) continue;
-        EXPECT_NEAR(value("Sample Thickness"), c.thickness, 0.0001) << "within the gauge's resolution";
-        EXPECT_NEAR(gThickness, c.thickness, 0.01 * c.thickness);
-        EXPECT_NEAR(value("Apparent Thermal Cond."), c.k, 0.01 * c.k);
+        ExpectSampleResult(c, gsDataFolder + name + "_TIM.txt");
     }
     EXPECT_TRUE(prompt_.AllAnswered());
 }

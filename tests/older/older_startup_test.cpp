@@ -18,6 +18,7 @@
 #include "sequencer/sequencer_globals.h"
 #include "sim/simulation.h"
 #include "tests/older/older_test_env.h"
+#include "tests/support/simulated_model.h"
 #include "ui/main_window_logic.h"
 #include "ui/startup.h"
 
@@ -162,50 +163,19 @@ TEST_F(OlderStartUp, TheEnclosureQuestionIsAskedOnlyWhenTheEnclosureIsFitted) {
 // one; a named model this program does not drive is refused before anything runs on it.
 // (A run that fits ends where the operational warnings are declined.)
 TEST_F(OlderStartUp, TheSimulatedInstrumentIsTheParameterFilesModelUnlessSimulatorIniNamesOne) {
-    struct Case {
-        const char* testerModel;
-        const char* simulatorIni;
-        int model;  // simulated; 0: refused
-    };
-    const Case cases[] = {
-        {"9100", "", 9100},
-        {"9201", "", 9201},
-        {"9201", "[Instrument]\r\nModel=9101\r\n", 9101},
-        {"9100", "[Instrument]\r\nModel=9121\r\n", 0},
-        {"9100", "[Instrument]\r\nModel=9221\r\n", 0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.testerModel << " " << c.simulatorIni);
-        SetParam("TesterModel", c.testerModel);
-        QFile::remove(root_.file("Simulator.ini"));
-        if (*c.simulatorIni) WriteBytes(root_.file("Simulator.ini"), c.simulatorIni);
-        Profile::ClearCache();
-        ASSERT_TRUE(Sim::Start().isEmpty());
-        ScriptedPrompt answers;
-        if (c.model) {
-            answers.ExpectForm("frmSystemWarnings", false);
-        } else {
-            const QString named = QString::fromLatin1(c.simulatorIni).section('=', 1).trimmed();
-            answers.ExpectMsgBox(
-                "Simulator.ini names model " + named +
-                    " for the simulated instrument, which Orvalis does not drive (Orvalis_MC "
-                    "does).\r\nRemove Model from its [Instrument] section to simulate the "
-                    "parameter file's model, or start Orvalis_MC.",
-                Vb::vbOK, Vb::vbOKOnly, "Hardware-Software Incompatibility");
-        }
-        EXPECT_TRUE(Run());
-        EXPECT_TRUE(answers.AllAnswered());
-        if (c.model) {
-            EXPECT_EQ(Sim::TheInstrument().config().instrument.model, c.model);
-        }
-        EXPECT_FALSE(modDasCalls::DasReady()) << "nothing ran on the instrument";
-        EXPECT_FALSE(Sim::TheInstrument().Now().stageOn);
-        modControl::ReleaseInstanceLock();
-        ResetAllGlobals();
-        gsLogPath.clear();
-    }
-    for (const char* name : {"PSYKRA_SIMULATE", "PSYKRA_SIM_TEMP", "PSYKRA_SIM_RH", "PSYKRA_SIM_FAULT"})
-        unsetenv(name);
+    ExpectSimulatedModels(
+        {{"9100", "", 9100},
+         {"9201", "", 9201},
+         {"9201", "[Instrument]\r\nModel=9101\r\n", 9101},
+         {"9100", "[Instrument]\r\nModel=9121\r\n", 0},
+         {"9100", "[Instrument]\r\nModel=9221\r\n", 0}},
+        {"Orvalis", "Orvalis_MC", root_.file("Simulator.ini"),
+         [this](const char* model) { SetParam("TesterModel", model); }, [this] { return Run(); },
+         [](bool) {
+             modControl::ReleaseInstanceLock();
+             ResetAllGlobals();
+             gsLogPath.clear();
+         }});
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "instrument/ambient/ambient_sensor.h"
 #include "instrument/chiller/chiller_control.h"
 #include "instrument/chiller/serial_ports.h"
+#include "instrument/pressure/contact_pressure.h"
 #include "platform/serial_peer.h"
 #include "platform/text_file.h"
 #include "sequencer/install_sequencer.h"
@@ -149,6 +150,17 @@ class OlderTestRig : public ::testing::Test {
         ChooseDataFile(dataFile);
         PressStart();
         ASSERT_TRUE(RunUntil([] { return gTestState == 5; }));
+    }
+    // The Calibration tab entered and the current calibration driving its first level.
+    void StartCurrentCalibration() {
+        window_.SetTab(kTabCalibration);
+        ASSERT_TRUE(gbCalib);
+        RunUntil([] { return false; }, 2);
+        prompt_.ExpectForm("frmCalCleanTestFaces", true);
+        window_.Calibration().SonicClickCalBtn_Click(1);
+        ASSERT_TRUE(RunUntil([] { return Sim::TheInstrument().Now().stageOn && gCurrentCmd > 1; }, 10));
+        RunUntil([] { return false; }, 2);
+        ASSERT_TRUE(prompt_.AllAnswered());
     }
     int BaselineIndex(const QString& name) const {
         for (int i = 0; i < window_.ListCount(MainCtl::BaseLineCombo); ++i)

@@ -28,6 +28,7 @@
 #include "sim/simulation.h"
 #include "tests/instrument/das_test_env.h"
 #include "tests/support/fakes.h"
+#include "tests/support/simulated_model.h"
 #include "tests/support/special_files.h"
 #include "tests/support/test_env.h"
 
@@ -403,49 +404,17 @@ TEST_F(StartUp, RefusesTheModelItCannotRun) {
 // one; a named model this program does not drive is refused before anything runs on it.
 // (A run that fits ends where the operational warnings are declined.)
 TEST_F(StartUp, TheSimulatedInstrumentIsTheParameterFilesModelUnlessSimulatorIniNamesOne) {
-    struct Case {
-        const char* testerModel;
-        const char* simulatorIni;
-        int model;  // simulated; 0: refused
-    };
-    const Case cases[] = {
-        {"9221", "", 9221},
-        {"9221", "[Instrument]\r\nModel=9121\r\n", 9121},
-        {"9121", "[Instrument]\r\nModel=9100\r\n", 0},
-        {"9221", "[Instrument]\r\nModel=9201\r\n", 0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.testerModel << " " << c.simulatorIni);
-        SetParam("TesterModel", c.testerModel);
-        QFile::remove(root_.file("Simulator.ini"));
-        if (*c.simulatorIni) WriteBytes(root_.file("Simulator.ini"), c.simulatorIni);
-        Profile::ClearCache();
-        ASSERT_TRUE(Sim::Start().isEmpty());
-        ScriptedPrompt answers;
-        if (c.model) {
-            answers.ExpectForm("frmSystemWarnings", false);
-        } else {
-            const QString named = QString::fromLatin1(c.simulatorIni).section('=', 1).trimmed();
-            answers.ExpectMsgBox(
-                "Simulator.ini names model " + named +
-                    " for the simulated instrument, which Orvalis_MC does not drive (Orvalis "
-                    "does).\r\nRemove Model from its [Instrument] section to simulate the "
-                    "parameter file's model, or start Orvalis.",
-                Vb::vbOK, Vb::vbOKOnly, "Hardware-Software Incompatibility");
-        }
-        EXPECT_TRUE(Run());
-        EXPECT_TRUE(answers.AllAnswered());
-        if (c.model) {
-            EXPECT_EQ(Sim::TheInstrument().config().instrument.model, c.model);
-        } else {
-            EXPECT_TRUE(calls_.calls.empty()) << "no window";
-        }
-        EXPECT_FALSE(modDasCalls::DasReady()) << "nothing ran on the instrument";
-        EXPECT_FALSE(Sim::TheInstrument().Now().stageOn);
-        NextRun();
-    }
-    for (const char* name : {"PSYKRA_SIMULATE", "PSYKRA_SIM_TEMP", "PSYKRA_SIM_RH", "PSYKRA_SIM_FAULT"})
-        unsetenv(name);
+    ExpectSimulatedModels(
+        {{"9221", "", 9221},
+         {"9221", "[Instrument]\r\nModel=9121\r\n", 9121},
+         {"9121", "[Instrument]\r\nModel=9100\r\n", 0},
+         {"9221", "[Instrument]\r\nModel=9201\r\n", 0}},
+        {"Orvalis_MC", "Orvalis", root_.file("Simulator.ini"),
+         [this](const char* model) { SetParam("TesterModel", model); }, [this] { return Run(); },
+         [this](bool refused) {
+             if (refused) EXPECT_TRUE(calls_.calls.empty()) << "no window";
+             NextRun();
+         }});
 }
 
 TEST_F(StartUp, ATooSmallScreenEndsAfterItsNotice) {

@@ -18,16 +18,7 @@ start() {  # output file, then the program's arguments
 }
 
 start "$work/out1" --quit-after "${QUIT_AFTER:-60}"
-deadline=$((SECONDS + 180))
-while kill -0 "$program_pid" 2>/dev/null && [ $SECONDS -lt $deadline ]; do
-  answer_startup
-  sleep 0.5
-done
-kill -0 "$program_pid" 2>/dev/null && fail "the program did not end within 180 s"
-wait "$program_pid"
-rc=$?
-program_pid=""
-[ $rc -eq 0 ] || fail "the program ended with $rc"
+wait_for_end 180 "the program"
 
 log="$ORVALIS_DATA_ROOT/LogFiles/TestLog.txt"
 [ -f "$log" ] || fail "no test log"

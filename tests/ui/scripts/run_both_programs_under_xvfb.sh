@@ -19,16 +19,7 @@ older="$XDG_DATA_HOME/Orvalis-9100"
 # Runs run.sh for one program to its end, answering the start-up windows on the way.
 run_to_end() {  # output file, program, seconds to --quit-after
   ORVALIS_PROGRAM="$2" start "$1" --quit-after "$3"
-  local deadline=$((SECONDS + $3 + 120))
-  while kill -0 "$program_pid" 2>/dev/null && [ $SECONDS -lt $deadline ]; do
-    answer_startup
-    sleep 0.5
-  done
-  kill -0 "$program_pid" 2>/dev/null && fail "$2 did not end"
-  wait "$program_pid"
-  local rc=$?
-  program_pid=""
-  [ $rc -eq 0 ] || fail "$2 ended with $rc"
+  wait_for_end $(($3 + 120)) "$2"
 }
 # Every folder and file of a data root with its content.
 state() {  # data root

@@ -10,16 +10,7 @@ build="$2"
 source "$(dirname "${BASH_SOURCE[0]}")/xvfb_common.sh"
 
 start "$work/out1" --quit-after "${QUIT_AFTER:-30}"
-deadline=$((SECONDS + 120))
-while kill -0 "$program_pid" 2>/dev/null && [ $SECONDS -lt $deadline ]; do
-  answer_startup
-  sleep 0.5
-done
-kill -0 "$program_pid" 2>/dev/null && fail "the program did not end within 120 s"
-wait "$program_pid"
-rc=$?
-program_pid=""
-[ $rc -eq 0 ] || fail "the program ended with $rc"
+wait_for_end 120 "the program"
 
 log="$ORVALIS_DATA_ROOT/LogFiles/TestLog.txt"
 [ -f "$log" ] || fail "no test log"

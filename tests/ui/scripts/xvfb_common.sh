@@ -37,4 +37,19 @@ start() {  # output file, then the program's arguments
   program_pid=$!
 }
 
+# Waits while the started program runs, answering its start-up windows; fails unless it
+# ends within the seconds given, with 0.
+wait_for_end() {  # seconds, what to call the program in a failure
+  local deadline=$((SECONDS + $1))
+  while kill -0 "$program_pid" 2>/dev/null && [ $SECONDS -lt $deadline ]; do
+    answer_startup
+    sleep 0.5
+  done
+  kill -0 "$program_pid" 2>/dev/null && fail "$2 did not end within $1 s"
+  wait "$program_pid"
+  local rc=$?
+  program_pid=""
+  [ $rc -eq 0 ] || fail "$2 ended with $rc"
+}
+
 source "$src/scripts/answer_windows.sh"
