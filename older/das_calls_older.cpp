@@ -89,6 +89,21 @@ bool PutPort(DtAcq32& dout, int port, QString* failure = nullptr) {
     return true;
 }
 
+// One write of an analog output; false, with the output recorded as refusing, when the
+// module refused it.
+bool PutAnalog(DtAcq32& da, int channel, float volts) {
+    const QString name = modDasCalls::AnalogOutputName(channel);
+    try {
+        da.PutSingleValue(channel, 1.0, oldadefs::VoltsToDACounts(da, volts));
+    } catch (...) {
+        modDasCalls::NoteOutputRefused(name);
+        return false;
+    }
+    gAoutLast[size_t(channel)] = volts;
+    modDasCalls::OutputAnswered(name);
+    return true;
+}
+
 struct TickGuard {
     TickGuard() { gInTick = true; }
     ~TickGuard() { gInTick = false; }
@@ -162,31 +177,18 @@ void HeaterSafeState() {
     // again at the next request.
     gCurrentCmd = 0;
     modUtils::HoldHeaterDrive();
-    try {
-        m.DA.PutSingleValue(0, 1.0, oldadefs::VoltsToDACounts(m.DA, 0.0f));
-        gAoutLast[0] = 0.0f;
-        OutputAnswered(AnalogOutputName(0));
-    } catch (...) {
-        NoteOutputRefused(AnalogOutputName(0));
-    }
+    PutAnalog(m.DA, 0, 0.0f);
 }
 
 bool RetryRefusingOutputs() {
     if (gbDemoMode || !gControls || !gbDasReady) return true;
     DtControls& m = *gControls;
     for (const QString& output : RefusingOutputs()) {
-        try {
-            if (output == kPortName && PutPort(m.DOUT, PortValue()) && (PortValue() & kHeaterLineBits) == 0)
-                gbSwitchOffRefused = false;
-            for (int channel = 0; channel <= 1; ++channel) {
-                if (output != AnalogOutputName(channel)) continue;
-                const float volts = channel == 0 ? 0.0f : gAoutLast[size_t(channel)].value_or(0.0f);
-                m.DA.PutSingleValue(channel, 1.0, oldadefs::VoltsToDACounts(m.DA, volts));
-                gAoutLast[size_t(channel)] = volts;
-                OutputAnswered(output);
-            }
-        } catch (...) {
-        }
+        if (output == kPortName && PutPort(m.DOUT, PortValue()) && (PortValue() & kHeaterLineBits) == 0)
+            gbSwitchOffRefused = false;
+        for (int channel = 0; channel <= 1; ++channel)
+            if (output == AnalogOutputName(channel))
+                PutAnalog(m.DA, channel, channel == 0 ? 0.0f : gAoutLast[size_t(channel)].value_or(0.0f));
     }
     return RefusingOutputs().isEmpty();
 }

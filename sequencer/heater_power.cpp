@@ -30,8 +30,7 @@ bool HeatersLineState(bool requested, float powerCmd, short testState) {
 }
 
 bool HeaterOutputsAnswer() {
-    const QStringList refusing = modDasCalls::RefusingOutputs();
-    if (refusing.isEmpty() || modDasCalls::RetryRefusingOutputs()) return true;
+    if (modDasCalls::RefusingOutputs().isEmpty() || modDasCalls::RetryRefusingOutputs()) return true;
     EnterSafeState();
     if (gTestState != -2 && !gbCalib) EndTestPending();
     modDasCalls::NoteOutputsTold();

@@ -55,14 +55,9 @@ struct Reporting {
     ~Reporting() { gReporting = false; }
 };
 
-RefusingOutput* FindRefusing(const QString& output) {
-    for (RefusingOutput& r : gRefusing)
-        if (r.name == output) return &r;
-    return nullptr;
-}
-
 RefusingOutput& Refusing(const QString& output) {
-    if (RefusingOutput* r = FindRefusing(output)) return *r;
+    for (RefusingOutput& r : gRefusing)
+        if (r.name == output) return r;
     gRefusing.push_back({output, false, QString()});
     return gRefusing.back();
 }
@@ -182,12 +177,7 @@ void NoteOutputsTold() {
 }
 
 void OutputAnswered(const QString& output) {
-    for (auto it = gRefusing.begin(); it != gRefusing.end(); ++it) {
-        if (it->name == output) {
-            gRefusing.erase(it);
-            return;
-        }
-    }
+    std::erase_if(gRefusing, [&output](const RefusingOutput& r) { return r.name == output; });
 }
 
 QStringList RefusingOutputs() {

@@ -63,19 +63,28 @@ QString DigitalLineName(int line) {
 // The level a line must have for the heater to be off.
 bool SafeLevel(int line) { return line == kHeaterEnableNotLine; }
 
-// One write of an analog output, straight to the board; true when it took it.
+// One write of an analog output, straight to the board; false, with the output recorded
+// as refusing, when the board did not take it.
 bool PutAnalog(int channel, float volts) {
+    const QString name = modDasCalls::AnalogOutputName(channel);
     unsigned short counts = 0;
-    if (cbFromEngUnits(gDasBoard, BIP10VOLTS, volts, &counts) != NOERRORS) return false;
-    if (cbAOut(gDasBoard, channel, BIP10VOLTS, counts) != NOERRORS) return false;
+    if (cbFromEngUnits(gDasBoard, BIP10VOLTS, volts, &counts) != NOERRORS ||
+        cbAOut(gDasBoard, channel, BIP10VOLTS, counts) != NOERRORS) {
+        modDasCalls::NoteOutputRefused(name);
+        return false;
+    }
     gDasState.aout[static_cast<size_t>(channel)] = volts;
-    modDasCalls::OutputAnswered(modDasCalls::AnalogOutputName(channel));
+    modDasCalls::OutputAnswered(name);
     return true;
 }
 
-// One write of a digital line, straight to the board; true when it took it.
+// One write of a digital line, straight to the board; false, with the line recorded as
+// refusing, when the board did not take it.
 bool PutLine(int line, bool level) {
-    if (cbDBitOut(gDasBoard, AUXPORT, line, level ? 1 : 0) != NOERRORS) return false;
+    if (cbDBitOut(gDasBoard, AUXPORT, line, level ? 1 : 0) != NOERRORS) {
+        modDasCalls::NoteOutputRefused(DigitalLineName(line));
+        return false;
+    }
     gDoutCache[static_cast<size_t>(line)] = level;
     modDasCalls::OutputAnswered(DigitalLineName(line));
     return true;
@@ -205,11 +214,10 @@ void HeaterSafeState() {
         gCurrentCmd = 0;
         modUtils::HoldHeaterDrive();
         gAoutAsked[0] = 0.0f;
-        if (!PutAnalog(0, 0.0f)) NoteOutputRefused(AnalogOutputName(0));
+        PutAnalog(0, 0.0f);
         gbSwitchOffRefused = false;
         for (int line : {kStageHoldLine, kStagePulseLine, kHeaterEnableLine, kHeaterEnableNotLine}) {
             if (PutLine(line, SafeLevel(line))) continue;
-            NoteOutputRefused(DigitalLineName(line));
             // The stage's hold line and the heater enable keep the heater on; the
             // pre-charge line and the complement alone do not.
             if ((line == kStageHoldLine || line == kHeaterEnableLine) &&
