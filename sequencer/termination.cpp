@@ -1,10 +1,12 @@
 #include "sequencer/termination.h"
 
+#include <cstdio>
 #include <exception>
 #include <functional>
 
 #include "core/globals.h"
 #include "core/main_window.h"
+#include "core/program_identity.h"
 #include "core/settings_file.h"
 #include "core/sound.h"
 #include "core/system_file.h"
@@ -12,7 +14,9 @@
 #include "core/utils.h"
 #include "instrument/chiller/chiller_control.h"
 #include "instrument/pressure/contact_pressure.h"
+#include "platform/end_signals.h"
 #include "platform/program_end.h"
+#include "platform/prompt.h"
 #include "sequencer/heater_power.h"
 #include "sequencer/sequencer_globals.h"
 
@@ -107,6 +111,29 @@ void TerminateSession() {
     window.EndOrvalis();
     // Only a window that failed to end the program gets here.
     EndProgram(0, QStringLiteral("TerminateSession"));
+}
+
+namespace {
+[[noreturn]] void EndSessionForSystem(const QString& why) {
+    SetPromptPort(nullptr);
+    if (gbStartingUp) {
+        const QString reason = why + QStringLiteral(" during start-up: ended before the ready state");
+        std::fprintf(stderr, "%s: %s\n", modControl::ProgramName(), qPrintable(reason));
+        EndProgram(0, reason);
+    }
+    ShutdownStep([&why] {
+        modFileUtils::TestLog(modFileUtils::kTl_Dated,
+                              QStringLiteral("Orvalis Session Ended by the System (%1)").arg(why));
+    });
+    // Without a board the close box ends the program at once; so does the system.
+    if (gbDemoMode) EndProgram(0, why);
+    ShutdownStep([] { TerminateTest(gTestState == -2); });
+    TerminateSession();
+}
+}  // namespace
+
+void EndSessionOnSignals() {
+    EndSignals::Watch([](int signal) { EndSessionForSystem(QString::fromLatin1(EndSignals::Name(signal))); });
 }
 
 }  // namespace modUtils

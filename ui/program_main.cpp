@@ -32,6 +32,7 @@
 #include "pdf/pdf_viewer.h"
 #include "pdf/test_report.h"
 #include "platform/clock.h"
+#include "platform/end_signals.h"
 #include "platform/paths.h"
 #include "platform/program_end.h"
 #include "platform/program_fonts.h"
@@ -258,9 +259,13 @@ int RunProgram(int argc, char** argv) {
             }
             modUtils::TerminateSession();
         });
+    // The system's requests to end (SIGTERM, SIGHUP, SIGINT) take the ordered end, the heater
+    // made safe first; they reach it once the event loop runs, so from inside start-up on.
+    modUtils::EndSessionOnSignals();
     // Start-up ends in the ready state or in gauge zeroing, or ends the program.
     modControl::Main();
     const int rc = QApplication::exec();
+    EndSignals::StopWatching();
     SetMainWindowServices(nullptr);
     SetPromptPort(nullptr);
     ResetEndHandler();

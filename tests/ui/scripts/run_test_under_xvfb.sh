@@ -24,28 +24,8 @@ shot="$build/simulated-test.png"
 rm -f "$shot"
 start "$work/out1" --speed 60 --quit-after "${QUIT_AFTER:-150}"
 
-# The main window is up and ready once the ready state has set the chiller.
-main_window() { xdotool search --onlyvisible --name "^Brenmark Orvalis Software" 2>/dev/null | head -n1; }
-deadline=$((SECONDS + 120))
-until [ -n "$(main_window)" ] && grep -qs "Set Pt.: 18" "$log"; do
-  kill -0 "$program_pid" 2>/dev/null || fail "the program ended during start-up"
-  [ $SECONDS -lt $deadline ] || fail "no ready state within 120 s"
-  answer_startup
-  sleep 0.5
-done
-id="$(main_window)"
-echo "ready: window $id"
-
-start_test_on_test_tab "$id" Demo Sample1
-started=""
-deadline=$((SECONDS + 60))
-while [ $SECONDS -lt $deadline ]; do
-  kill -0 "$program_pid" 2>/dev/null || fail "the program ended before the test started"
-  answer_test_start
-  if grep -qs "Test Start Button Hit" "$log"; then started=1; break; fi
-  sleep 0.5
-done
-[ -n "$started" ] || fail "Start did not reach the program"
+wait_for_ready_window
+start_test_and_wait_started "$main_id" Demo Sample1
 
 # The finished test: its result in the test log.
 deadline=$((SECONDS + 180))

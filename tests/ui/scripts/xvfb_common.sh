@@ -52,4 +52,34 @@ wait_for_end() {  # seconds, what to call the program in a failure
   [ $rc -eq 0 ] || fail "$2 ended with $rc"
 }
 
+# Waits until the started program's main window is up and ready (the ready state has set the
+# chiller), answering its start-up windows, and sets main_id to the window; fails after 120 s.
+# Needs log set to the test log.
+main_window() { xdotool search --onlyvisible --name "^Brenmark Orvalis Software" 2>/dev/null | head -n1; }
+wait_for_ready_window() {
+  local deadline=$((SECONDS + 120))
+  until [ -n "$(main_window)" ] && grep -qs "Set Pt.: 18" "$log"; do
+    kill -0 "$program_pid" 2>/dev/null || fail "the program ended during start-up"
+    [ $SECONDS -lt $deadline ] || fail "no ready state within 120 s"
+    answer_startup
+    sleep 0.5
+  done
+  main_id="$(main_window)"
+  echo "ready: window $main_id"
+}
+
+# Starts a test on the Test tab as an operator would and answers its questions until the
+# program has the Start in its test log; fails after 60 s.
+start_test_and_wait_started() {  # main window id, data folder, data file
+  start_test_on_test_tab "$@"
+  local deadline=$((SECONDS + 60))
+  while [ $SECONDS -lt $deadline ]; do
+    kill -0 "$program_pid" 2>/dev/null || fail "the program ended before the test started"
+    answer_test_start
+    grep -qs "Test Start Button Hit" "$log" && return 0
+    sleep 0.5
+  done
+  fail "Start did not reach the program"
+}
+
 source "$src/scripts/answer_windows.sh"

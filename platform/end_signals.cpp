@@ -1,0 +1,129 @@
+#include "platform/end_signals.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QSocketNotifier>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <memory>
+
+#include "platform/program_end.h"
+
+namespace EndSignals {
+
+namespace {
+
+constexpr int kSignals[] = {SIGTERM, SIGHUP, SIGINT};
+constexpr int kSignalCount = sizeof(kSignals) / sizeof(kSignals[0]);
+
+int gPipe[2] = {-1, -1};
+// Set on the main thread once the heater is safe and the ordered end runs.
+volatile std::sig_atomic_t gEnding = 0;
+struct sigaction gStartActions[kSignalCount];
+bool gInstalled[kSignalCount] = {};
+std::function<void(int)> gOrderedEnd;
+std::unique_ptr<QSocketNotifier> gNotifier;
+
+// The default action of the signal, now: the program ends as the signal ends a program.
+void EndBySignal(int signal) {
+    struct sigaction fallback = {};
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    sigaction(signal, &fallback, nullptr);
+    raise(signal);
+}
+
+extern "C" void OnEndSignal(int signal) {
+    if (gEnding) {
+        // The heater is safe already: this request ends the program when the handler
+        // returns (the signal is blocked until then).
+        EndBySignal(signal);
+        return;
+    }
+    const int saved = errno;
+    const unsigned char byte = static_cast<unsigned char>(signal);
+    [[maybe_unused]] const ssize_t written = write(gPipe[1], &byte, 1);
+    errno = saved;
+}
+
+bool StartedIgnored(int signal) {
+    struct sigaction current = {};
+    return sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
+}
+
+}  // namespace
+
+const char* Name(int signal) {
+    switch (signal) {
+        case SIGTERM:
+            return "SIGTERM";
+        case SIGHUP:
+            return "SIGHUP";
+        case SIGINT:
+            return "SIGINT";
+        default:
+            return "signal";
+    }
+}
+
+void Watch(std::function<void(int signal)> orderedEnd) {
+    StopWatching();
+    gOrderedEnd = std::move(orderedEnd);
+    if (pipe2(gPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        gPipe[0] = gPipe[1] = -1;
+        return;
+    }
+    gNotifier = std::make_unique<QSocketNotifier>(gPipe[0], QSocketNotifier::Read);
+    QObject::connect(gNotifier.get(), &QSocketNotifier::activated, [] { HandlePending(); });
+    struct sigaction action = {};
+    action.sa_handler = &OnEndSignal;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    for (int s : kSignals) sigaddset(&action.sa_mask, s);
+    for (int i = 0; i < kSignalCount; ++i) {
+        const int s = kSignals[i];
+        if (s != SIGTERM && StartedIgnored(s)) continue;
+        gInstalled[i] = sigaction(s, &action, &gStartActions[i]) == 0;
+    }
+}
+
+void StopWatching() {
+    for (int i = 0; i < kSignalCount; ++i) {
+        if (gInstalled[i]) sigaction(kSignals[i], &gStartActions[i], nullptr);
+        gInstalled[i] = false;
+    }
+    gNotifier.reset();
+    for (int& fd : gPipe) {
+        if (fd >= 0) close(fd);
+        fd = -1;
+    }
+    gOrderedEnd = nullptr;
+    gEnding = 0;
+}
+
+void HandlePending() {
+    if (gPipe[0] < 0 || gEnding) return;
+    int first = 0;
+    int count = 0;
+    unsigned char bytes[16];
+    ssize_t n;
+    while ((n = read(gPipe[0], bytes, sizeof bytes)) > 0) {
+        if (count == 0) first = bytes[0];
+        count += static_cast<int>(n);
+    }
+    if (count == 0) return;
+    EnterSafeState();
+    gEnding = 1;
+    if (count > 1) {
+        EndBySignal(first);
+        std::_Exit(128 + first);
+    }
+    if (gOrderedEnd)
+        gOrderedEnd(first);
+    else
+        EndProgram(0, QString::fromLatin1(Name(first)));
+}
+
+}  // namespace EndSignals

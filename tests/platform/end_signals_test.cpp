@@ -1,0 +1,150 @@
+// The system's requests to end the program: the heater made safe before anything else, the
+// ordered end once, and a further request ending the program at once by the signal.
+#include "platform/end_signals.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <csignal>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/program_end.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+using ::testing::AllOf;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT};
+
+class EndSignalsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        // As a program started in the foreground: none of them ignored.
+        for (int s : kEndSignals) std::signal(s, SIG_DFL);
+        SetSafeStateHook([this] { order.push_back("safe state"); });
+    }
+    void TearDown() override {
+        EndSignals::StopWatching();
+        SetSafeStateHook(nullptr);
+        for (int s : kEndSignals) std::signal(s, SIG_DFL);
+    }
+    void Watch() {
+        EndSignals::Watch(
+            [this](int signal) { order.push_back(std::string("ordered end ") + EndSignals::Name(signal)); });
+    }
+    std::vector<std::string> order;
+};
+
+TEST_F(EndSignalsTest, EachRequestMakesTheHeaterSafeThenRunsTheOrderedEndOnce) {
+    for (int s : kEndSignals) {
+        SCOPED_TRACE(EndSignals::Name(s));
+        order.clear();
+        Watch();
+        ASSERT_EQ(raise(s), 0);  // the process lives on: the handler only notes it
+        EXPECT_TRUE(order.empty()) << "nothing runs inside the signal handler";
+        EndSignals::HandlePending();
+        EXPECT_EQ(order, (std::vector<std::string>{"safe state",
+                                                   std::string("ordered end ") + EndSignals::Name(s)}));
+        EndSignals::HandlePending();
+        EXPECT_EQ(order.size(), 2u) << "handled once";
+        EndSignals::StopWatching();
+    }
+}
+
+TEST_F(EndSignalsTest, TheEventLoopHandsTheRequestOn) {
+    Watch();
+    ASSERT_EQ(raise(SIGTERM), 0);
+    for (int i = 0; i < 20 && order.size() < 2; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(order, (std::vector<std::string>{"safe state", "ordered end SIGTERM"}));
+}
+
+TEST_F(EndSignalsTest, WithoutAnOrderedEndTheProgramEndsWithTheHeaterSafe) {
+    EndRecorder ended;
+    EndSignals::Watch(nullptr);
+    ASSERT_EQ(raise(SIGHUP), 0);
+    EXPECT_THROW(EndSignals::HandlePending(), ProgramEnded);
+    EXPECT_EQ(ended.calls, 1);
+    EXPECT_EQ(ended.lastCode, 0);
+    ASSERT_FALSE(order.empty());
+    EXPECT_THAT(order, ::testing::Each(std::string("safe state")));
+}
+
+// nohup, or a background job of a script: the hang-up and Ctrl+C stay ignored; a kill does not.
+TEST_F(EndSignalsTest, HangUpAndInterruptStartedIgnoredStayIgnored) {
+    std::signal(SIGHUP, SIG_IGN);
+    std::signal(SIGINT, SIG_IGN);
+    Watch();
+    ASSERT_EQ(raise(SIGHUP), 0);
+    ASSERT_EQ(raise(SIGINT), 0);
+    EndSignals::HandlePending();
+    EXPECT_TRUE(order.empty());
+    ASSERT_EQ(raise(SIGTERM), 0);
+    EndSignals::HandlePending();
+    EXPECT_EQ(order, (std::vector<std::string>{"safe state", "ordered end SIGTERM"}));
+}
+
+TEST_F(EndSignalsTest, StoppingRestoresTheHandlersTheProgramStartedWith) {
+    std::signal(SIGHUP, SIG_IGN);
+    Watch();
+    EndSignals::StopWatching();
+    struct sigaction now = {};
+    ASSERT_EQ(sigaction(SIGHUP, nullptr, &now), 0);
+    EXPECT_EQ(now.sa_handler, SIG_IGN);
+    ASSERT_EQ(sigaction(SIGTERM, nullptr, &now), 0);
+    EXPECT_EQ(now.sa_handler, SIG_DFL);
+}
+
+// The ends at once run in a process of their own.
+class EndSignalsDeathTest : public EndSignalsTest {
+  protected:
+    void SetUp() override {
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+        EndSignalsTest::SetUp();
+        SetSafeStateHook([] { std::fputs("safe state\n", stderr); });
+    }
+};
+
+TEST_F(EndSignalsDeathTest, ASecondRequestDuringTheOrderedEndEndsTheProgramAtOnce) {
+    for (int second : kEndSignals) {
+        SCOPED_TRACE(EndSignals::Name(second));
+        EXPECT_EXIT(
+            {
+                EndSignals::Watch([second](int) {
+                    std::fputs("ordered end\n", stderr);
+                    raise(second);  // the operator or the system asks again
+                    std::fputs("ran on\n", stderr);
+                    std::exit(0);
+                });
+                raise(SIGTERM);
+                EndSignals::HandlePending();
+            },
+            ::testing::KilledBySignal(second),
+            AllOf(HasSubstr("safe state\nordered end\n"), Not(HasSubstr("ran on"))));
+    }
+}
+
+TEST_F(EndSignalsDeathTest, TwoRequestsBeforeTheOrderedEndCouldStartEndTheProgramAtOnceWithTheHeaterSafe) {
+    EXPECT_EXIT(
+        {
+            EndSignals::Watch([](int) {
+                std::fputs("ordered end\n", stderr);
+                std::exit(0);
+            });
+            raise(SIGTERM);
+            raise(SIGINT);
+            EndSignals::HandlePending();
+            std::fputs("ran on\n", stderr);
+            std::exit(0);
+        },
+        ::testing::KilledBySignal(SIGTERM),
+        AllOf(HasSubstr("safe state"), Not(HasSubstr("ordered end")), Not(HasSubstr("ran on"))));
+}
+
+}  // namespace

@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# The system ends the real program while a test heats: Orvalis_MC on the simulated
+# instrument at 60 times its speed, on a virtual X display and a fresh data root, a test
+# started as an operator would, then SIGTERM (what `kill` sends, and a logout or system
+# shutdown). The program must end on its own with 0, without a window waiting for an
+# answer, after the ordered end: the test ended and logged, the session's end in the test
+# log, the settings file and the parameter file's backup written.
+# Usage: end_by_signal_under_xvfb.sh <source dir> <build dir>. Exit 77: skipped.
+set -uo pipefail
+src="$1"
+build="$2"
+source "$(dirname "${BASH_SOURCE[0]}")/xvfb_common.sh"
+
+log="$ORVALIS_DATA_ROOT/LogFiles/TestLog.txt"
+fail() {
+  echo "FAILED: $*"
+  echo "--- the test log's end"
+  tail -n 30 "$log" 2>/dev/null
+  echo "--- program output"
+  cat "$work"/out* 2>/dev/null
+  exit 1
+}
+# A net for a program that never ends: the test fails long before.
+start "$work/out1" --speed 60 --quit-after 600
+
+wait_for_ready_window
+start_test_and_wait_started "$main_id" Demo Sample1
+
+# Heating: the test has reached its heating state.
+deadline=$((SECONDS + 60))
+until grep -qs "GateControl3" "$log"; do
+  kill -0 "$program_pid" 2>/dev/null || fail "the program ended before the test heated"
+  [ $SECONDS -lt $deadline ] || fail "the test did not heat within 60 s"
+  answer_test_start
+  sleep 0.5
+done
+sleep 2
+touch "$work/signal-sent"
+sleep 1
+kill -TERM "$program_pid" || fail "the program was gone before the signal"
+echo "SIGTERM sent while the test heats"
+
+deadline=$((SECONDS + 30))
+while kill -0 "$program_pid" 2>/dev/null; do
+  [ $SECONDS -lt $deadline ] || fail "the program did not end within 30 s of SIGTERM"
+  sleep 0.2
+done
+wait "$program_pid"
+rc=$?
+program_pid=""
+[ $rc -eq 0 ] || fail "the program ended with $rc"
+
+# The ordered end, in its order, in the test log.
+line_of() { grep -n -m1 -F "$1" "$log" | cut -d: -f1; }
+ended="$(line_of "Orvalis Session Ended by the System (SIGTERM)")"
+test_ended="$(line_of "Ongoing Test Terminated")"
+session_ended="$(line_of "Orvalis Session Terminated")"
+[ -n "$ended" ] || fail "the system's request is not in the test log"
+[ -n "$test_ended" ] && [ "$test_ended" -gt "$ended" ] || fail "the running test's end is not in the test log"
+[ -n "$session_ended" ] && [ "$session_ended" -gt "$test_ended" ] || fail "the session end is not in the test log"
+# The settings file and the parameter file's backup are written whole (the parameter file
+# itself only where a value changed).
+backup="$(find "$ORVALIS_DATA_ROOT" -maxdepth 1 -name 'VEVUravized*.bak' | head -n1)"
+[ -n "$backup" ] || fail "no backup of the parameter file"
+for file in "$ORVALIS_DATA_ROOT/Orvalis.ini" "$backup"; do
+  [ "$file" -nt "$work/signal-sent" ] || fail "$file was not written by the end"
+done
+echo "passed"
