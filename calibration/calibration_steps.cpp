@@ -4,6 +4,7 @@
 
 void CalibrationSteps::VoltageCal() { modTcCal::VoltageCal(); }
 void CalibrationSteps::I_Cal() { modTcCal::I_Cal(); }
+void CalibrationSteps::EndHeaterStepAfterFault() { modTcCal::EndHeaterStepAfterFault(); }
 
 CalibrationSteps& TheCalibrationSteps() {
     static CalibrationSteps steps;

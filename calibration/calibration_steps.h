@@ -9,6 +9,7 @@ class CalibrationSteps final : public CalibrationServices {
     void VoltageCal() override;
     // gCalibState 2 and -2 (and the reset of the current step at any other value).
     void I_Cal() override;
+    void EndHeaterStepAfterFault() override;
     // gCalibState 3, 4 and 5, and the calibrator test window: calibration/tc_gauge_steps.cpp.
     void GaugeCalib(bool start) override;
     bool CalTcOk() override;

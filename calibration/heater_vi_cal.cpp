@@ -37,6 +37,16 @@ void HeaterCurrent(float amps) { modUtils::WriteAnalogCommand(amps, 0); }
 float Displayed(int box) { return float(Vb::Val(frmMainSvc().Text(CalDataBox(box)))); }
 float Entered(int index) { return float(Vb::Val(frmMainSvc().Text(MeterEntry(index)))); }
 
+// The step (1 voltage, 2 current) still runs: a fault met on its way ends it (gCalibState
+// 10), and then it goes no further in that tick.
+bool StepRuns(short step) { return std::abs(gCalibState) == step; }
+
+// The power stage switched on for the step. False when it stays off (an output refuses,
+// the test is being ended) or the step ended meanwhile: the caller ends the step.
+bool SwitchStageOnFor(short step) {
+    return StepRuns(step) && modUtils::HeaterPowerOnOff(true) && StepRuns(step);
+}
+
 QString Percent(float ratio) { return Vb::Format((ratio - 1) * 100, QStringLiteral("#0.00")); }
 QString Deviation(float value) { return Vb::Format(value, QStringLiteral(" 0.000;-0.000")); }
 
@@ -61,11 +71,12 @@ bool CoolantFails(bool strict) {
     return true;
 }
 
-// False: an output refuses its writes and the step ends with the heater off.
+// False: the stage stayed off or a fault ended the step; the step ends with the heater off.
 bool SwitchOnForVoltage() {
-    if (!modUtils::HeaterPowerOnOff(true)) return false;
-    frmMainSvc().WriteCalTextMsg(QStringLiteral("Enter measured voltage from Refcalor, then hit CAL."));
+    if (!SwitchStageOnFor(1)) return false;
     modUtils::WriteVoltageCalCommand(kVoltageTestAmps);
+    if (!StepRuns(1)) return false;
+    frmMainSvc().WriteCalTextMsg(QStringLiteral("Enter measured voltage from Refcalor, then hit CAL."));
     frmMainSvc().SetLocked(MeterEntry(0), false);
     frmMainSvc().SetText(MeterEntry(0), QString());
     return true;
@@ -108,15 +119,17 @@ void EndCurrentStep(const QString& message) {
 }
 
 void SetCurrentLevel() {
-    frmMainSvc().WriteCalTextMsg(QStringLiteral(
-        "Enter measured current from Refcalor, then hit CAL. Repeat this for each current level. "
-        "Note: Value on DVM (in mV) should be divided by 10."));
     const short level = gCalWork.ILevel;
     if (level == 1) {
         modTcCal::RampToFirstCurrentLevel(gIcalLevels[1]);
     } else {
         HeaterCurrent(gIcalLevels[size_t(level)]);
     }
+    // A fault met while the level was driven ended the step: it asks for no reading.
+    if (!StepRuns(2)) return EndCurrentStep(QString());
+    frmMainSvc().WriteCalTextMsg(QStringLiteral(
+        "Enter measured current from Refcalor, then hit CAL. Repeat this for each current level. "
+        "Note: Value on DVM (in mV) should be divided by 10."));
     frmMainSvc().SetLocked(MeterEntry(1), false);
     frmMainSvc().SetText(MeterEntry(1), QString());
     gCalWork.ILevel = short(-level);
@@ -124,7 +137,7 @@ void SetCurrentLevel() {
 
 void StartCurrentStep() {
     modDasCalls::StopADReads();
-    if (CoolantFails(true)) return EndCurrentStep(QString());
+    if (!StepRuns(2) || CoolantFails(true)) return EndCurrentStep(QString());
     if (!modUtils::ShowCleanFacesPrompt()) return EndCurrentStep(QString());
     if (!modUtils::TcAllOk(0))
         return EndCurrentStep(
@@ -135,9 +148,11 @@ void StartCurrentStep() {
     modUtils::ResetPressTrip();
     gIcalLevels = gbSecondModel ? std::array<float, 6>{0, 9, 4, 2, 1, 0.5f}
                                 : std::array<float, 6>{0, 5, 2, 1, 0.5f, 0.25f};
-    if (modUtils::HeadTempOk(1)) {
+    const bool headReady = modUtils::HeadTempOk(1);
+    if (!StepRuns(2)) return EndCurrentStep(QString());
+    if (headReady) {
         gCalWork.ILevel = 1;
-        if (!modUtils::HeaterPowerOnOff(true)) return EndCurrentStep(QString());
+        if (!SwitchStageOnFor(2)) return EndCurrentStep(QString());
     } else {
         gCalWork.ILevel = -20;
     }
@@ -151,7 +166,7 @@ void CurrentLevelTick() {
     } else if (level == -20) {
         if (modUtils::HeadTempOk(1)) {
             gCalWork.ILevel = 1;
-            if (!modUtils::HeaterPowerOnOff(true)) EndCurrentStep(QString());
+            if (!SwitchStageOnFor(2)) EndCurrentStep(QString());
         }
     } else if (level < 0) {
         frmMainSvc().EnableIcalBtn(true);
@@ -213,11 +228,13 @@ void VoltageCal() {
         if (gCalibState == 1 && !gbHeaterPower) {
             if (gCalWork.VWaitHeadTemp == 0) {
                 modTcCal::HoldReadsForVoltageStart();
-                if (CoolantFails(true) || !modUtils::ShowCleanFacesPrompt() || !modUtils::TcAllOk(0) ||
-                    !modUtils::CheckVIP(0))
+                if (!StepRuns(1) || CoolantFails(true) || !modUtils::ShowCleanFacesPrompt() ||
+                    !modUtils::TcAllOk(0) || !modUtils::CheckVIP(0))
                     return EndVoltageStep();
                 modUtils::ResetPressTrip();
-                if (!modUtils::HeadTempOk(1))
+                const bool headReady = modUtils::HeadTempOk(1);
+                if (!StepRuns(1)) return EndVoltageStep();
+                if (!headReady)
                     gCalWork.VWaitHeadTemp = 1;
                 else if (!SwitchOnForVoltage())
                     return EndVoltageStep();
@@ -232,7 +249,8 @@ void VoltageCal() {
             modDasCalls::StopADReads();
             modUtils::HeaterPowerOnOff(false);
             HeaterCurrent(0);
-            CheckAndAdjustVoltage(minVolts);
+            // A fault met while switching off ended the step: the reading is not taken.
+            if (StepRuns(1)) CheckAndAdjustVoltage(minVolts);
             EndVoltageStep();
         }
     } catch (const std::exception& e) {
@@ -266,6 +284,16 @@ void EndHeaterSteps() {
     FileOpenCurrentRecord();
     gCalWork.VWaitHeadTemp = 0;
     gCalWork.ILevel = 0;
+}
+
+void EndHeaterStepAfterFault() {
+    // The step's state first: a write below that fails again finds no step to end.
+    gCalibState = 10;
+    gTestState = 0;
+    EndHeaterSteps();
+    frmMainSvc().EnableCalUI(true);
+    frmMainSvc().UpdateTestStatus(gTestState);
+    modDasCalls::StartADReads();
 }
 
 void AdjustVIScale(short kind) {

@@ -13,6 +13,11 @@ void I_Cal();
 // A heater step that is quit or left: heater off, current command 0, the working
 // record cleared and a current record that holds a saved scale filed.
 void EndHeaterSteps();
+// A heater step that a fault ended (the test's termination has made the heater safe and
+// greyed the calibration's controls): it ends as its own end does, and the calibration
+// goes on in its running state (gTestState 0) with its controls usable and acquisition
+// running, so that the next press of either step starts afresh and heats.
+void EndHeaterStepAfterFault();
 // kind 1 voltage, 2 current: the new scale from the entry over the latest reading,
 // stored when within 5 % of the nominal scale, else refused (gCalibState 10).
 void AdjustVIScale(short kind);

@@ -15,6 +15,7 @@ class NullCalibration final : public CalibrationServices {
   public:
     void VoltageCal() override {}
     void I_Cal() override {}
+    void EndHeaterStepAfterFault() override {}
     void GaugeCalib(bool) override {}
     bool CalTcOk() override { return false; }
     void SetGaugeReadingText(const QString&) override {}

@@ -24,6 +24,9 @@ class CalibrationServices {
     virtual void VoltageCal() = 0;
     // One tick of the heater-current calibration (gCalibState 2 or -2).
     virtual void I_Cal() = 0;
+    // A fault has ended the test while a heater step (gCalibState 1, -1, 2 or -2) ran: the
+    // step ends as its own end does and the calibration goes on, so the next press heats.
+    virtual void EndHeaterStepAfterFault() = 0;
     // start True (once, from start-up): begin gauge zeroing; False: one tick of it.
     // When zeroing ends it enters the ready state.
     virtual void GaugeCalib(bool start) = 0;

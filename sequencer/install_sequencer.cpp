@@ -39,8 +39,8 @@ void InstallSequencer(std::function<bool()> coolantFlows) {
     modDasCalls::SetReadSetProcessor([] { modUtils::ProcessReadSet(gReadSet); });
     modFileUtils::SetTestLogValuesSource(&RunningTestValues);
     // A board fault ends a running test or calibration step; the ready state and an idle
-    // Calibration tab have nothing to end. Whatever the interrupted step goes on to do,
-    // the tick ends the test again.
+    // Calibration tab have nothing to end. Whatever an interrupted test goes on to do, the
+    // tick ends it again; a heater calibration step goes no further by itself.
     modDasCalls::SetBoardFaultHook([] {
         if (gbCalib ? gCalibState == 10 : gTestState == -2) return;
         modUtils::EndTestPending();

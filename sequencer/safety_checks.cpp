@@ -188,7 +188,7 @@ void NoHeatingVoltageCheck() {
                title);
         return;
     }
-    TerminateTest(false);
+    EndTestForFault(false);
     MsgBox(
         "Check presence of rear panel calibration port shorting connector." + kCrLf + "This test is aborted",
         Vb::vbOKOnly, title);

@@ -1,9 +1,11 @@
 #include "sequencer/termination.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <functional>
 
+#include "core/calibration_services.h"
 #include "core/globals.h"
 #include "core/main_window.h"
 #include "core/program_identity.h"
@@ -41,9 +43,14 @@ bool ShutdownStep(const std::function<void()>& step) {
 
 void PlayShutdownSound() { modSound::PlaySoundFile(QStringLiteral("Shutdown.wav")); }
 
+// A heater calibration step runs (gCalibState 1, -1: voltage; 2, -2: current).
+bool HeaterStepRuns() { return gbCalib && (std::abs(gCalibState) == 1 || std::abs(gCalibState) == 2); }
+
 }  // namespace
 
 void TerminateTest(bool quiet) {
+    // In calibration what a fault ends is the heater step that runs.
+    const bool heaterStep = HeaterStepRuns();
     gbPCMBaking = false;
     // An output that fails on the way must not keep the test from ending: the heater is as
     // safe as the outputs that still answer allow, and the first failure is passed on once
@@ -67,18 +74,23 @@ void TerminateTest(bool quiet) {
     modFileUtils::TestLog(modFileUtils::kTl_StateChange, QStringLiteral("TerminateTest: "));
     if (gbMacroTest) SetContactPressure(0);
     frmMainSvc().StopButtSetup();
+    if (heaterStep) step([] { calibrationSvc().EndHeaterStepAfterFault(); });
     if (!quiet) modFileUtils::TestLog(modFileUtils::kTl_Elapsed, QStringLiteral("Ongoing Test Terminated: "));
     if (failed) std::rethrow_exception(failed);
 }
 
 void EndTestPending() {
+    // A test is ended again at the next tick, whatever the interrupted state goes on to do.
+    // A heater calibration step goes no further once a fault has ended it, and the
+    // calibration goes on: nothing is left pending for it.
+    const bool pending = !HeaterStepRuns();
     try {
         TerminateTest(false);
     } catch (...) {
-        gbTerminatePending = true;
+        if (pending) gbTerminatePending = true;
         throw;
     }
-    gbTerminatePending = true;
+    if (pending) gbTerminatePending = true;
 }
 
 void TerminateSession() {

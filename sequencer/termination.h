@@ -6,11 +6,14 @@ namespace modUtils {
 
 // Puts a running test back to the ready state: current 0, heaters line and lamp off,
 // the stopped look of the main window. quiet leaves out the "Ongoing Test Terminated: "
-// record. The heater power stage itself is switched off by the next ready tick.
+// record. The heater power stage itself is switched off by the next ready tick. In
+// calibration a heater step that runs ends as its own end does and the calibration goes
+// on (CalibrationServices::EndHeaterStepAfterFault).
 void TerminateTest(bool quiet);
 // A fault ends the running test: TerminateTest, and the tick ends it again after whatever
 // the interrupted step goes on to do (gbTerminatePending, which TerminateTest clears, is
-// set after it, also when an output fails on the way out).
+// set after it, also when an output fails on the way out). A heater calibration step that
+// it ends goes no further by itself, and nothing is left pending.
 void EndTestPending();
 
 // The ordered shutdown: contact pressure to its idle value, heater power off, the

@@ -6,6 +6,7 @@
 // runs on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <tuple>
@@ -265,6 +266,124 @@ INSTANTIATE_TEST_SUITE_P(Faults, CalibrationDeadOutput,
                              return std::string(std::get<0>(info.param).name) + "In" +
                                     (std::get<1>(info.param) == Step::Voltage ? "Voltage" : "Current") +
                                     "Step";
+                         });
+
+// A relay line of the power stage refuses its writes for good: the heater step cannot switch
+// the stage on, and stops. Nothing drives the heater from its press on; the board's failure
+// is told with the heater safe and the step over; a later press is refused, naming the line;
+// and the step itself, started by the step machine without the button's check, refuses to
+// go on, naming it too, and no longer runs, whether it switches on at once or once the head
+// has cooled.
+struct StageLineCase {
+    const char* name;
+    int line;
+    QString output;
+};
+void PrintTo(const StageLineCase& c, std::ostream* os) { *os << c.name; }
+
+const StageLineCase kStageLines[] = {
+    {"StageA", 3, "digital line 3 (heater power stage A)"},
+    {"StageB", 4, "digital line 4 (heater power stage B)"},
+};
+
+class CalibrationStageRefused : public CalibrationRig,
+                                public testing::WithParamInterface<std::tuple<StageLineCase, Step, bool>> {
+  protected:
+    void SetUp() override {
+        CalibrationRig::SetUp();
+        if (HasFatalFailure()) return;
+        if (std::get<1>(GetParam()) == Step::Voltage) UseSecondModelLine();
+        boards_.clock.AddListener([this](qint64) {
+            if (!watching_) return;
+            stageClosed_ = stageClosed_ || StageOn();
+            drive_ = std::max(drive_, std::fabs(HeaterDrive()));
+        });
+    }
+    void TearDown() override {
+        watching_ = false;
+        CalibrationRig::TearDown();
+    }
+    int Button() const { return std::get<1>(GetParam()) == Step::Voltage ? 0 : 1; }
+    short StepState() const { return std::get<1>(GetParam()) == Step::Voltage ? 1 : 2; }
+
+    bool watching_ = false;
+    bool stageClosed_ = false;
+    double drive_ = 0;
+    ScopedCbwFaults faults_;
+};
+
+TEST_P(CalibrationStageRefused, TheStepStopsWithoutDrivingTheHeater) {
+    const StageLineCase& c = std::get<0>(GetParam());
+    EnterTab();
+    Tick();
+    struct AtMessage {
+        bool stageOn;
+        double drive;
+        short calibState;
+        QString text;
+    };
+    std::vector<AtMessage> atMessages;
+    prompt_.onPrompt = [&atMessages](const SeenPrompt& p) {
+        if (p.kind == ExpectedPrompt::Message)
+            atMessages.push_back({StageOn(), HeaterDrive(), gCalibState, p.text});
+    };
+    CbwFaults::FailNext(CbwCall::DBitOut, kDead, -1, -1, 0, c.line);
+    watching_ = true;
+
+    // The press: the board refuses the switch-on.
+    prompt_.ExpectForm("frmCalCleanTestFaces", true);
+    prompt_.ExpectMsgBox("Error from cbDBitOut, SetDoutLine");
+    Tab().SonicClickCalBtn_Click(Button());
+    TickUntil([this] { return prompt_.AllAnswered(); }, 5);
+    ASSERT_TRUE(prompt_.AllAnswered());
+    ASSERT_EQ(atMessages.size(), 1u);
+    EXPECT_FALSE(atMessages[0].stageOn);
+    EXPECT_LT(std::fabs(atMessages[0].drive), 0.001);
+    EXPECT_EQ(atMessages[0].calibState, 10);
+    for (int tick = 0; tick < 3; ++tick) Tick();
+    EXPECT_EQ(gCalibState, 10);
+
+    // A later press is refused, naming the line.
+    prompt_.ExpectMsgBox("The heater cannot be switched on");
+    Tab().SonicClickCalBtn_Click(Button());
+    for (int tick = 0; tick < 3; ++tick) Tick();
+    EXPECT_EQ(gCalibState, 10);
+
+    // The step itself, found started by the tick, refuses to go on without its stage.
+    prompt_.ExpectForm("frmCalCleanTestFaces", true);
+    gCalibState = StepState();
+    if (std::get<2>(GetParam())) {
+        prompt_.AllowModeless("frmResistWaitForTemp");
+        for (int tick = 0; tick < 2; ++tick) {
+            gChillerSetPt = 0;  // the head is warm against the gate's target
+            Tick();
+        }
+        ASSERT_EQ(gCalibState, StepState()) << "the step waits for the head";
+        gChillerSetPt = 18;
+    }
+    prompt_.ExpectMsgBox("The heater cannot be switched on");
+    Tick();
+    EXPECT_EQ(gCalibState, 10) << "the step runs on without its stage";
+    for (int tick = 0; tick < 3; ++tick) Tick();
+    EXPECT_EQ(gCalibState, 10);
+    EXPECT_TRUE(prompt_.AllAnswered());
+    ASSERT_EQ(atMessages.size(), 3u);
+    for (size_t i = 1; i < atMessages.size(); ++i) {
+        EXPECT_TRUE(atMessages[i].text.contains(c.output)) << atMessages[i].text.toStdString();
+        EXPECT_FALSE(atMessages[i].stageOn);
+    }
+    watching_ = false;
+    EXPECT_FALSE(stageClosed_);
+    EXPECT_LT(drive_, 0.001) << "a drive was written for a stage that stayed open";
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, CalibrationStageRefused,
+                         testing::Combine(testing::ValuesIn(kStageLines),
+                                          testing::Values(Step::Voltage, Step::Current), testing::Bool()),
+                         [](const testing::TestParamInfo<CalibrationStageRefused::ParamType>& info) {
+                             return std::string(std::get<0>(info.param).name) + "In" +
+                                    (std::get<1>(info.param) == Step::Voltage ? "Voltage" : "Current") +
+                                    "Step" + (std::get<2>(info.param) ? "AfterTheHeadCooled" : "");
                          });
 
 }  // namespace

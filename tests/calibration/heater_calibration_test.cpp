@@ -4,10 +4,13 @@
 // scale or refuses an error beyond 5 % of the nominal scale.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <cmath>
+#include <functional>
 
 #include "calibration/heater_vi_cal.h"
 #include "core/model_constants.h"
+#include "core/sound.h"
 #include "tests/calibration/calibration_rig.h"
 
 namespace {
@@ -245,5 +248,129 @@ TEST_F(SecondLineHeaterCalibration, AWarmHeadDelaysTheSwitchOnWithoutASecondProm
         EXPECT_FALSE(StageOn());
     }
 }
+
+// ---- The heater is safe at every ending of a step -------------------------------------
+
+// Each way a heater step ends with a word to the operator, a message or the warning sound of
+// a refused adjustment: the power stage is off and the drive at 0 V when it comes, also
+// where the step drives the heater up to that moment.
+struct StepEnding {
+    const char* name;
+    int button;  // 0 voltage, 1 current
+    bool secondModel;
+    int level;  // current: the level whose reading ends the step (0: its first tick)
+    std::function<void()> before = [] {};   // the instrument before the first press
+    std::function<void()> atLevel = [] {};  // ... once the step drives the level that ends it
+    bool enter = true;                      // the operator enters the meter's reading
+    QString message = QString();            // empty: the refused adjustment's sound
+};
+void PrintTo(const StepEnding& e, std::ostream* os) { *os << e.name; }
+
+// The heater's sense channels read their gains off the true values.
+void Sense(double voltsGain, double ampsGain) {
+    Sim::TheInstrument().SetHeaterSenseErrors({voltsGain, 0, ampsGain, 0});
+}
+
+const StepEnding kStepEndings[] = {
+    {"VoltageTooLowAtNineAmps", 0, true, 0, [] {}, [] { Sense(0.5, 1.0); }, true,
+     "Measured voltage is insufficient for calibration!"},
+    {"NoVoltageEnteredAtNineAmps", 0, true, 0, [] {}, [] {}, false,
+     "First enter the measured voltage under 'Actual'!"},
+    {"VoltageAdjustmentRefusedAtNineAmps", 0, true, 0, [] { Sense(1.06, 1.0); }},
+    {"VoltageTooLow", 0, false, 0, [] { Sense(0.5, 1.0); }, [] {}, true,
+     "Measured voltage is insufficient for calibration!"},
+    {"NoVoltageEntered", 0, false, 0, [] {}, [] {}, false,
+     "First enter the measured voltage under 'Actual'!"},
+    {"VoltageAdjustmentRefused", 0, false, 0, [] { Sense(1.06, 1.0); }},
+    {"CurrentTooLow", 1, false, 2, [] {}, [] { Sense(1.0, 0.8); }, true,
+     "Measured current is insufficient for calibration!"},
+    {"NoCurrentEntered", 1, false, 1, [] {}, [] {}, false,
+     "You must first enter the measured current (0.1 x mV reading)."},
+    {"CurrentAdjustmentRefused", 1, false, 1, [] { Sense(1.0, 1.06); }},
+    {"CurrentTooLowSecondLine", 1, true, 3, [] {}, [] { Sense(1.0, 0.8); }, true,
+     "Measured current is insufficient for calibration!"},
+    {"NoCurrentEnteredSecondLine", 1, true, 2, [] {}, [] {}, false,
+     "You must first enter the measured current (0.1 x mV reading)."},
+    {"CurrentAdjustmentRefusedSecondLine", 1, true, 1, [] { Sense(1.0, 1.06); }},
+    {"InvalidThermocouple", 1, false, 0,
+     [] {
+         Sim::SensorErrors errors = Sim::TheInstrument().config().errors;
+         errors.tcOffset[1] = 300;
+         Sim::TheInstrument().SetErrors(errors);
+     },
+     [] {}, true, "Invalid thermocouple readings!  Check mating of top-cover connector"},
+    {"AbnormalHeaterReadings", 1, false, 0, [] { Sim::TheInstrument().SetSupplyVolts(55); }, [] {}, true,
+     "Voltage/current readings are abnormal which suggests a hardware problem."},
+};
+
+class HeaterStepEnding : public CalibrationRig, public testing::WithParamInterface<StepEnding> {
+  protected:
+    void SetUp() override {
+        CalibrationRig::SetUp();
+        if (HasFatalFailure()) return;
+        if (GetParam().secondModel) UseSecondModelLine();
+        QDir().mkpath(gsAppPath + "Sounds");
+        WriteBytes(gsAppPath + "Sounds/Attention.wav", "RIFF");
+        modSound::SetSoundPlayer([this](const QString&) { told_.push_back({StageOn(), HeaterDrive()}); });
+        prompt_.onPrompt = [this](const SeenPrompt& p) {
+            if (p.kind == ExpectedPrompt::Message) told_.push_back({StageOn(), HeaterDrive()});
+        };
+    }
+    void TearDown() override {
+        modSound::SetSoundPlayer(nullptr);
+        CalibrationRig::TearDown();
+    }
+    // The operator reads the meter (or not), types it in and presses the step's button.
+    void EnterAndPress(const StepEnding& e, bool last) {
+        const QString reading = e.button == 0 ? TrueVolts() : TrueAmps();
+        Type(e.button, e.enter || !last ? reading : QString());
+        if (last && !e.message.isEmpty()) prompt_.ExpectMsgBox(e.message);
+        Tab().SonicClickCalBtn_Click(e.button);
+        Tick();
+    }
+
+    struct Heater {
+        bool stageOn;
+        double drive;
+    };
+    std::vector<Heater> told_;
+};
+
+TEST_P(HeaterStepEnding, TheHeaterIsSafeWhenTheOperatorIsTold) {
+    const StepEnding& e = GetParam();
+    EnterTab();
+    Tick();
+    e.before();
+    for (int tick = 0; tick < 3; ++tick) Tick();  // past the thermocouples' hold of an odd reading
+    if (e.button == 0 && !e.secondModel) {
+        // One press: the voltage shown is checked at once.
+        EnterAndPress(e, true);
+    } else {
+        prompt_.ExpectForm("frmCalCleanTestFaces", true);
+        if (e.button == 1 && e.level == 0) prompt_.ExpectMsgBox(e.message);
+        Tab().SonicClickCalBtn_Click(e.button);
+        Tick();  // prompt, checks, power stage on
+        const int levels = e.button == 0 ? 1 : e.level;
+        for (int level = 1; level <= levels; ++level) {
+            Tick();  // the level is set
+            if (level == levels) {
+                ASSERT_TRUE(StageOn()) << "the step drives the heater";
+                ASSERT_GT(HeaterDrive(), 0.1);
+                e.atLevel();
+            }
+            Tick();  // and read
+            EnterAndPress(e, level == levels);
+        }
+    }
+    EXPECT_TRUE(prompt_.AllAnswered());
+    EXPECT_EQ(gCalibState, 10);
+    EXPECT_FALSE(StageOn());
+    ASSERT_EQ(told_.size(), 1u);
+    EXPECT_FALSE(told_[0].stageOn);
+    EXPECT_LT(std::fabs(told_[0].drive), 0.001);
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, HeaterStepEnding, testing::ValuesIn(kStepEndings),
+                         [](const testing::TestParamInfo<StepEnding>& info) { return info.param.name; });
 
 }  // namespace

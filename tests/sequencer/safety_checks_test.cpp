@@ -439,26 +439,48 @@ TEST_F(SafetyCheck, CalibrationModeRepaintsForItsOwnFaultsAndEndsTheOthers) {
 }
 
 // Second model line: no heater voltage in the power-up ends the test at once; in the
-// voltage calibration the operator is only told to connect the calibrator.
+// voltage calibration the operator is only told to connect the calibrator. Either way the
+// heater that was driven is safe while the message waits.
 TEST_F(SafetyCheck, NoHeatingVoltageEndsATestButOnlyWarnsTheCalibration) {
     const QString title = QStringLiteral("Error: No Heating Voltage Detected");
+    struct Case {
+        const char* name;
+        bool calibration;
+        QString text;
+    } const cases[] = {
+        {"test", false,
+         "Check presence of rear panel calibration port shorting connector.\r\nThis test is aborted"},
+        {"voltage calibration", true, "Rear panel calibration port must be connected to Refcalor. "},
+    };
     gbSecondModel = true;
-    gTestState = 1;
-    SetLatest(50, 40, 20, 0.5f, 0);
-    prompt_.ExpectMsgBox(
-        "Check presence of rear panel calibration port shorting connector.\r\nThis test is aborted", Vb::vbOK,
-        Vb::vbOKOnly, title);
-    EXPECT_FALSE(modUtils::CheckVIP(0));
-    EXPECT_EQ(gTestState, -2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gbCalib = c.calibration;
+        gCalibState = c.calibration ? 1 : 10;
+        gTestState = c.calibration ? 0 : 1;
+        // The power stage on and the heater driven, but no voltage sensed.
+        ASSERT_TRUE(modUtils::HeaterPowerOnOff(true));
+        float amps = 5;
+        modUtils::WriteAnalogCommand(amps, 0);
+        ASSERT_TRUE(Sim::TheInstrument().Now().stageOn);
+        ASSERT_GT(Sim::TheInstrument().Now().analogOut[0], 1.0);
+        SetLatest(50, 40, 20, 0.5f, 0);
+        calls_.Clear();
+        std::optional<std::pair<bool, double>> whenTold;
+        prompt_.onPrompt = [&whenTold](const SeenPrompt&) {
+            whenTold = {Sim::TheInstrument().Now().stageOn, Sim::TheInstrument().Now().analogOut[0]};
+        };
+        prompt_.ExpectMsgBox(c.text, Vb::vbOK, Vb::vbOKOnly, title);
+        EXPECT_FALSE(modUtils::CheckVIP(c.calibration ? 1 : 0));
+        EXPECT_TRUE(prompt_.AllAnswered());
+        ASSERT_TRUE(whenTold.has_value());
+        EXPECT_FALSE(whenTold->first) << "the message waits with the power stage on";
+        EXPECT_LT(std::fabs(whenTold->second), 0.001) << "the message waits with the heater driven";
+        EXPECT_EQ(gTestState, c.calibration ? 0 : -2);
+        EXPECT_EQ(calls_.Count("StopButtSetup"), c.calibration ? 0 : 1) << "only the test ends";
+        prompt_.onPrompt = nullptr;
+    }
     EXPECT_TRUE(TestLogText().contains("Heating Voltage less than 1V"));
-
-    gbCalib = true;
-    gCalibState = 1;
-    prompt_.ExpectMsgBox("Rear panel calibration port must be connected to Refcalor. ", Vb::vbOK,
-                         Vb::vbOKOnly, title);
-    EXPECT_FALSE(modUtils::CheckVIP(1));
-    EXPECT_EQ(calls_.Count("StopButtSetup"), 1) << "the calibration goes on";
-    EXPECT_TRUE(prompt_.AllAnswered());
 }
 
 TEST_F(SafetyCheck, PressureFaultIsNotCountedWhileTheRegulatorIsCalibrated) {

@@ -1,0 +1,188 @@
+// The older program's heater step ended by a fault on the simulated model-9201 instrument,
+// each way a fault can end one: when the operator is told, the heater is safe and the step
+// over; nothing drives the heater afterwards; and the calibration goes on as after the
+// step's own end, so the next press of either step switches the power stage on and drives
+// the heater, with no message but its own prompt, watched as any step is.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <tuple>
+
+#include "calibration/calibration_steps.h"
+#include "sim/stock_calibration.h"
+#include "tests/older/older_test_rig.h"
+
+namespace {
+
+const QString kHiLimitText = QStringLiteral("Core temperature has tripped over-temperature protection limit");
+const QString kHiLimitTitle = QStringLiteral("Hi-Limit Triggered Temperature Abort");
+
+enum class Step { Voltage, Current };
+int Button(Step step) { return step == Step::Voltage ? 0 : 1; }
+std::string Name(Step step) { return step == Step::Voltage ? "Voltage" : "Current"; }
+
+void TripHiLimit(bool tripped) {
+    Sim::Faults f;
+    f.hiLimitTrip = tripped;
+    Sim::TheInstrument().SetFaults(f);
+}
+
+struct EndingFault {
+    const char* name;
+    std::function<void()> inject;  // while the step drives the heater
+    QString message;
+    int style;
+    QString title;
+    std::function<void()> clear;
+    bool currentStepOnly = false;  // the hi-limit is watched in the current step
+};
+void PrintTo(const EndingFault& f, std::ostream* os) { *os << f.name; }
+
+const std::vector<EndingFault>& EndingFaults() {
+    static const std::vector<EndingFault> faults = {
+        // The port refuses one write: the status lamp's blink meets it.
+        {"Port",
+         [] {
+             Dt::TheFaults().digitalOut = {Dt::kErrNotConfigured, 1};
+         },
+         "Error in SetDoutLine: " + Dt::ErrorText(Dt::kErrNotConfigured), Vb::vbOKOnly, QString(),
+         [] { Dt::TheFaults() = Dt::Faults(); }},
+        // The module stops filling buffers.
+        {"Acquisition", [] { Sim::TheSimulatedDtModule().InjectErrorEvent(Dt::kOverrun); },
+         "ADC overrun error, acquisition stopped", Vb::vbExclamation, "Error", [] {}},
+        {"HiLimit", [] { TripHiLimit(true); }, kHiLimitText, Vb::vbExclamation, kHiLimitTitle,
+         [] { TripHiLimit(false); }, true},
+    };
+    return faults;
+}
+
+using Case = std::tuple<EndingFault, Step, Step>;  // the fault, the step it ends, the next step
+
+std::vector<Case> Cases() {
+    std::vector<Case> cases;
+    for (const EndingFault& f : EndingFaults())
+        for (Step ended : {Step::Voltage, Step::Current})
+            if (ended == Step::Current || !f.currentStepOnly)
+                for (Step next : {Step::Voltage, Step::Current}) cases.emplace_back(f, ended, next);
+    return cases;
+}
+
+class OlderFaultEndedStep : public OlderTestRig, public testing::WithParamInterface<Case> {
+  protected:
+    void SetUp() override {
+        OlderTestRig::SetUp();
+        if (HasFatalFailure()) return;
+        InstallCalibration();
+        // The second model line's head, which heats in the voltage step too.
+        Sim::TheInstrument().SetModel(9201);
+        SysParams[kSp_TesterModel] = 9201.0;
+        ModGlobals::SetModelConstants();
+        const Sim::Calibration& k = Sim::StockCalibration(9201);
+        for (size_t i = 0; i < gscale.size(); ++i) gscale[i] = static_cast<float>(k.scale[i]);
+        // What the heater does from the fault's message on, as the program's time runs.
+        instrument_.clock.AddListener([this](qint64) {
+            if (!watching_) return;
+            stageSinceTold_ = stageSinceTold_ || Sim::TheInstrument().Now().stageOn;
+            driveSinceTold_ = std::max(driveSinceTold_, std::fabs(Sim::TheInstrument().Now().analogOut[0]));
+        });
+    }
+    void TearDown() override {
+        watching_ = false;
+        Dt::TheFaults() = Dt::Faults();
+        SetCalibrationServices(nullptr);
+        OlderTestRig::TearDown();
+    }
+    static bool Heating() {
+        return Sim::TheInstrument().Now().stageOn && Sim::TheInstrument().Now().analogOut[0] > 0.1;
+    }
+    // The operator presses the step's CAL button and cleans the faces; the step heats.
+    void Press(Step step) {
+        prompt_.ExpectForm("frmCalCleanTestFaces", true);
+        window_.Calibration().SonicClickCalBtn_Click(Button(step));
+    }
+
+    struct AtMessage {
+        bool stageOn;
+        double drive;
+        short calibState;
+    };
+    static AtMessage Now() {
+        return {Sim::TheInstrument().Now().stageOn, Sim::TheInstrument().Now().analogOut[0], gCalibState};
+    }
+    bool watching_ = false;
+    bool stageSinceTold_ = false;
+    double driveSinceTold_ = 0;
+};
+
+TEST_P(OlderFaultEndedStep, TheNextPressHeatsAsAfterTheStepsOwnEnd) {
+    const auto& [fault, ended, next] = GetParam();
+    window_.SetTab(kTabCalibration);
+    ASSERT_TRUE(gbCalib);
+    RunUntil([] { return false; }, 2);
+    Press(ended);
+    ASSERT_TRUE(RunUntil(&OlderFaultEndedStep::Heating, 10)) << "the step drives the heater";
+    RunUntil([] { return false; }, 2);
+    ASSERT_TRUE(prompt_.AllAnswered());
+
+    std::vector<AtMessage> atMessages;
+    prompt_.onPrompt = [this, &atMessages](const SeenPrompt& p) {
+        if (p.kind != ExpectedPrompt::Message) return;
+        atMessages.push_back(Now());
+        watching_ = true;
+    };
+    prompt_.ExpectMsgBox(fault.message, Vb::vbOK, fault.style, fault.title);
+    fault.inject();
+    ASSERT_TRUE(RunUntil([this] { return prompt_.AllAnswered(); }, 20));
+    fault.clear();
+    ASSERT_EQ(atMessages.size(), 1u);
+    EXPECT_FALSE(atMessages[0].stageOn);
+    EXPECT_LT(std::fabs(atMessages[0].drive), 0.001);
+    EXPECT_EQ(atMessages[0].calibState, 10);
+
+    // Nothing drives the heater once the fault has ended the step, and the calibration's
+    // controls are there for the next step.
+    RunUntil([] { return false; }, 3);
+    watching_ = false;
+    EXPECT_FALSE(stageSinceTold_);
+    EXPECT_LT(driveSinceTold_, 0.001);
+    EXPECT_EQ(gCalibState, 10);
+    EXPECT_TRUE(view_.Enabled(CalButton(Button(next))));
+    EXPECT_TRUE(view_.Enabled(MeterEntry(Button(next))));
+
+    // The next press heats at once, with nothing said but its prompt, and goes on heating.
+    const size_t seen = prompt_.Seen().size();
+    Press(next);
+    EXPECT_TRUE(RunUntil(&OlderFaultEndedStep::Heating, 4));
+    for (int second = 0; second < 4; ++second) {
+        RunUntil([] { return false; }, 1);
+        EXPECT_TRUE(Heating()) << "second " << second;
+    }
+    EXPECT_GT(Sim::TheInstrument().Now().heaterAmps, 1.0);
+    EXPECT_NE(gCalibState, 10);
+    EXPECT_TRUE(prompt_.AllAnswered());
+    EXPECT_EQ(prompt_.Seen().size(), seen + 1) << prompt_.Seen().back().text.toStdString();
+    EXPECT_EQ(end_.calls, 0);
+
+    // The current step is watched by the hi-limit as after the step's own end.
+    if (next != Step::Current) return;
+    atMessages.clear();
+    prompt_.ExpectMsgBox(kHiLimitText, Vb::vbOK, Vb::vbExclamation, kHiLimitTitle);
+    TripHiLimit(true);
+    RunUntil([this] { return prompt_.AllAnswered(); }, 3);
+    TripHiLimit(false);
+    EXPECT_TRUE(prompt_.AllAnswered());
+    ASSERT_EQ(atMessages.size(), 1u);
+    EXPECT_FALSE(atMessages[0].stageOn);
+    EXPECT_LT(std::fabs(atMessages[0].drive), 0.001);
+}
+
+std::string CaseName(const testing::TestParamInfo<Case>& info) {
+    return std::string(std::get<0>(info.param).name) + "In" + Name(std::get<1>(info.param)) + "StepThen" +
+           Name(std::get<2>(info.param));
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, OlderFaultEndedStep, testing::ValuesIn(Cases()), CaseName);
+
+}  // namespace
