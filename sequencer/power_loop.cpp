@@ -157,6 +157,11 @@ void PwrAdjPID(bool initialise) {
     }
 }
 
+bool PowerLoopKeptTest() {
+    PwrAdjPID(false);
+    return gTestState != -2;
+}
+
 float MaxHeaterPower(bool linearControl) {
     PowerLaw::CeilingInput in;
     short s = gTestState;
