@@ -172,6 +172,12 @@ const AbortCase kCases[] = {
          },
      .fault = [] { CbwFaults::FailNext(CbwCall::DBitOut, DEVNOTRESPONDING, 1, -1, 0, Sim::kHeatersLine); },
      .message = "Error from cbDBitOut, SetDoutLine"},
+    // A core stepping over its limit in heating: the computed heater temperature first,
+    // then, as its four-reading mean follows, the core itself; one event.
+    {.name = "CoreSteppingOverItsLimit",
+     .reach = [](AbortRoad& r) { r.ReachHeating(); },
+     .fault = [] { OverTemperature::CoreStepsOverItsLimit(); },
+     .message = "Error: Computed Tj temperature exceeds maximum limit!"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Faults, AbortInATick, testing::ValuesIn(kCases),
