@@ -29,25 +29,30 @@ constexpr float kBelowMelt = 2;  // K: below it the stack is too cold; thermosta
 constexpr float kRampStep = 3;   // K
 
 // The bake time is over: heaters off, and the measurement starts afresh with the
-// chiller on, or the test ends.
-void EndBake() {
+// chiller on, or the test ends. False when the test has ended.
+bool EndBake() {
     gbPCMBaking = false;
-    modUtils::SetHeatersLine(false, false);
-    gCurrentCmd = 0;
-    modUtils::WriteAnalogCommand(gCurrentCmd, 0);
+    // A board fault at either write ends the test: nothing restarts it.
+    if (StepEndsTest([] {
+            modUtils::SetHeatersLine(false, false);
+            gCurrentCmd = 0;
+            modUtils::WriteAnalogCommand(gCurrentCmd, 0);
+        }))
+        return false;
     if (SysParamNum(kSp_ChillerControl) != 1) {
         EndBakeUnderManualChiller();
-        return;
+        return gTestState != -2;
     }
     if (modChiller::SwitchChiller(true)) {
         gTestState = -1;
         modFileUtils::TestLog(modFileUtils::kTl_StateChange, QStringLiteral("PCMbaking1: "));
         RestartTestTimeAfterBake();
-        return;
+        return true;
     }
     modUtils::TerminateTest(false);
     MsgBox(QStringLiteral("Abort PCM Test: Chiller is not responding"), Vb::vbOKOnly,
            QStringLiteral("Chiller Error"));
+    return false;
 }
 }  // namespace
 
@@ -72,17 +77,15 @@ void PcmRampTc1Target(bool reset) {
 
 bool PCMbaking() {
     try {
-        if (TjOverLimit()) PwrAdjPID(false);
+        // Too hot: the power loop's guard ends the test, and with it the bake.
+        if (TjOverLimit() && !PowerLoopKeptTest()) return false;
         const float ts = std::min(gReadings[2][3], gReadings[3][3]);  // both faces, 10-reading means
         const float m = gPCMMeltTemp;
         if (ts > m && gPCMBakeDeadline == 0) {
             gPCMBakeDeadline = Vb::CLng(AppClock().SecondsOfDay() + gPCMMeltMinutes * 60.0);
             return true;
         }
-        if (gPCMBakeDeadline != 0 && modUtils::TimeLeft(gPCMBakeDeadline) < 0) {
-            EndBake();
-            return true;
-        }
+        if (gPCMBakeDeadline != 0 && modUtils::TimeLeft(gPCMBakeDeadline) < 0) return EndBake();
         if (ts > m + kAboveMelt && gbHeatersOn)
             modUtils::SetHeatersLine(false, false);
         else if (ts < m + kBelowMelt && !gbHeatersOn)

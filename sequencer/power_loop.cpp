@@ -157,6 +157,11 @@ void PwrAdjPID(bool initialise) {
     }
 }
 
+bool PowerLoopKeptTest() {
+    PwrAdjPID(false);
+    return gTestState != -2;
+}
+
 float MaxHeaterPower(bool linearControl) {
     PowerLaw::CeilingInput in;
     short s = gTestState;
@@ -267,7 +272,10 @@ bool OverTempAbort() {
     const bool tj = TjOverLimit();
     const bool core = Tc1OverLimit();
     if (!tj && !core) {
-        gUtilState.OverTempTold = false;
+        // An event told is over once the core itself reads below its limit: the computed
+        // Tj falls with the power at the abort, while the core's mean may still be rising
+        // to its own limit.
+        if (!(LatestTc1() > gConst[14])) gUtilState.OverTempTold = false;
         return false;
     }
     // A core that stays hot after the test has ended was told once: it only keeps the

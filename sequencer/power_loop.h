@@ -6,6 +6,9 @@ namespace modControl {
 
 // One tick of the power law; initialise re-bases the integral once per test.
 void PwrAdjPID(bool initialise);
+// The tick's power loop; false when its over-temperature guard has ended the test, whose
+// road then goes no further in this tick.
+bool PowerLoopKeptTest();
 // The highest power the heater may take in this tick, W.
 float MaxHeaterPower(bool linearControl);
 // Starting power of a batch step, W.

@@ -61,13 +61,6 @@ void StageStep() {
     if (modUtils::GetTestStage() > 1) AdjustICommand(gPowerCmd, gPowerReadings[2]);
 }
 
-// The tick's power loop; false when its over-temperature guard has ended the test, which
-// then goes no further in this tick.
-bool PowerLoopKeptTest() {
-    PwrAdjPID(false);
-    return gTestState != -2;
-}
-
 double AccuracyValue() {
     return gbMacroTest ? gMacroParams[kMacroAccuracyTolerance].toDouble() : SysParamNum(kSp_AccuracyOption);
 }
@@ -107,7 +100,7 @@ void Initialise() {
     SwitchChillerOnForTest();
     modUtils::ResetElapsedTime();
     gCurrentCmd = 0;
-    modUtils::WriteAnalogCommand(gCurrentCmd, 0);
+    if (StepEndsTest([] { modUtils::WriteAnalogCommand(gCurrentCmd, 0); })) return;
     for (auto& column : gReadings) column.fill(0);
     for (auto& column : gVIReadings) column.fill(0);
     gPowerReadings.fill(0);
@@ -150,7 +143,8 @@ void PowerUp() {
 }
 
 void Heating() {
-    if (!gbPCMBaking) modUtils::CoolantTempHiLo();
+    // The coolant check switches the heaters line.
+    if (!gbPCMBaking && StepEndsTest([] { modUtils::CoolantTempHiLo(); })) return;
     if (gbWaitingForChiller && !gbPCMBaking) {
         gTestState = 20;
         LogState("GateControl4: ");
@@ -163,7 +157,7 @@ void Heating() {
         return;
     }
     if (gbPCMBaking) {
-        PCMbaking();
+        if (!PCMbaking()) return;
         // A bake that ended has restarted the test: the stage-2 time rules wait for it.
         if (gTestState != 2) {
             CountTick();
@@ -186,7 +180,9 @@ void Heating() {
 
 void WaitingForChiller() {
     if (!PowerLoopKeptTest()) return;
-    if (modUtils::CoolantTempHiLo() == 0) SetForState23(false, 2);
+    short coolant = 0;
+    if (StepEndsTest([&coolant] { coolant = modUtils::CoolantTempHiLo(); })) return;
+    if (coolant == 0) SetForState23(false, 2);
     CountTick();
 }
 
@@ -324,6 +320,12 @@ void GateControl() {
                               description + " @ gTestState=" + Vb::Format(state, "#"));
         EndProgram(1, "modControl.GateControl");
     }
+}
+
+bool StepEndsTest(const std::function<void()>& step) {
+    const bool running = gTestState != -2;
+    step();
+    return running && gTestState == -2;
 }
 
 void SetForState23(bool resetTicks, short newState) {

@@ -1,8 +1,13 @@
 #pragma once
 // The test state machine: one tick of a test, run by the read-set processing
 // whenever no calibration runs, and the small helpers it uses every tick.
+#include <functional>
+
 namespace modControl {
 void GateControl();
+// Runs one step of a running test's tick; True when the step itself ended the test (a
+// board fault at one of its writes): the tick's road then goes no further.
+bool StepEndsTest(const std::function<void()>& step);
 // Into stage 2 or 3; refused during the first 120 s of test time (the caller retries).
 void SetForState23(bool resetTicks, short newState);
 void SetStageLimits();
