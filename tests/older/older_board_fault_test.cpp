@@ -228,7 +228,7 @@ TEST_F(OlderTestRig, AFaultInTheStartLeavesThePowerStageOff) {
         Dt::TheFaults().start = Dt::kErrNotConfigured;
     };
     prompt_.ExpectMsgBox(kNotConfigured, Vb::vbOK, Vb::vbExclamation, "Error in StartADReads");
-    const size_t portWritesBefore = Sim::TheSimulatedDtModule().PortWrites().size();
+    Sim::TheSimulatedDtModule().KeepPortWrites();
     // Returns after the tick that ran the start.
     ASSERT_TRUE(RunUntil([this] { return prompt_.AllAnswered(); }, 5));
     Dt::TheFaults() = Dt::Faults();
@@ -240,8 +240,8 @@ TEST_F(OlderTestRig, AFaultInTheStartLeavesThePowerStageOff) {
     EXPECT_FALSE(Sim::TheInstrument().Now().stageOn);
     EXPECT_LT(std::fabs(Sim::TheInstrument().Now().analogOut[0]), 0.001);
     const std::vector<int>& ports = Sim::TheSimulatedDtModule().PortWrites();
-    for (size_t i = portWritesBefore; i < ports.size(); ++i)
-        EXPECT_EQ(ports[i] & 3, 0) << "a relay of the power stage was switched on (port " << ports[i] << ")";
+    for (int port : ports)
+        EXPECT_EQ(port & 3, 0) << "a relay of the power stage was switched on (port " << port << ")";
 }
 
 }  // namespace
