@@ -154,8 +154,11 @@ void CalibrationTab::SonicClickCalBtn_Click(int index) {
     if (!accepted) return;
 
     // A heater step first tries again any output that refused its last write; while one
-    // still refuses, the step does not start.
-    if ((index == 0 || index == 1) && gCalibState == 10 && !modUtils::HeaterOutputsAnswer()) return;
+    // still refuses, or while the parameter file's chiller limits cross, the step does
+    // not start.
+    if ((index == 0 || index == 1) && gCalibState == 10 &&
+        (!modUtils::HeaterOutputsAnswer() || !modUtils::ChillerLimitsOk()))
+        return;
     switch (index) {
         case 0:
             if (gCalibState == 1 && gbSecondModel) {

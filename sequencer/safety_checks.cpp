@@ -10,6 +10,7 @@
 #include "core/system_file.h"
 #include "core/test_log.h"
 #include "core/utils.h"
+#include "instrument/ambient/ambient_sensor.h"
 #include "instrument/chiller/chiller_control.h"
 #include "instrument/daq/das_calls.h"
 #include "instrument/pressure/contact_pressure.h"
@@ -453,6 +454,19 @@ void MoistureCheck() {
     modChiller::SwitchChiller(false);
     prompt().ShowForm(QStringLiteral("frmMoistureDetected"), {});
     TerminateSession();
+}
+
+bool ChillerLimitsOk() {
+    if (!ChillerLimitsCross()) return true;
+    EnterSafeState();
+    const auto degrees = [](short t) { return Vb::Format(t, QStringLiteral("0")) + QString::fromUtf8("°C"); };
+    const QString text = "The system parameter file's chiller limits cross: ChillerMin (" +
+                         degrees(ChillerMinSetPt()) + ") lies above ChillerMax (" +
+                         degrees(ChillerMaxSetPt()) + ")." + kCrLf +
+                         "Correct them on the Setup tab before heating.";
+    modFileUtils::TestLog(modFileUtils::kTl_Elapsed, text);
+    MsgBox(text, Vb::vbExclamation, QStringLiteral("Invalid System Parameter File"));
+    return false;
 }
 
 void SampleAreaWarning() {

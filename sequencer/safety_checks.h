@@ -31,6 +31,10 @@ void HeadTempTexts(QString& coreText, QString& stageText, short row);
 bool HeadTempDecayOk(short tolerance);
 // At test start and finish: moisture inside the instrument ends the program.
 void MoistureCheck();
+// Before anything heats (a test's Start, a heater calibration step): False, with the
+// heater safe and the operator told which values, while the parameter file's chiller
+// limits cross.
+bool ChillerLimitsOk();
 // At test start: an area close to the nominal one is set to it; a smaller one is warned about.
 void SampleAreaWarning();
 // Mode 1: the gate before heating (False and the wait window while the head is too warm);

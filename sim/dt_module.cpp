@@ -15,8 +15,14 @@ void SimulatedDtModule::SetAnalogOut(int channel, double volts) {
     TheInstrument().SetAnalogOut(channel, volts);
 }
 
+void SimulatedDtModule::KeepPortWrites() {
+    keepPorts_ = true;
+    ports_.clear();
+}
+
 void SimulatedDtModule::WriteDigitalPort(unsigned value) {
-    ports_.push_back(int(value));
+    lastPort_ = int(value);
+    if (keepPorts_) ports_.push_back(lastPort_);
     for (int bit = 0; bit < 5; ++bit) TheInstrument().DriveAuxLine(kPortLines[bit], (value >> bit) & 1);
 }
 

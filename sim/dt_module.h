@@ -25,13 +25,18 @@ class SimulatedDtModule : public DtBackend {
 
     // The boards the module's driver lists (tests: none, another model ...).
     void SetBoardNames(const QStringList& names) { boards_ = names; }
-    // The last value written to the digital-output port (-1: none yet), and every value
-    // written, in order.
-    int LastPortValue() const { return ports_.empty() ? -1 : ports_.back(); }
+    // The last value written to the digital-output port (-1: none yet).
+    int LastPortValue() const { return lastPort_; }
+    // Every value written to the port, in order, since a test asked for them
+    // (KeepPortWrites starts afresh); the program under --simulate asks for none, so
+    // nothing piles up while it runs.
+    void KeepPortWrites();
     const std::vector<int>& PortWrites() const { return ports_; }
 
   private:
     QStringList boards_{QStringLiteral("DT9804")};
+    int lastPort_ = -1;
+    bool keepPorts_ = false;
     std::vector<int> ports_;
     int errorEvent_ = 0;
 };

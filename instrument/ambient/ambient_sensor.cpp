@@ -40,9 +40,6 @@ bool gbToldFloorAboveMax;
 void ResetFloorNotice() { gbToldFloorAboveMax = false; }
 [[maybe_unused]] const bool kStartValues = RegisterGlobals(&ResetFloorNotice);
 
-short ChillerMinSetPt() { return static_cast<short>(Vb::CInt(SysParamNum(kSp_ChillerMin))); }
-short ChillerMaxSetPt() { return static_cast<short>(Vb::CInt(SysParamNum(kSp_ChillerMax))); }
-
 // Two degrees above the dew point, or the installation's minimum. The floor stays above
 // the dew point: a dew point at the installation's minimum raises it as well.
 short DewPointFloor() {
@@ -54,10 +51,7 @@ short DewPointFloor() {
 // The highest set point keeps the floor below the dew point. Limits that cross (a
 // parameter file without ChillerMax) leave no set point to keep to; the floor then stays
 // above the dew point, and a test is refused before it heats.
-bool FloorAboveMax() {
-    const short chillerMax = ChillerMaxSetPt();
-    return chillerMax >= ChillerMinSetPt() && DewPointFloor() > chillerMax;
-}
+bool FloorAboveMax() { return !ChillerLimitsCross() && DewPointFloor() > ChillerMaxSetPt(); }
 
 // A dew point above the highest set point (a wrong sensor offset, or a lab the chiller
 // cannot serve) lasts: the operator is told once, and again only after it has cleared.
@@ -106,6 +100,10 @@ void ReadAmbientSensor() {
 }
 
 void SetMinTestTemp() { gMinTestTemp = gbAmbientValid ? 15 : 25; }
+
+short ChillerMinSetPt() { return static_cast<short>(Vb::CInt(SysParamNum(kSp_ChillerMin))); }
+short ChillerMaxSetPt() { return static_cast<short>(Vb::CInt(SysParamNum(kSp_ChillerMax))); }
+bool ChillerLimitsCross() { return ChillerMinSetPt() > ChillerMaxSetPt(); }
 
 short MinChillerSetPt() { return FloorAboveMax() ? ChillerMaxSetPt() : DewPointFloor(); }
 

@@ -14,6 +14,12 @@ void SetMinTestTemp();
 // The dew-point floor of the chiller set point, °C, from the last reading; never below
 // ChillerMin, nor above ChillerMax unless the two cross.
 short MinChillerSetPt();
+// The parameter file's chiller limits cross (ChillerMin above ChillerMax, as whole
+// degrees): no set point keeps to both, and nothing may heat with them.
+bool ChillerLimitsCross();
+// ChillerMin and ChillerMax as whole degrees, °C.
+short ChillerMinSetPt();
+short ChillerMaxSetPt();
 // A requested chiller set point against the floor (handed back in minimum). Below
 // it: a macro test is adjusted, otherwise AcceptFloorLimitedSetPt decides. mayContinue
 // False: the caller cannot go on at the floor. A dew point that ChillerMax keeps the

@@ -33,6 +33,7 @@ inline void SetUpInstrumentParams(int model = 9121) {
     SysParams[kSp_PfbakOffset] = 0.0;
     SysParams[kSp_EnclosureSensor] = 0.0;
     SysParams[kSp_ChillerMin] = 10.0;
+    SysParams[kSp_ChillerMax] = 35.0;
     SysParams[kSp_ChillerDefaultTemp] = 18.0;
     ModGlobals::SetModelConstants();
     gPressKit = 2;

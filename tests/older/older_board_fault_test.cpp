@@ -228,7 +228,7 @@ TEST_F(OlderTestRig, AFaultInTheStartLeavesThePowerStageOff) {
         Dt::TheFaults().start = Dt::kErrNotConfigured;
     };
     prompt_.ExpectMsgBox(kNotConfigured, Vb::vbOK, Vb::vbExclamation, "Error in StartADReads");
-    const size_t portWritesBefore = Sim::TheSimulatedDtModule().PortWrites().size();
+    Sim::TheSimulatedDtModule().KeepPortWrites();
     // Returns after the tick that ran the start.
     ASSERT_TRUE(RunUntil([this] { return prompt_.AllAnswered(); }, 5));
     Dt::TheFaults() = Dt::Faults();
@@ -240,8 +240,48 @@ TEST_F(OlderTestRig, AFaultInTheStartLeavesThePowerStageOff) {
     EXPECT_FALSE(Sim::TheInstrument().Now().stageOn);
     EXPECT_LT(std::fabs(Sim::TheInstrument().Now().analogOut[0]), 0.001);
     const std::vector<int>& ports = Sim::TheSimulatedDtModule().PortWrites();
-    for (size_t i = portWritesBefore; i < ports.size(); ++i)
-        EXPECT_EQ(ports[i] & 3, 0) << "a relay of the power stage was switched on (port " << ports[i] << ")";
+    for (int port : ports)
+        EXPECT_EQ(port & 3, 0) << "a relay of the power stage was switched on (port " << port << ")";
+}
+
+// The module stops while the heater drive refuses every write: ending the test meets the
+// drive, which the program cannot run without. The test ends with the power stage off, the
+// operator reads why acquisition stopped, and then the program ends.
+TEST_F(OlderTestRig, ADriveThatFailsWhileTheTestIsEndedEndsTheProgramAfterTheMessage) {
+    PressStart();
+    ASSERT_TRUE(RunUntil([] { return gTestState == 2; }));
+    ASSERT_TRUE(RunUntil([] { return Sim::TheInstrument().Now().heaterAmps > 0.1; }, 60));
+    struct AtMessage {
+        bool stageOn;
+        double heaterAmps;
+        short testState;
+    };
+    std::vector<AtMessage> atMessages;
+    prompt_.onPrompt = [&atMessages](const SeenPrompt&) {
+        const auto now = Sim::TheInstrument().Now();
+        atMessages.push_back({now.stageOn, now.heaterAmps, gTestState});
+    };
+    prompt_.ExpectMsgBox("Acquisition stopped, rate too fast for current options", Vb::vbOK,
+                         Vb::vbExclamation, "Error");
+    Dt::TheFaults().analogOut = {Dt::kErrNotConfigured, -1, 0};
+    Sim::TheSimulatedDtModule().InjectErrorEvent(Dt::kRateTooFast);
+    bool ended = false;
+    try {
+        RunUntil([this] { return prompt_.AllAnswered(); }, 30);
+        RunUntil([] { return false; }, 5);
+    } catch (const ProgramEnded&) {
+        ended = true;
+    }
+    Dt::TheFaults() = Dt::Faults();
+    EXPECT_TRUE(ended) << "the program went on without its heater drive";
+    EXPECT_EQ(end_.calls, 1);
+    ASSERT_EQ(atMessages.size(), 1u);
+    EXPECT_FALSE(atMessages[0].stageOn);
+    EXPECT_EQ(atMessages[0].heaterAmps, 0.0);
+    EXPECT_EQ(atMessages[0].testState, -2);
+    EXPECT_FALSE(Sim::TheInstrument().Now().stageOn);
+    EXPECT_TRUE(ReadBytes(gsLogPath + "ErrorLog.txt")
+                    .contains(("Error in WriteAnalogLine: " + kNotConfigured).toLatin1()));
 }
 
 }  // namespace

@@ -229,10 +229,9 @@ class OlderHeaterLines : public OlderDasTest {
     // The port values the module received while f ran, in order.
     template <class F>
     static std::vector<int> PortWrites(F f) {
-        const size_t before = Sim::TheSimulatedDtModule().PortWrites().size();
+        Sim::TheSimulatedDtModule().KeepPortWrites();
         f();
-        const std::vector<int>& all = Sim::TheSimulatedDtModule().PortWrites();
-        return std::vector<int>(all.begin() + long(before), all.end());
+        return Sim::TheSimulatedDtModule().PortWrites();
     }
 };
 

@@ -48,6 +48,7 @@ inline void SetUpOlderParams() {
     SysParams[kSp_PfbakOffset] = 0.0;
     SysParams[kSp_EnclosureSensor] = 0.0;
     SysParams[kSp_ChillerMin] = 10.0;
+    SysParams[kSp_ChillerMax] = 35.0;
     ModGlobals::SetModelConstants();
     gbEnglishUnits = true;
 }

@@ -9,6 +9,7 @@
 #include "core/sound.h"
 #include "core/sysparam_backups.h"
 #include "core/system_file.h"
+#include "instrument/daq/mcc/cbw_faults.h"
 #include "sequencer/heater_power.h"
 #include "tests/sequencer/heater_rig.h"
 
@@ -72,6 +73,62 @@ TEST_F(Termination, TerminateTestInAMacroTestReappliesTheContactPressure) {
     modUtils::TerminateTest(true);
     EXPECT_NE(Sim::TheInstrument().Now().analogOut[1], before);
 }
+
+// An output that fails while a test is being ended: the test still ends, as safe as the
+// outputs that answer allow, and the failure is passed on to the caller once it has; here
+// each failure is one the program cannot run past, so the program ends with the heater safe.
+struct WayOutFailure {
+    const char* name;
+    CbwCall call;
+    int channel;
+    QString message;  // shown before the program ends; empty: none
+    bool driveAnswers;
+};
+void PrintTo(const WayOutFailure& f, std::ostream* os) { *os << f.name; }
+
+const WayOutFailure kWayOutFailures[] = {
+    {"HeaterEnableComplement", CbwCall::DBitOut, 7, "Error from cbDBitOut-2, SetDoutLine", true},
+    {"DriveConversion", CbwCall::FromEngUnits, -1, QString(), false},
+};
+
+class TerminationFailure : public HeaterRig, public testing::WithParamInterface<WayOutFailure> {
+  protected:
+    ScopedCbwFaults faults_;
+};
+
+TEST_P(TerminationFailure, StillEndsTheTestAndIsPassedOn) {
+    const WayOutFailure& c = GetParam();
+    RunningTestWithStageOn(2);
+    gPowerCmd = 150;
+    modUtils::SetHeatersLine(true, false);
+    modUtils::StatusLamp(false);
+    float amps = 2.0f;
+    modUtils::WriteAnalogCommand(amps, 0);
+    ASSERT_TRUE(Level(Sim::kHeatersLine));
+    ASSERT_GT(Sim::TheInstrument().Now().analogOut[0], 0.5);
+
+    CbwFaults::FailNext(c.call, DEVNOTRESPONDING, -1, -1, 0, c.channel);
+    bool safeAtMessage = false;
+    operatorPrompt.onPrompt = [&safeAtMessage](const SeenPrompt&) {
+        safeAtMessage = !Level(Sim::kStageB) && !Level(Sim::kHeatersLine);
+    };
+    if (!c.message.isEmpty()) operatorPrompt.ExpectMsgBox(c.message);
+    EXPECT_THROW(modUtils::TerminateTest(false), ProgramEnded) << "the failure was not passed on";
+    EXPECT_TRUE(operatorPrompt.AllAnswered());
+    if (!c.message.isEmpty()) EXPECT_TRUE(safeAtMessage);
+    EXPECT_EQ(end_.calls, 1);
+    EXPECT_EQ(gTestState, -2);
+    EXPECT_FALSE(gbPCMBaking);
+    EXPECT_EQ(gCurrentCmd, 0.0f);
+    EXPECT_FALSE(Level(Sim::kHeatersLine));
+    EXPECT_FALSE(Level(Sim::kLamp));
+    EXPECT_FALSE(Sim::TheInstrument().Now().stageOn);
+    if (c.driveAnswers) EXPECT_NEAR(Sim::TheInstrument().Now().analogOut[0], 0.0, 0.01);
+    EXPECT_EQ(TestLogLines("TerminateTest: Teststate changed from  2 to -2").size(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, TerminationFailure, testing::ValuesIn(kWayOutFailures),
+                         [](const testing::TestParamInfo<WayOutFailure>& info) { return info.param.name; });
 
 class Shutdown : public HeaterRig {
   protected:

@@ -91,6 +91,7 @@ int Route(int boardNum, CbwBackend*& backend) {
 }
 
 void Record(const char* call, std::initializer_list<long long> args) {
+    if (!CbwSeam::Logging()) return;
     QString line = call;
     for (long long a : args) line += ' ' + QString::number(a);
     CbwSeam::Record(line);

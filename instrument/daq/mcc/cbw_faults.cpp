@@ -16,6 +16,7 @@ struct Fault {
 std::array<Fault, static_cast<size_t>(CbwCall::Count_)> gFaults;
 std::array<int, static_cast<size_t>(CbwCall::Count_)> gCalls{};
 QStringList gLog;
+int gLogKeepers = 0;  // KeepLog calls not yet dropped
 bool gScanStalls = false;
 std::function<void()> gAfterStatus;
 
@@ -53,6 +54,12 @@ void Clear() {
     SetScanStalls(false);
 }
 
+void KeepLog() { ++gLogKeepers; }
+
+void DropLog() {
+    if (gLogKeepers > 0) --gLogKeepers;
+}
+
 int Calls(CbwCall call) { return gCalls[static_cast<size_t>(call)]; }
 QStringList Log() { return gLog; }
 
@@ -73,7 +80,11 @@ int Enter(CbwCall call, int board, int channel) {
     return f.code;
 }
 
-void Record(const QString& line) { gLog.append(line); }
+bool Logging() { return gLogKeepers > 0; }
+
+void Record(const QString& line) {
+    if (Logging()) gLog.append(line);
+}
 
 void ScanStarted(int board) {
     if (Stall* s = StallOf(board); s && gScanStalls) *s = Stall{true, 0, -1};

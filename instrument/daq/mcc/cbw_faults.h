@@ -44,11 +44,16 @@ void SetScanStalls(bool stalls);
 void AfterStatus(std::function<void()> hook);
 // Removes every fault, clears the counts and the call log.
 void Clear();
+// The call log is kept only while a test asks for it: from KeepLog until as many
+// DropLog calls (ScopedCbwFaults does both). Otherwise nothing is logged, so a program
+// that runs for days holds no record of its calls.
+void KeepLog();
+void DropLog();
 
 // Number of calls of `call` since the last Clear (failed ones included).
 int Calls(CbwCall call);
-// Every output-changing call since the last Clear, failed ones included (injected or
-// refused by the board), one line each, arguments separated by
+// Every output-changing call since the last Clear while the log is kept, failed ones
+// included (injected or refused by the board), one line each, arguments separated by
 // blanks, e.g. "cbDBitOut 0 1 4 1", "cbAOut 0 1 1 34406", "cbSetConfig 2 0 0 283 100000",
 // "cbDConfigBit 0 1 2 2", "cbDConfigPort 1 10 1", "cbAInScan 0 1 7 4200 1143 1 1"
 // (board, low, high, count, rate, range, options).
@@ -56,10 +61,17 @@ QStringList Log();
 
 }  // namespace CbwFaults
 
-// Clears the faults at construction and at the end of the test.
+// Clears the faults at construction and at the end of the test, and keeps the call log
+// meanwhile.
 struct ScopedCbwFaults {
-    ScopedCbwFaults() { CbwFaults::Clear(); }
-    ~ScopedCbwFaults() { CbwFaults::Clear(); }
+    ScopedCbwFaults() {
+        CbwFaults::Clear();
+        CbwFaults::KeepLog();
+    }
+    ~ScopedCbwFaults() {
+        CbwFaults::DropLog();
+        CbwFaults::Clear();
+    }
     ScopedCbwFaults(const ScopedCbwFaults&) = delete;
     ScopedCbwFaults& operator=(const ScopedCbwFaults&) = delete;
 };

@@ -8,7 +8,9 @@ namespace CbwSeam {
 // Counts the call; returns the injected error code for it, or 0 to go on. `channel`: the
 // output channel or digital line an output call writes.
 int Enter(CbwCall call, int board = -1, int channel = -1);
-// Appends one line to the call log.
+// Whether a test keeps the call log now.
+bool Logging();
+// Appends one line to the call log while it is kept.
 void Record(const QString& line);
 
 // Stalled scans, whatever the backend: while stalls are on, a background scan that
