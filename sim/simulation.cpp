@@ -50,9 +50,9 @@ QString FollowTesterModel() {
     return QStringLiteral(
                "Simulator.ini names model %1 for the simulated instrument, which %2 does not "
                "drive (%3 does).\r\nRemove Model from its [Instrument] section to simulate the "
-               "parameter file's model, or start %3.")
+               "parameter file's model, or start %3 on a data root of its own (%4).")
         .arg(spec.model)
-        .arg(program, other);
+        .arg(program, other, modControl::RunScript(other));
 }
 
 void FollowBaselineInstructions() {
