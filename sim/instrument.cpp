@@ -25,6 +25,11 @@ constexpr double kExpansionPerKelvin = 0.000078;
 constexpr double kHotExpansionPerKelvin = 0.000033;
 constexpr double kHotAboveK = 145;
 
+// A surface test wets the bare surfaces with silicone oil (0.15 W/m·K) where a baseline
+// wets them with water (0.6 W/m·K): across the 1.7 µm film between an unworn head's
+// lapped surfaces the oil adds 0.010 K/W to their contact.
+constexpr double kOilFilmR = 0.010;
+
 }  // namespace
 
 Instrument::Model Instrument::ModelFor(int model) {
@@ -64,7 +69,7 @@ void Instrument::Configure(const Config& c) {
     stageOn_ = hiLimitTripped_ = doorLocked_ = false;
     regulatorPsi_ = 0;
     tcSources_ = {};
-    sampleInHead_ = nullptr;
+    headContent_ = nullptr;
     coolantTemp_ = c.env.coolantTemp;
     coolantFlowing_ = c.env.coolantFlowing;
     rng_.seed(c.instrument.seed);
@@ -121,10 +126,10 @@ void Instrument::SetSample(const SampleSpec& s) {
     config_.sample = s;
 }
 
-void Instrument::SetSampleInHead(SampleSource inHead) {
+void Instrument::SetHeadContent(HeadContentSource content) {
     Lock lock(mutex_);
     SyncLocked(AppClock());
-    sampleInHead_ = std::move(inHead);
+    headContent_ = std::move(content);
 }
 
 void Instrument::SetFaults(const Faults& f) {
@@ -245,17 +250,22 @@ PlantInputs Instrument::InputsLocked() const {
     PlantInputs in;
     in.heaterWatts = HeaterAmpsLocked() * HeaterVoltsLocked();
     in.auxWatts = (auxDriven_ >> kHeatersLine) & 1 ? config_.instrument.auxHeaterWatts : 0;
-    in.sampleR = SampleInLocked() ? config_.sample.ResistanceAt(ThicknessLocked()) : 0;
+    const HeadContent content = ContentLocked();
+    in.sampleR = content == HeadContent::Sample        ? config_.sample.ResistanceAt(ThicknessLocked())
+                 : content == HeadContent::SiliconeOil ? kOilFilmR
+                                                       : 0;
     in.roomTemp = config_.env.roomTemp;
     in.coolantTemp = coolantTemp_;
     in.coolantFlowing = coolantFlowing_ && !config_.faults.noFlow;
     return in;
 }
 
-bool Instrument::SampleInLocked() const { return !sampleInHead_ || sampleInHead_(); }
+Instrument::HeadContent Instrument::ContentLocked() const {
+    return headContent_ ? headContent_() : HeadContent::Sample;
+}
 
 double Instrument::ThicknessLocked() const {
-    if (!SampleInLocked()) return 0;
+    if (ContentLocked() != HeadContent::Sample) return 0;
     const SampleSpec& s = config_.sample;
     return s.thickness * std::max(0.0, 1 - s.compressibility * regulatorPsi_);
 }

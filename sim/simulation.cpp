@@ -28,7 +28,7 @@ QStringList Start() {
     QStringList problems;
     const Config c = LoadConfig(ConfigPath(), &problems);
     TheInstrument().Configure(c);
-    FollowBaselineInstructions();
+    FollowTestInstructions();
     ApplyAmbient(c);
     SetEnabled(true);
     modControl::SetInstrumentCheck(&FollowTesterModel);
@@ -55,13 +55,17 @@ QString FollowTesterModel() {
         .arg(program, other, modControl::RunScript(other));
 }
 
-void FollowBaselineInstructions() {
-    TheInstrument().SetSampleInHead([] { return !modUtils::BaselineTestRunning(); });
+void FollowTestInstructions() {
+    TheInstrument().SetHeadContent([] {
+        if (modUtils::BaselineTestRunning()) return Instrument::HeadContent::Water;
+        if (modUtils::SurfaceTestRunning()) return Instrument::HeadContent::SiliconeOil;
+        return Instrument::HeadContent::Sample;
+    });
 }
 
 ScopedSimulation::ScopedSimulation(const Config& c) {
     TheInstrument().Configure(c);
-    FollowBaselineInstructions();
+    FollowTestInstructions();
     SetEnabled(true);
     SetCbwBackend(&SimulatedBoards());
     SetDtBackend(&TheSimulatedDtModule());

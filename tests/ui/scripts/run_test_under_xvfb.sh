@@ -24,15 +24,7 @@ shot="$build/simulated-test.png"
 rm -f "$shot"
 start "$work/out1" --speed 60 --quit-after "${QUIT_AFTER:-150}"
 
-# The main window is up and ready once the ready state has set the chiller.
-main_window() { xdotool search --onlyvisible --name "^Brenmark Orvalis Software" 2>/dev/null | head -n1; }
-deadline=$((SECONDS + 120))
-until [ -n "$(main_window)" ] && grep -qs "Set Pt.: 18" "$log"; do
-  kill -0 "$program_pid" 2>/dev/null || fail "the program ended during start-up"
-  [ $SECONDS -lt $deadline ] || fail "no ready state within 120 s"
-  answer_startup
-  sleep 0.5
-done
+wait_ready 120
 id="$(main_window)"
 echo "ready: window $id"
 

@@ -52,4 +52,20 @@ wait_for_end() {  # seconds, what to call the program in a failure
   [ $rc -eq 0 ] || fail "$2 ended with $rc"
 }
 
+# The main window, once it shows.
+main_window() { xdotool search --onlyvisible --name "^Brenmark Orvalis Software" 2>/dev/null | head -n1; }
+
+# Answers the start-up windows until the main window is up and the ready state has set the
+# chiller (its record in the test log $log); fails unless that happens within the seconds
+# given.
+wait_ready() {  # seconds
+  local deadline=$((SECONDS + $1))
+  until [ -n "$(main_window)" ] && grep -qs "Set Pt.: 18" "$log"; do
+    kill -0 "$program_pid" 2>/dev/null || fail "the program ended during start-up"
+    [ $SECONDS -lt $deadline ] || fail "no ready state within $1 s"
+    answer_startup
+    sleep 0.5
+  done
+}
+
 source "$src/scripts/answer_windows.sh"
