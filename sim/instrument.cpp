@@ -30,6 +30,11 @@ constexpr double kHotAboveK = 145;
 // lapped surfaces the oil adds 0.010 K/W to their contact.
 constexpr double kOilFilmR = 0.010;
 
+// The stock hi-limit switch trips 20 K above the highest core temperature the program
+// allows the model line (100 °C on the first, 230 °C on the second).
+constexpr double kFirstLineHiLimit = 120;
+constexpr double kSecondLineHiLimit = 250;
+
 }  // namespace
 
 Instrument::Model Instrument::ModelFor(int model) {
@@ -38,6 +43,7 @@ Instrument::Model Instrument::ModelFor(int model) {
         m.ampsPerVolt = 1 / 0.75;
         m.heaterOhms = 3.84;
         m.maxAmps = 14;
+        m.hiLimitTemp = kSecondLineHiLimit;
         m.plant.r12 = 0.07;
         m.plant.rAmbient = 19;
         m.expansionLagS = 12 * 60;
@@ -45,6 +51,7 @@ Instrument::Model Instrument::ModelFor(int model) {
         m.ampsPerVolt = 1;
         m.heaterOhms = 0;
         m.maxAmps = 8;
+        m.hiLimitTemp = kFirstLineHiLimit;
         m.plant.r12 = 0.04;
         m.plant.rAmbient = 20;
         m.expansionLagS = 9 * 60;
@@ -114,6 +121,15 @@ Config Instrument::config() const {
 PlantParams Instrument::plantParams() const {
     Lock lock(mutex_);
     return plant_.params();
+}
+
+double Instrument::HiLimitTemp() const {
+    Lock lock(mutex_);
+    return HiLimitLocked();
+}
+
+double Instrument::HiLimitLocked() const {
+    return config_.instrument.hiLimitTemp.value_or(model_.hiLimitTemp);
 }
 
 int Instrument::Generation() const {
@@ -227,9 +243,9 @@ void Instrument::StepLocked(double seconds) {
         regulatorPsi_ = lag > 0 ? psiTarget + (regulatorPsi_ - psiTarget) * std::exp(-dt / lag) : psiTarget;
 
         const double t1 = plant_.temps()[0];
-        if (t1 >= config_.instrument.hiLimitTemp)
+        if (t1 >= HiLimitLocked())
             hiLimitTripped_ = true;
-        else if (t1 < config_.instrument.hiLimitTemp - kHiLimitHysteresis)
+        else if (t1 < HiLimitLocked() - kHiLimitHysteresis)
             hiLimitTripped_ = false;
     }
 }
@@ -340,7 +356,7 @@ bool Instrument::AuxLevelLocked(int bit) const {
         case kHiLimitTripped:
             return hiLimitTripped_ || config_.faults.hiLimitTrip;
         case kHiLimitClear:
-            return t1 < config_.instrument.hiLimitTemp - kHiLimitHysteresis;
+            return t1 < HiLimitLocked() - kHiLimitHysteresis;
         case kNoFlow:
             return !coolantFlowing_ || config_.faults.noFlow;
         default:

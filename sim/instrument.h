@@ -52,6 +52,8 @@ class Instrument {
     Config config() const;
     // The head's lumped resistances and capacities of the configured model.
     PlantParams plantParams() const;
+    // °C of Tc1 at which the hi-limit trips: Simulator.ini's, else the model's stock switch.
+    double HiLimitTemp() const;
     // Counts Configure calls, so the board layer knows to reset its registers.
     int Generation() const;
     // Another model's head in place of this one, at rest; the rest stays as configured.
@@ -138,6 +140,7 @@ class Instrument {
         double ampsPerVolt;  // heater drive
         double heaterOhms;   // 0: the first line's fixed supply sets the sensed voltage
         double maxAmps;
+        double hiLimitTemp;    // °C of Tc1 at which the stock hi-limit switch trips
         double expansionLagS;  // time constant of the column's expansion
         PlantParams plant;
     };
@@ -149,6 +152,7 @@ class Instrument {
     double HeaterAmpsLocked() const;
     double HeaterVoltsLocked() const;
     HeadContent ContentLocked() const;
+    double HiLimitLocked() const;
     double ThicknessLocked() const;
     // The expansion the column settles at with the upper surface as it is now.
     double ExpansionTargetLocked(const PlantInputs& in) const;
