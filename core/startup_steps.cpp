@@ -45,11 +45,26 @@ bool NewSeriesModel(double testerModel) {
     return Vb::Format(testerModel, "#").mid(2, 1) == QLatin1String("2");
 }
 
+QString RunScript(const QString& program) {
+    return program == QLatin1String("Orvalis_MC") ? QStringLiteral("bash scripts/run.sh")
+                                                  : QStringLiteral("bash scripts/run-older.sh");
+}
+
 QString ProgramSeriesRefusal(const QString& programName) {
-    gbNewSeries = NewSeriesModel(SysParamNum(kSp_TesterModel));
+    const double model = SysParamNum(kSp_TesterModel);
+    gbNewSeries = NewSeriesModel(model);
     if (gbNewSeries == (programName == QLatin1String("Orvalis_MC"))) return QString();
-    return gbNewSeries ? QStringLiteral("Error: This tester hardware requires Orvalis_MC.exe !")
-                       : QStringLiteral("Error: This tester hardware requires Orvalis.exe !");
+    const QString needed = gbNewSeries ? QStringLiteral("Orvalis_MC") : QStringLiteral("Orvalis");
+    const QString driven =
+        gbNewSeries ? QStringLiteral("9100, 9101 or 9201") : QStringLiteral("9121 or 9221");
+    QString root = gsCommonDataPath;
+    if (root.endsWith('/')) root.chop(1);
+    return "Error: This tester hardware requires " + needed + " !\r\nThe system parameter file " +
+           modFileUtils::SysFilePath() + " names model " + Vb::Format(model, "#") + ", which " + programName +
+           " does not drive. Start " + needed +
+           " on this data root (on the simulated instrument: ORVALIS_DATA_ROOT='" + root + "' " +
+           RunScript(needed) + "), or start " + programName +
+           " on a data root whose parameter file names model " + driven + ".";
 }
 
 void SetInstrumentCheck(std::function<QString()> check) { gInstrumentCheck = std::move(check); }

@@ -17,8 +17,12 @@ void CleanUpdateFolder();
 // Whether a tester model needs Orvalis_MC (a third digit of 2: 9121, 9221) rather than
 // Orvalis.
 bool NewSeriesModel(double testerModel);
-// The message that refuses this program for the instrument's model, or "" when the
-// program fits.
+// The command of this repository that starts a program ("Orvalis_MC", "Orvalis") on the
+// simulated instrument.
+QString RunScript(const QString& program);
+// The message that refuses this program for the parameter file's model, naming the
+// program that drives it and how to start that one or give this one a fitting data
+// root; "" when the program fits.
 QString ProgramSeriesRefusal(const QString& programName);
 // A check of the instrument that the start-up makes after the parameter file's model
 // fits (the simulated instrument installs one): a refusal, or "" when it fits too.

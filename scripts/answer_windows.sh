@@ -46,6 +46,15 @@ start_test_on_test_tab() {  # main window id, data folder, data file
   xdotool mousemove --window "$id" $((WIDTH - 8 - 120 - 6 - 60)) $((HEIGHT - 26 - 4 - 18)) click 1
 }
 
+# Ticks Surface Test on the main window's Test tab as an operator would, with the keyboard:
+# from the tab strip past the tab's help button to the data folder, on past the data file,
+# the baseline, the sample ID, the test mode and the Baseline Test box.
+tick_surface_test_on_test_tab() {  # main window id
+  xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowfocus --sync "$1"
+  sleep 0.5
+  xdotool key --delay 50 Tab Tab Tab Tab Tab Tab Tab space
+}
+
 # Answers whichever question a test's start asks now; without a baseline the program
 # asks first, and the operator goes on.
 answer_test_start() {

@@ -131,6 +131,8 @@ void StartTestPrep() {
 
 bool BaselineTestRunning() { return gbBaseLineTest && gTestState != -2; }
 
+bool SurfaceTestRunning() { return gbSurfaceTest && gTestState != -2; }
+
 bool StartButtSetup() {
     MainWindowServices& w = frmMainSvc();
     try {

@@ -11,6 +11,10 @@ bool StartButtSetup();
 // A baseline test is under way, from its start until it has ended: its instructions have
 // the operator close the cleaned test surfaces on each other, with no sample between.
 bool BaselineTestRunning();
+// A surface test is under way, from its start until it has ended: its instructions have
+// the operator close the cleaned test surfaces on a drop of silicone oil, with no sample
+// between.
+bool SurfaceTestRunning();
 
 // Steps of the start that each program defines its own way (sequencer/test_start_mc.cpp,
 // older/test_start_older.cpp).

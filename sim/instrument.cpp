@@ -25,6 +25,16 @@ constexpr double kExpansionPerKelvin = 0.000078;
 constexpr double kHotExpansionPerKelvin = 0.000033;
 constexpr double kHotAboveK = 145;
 
+// A surface test wets the bare surfaces with silicone oil (0.15 W/m·K) where a baseline
+// wets them with water (0.6 W/m·K): across the 1.7 µm film between an unworn head's
+// lapped surfaces the oil adds 0.010 K/W to their contact.
+constexpr double kOilFilmR = 0.010;
+
+// The stock hi-limit switch trips 20 K above the highest core temperature the program
+// allows the model line (100 °C on the first, 230 °C on the second).
+constexpr double kFirstLineHiLimit = 120;
+constexpr double kSecondLineHiLimit = 250;
+
 }  // namespace
 
 Instrument::Model Instrument::ModelFor(int model) {
@@ -33,6 +43,7 @@ Instrument::Model Instrument::ModelFor(int model) {
         m.ampsPerVolt = 1 / 0.75;
         m.heaterOhms = 3.84;
         m.maxAmps = 14;
+        m.hiLimitTemp = kSecondLineHiLimit;
         m.plant.r12 = 0.07;
         m.plant.rAmbient = 19;
         m.expansionLagS = 12 * 60;
@@ -40,6 +51,7 @@ Instrument::Model Instrument::ModelFor(int model) {
         m.ampsPerVolt = 1;
         m.heaterOhms = 0;
         m.maxAmps = 8;
+        m.hiLimitTemp = kFirstLineHiLimit;
         m.plant.r12 = 0.04;
         m.plant.rAmbient = 20;
         m.expansionLagS = 9 * 60;
@@ -64,7 +76,7 @@ void Instrument::Configure(const Config& c) {
     stageOn_ = hiLimitTripped_ = doorLocked_ = false;
     regulatorPsi_ = 0;
     tcSources_ = {};
-    sampleInHead_ = nullptr;
+    headContent_ = nullptr;
     coolantTemp_ = c.env.coolantTemp;
     coolantFlowing_ = c.env.coolantFlowing;
     rng_.seed(c.instrument.seed);
@@ -111,6 +123,15 @@ PlantParams Instrument::plantParams() const {
     return plant_.params();
 }
 
+double Instrument::HiLimitTemp() const {
+    Lock lock(mutex_);
+    return HiLimitLocked();
+}
+
+double Instrument::HiLimitLocked() const {
+    return config_.instrument.hiLimitTemp.value_or(model_.hiLimitTemp);
+}
+
 int Instrument::Generation() const {
     Lock lock(mutex_);
     return generation_;
@@ -121,10 +142,10 @@ void Instrument::SetSample(const SampleSpec& s) {
     config_.sample = s;
 }
 
-void Instrument::SetSampleInHead(SampleSource inHead) {
+void Instrument::SetHeadContent(HeadContentSource content) {
     Lock lock(mutex_);
     SyncLocked(AppClock());
-    sampleInHead_ = std::move(inHead);
+    headContent_ = std::move(content);
 }
 
 void Instrument::SetFaults(const Faults& f) {
@@ -222,9 +243,9 @@ void Instrument::StepLocked(double seconds) {
         regulatorPsi_ = lag > 0 ? psiTarget + (regulatorPsi_ - psiTarget) * std::exp(-dt / lag) : psiTarget;
 
         const double t1 = plant_.temps()[0];
-        if (t1 >= config_.instrument.hiLimitTemp)
+        if (t1 >= HiLimitLocked())
             hiLimitTripped_ = true;
-        else if (t1 < config_.instrument.hiLimitTemp - kHiLimitHysteresis)
+        else if (t1 < HiLimitLocked() - kHiLimitHysteresis)
             hiLimitTripped_ = false;
     }
 }
@@ -245,17 +266,22 @@ PlantInputs Instrument::InputsLocked() const {
     PlantInputs in;
     in.heaterWatts = HeaterAmpsLocked() * HeaterVoltsLocked();
     in.auxWatts = (auxDriven_ >> kHeatersLine) & 1 ? config_.instrument.auxHeaterWatts : 0;
-    in.sampleR = SampleInLocked() ? config_.sample.ResistanceAt(ThicknessLocked()) : 0;
+    const HeadContent content = ContentLocked();
+    in.sampleR = content == HeadContent::Sample        ? config_.sample.ResistanceAt(ThicknessLocked())
+                 : content == HeadContent::SiliconeOil ? kOilFilmR
+                                                       : 0;
     in.roomTemp = config_.env.roomTemp;
     in.coolantTemp = coolantTemp_;
     in.coolantFlowing = coolantFlowing_ && !config_.faults.noFlow;
     return in;
 }
 
-bool Instrument::SampleInLocked() const { return !sampleInHead_ || sampleInHead_(); }
+Instrument::HeadContent Instrument::ContentLocked() const {
+    return headContent_ ? headContent_() : HeadContent::Sample;
+}
 
 double Instrument::ThicknessLocked() const {
-    if (!SampleInLocked()) return 0;
+    if (ContentLocked() != HeadContent::Sample) return 0;
     const SampleSpec& s = config_.sample;
     return s.thickness * std::max(0.0, 1 - s.compressibility * regulatorPsi_);
 }
@@ -330,7 +356,7 @@ bool Instrument::AuxLevelLocked(int bit) const {
         case kHiLimitTripped:
             return hiLimitTripped_ || config_.faults.hiLimitTrip;
         case kHiLimitClear:
-            return t1 < config_.instrument.hiLimitTemp - kHiLimitHysteresis;
+            return t1 < HiLimitLocked() - kHiLimitHysteresis;
         case kNoFlow:
             return !coolantFlowing_ || config_.faults.noFlow;
         default:

@@ -52,6 +52,8 @@ class Instrument {
     Config config() const;
     // The head's lumped resistances and capacities of the configured model.
     PlantParams plantParams() const;
+    // °C of Tc1 at which the hi-limit trips: Simulator.ini's, else the model's stock switch.
+    double HiLimitTemp() const;
     // Counts Configure calls, so the board layer knows to reset its registers.
     int Generation() const;
     // Another model's head in place of this one, at rest; the rest stays as configured.
@@ -73,11 +75,17 @@ class Instrument {
     // called with the instrument's lock held.
     using TcSource = std::function<std::optional<double>()>;
     void SetTcSource(int tc, TcSource celsius);
-    // Whether the sample is in the head: while the source says no (the operator took it
-    // out), the surfaces touch and the gauge reads no sample. Empty: it stays in. The
-    // source is called with the instrument's lock held.
-    using SampleSource = std::function<bool()>;
-    void SetSampleInHead(SampleSource inHead);
+    // What the operator put between the test surfaces. Without the sample the bare
+    // surfaces close on the wetting drops and the gauge reads no sample.
+    enum class HeadContent {
+        Sample,       // the configured sample
+        Water,        // a baseline's drops of water
+        SiliconeOil,  // a surface test's drop of silicone oil
+    };
+    // Where the head's content comes from; empty: the sample stays in. The source is
+    // called with the instrument's lock held.
+    using HeadContentSource = std::function<HeadContent()>;
+    void SetHeadContent(HeadContentSource content);
     // The coolant, as the chiller delivers it.
     void SetCoolantTemp(double celsius);
     void SetCoolantFlowing(bool flowing);
@@ -112,10 +120,12 @@ class Instrument {
         bool coolantFlowing;
         double heaterVolts, heaterAmps, heaterWatts;
         double auxWatts;
-        double regulatorPsi;      // pressure the regulator delivers
-        double thickness;         // inch, sample under load (0 with no sample in the head)
-        double sampleResistance;  // K/W of the sample with its contacts (0 with none)
-        double expansion;         // inch the heated column has grown since the stock gauge zero
+        double regulatorPsi;  // pressure the regulator delivers
+        double thickness;     // inch, sample under load (0 with no sample in the head)
+        // K/W between the surfaces on top of the head's own contact: the sample with its
+        // contacts, a surface test's oil film, 0 with a baseline's water
+        double sampleResistance;
+        double expansion;  // inch the heated column has grown since the stock gauge zero
         bool stageOn, hiLimitTripped;
         bool doorLocked;
         double coolantWatts;  // heat into the coolant
@@ -130,6 +140,7 @@ class Instrument {
         double ampsPerVolt;  // heater drive
         double heaterOhms;   // 0: the first line's fixed supply sets the sensed voltage
         double maxAmps;
+        double hiLimitTemp;    // °C of Tc1 at which the stock hi-limit switch trips
         double expansionLagS;  // time constant of the column's expansion
         PlantParams plant;
     };
@@ -140,7 +151,8 @@ class Instrument {
     PlantInputs InputsLocked() const;
     double HeaterAmpsLocked() const;
     double HeaterVoltsLocked() const;
-    bool SampleInLocked() const;
+    HeadContent ContentLocked() const;
+    double HiLimitLocked() const;
     double ThicknessLocked() const;
     // The expansion the column settles at with the upper surface as it is now.
     double ExpansionTargetLocked(const PlantInputs& in) const;
@@ -161,7 +173,7 @@ class Instrument {
     bool doorLocked_ = false;
     double regulatorPsi_ = 0;
     std::array<TcSource, 3> tcSources_;
-    SampleSource sampleInHead_;
+    HeadContentSource headContent_;
     double expansion_ = 0;  // inch
     double coolantTemp_ = 18;
     bool coolantFlowing_ = true;

@@ -115,7 +115,7 @@ Config LoadConfig(const QString& iniPath, QStringList* problems) {
         i.dio24Board = -1;
     }
     r.Read("Instrument", "SupplyVolts", 0.0, 60.0, i.supplyVolts);
-    r.Read("Instrument", "HiLimitTemp", 20.0, 400.0, i.hiLimitTemp);
+    if (auto v = r.Number("Instrument", "HiLimitTemp", 20.0, 400.0)) i.hiLimitTemp = *v;
     r.Read("Instrument", "AuxHeaterWatts", 0.0, 1000.0, i.auxHeaterWatts);
     r.Read("Instrument", "RegulatorLag", 0.0, 60.0, i.regulatorLagS);
     r.Read("Instrument", "NoiseVolts", 0.0, 1.0, i.noiseVolts);

@@ -68,12 +68,13 @@ struct CalibratorSpec {
 };
 
 struct InstrumentSpec {
-    int model = 9121;            // first model line; 9201/9221 for the second
-    bool modelNamed = false;     // Simulator.ini names it; otherwise the parameter file's model
-    int mainBoard = 0;           // board number of the USB-1608GX
-    int dio24Board = 1;          // board number of the USB-DIO24, -1 = not fitted
-    double supplyVolts = 48;     // heater supply of the first model line
-    double hiLimitTemp = 150;    // °C of Tc1 at which the hi-limit trips
+    int model = 9121;         // first model line; 9201/9221 for the second
+    bool modelNamed = false;  // Simulator.ini names it; otherwise the parameter file's model
+    int mainBoard = 0;        // board number of the USB-1608GX
+    int dio24Board = 1;       // board number of the USB-DIO24, -1 = not fitted
+    double supplyVolts = 48;  // heater supply of the first model line
+    // °C of Tc1 at which the hi-limit trips; none: where the model's stock switch trips
+    std::optional<double> hiLimitTemp;
     double auxHeaterWatts = 75;  // heaters line into the lower surface
     double regulatorLagS = 0.8;  // first-order lag of the pressure regulator
     double noiseVolts = 0.002;   // standard deviation of each sample

@@ -28,7 +28,7 @@ QStringList Start() {
     QStringList problems;
     const Config c = LoadConfig(ConfigPath(), &problems);
     TheInstrument().Configure(c);
-    FollowBaselineInstructions();
+    FollowTestInstructions();
     ApplyAmbient(c);
     SetEnabled(true);
     modControl::SetInstrumentCheck(&FollowTesterModel);
@@ -50,18 +50,22 @@ QString FollowTesterModel() {
     return QStringLiteral(
                "Simulator.ini names model %1 for the simulated instrument, which %2 does not "
                "drive (%3 does).\r\nRemove Model from its [Instrument] section to simulate the "
-               "parameter file's model, or start %3.")
+               "parameter file's model, or start %3 on a data root of its own (%4).")
         .arg(spec.model)
-        .arg(program, other);
+        .arg(program, other, modControl::RunScript(other));
 }
 
-void FollowBaselineInstructions() {
-    TheInstrument().SetSampleInHead([] { return !modUtils::BaselineTestRunning(); });
+void FollowTestInstructions() {
+    TheInstrument().SetHeadContent([] {
+        if (modUtils::BaselineTestRunning()) return Instrument::HeadContent::Water;
+        if (modUtils::SurfaceTestRunning()) return Instrument::HeadContent::SiliconeOil;
+        return Instrument::HeadContent::Sample;
+    });
 }
 
 ScopedSimulation::ScopedSimulation(const Config& c) {
     TheInstrument().Configure(c);
-    FollowBaselineInstructions();
+    FollowTestInstructions();
     SetEnabled(true);
     SetCbwBackend(&SimulatedBoards());
     SetDtBackend(&TheSimulatedDtModule());

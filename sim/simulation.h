@@ -20,17 +20,18 @@ QStringList Start();
 // the program does not drive, "" otherwise.
 QString FollowTesterModel();
 
-// The simulated operator follows the baseline instructions: while a baseline test runs
-// the head holds no sample, and the sample goes back in for the next test. Until the
-// instrument is configured anew.
-void FollowBaselineInstructions();
+// The simulated operator follows the instructions of the baseline and the surface test:
+// while a baseline test runs the head holds drops of water, while a surface test runs a
+// drop of silicone oil, and no sample either time; the sample goes back in for the next
+// test. Until the instrument is configured anew.
+void FollowTestInstructions();
 
 // Points the sensor library's simulated sensor at the configured room.
 void ApplyAmbient(const Config& c);
 
 // A test's simulation: on with the given settings for the guard's lifetime, with the
-// board layer served by the simulated boards and the operator following the baseline
-// instructions; it steps with the virtual clock (which the test makes the program's
+// board layer served by the simulated boards and the operator following the baseline's
+// and the surface test's instructions; it steps with the virtual clock (which the test makes the program's
 // clock), or else with whatever clock the program uses at each look.
 class ScopedSimulation {
   public:

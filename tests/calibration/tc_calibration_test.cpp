@@ -464,6 +464,41 @@ TEST(TcFit, AConstantDeviationMovesOnlyTheOffset) {
     EXPECT_NEAR(fit.newOffset, 0.2f - 0.7f, 1e-5);
 }
 
+// A channel whose factors are off its thermocouple's true ones (the volts it reads are
+// (T - trueOffset) / trueSlope) gets the true factors back from the fit, so it reads every
+// temperature right; the slope's error is large enough that the offset's division by
+// (b + 1) matters.
+TEST(TcFit, TheNewFactorsReadTheTrueTemperatures) {
+    struct Case {
+        float slope, offset;          // the channel's factors before the calibration
+        float trueSlope, trueOffset;  // the factors its thermocouple needs
+    };
+    const Case cases[] = {
+        {40, 0, 39, 1},          // b = +2.6 %
+        {40, 0, 41, -1},         // b = -2.4 %
+        {40, 4, 39.1f, 5},       // b = +2.3 %, an offset already corrected once
+        {40.5f, -3, 41.5f, -2},  // b = -2.4 %
+        {39, 6, 40.1f, 5.5f},    // b = -2.7 %
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.slope << " " << c.offset << " -> " << c.trueSlope << " " << c.trueOffset);
+        const auto volts = [&c](float celsius) { return (celsius - c.trueOffset) / c.trueSlope; };
+        std::vector<float> t, d;
+        for (int k = 1; k <= 10; ++k) {
+            t.push_back(10.0f * k);
+            d.push_back(volts(t.back()) * c.slope + c.offset - t.back());
+        }
+        const modTcCal::TcFit fit = modTcCal::FitTcCorrection(t, d, c.slope, c.offset);
+        ASSERT_EQ(fit.error, 0);
+        EXPECT_NEAR(fit.b, c.slope / c.trueSlope - 1, 1e-5);
+        EXPECT_NEAR(fit.newSlope, c.trueSlope, 1e-4);
+        EXPECT_NEAR(fit.newOffset, c.trueOffset, 1e-3);
+        for (float celsius : {0.0f, 35.0f, 100.0f, 200.0f})
+            EXPECT_NEAR(volts(celsius) * fit.newSlope + fit.newOffset, celsius, 0.005) << "at " << celsius;
+    }
+}
+
 TEST(TcFit, TheLimitsRefuseAnExcessiveCorrection) {
     struct Case {
         float slopeErr, offset, oldSlope;

@@ -3,14 +3,16 @@
 // calibrator served beside the chiller. Outside a thermocouple calibration the
 // calibrator's lead is on no input: a test measures the head, and a baseline's gate sees
 // the head's own temperatures. The simulated operator takes the sample out for a baseline
-// test and puts it back after; the gauge reads the heated head's expansion besides the
-// sample, as the program's correction expects.
+// test and a surface test and puts it back after; the gauge reads the heated head's
+// expansion besides the sample, as the program's correction expects.
 #include <gtest/gtest.h>
 
 #include "core/data_services.h"
 #include "core/folders.h"
+#include "data/surface_eval.h"
 #include "data/test_data_services.h"
 #include "platform/profile.h"
+#include "platform/text_file.h"
 #include "sequencer/sequencer_globals.h"
 #include "tests/sequencer/simulated_test_rig.h"
 #include "tests/support/samples_after_baseline.h"
@@ -73,6 +75,57 @@ TEST_F(DefaultSimulator, ABaselineOfTheEmptyHeadLetsEachSampleMeasureItself) {
         ASSERT_EQ(gTestState, 5);
         TickUntil([] { return gTestState == -2; });
         ExpectSampleResult(c, gsDataFolder + name + "_TIM.txt");
+    }
+}
+
+// The surface test's instructions close the cleaned surfaces on a drop of silicone oil,
+// with no sample between; the simulated operator follows them. The unworn head grades A
+// whether a baseline's water-wetted contact is taken off or not, the evaluation is stored
+// as done, and the sample goes back in for the next test.
+TEST_F(DefaultSimulator, ASurfaceTestOfTheUnwornHeadGradesA) {
+    Sim::Instrument& sim = Sim::TheInstrument();
+    for (const bool afterBaseline : {false, true}) {
+        SCOPED_TRACE(afterBaseline ? "after a baseline" : "without a baseline");
+        prompt_.AllowModeless("frmResistWaitForTemp");  // the head cools from one test to the next
+        if (afterBaseline) {
+            RunBaselineTest("Base1");
+            ASSERT_EQ(gTestState, -2);
+            window_.ListAddItem(MainCtl::BaseLineCombo, "Base1");
+            window_.SetListIndex(MainCtl::BaseLineCombo, window_.ListCount(MainCtl::BaseLineCombo) - 1);
+        }
+        // The operator ticks Surface Test and follows its instructions.
+        gbBaseLineTest = false;
+        gbSurfaceTest = true;
+        SysParams[kSp_ThicknessData] = 1.0;
+        window_.SetText(MainCtl::DataFileCombo, "SurfaceEvalTests");
+        PressStart();
+        prompt_.ExpectForm("frmSurfaceQualResults");
+        double between = -1, thickness = -1;  // what the head held while the test heated
+        bool finished = false;
+        TickUntil([&] {
+            if (gTestState == 2) {
+                between = sim.Now().sampleResistance;
+                thickness = sim.Now().thickness;
+            }
+            finished = finished || gTestState == 5;
+            return finished && gTestState == -2;
+        });
+        ASSERT_TRUE(finished);
+        EXPECT_EQ(thickness, 0) << "no sample in the head";
+        EXPECT_GT(between, 0) << "the oil film between the surfaces";
+        const double expected = afterBaseline ? between : sim.plantParams().r23Head + between;
+        EXPECT_NEAR(gFinalR, expected, 0.001);
+
+        const modFileUtils::SurfaceGrade grade = modFileUtils::GradeSurface(gFinalR);
+        EXPECT_EQ(grade.gradeText, "Grade: A") << grade.message.toStdString();
+        EXPECT_TRUE(prompt_.AllAnswered()) << "the results shown";
+        EXPECT_EQ(prompt_.Seen().back().args.value("ForDataEval"), QVariant(true));
+        QStringList history;
+        ASSERT_TRUE(TextFile::ReadLines(modFileUtils::SurfaceEvalFilePath(true), history));
+        EXPECT_TRUE(history.last().endsWith(",0")) << history.last().toStdString() << ": stored as grade A";
+        EXPECT_EQ(gSurfaceEval[0], 0) << "the evaluation is done";
+        EXPECT_NEAR(sim.Now().sampleResistance, 0.2, 1e-12) << "the sample is back in";
+        gbSurfaceTest = false;
     }
 }
 

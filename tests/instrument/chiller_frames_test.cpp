@@ -168,6 +168,29 @@ const ReadCase kReads[] = {
 INSTANTIATE_TEST_SUITE_P(EveryReply, ChillerReplyRead, ::testing::ValuesIn(kReads),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The framed temperature is a signed word: a bath below 0 °C reads below 0, not near
+// 65536 (6553.6 °C in tenths).
+const ReadCase kSignedReads[] = {
+    {"ThermoflexMinusFive", ChillerModel::Thermoflex900, ChillerWire::Frame(0x20, Hex("11FFCE")), "-5"},
+    {"ThermoflexMinusTwelveAndAHalf", ChillerModel::Thermoflex900, ChillerWire::Frame(0x20, Hex("11FF83")),
+     "-12.5"},
+    {"ThermoflexMinusATenth", ChillerModel::Thermoflex900, ChillerWire::Frame(0x20, Hex("11FFFF")), "-0.1"},
+    {"ThermoflexZero", ChillerModel::Thermoflex900, ChillerWire::Frame(0x20, Hex("110000")), "0"},
+    {"ThermoflexATenth", ChillerModel::Thermoflex900, ChillerWire::Frame(0x20, Hex("110001")), "0.1"},
+    {"ThermoflexTwelveAndAHalf", ChillerModel::Thermoflex900, ChillerWire::Frame(0x20, Hex("11007D")),
+     "12.5"},
+    {"ThermoflexLowestWord", ChillerModel::Thermoflex900, ChillerWire::Frame(0x20, Hex("118000")), "-3276.8"},
+    {"ThermoflexHighestWord", ChillerModel::Thermoflex900, ChillerWire::Frame(0x20, Hex("117FFF")), "3276.7"},
+    {"MerlinMinusFive", ChillerModel::MerlinM25, ChillerWire::Frame(0x20, Hex("10FFFB")), "-5"},
+    {"MerlinMinusOne", ChillerModel::MerlinM25, ChillerWire::Frame(0x20, Hex("10FFFF")), "-1"},
+    {"MerlinZero", ChillerModel::MerlinM25, ChillerWire::Frame(0x20, Hex("100000")), "0"},
+    {"MerlinOne", ChillerModel::MerlinM25, ChillerWire::Frame(0x20, Hex("100001")), "1"},
+    {"MerlinThirtyFive", ChillerModel::MerlinM25, ChillerWire::Frame(0x20, Hex("100023")), "35"},
+};
+
+INSTANTIATE_TEST_SUITE_P(BelowAndAboveZero, ChillerReplyRead, ::testing::ValuesIn(kSignedReads),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 struct AckCase {
     const char* name;
     ChillerModel model;

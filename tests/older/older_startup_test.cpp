@@ -159,6 +159,33 @@ TEST_F(OlderStartUp, TheEnclosureQuestionIsAskedOnlyWhenTheEnclosureIsFitted) {
     EXPECT_EQ(SysParamNum(kSp_EnclosureSensor), 0) << "No gives up the enclosure for this run";
 }
 
+// A newer model's refusal names the program that drives it as it is started here, and what
+// to change; nothing runs on the instrument.
+TEST_F(OlderStartUp, RefusesTheNewerModels) {
+    for (const QString model : {"9121", "9221"}) {
+        SCOPED_TRACE(model.toStdString());
+        SetParam("TesterModel", model);
+        ScriptedPrompt answers;
+        answers.ExpectMsgBox(
+            "Error: This tester hardware requires Orvalis_MC !\r\nThe system parameter file " +
+                root_.file("VEVUraVized.dat") + " names model " + model +
+                ", which Orvalis does not drive. Start Orvalis_MC on this data root (on the "
+                "simulated instrument: ORVALIS_DATA_ROOT='" +
+                root_.root() +
+                "' bash scripts/run.sh), or start Orvalis on a data root whose parameter "
+                "file names model 9100, 9101 or 9201.",
+            Vb::vbOK, Vb::vbOKOnly, "Hardware-Software Incompatibility");
+        EXPECT_TRUE(Run());
+        EXPECT_TRUE(answers.AllAnswered());
+        EXPECT_EQ(end_.lastCode, 1);
+        EXPECT_FALSE(modDasCalls::DasReady()) << "nothing ran on the instrument";
+        EXPECT_FALSE(Sim::TheInstrument().Now().stageOn);
+        modControl::ReleaseInstanceLock();
+        ResetAllGlobals();
+        gsLogPath.clear();
+    }
+}
+
 // Under --simulate the instrument is the parameter file's model unless Simulator.ini names
 // one; a named model this program does not drive is refused before anything runs on it.
 // (A run that fits ends where the operational warnings are declined.)
@@ -169,7 +196,7 @@ TEST_F(OlderStartUp, TheSimulatedInstrumentIsTheParameterFilesModelUnlessSimulat
          {"9201", "[Instrument]\r\nModel=9101\r\n", 9101},
          {"9100", "[Instrument]\r\nModel=9121\r\n", 0},
          {"9100", "[Instrument]\r\nModel=9221\r\n", 0}},
-        {"Orvalis", "Orvalis_MC", root_.file("Simulator.ini"),
+        {"Orvalis", "Orvalis_MC", "bash scripts/run.sh", root_.file("Simulator.ini"),
          [this](const char* model) { SetParam("TesterModel", model); }, [this] { return Run(); },
          [](bool) {
              modControl::ReleaseInstanceLock();

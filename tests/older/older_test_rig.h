@@ -1,11 +1,11 @@
 #pragma once
-// A whole test of the older program on the simulated model-9100 instrument, on the
-// virtual clock: the module's buffer-done events drive every tick, as in the program.
-// Set up as on the bench: the sample in the head (the simulated operator takes it out
-// for a baseline test), a Merlin chiller under serial control whose bath is the head's
-// coolant, the flow switch fitted, the ambient sensor at 22 °C, the main
-// window's own logic on in-memory controls, loaded and brought to the ready state as
-// the start-up does, and the program's own data files.
+// A whole test of the older program on the simulated model-9100 instrument (or the stock
+// instrument of the model a fixture names), on the virtual clock: the module's buffer-done
+// events drive every tick, as in the program. Set up as on the bench: the sample in the
+// head (the simulated operator takes it out for a baseline test), a Merlin chiller under
+// serial control whose bath is the head's coolant, the flow switch fitted, the ambient
+// sensor at 22 °C, the main window's own logic on in-memory controls, loaded and brought
+// to the ready state as the start-up does, and the program's own data files.
 #include <QFile>
 #include <functional>
 
@@ -19,11 +19,13 @@
 #include "instrument/chiller/chiller_control.h"
 #include "instrument/chiller/serial_ports.h"
 #include "instrument/pressure/contact_pressure.h"
+#include "platform/profile.h"
 #include "platform/serial_peer.h"
 #include "platform/text_file.h"
 #include "sequencer/install_sequencer.h"
 #include "sequencer/sequencer_globals.h"
 #include "sim/sim_chillers.h"
+#include "sim/stock_calibration.h"
 #include "tests/instrument/chiller_rig.h"
 #include "tests/older/older_test_env.h"
 #include "ui/main_window_logic.h"
@@ -49,6 +51,7 @@ class OlderTestRig : public ::testing::Test {
         // switch fitted and the thickness typed in.
         QFile::copy(QStringLiteral(ORVALIS_SOURCE_RESOURCES "/stock/Orvalis/VEVUraVized.dat"),
                     root_.file("VEVUraVized.dat"));
+        if (model_ != 9100) UseStockModel();
         modFileUtils::SetFolderPaths();
         ASSERT_TRUE(modFileUtils::ReadWriteSysFile(true));
         gChillerComPort = kChillerPort;
@@ -162,12 +165,23 @@ class OlderTestRig : public ::testing::Test {
         RunUntil([] { return false; }, 2);
         ASSERT_TRUE(prompt_.AllAnswered());
     }
+    // Another model's stock instrument: its model and current-sense scale in the parameter
+    // file, its head in the simulated instrument.
+    void UseStockModel() {
+        const QString file = root_.file("VEVUraVized.dat");
+        Profile::WriteString(file, "SysParams", "TesterModel", QString::number(model_));
+        const double scale = Sim::StockCalibration(model_).scale[2];
+        Profile::WriteString(file, "ScaleData", "Scale2",
+                             QString::number(scale, 'f', 11) + " : I Sense Scale");
+        Sim::TheInstrument().SetModel(model_);
+    }
     int BaselineIndex(const QString& name) const {
         for (int i = 0; i < window_.ListCount(MainCtl::BaseLineCombo); ++i)
             if (window_.ListItem(MainCtl::BaseLineCombo, i) == name) return i;
         return -1;
     }
 
+    int model_ = 9100;  // the stock instrument's model: a fixture names another before SetUp
     TempDataRoot root_;
     OlderInstrument instrument_;
     ScriptedPrompt prompt_;

@@ -9,6 +9,7 @@
 #include "sequencer/read_set_processing.h"
 #include "sequencer/sequencer_globals.h"
 #include "sim/instrument.h"
+#include "sim/simulation.h"
 #include "sim/stock_calibration.h"
 #include "tests/instrument/das_test_env.h"
 
@@ -22,20 +23,24 @@ inline void SetUpStockInstrument() {
     SysParams[kSp_GaugeNullTemp] = 22.0;
 }
 
-// The head of the second model line (9201, which reads its heater voltage at 9 A), with
-// its stock scale factors and the boards set up again; acquisition runs again.
-inline void UseSecondModelLineHead() {
+// The stock head of a model, the program's model constants and stock scale factors for it,
+// and the boards set up again; acquisition runs again.
+inline void UseStockModelHead(int model) {
     modDasCalls::StopADReads();
     Sim::Config config = Sim::TheInstrument().config();
-    config.instrument.model = 9201;
+    config.instrument.model = model;
     Sim::TheInstrument().Configure(config);
-    SysParams[kSp_TesterModel] = 9201.0;
+    Sim::FollowTestInstructions();
+    SysParams[kSp_TesterModel] = double(model);
     ModGlobals::SetModelConstants();
-    const Sim::Calibration& k = Sim::StockCalibration(9201);
+    const Sim::Calibration& k = Sim::StockCalibration(model);
     for (size_t i = 0; i < gscale.size(); ++i) gscale[i] = static_cast<float>(k.scale[i]);
     modDasCalls::InitializeDAS();
     modDasCalls::StartADReads();
 }
+
+// The head of the second model line (9201, which reads its heater voltage at 9 A).
+inline void UseSecondModelLineHead() { UseStockModelHead(9201); }
 
 // A read set of n scans whose channels 1..7 carry the given volts on every scan.
 inline ReadSet Block(const std::array<float, 8>& volts, int n = 600) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 
@@ -13,6 +14,7 @@
 #include "sim/sim_switch.h"
 #include "sim/simulation.h"
 #include "sim/thermal_plant.h"
+#include "tests/instrument/das_test_env.h"
 #include "tests/sim/sim_test_support.h"
 #include "tests/support/test_env.h"
 
@@ -29,7 +31,7 @@ TEST(SimulatorIni, SampleEnvironmentFaultsAndBuildAreRead) {
         "[Environment]\r\nRoomTemp=24.5\r\nRoomRH=35\r\nCoolantTemp=20\r\nMoistureRH=45\r\n"
         "[Faults]\r\nNoChillerReply=1\r\nHiLimitTrip=1\r\nNoFlow=1\r\nDoorOpen=1\r\nDeadTc=2\r\n"
         "NoAir=1\r\nMoistureVolts=0.75\r\nAmbientFault=nodevice\r\n"
-        "[Instrument]\r\nMainBoard=2\r\nDio24Board=-1\r\nSeed=7\r\nNoiseVolts=0.001\r\n"
+        "[Instrument]\r\nMainBoard=2\r\nDio24Board=-1\r\nSeed=7\r\nNoiseVolts=0.001\r\nHiLimitTemp=140\r\n"
         "HeaterVoltsGain=1.03\r\nHeaterVoltsOffset=0.1\r\nHeaterAmpsGain=0.97\r\nHeaterAmpsOffset=-0.01\r\n");
     QStringList problems;
     const Sim::Config c = Sim::LoadConfig(Sim::ConfigPath(), &problems);
@@ -51,6 +53,7 @@ TEST(SimulatorIni, SampleEnvironmentFaultsAndBuildAreRead) {
     EXPECT_EQ(c.instrument.dio24Board, -1);
     EXPECT_EQ(c.instrument.seed, 7u);
     EXPECT_EQ(c.instrument.noiseVolts, 0.001);
+    EXPECT_EQ(c.instrument.hiLimitTemp, 140.0);
     EXPECT_EQ(c.instrument.heaterSense.voltsGain, 1.03);
     EXPECT_EQ(c.instrument.heaterSense.voltsOffset, 0.1);
     EXPECT_EQ(c.instrument.heaterSense.ampsGain, 0.97);
@@ -69,6 +72,7 @@ TEST(SimulatorIni, MissingFileGivesTheWorkedExample) {
     EXPECT_EQ(defaults.env.roomTemp, 22);
     EXPECT_EQ(defaults.env.coolantTemp, 18);
     EXPECT_EQ(defaults.instrument.model, 9121);
+    EXPECT_FALSE(defaults.instrument.hiLimitTemp) << "the model's stock hi-limit switch";
 }
 
 // A value the setting cannot hold keeps the default and says why; no value is ever
@@ -384,6 +388,46 @@ TEST_F(SimFaults, HiLimitCutsTheHeaterAndShowsOnLineZero) {
     EXPECT_EQ(v, 0);
     ASSERT_EQ(cbDBitIn(kMainBoard, AUXPORT, 1, &v), NOERRORS);
     EXPECT_EQ(v, 1);
+}
+
+// Each model's stock hi-limit switch trips above the highest core temperature the program
+// allows that model (its over-temperature guard), never below its own limit, and cuts the
+// heater when the core reaches it.
+TEST_F(SimFaults, EachModelsHiLimitTripsAboveTheProgramsMaximumCoreTemperature) {
+    const struct {
+        int model;
+        double hiLimit;  // °C
+    } cases[] = {{9100, 120}, {9101, 120}, {9121, 120}, {9201, 250}, {9221, 250}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.model);
+        SetUpInstrumentParams(c.model);
+        Sim::Config config;
+        config.instrument.model = c.model;
+        config.sample.resistance = 0.5;  // the full drive takes the core far past the limit
+        Sim::TheInstrument().Configure(config);
+        const double limit = Sim::TheInstrument().HiLimitTemp();
+        EXPECT_EQ(limit, c.hiLimit);
+        EXPECT_GT(limit, gConst[14]) << "the program's maximum core temperature";
+
+        SetUpLines();
+        StageOn();
+        WriteVolts(0, 10);  // the drive's full scale: the heater's own maximum current
+        double hottestUntripped = 0;
+        std::optional<Sim::Instrument::State> trip;
+        for (int second = 0; second < 3 * 3600 && !trip; ++second) {
+            clock_.Advance(1000);
+            const Sim::Instrument::State s = Sim::TheInstrument().Now();
+            if (s.hiLimitTripped)
+                trip = s;
+            else
+                hottestUntripped = std::max(hottestUntripped, s.tc1);
+        }
+        ASSERT_TRUE(trip) << "the core reached " << hottestUntripped << " °C";
+        EXPECT_LT(hottestUntripped, limit);
+        EXPECT_GE(trip->tc1, limit);
+        EXPECT_EQ(trip->heaterAmps, 0) << "the switch cuts the heater";
+        WriteVolts(0, 0);
+    }
 }
 
 TEST_F(SimFaults, NoFlowReadsOnTheSwitchAndWarmsTheBase) {

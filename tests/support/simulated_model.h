@@ -24,6 +24,7 @@ struct SimulatedModelCase {
 // How one program's start-up test runs a case.
 struct SimulatedModelRun {
     QString program, otherProgram;
+    QString otherRunScript;  // the command that starts the other program here
     QString simulatorIniPath;
     std::function<void(const char*)> setTesterModel;
     std::function<bool()> run;                   // start-up to its end
@@ -43,13 +44,13 @@ inline void ExpectSimulatedModels(const std::vector<SimulatedModelCase>& cases, 
             answers.ExpectForm("frmSystemWarnings", false);
         } else {
             const QString named = QString::fromLatin1(c.simulatorIni).section('=', 1).trimmed();
-            answers.ExpectMsgBox("Simulator.ini names model " + named +
-                                     " for the simulated instrument, which " + r.program +
-                                     " does not drive (" + r.otherProgram +
-                                     " does).\r\nRemove Model from its [Instrument] section to simulate the "
-                                     "parameter file's model, or start " +
-                                     r.otherProgram + ".",
-                                 Vb::vbOK, Vb::vbOKOnly, "Hardware-Software Incompatibility");
+            answers.ExpectMsgBox(
+                "Simulator.ini names model " + named + " for the simulated instrument, which " + r.program +
+                    " does not drive (" + r.otherProgram +
+                    " does).\r\nRemove Model from its [Instrument] section to simulate the "
+                    "parameter file's model, or start " +
+                    r.otherProgram + " on a data root of its own (" + r.otherRunScript + ").",
+                Vb::vbOK, Vb::vbOKOnly, "Hardware-Software Incompatibility");
         }
         EXPECT_TRUE(r.run());
         EXPECT_TRUE(answers.AllAnswered());

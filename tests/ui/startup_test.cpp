@@ -373,17 +373,28 @@ TEST_F(StartUp, AFailureIsReportedWithHowFarStartUpCameAndEndsIt) {
     }
 }
 
+// An older model's refusal names the program that drives it as it is started here, and
+// what to change.
 TEST_F(StartUp, RefusesTheModelItCannotRun) {
+    const auto olderModel = [this](const QString& model) {
+        return "Error: This tester hardware requires Orvalis !\r\nThe system parameter file " +
+               root_.file("VEVUravized.dat") + " names model " + model +
+               ", which Orvalis_MC does not drive. Start Orvalis on this data root (on the simulated "
+               "instrument: ORVALIS_DATA_ROOT='" +
+               root_.root() +
+               "' bash scripts/run-older.sh), or start Orvalis_MC on a data root whose parameter file "
+               "names model 9121 or 9221.";
+    };
     struct Case {
         const char* model;
-        const char* message;
+        QString message;
         const char* title;
         bool launched;
     };
     const Case cases[] = {
         {"9999", "Unknown tester model number stored in Sysparam.dat", "Conduvant Model Error", false},
-        {"9100", "Error: This tester hardware requires Orvalis.exe !", "Hardware-Software Incompatibility",
-         true},
+        {"9100", olderModel("9100"), "Hardware-Software Incompatibility", true},
+        {"9201", olderModel("9201"), "Hardware-Software Incompatibility", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.model);
@@ -409,7 +420,7 @@ TEST_F(StartUp, TheSimulatedInstrumentIsTheParameterFilesModelUnlessSimulatorIni
          {"9221", "[Instrument]\r\nModel=9121\r\n", 9121},
          {"9121", "[Instrument]\r\nModel=9100\r\n", 0},
          {"9221", "[Instrument]\r\nModel=9201\r\n", 0}},
-        {"Orvalis_MC", "Orvalis", root_.file("Simulator.ini"),
+        {"Orvalis_MC", "Orvalis", "bash scripts/run-older.sh", root_.file("Simulator.ini"),
          [this](const char* model) { SetParam("TesterModel", model); }, [this] { return Run(); },
          [this](bool refused) {
              if (refused) EXPECT_TRUE(calls_.calls.empty()) << "no window";

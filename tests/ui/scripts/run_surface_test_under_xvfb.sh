@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# A surface test on the real program: Orvalis_MC on the default simulated instrument at 60
+# times its speed, on a virtual X display and a fresh data root (which asks for a surface
+# test). xdotool answers the start-up windows, ticks Surface Test on the test tab, starts
+# the test from its instructions and goes on without a baseline, as an operator would; the
+# script waits for the results window, takes a screenshot into the build folder and checks
+# that the unworn head grades A, in the window's evaluation history and in the data file.
+# Usage: run_surface_test_under_xvfb.sh <source dir> <build dir>. Exit 77: skipped.
+set -uo pipefail
+src="$1"
+build="$2"
+source "$(dirname "${BASH_SOURCE[0]}")/xvfb_common.sh"
+command -v import >/dev/null || { echo "skipped: ImageMagick's import is not installed"; exit 77; }
+
+log="$ORVALIS_DATA_ROOT/LogFiles/TestLog.txt"
+# On a failure the screen and the test log's end are kept in the build folder.
+fail() {
+  import -window root "$build/surface-test-failed.png" 2>/dev/null
+  tail -n 40 "$log" >"$build/surface-test-failed.log" 2>/dev/null
+  echo "FAILED: $*"
+  exit 1
+}
+shot="$build/surface-test.png"
+rm -f "$shot"
+start "$work/out1" --speed 60 --quit-after "${QUIT_AFTER:-150}"
+wait_for_ready_window
+
+tick_surface_test_on_test_tab "$main_id"
+started=""
+deadline=$((SECONDS + 60))
+while [ $SECONDS -lt $deadline ]; do
+  kill -0 "$program_pid" 2>/dev/null || fail "the program ended before the test started"
+  answer "Surface-Evaluation Test" Return || answer_test_start
+  if grep -qs "Starting Surface Quality Test" "$log"; then started=1; break; fi
+  sleep 0.5
+done
+[ -n "$started" ] || fail "the surface test did not start"
+
+# The finished test shows its grade.
+deadline=$((SECONDS + 180))
+results=""
+until results="$(xdotool search --onlyvisible --name "^Surface-Evaluation Results\$" 2>/dev/null | head -n1)" &&
+  [ -n "$results" ]; do
+  kill -0 "$program_pid" 2>/dev/null || fail "the program ended before the test finished"
+  [ $SECONDS -lt $deadline ] || fail "no results within 180 s"
+  answer_test_start
+  sleep 1
+done
+sleep 1
+import -window root "$shot" || fail "no screenshot"
+echo "screenshot: $shot"
+
+# The evaluation history's last line: date, R, hours, grade code (0 = A).
+history="$(find "$ORVALIS_DATA_ROOT" -name SurfaceEvalTests.dat | head -n1)"
+[ -n "$history" ] || fail "no surface evaluation history"
+last="$(tr -d '\r' <"$history" | tail -n1)"
+echo "evaluation: $last"
+[ "$(echo "$last" | cut -d, -f4)" = 0 ] || fail "the unworn head did not grade A: $last"
+r="$(echo "$last" | cut -d, -f2)"
+awk -v r="$r" 'BEGIN { exit !(r >= 0.002 && r < 0.042) }' || fail "R = $r K/W is outside grade A"
+data="$(dirname "$history")/SurfaceEvalTests.txt"
+grep -Eq "^R= *$r" "$data" || fail "the data file holds no R = $r K/W"
+
+answer "Surface-Evaluation Results" Return || fail "the results window did not take OK"
+wait "$program_pid"
+rc=$?
+program_pid=""
+[ $rc -eq 0 ] || fail "the program ended with $rc"
+grep -q "Orvalis Session Terminated" "$log" || fail "the session end is not in the test log"
+echo "passed"
