@@ -9,7 +9,22 @@ namespace {
 std::function<void()> gSafeStateHook;
 std::function<void(int, const QString&)> gEndHandler;
 bool gEnteringSafeState = false;
+// EndProgram has run the safe state on its way out.
+bool gEndedInOrder = false;
+
+void SafeStateAtExit() {
+    if (gEndedInOrder || !gSafeStateHook) return;
+    // No window can show any more: whatever the safe state reports goes to stderr.
+    SetPromptPort(nullptr);
+    EnterSafeState();
+    std::fputs("The program ended without its ordered end: the heater was put in its safe state.\n", stderr);
+}
 }  // namespace
+
+void MakeSafeAtExit() {
+    static const bool registered = std::atexit(&SafeStateAtExit) == 0;
+    (void)registered;
+}
 
 void SetSafeStateHook(std::function<void()> hook) { gSafeStateHook = std::move(hook); }
 void SetEndHandler(std::function<void(int, const QString&)> handler) { gEndHandler = std::move(handler); }
@@ -39,6 +54,7 @@ void EndProgramWithMessage(const QString& text, int style, const QString& title,
 void EndProgram(int code, const QString& reason) {
     // The heater must never stay on because the program went away.
     EnterSafeState();
+    gEndedInOrder = true;
     if (gEndHandler) {
         gEndHandler(code, reason);
         // A handler that returns would let the caller run on; treat it as the test seam.

@@ -262,10 +262,15 @@ int RunProgram(int argc, char** argv) {
     // The system's requests to end (SIGTERM, SIGHUP, SIGINT) take the ordered end, the heater
     // made safe first; they reach it once the event loop runs, so from inside start-up on.
     modUtils::EndSessionOnSignals();
+    // An end that bypasses all that (the display's connection lost ends Qt with exit(1)) still
+    // makes the heater safe.
+    MakeSafeAtExit();
     // Start-up ends in the ready state or in gauge zeroing, or ends the program.
     modControl::Main();
     const int rc = QApplication::exec();
     EndSignals::StopWatching();
+    EnterSafeState();
+    SetSafeStateHook(nullptr);
     SetMainWindowServices(nullptr);
     SetPromptPort(nullptr);
     ResetEndHandler();

@@ -148,3 +148,33 @@ TEST_F(EndSignalsDeathTest, TwoRequestsBeforeTheOrderedEndCouldStartEndTheProgra
 }
 
 }  // namespace
+
+// An exit that bypasses the program's end (the windowing system's connection lost makes Qt
+// call exit(1)) still makes the heater safe; the program's own end does so only once.
+class SafeAtExitDeathTest : public ::testing::Test {
+  protected:
+    void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+};
+
+TEST_F(SafeAtExitDeathTest, AnExitPastTheProgramsEndMakesTheHeaterSafe) {
+    EXPECT_EXIT(
+        {
+            SetSafeStateHook([] { std::fputs("safe state\n", stderr); });
+            MakeSafeAtExit();
+            std::exit(1);
+        },
+        ::testing::ExitedWithCode(1), HasSubstr("safe state\nThe program ended without its ordered end"));
+}
+
+TEST_F(SafeAtExitDeathTest, TheProgramsOwnEndMakesTheHeaterSafeOnce) {
+    EXPECT_EXIT(
+        {
+            SetSafeStateHook([] { std::fputs("safe state\n", stderr); });
+            MakeSafeAtExit();
+            ResetEndHandler();
+            EndProgram(0);
+        },
+        ::testing::ExitedWithCode(0),
+        AllOf(HasSubstr("safe state"), Not(::testing::ContainsRegex("safe state.*safe state")),
+              Not(HasSubstr("without its ordered end"))));
+}

@@ -20,21 +20,7 @@ fail() {
   cat "$work"/out* 2>/dev/null
   exit 1
 }
-# A net for a program that never ends: the test fails long before.
-start "$work/out1" --speed 60 --quit-after 600
-
-wait_for_ready_window
-start_test_and_wait_started "$main_id" Demo Sample1
-
-# Heating: the test has reached its heating state.
-deadline=$((SECONDS + 60))
-until grep -qs "GateControl3" "$log"; do
-  kill -0 "$program_pid" 2>/dev/null || fail "the program ended before the test heated"
-  [ $SECONDS -lt $deadline ] || fail "the test did not heat within 60 s"
-  answer_test_start
-  sleep 0.5
-done
-sleep 2
+start_heating_test "$work/out1"
 touch "$work/signal-sent"
 sleep 1
 kill -TERM "$program_pid" || fail "the program was gone before the signal"

@@ -82,4 +82,20 @@ start_test_and_wait_started() {  # main window id, data folder, data file
   fail "Start did not reach the program"
 }
 
+# Starts the program at 60 times the simulated instrument's speed and a test on it, and
+# waits until the test heats; fails after 60 s of test without heating. Needs log set.
+start_heating_test() {  # output file
+  start "$1" --speed 60 --quit-after 600  # a net for a program that never ends
+  wait_for_ready_window
+  start_test_and_wait_started "$main_id" Demo Sample1
+  local deadline=$((SECONDS + 60))
+  until grep -qs "GateControl3" "$log"; do
+    kill -0 "$program_pid" 2>/dev/null || fail "the program ended before the test heated"
+    [ $SECONDS -lt $deadline ] || fail "the test did not heat within 60 s"
+    answer_test_start
+    sleep 0.5
+  done
+  sleep 2
+}
+
 source "$src/scripts/answer_windows.sh"
