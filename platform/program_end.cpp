@@ -1,7 +1,9 @@
 #include "platform/program_end.h"
 
+#include <QtGlobal>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 
 #include "platform/prompt.h"
 
@@ -19,10 +21,28 @@ void SafeStateAtExit() {
     EnterSafeState();
     std::fputs("The program ended without its ordered end: the heater was put in its safe state.\n", stderr);
 }
+
+std::terminate_handler gEarlierTerminate;
+QtMessageHandler gEarlierMessageHandler;
+
+[[noreturn]] void SafeStateAtTerminate() {
+    SafeStateAtExit();
+    if (gEarlierTerminate) gEarlierTerminate();
+    std::abort();
+}
+
+void SafeStateAtFatalMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type == QtFatalMsg) SafeStateAtExit();
+    if (gEarlierMessageHandler) gEarlierMessageHandler(type, context, text);
+}
 }  // namespace
 
 void MakeSafeAtExit() {
-    static const bool registered = std::atexit(&SafeStateAtExit) == 0;
+    static const bool registered = [] {
+        gEarlierTerminate = std::set_terminate(&SafeStateAtTerminate);
+        gEarlierMessageHandler = qInstallMessageHandler(&SafeStateAtFatalMessage);
+        return std::atexit(&SafeStateAtExit) == 0;
+    }();
     (void)registered;
 }
 

@@ -23,10 +23,11 @@ void ShowFatalMessage(const QString& text, int style = 0, const QString& title =
 [[noreturn]] void EndProgramWithMessage(const QString& text, int style = 0, const QString& title = QString(),
                                         int code = 1);
 
-// Makes the heater safe at an exit that did not come through EndProgram (the windowing
-// system's connection lost makes Qt end the process with exit(1); a return from main):
-// the safe-state hook runs once more as the process ends, and stderr says so. Registered
-// once, by the program, after the board layer's objects exist.
+// Makes the heater safe at an end that did not come through EndProgram: an exit (the
+// windowing system's connection lost makes Qt end the process with exit(1)), an exception
+// nothing caught (std::terminate) or a fatal Qt message (abort). The safe-state hook runs
+// once more as the process ends, and stderr says so. Registered once, by the program,
+// after the board layer's objects exist.
 void MakeSafeAtExit();
 
 // Installed by the data-acquisition layer once it can drive the heater.

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <csignal>
 #include <cstdio>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -156,14 +157,32 @@ class SafeAtExitDeathTest : public ::testing::Test {
     void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
 };
 
-TEST_F(SafeAtExitDeathTest, AnExitPastTheProgramsEndMakesTheHeaterSafe) {
+TEST_F(SafeAtExitDeathTest, AnEndPastTheProgramsEndMakesTheHeaterSafe) {
+    const auto safeState = [] {
+        SetSafeStateHook([] { std::fputs("safe state\n", stderr); });
+        MakeSafeAtExit();
+    };
+    const auto told = HasSubstr("safe state\nThe program ended without its ordered end");
     EXPECT_EXIT(
         {
-            SetSafeStateHook([] { std::fputs("safe state\n", stderr); });
-            MakeSafeAtExit();
+            safeState();
             std::exit(1);
         },
-        ::testing::ExitedWithCode(1), HasSubstr("safe state\nThe program ended without its ordered end"));
+        ::testing::ExitedWithCode(1), told);
+    EXPECT_EXIT(
+        {
+            safeState();
+            // An exception that nothing catches ends in std::terminate.
+            void (*thrower)() = [] { throw std::runtime_error("nothing catches this"); };
+            [thrower]() noexcept { thrower(); }();
+        },
+        ::testing::KilledBySignal(SIGABRT), told);
+    EXPECT_EXIT(
+        {
+            safeState();
+            qFatal("a fatal Qt message");
+        },
+        ::testing::KilledBySignal(SIGABRT), AllOf(told, HasSubstr("a fatal Qt message")));
 }
 
 TEST_F(SafeAtExitDeathTest, TheProgramsOwnEndMakesTheHeaterSafeOnce) {
