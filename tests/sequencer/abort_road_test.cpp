@@ -1,8 +1,6 @@
-// An abort ends its tick's road, on the simulated instrument: whatever ends a running test
-// (the over-temperature guard, a board fault), nothing in the same tick restarts it, moves
-// it to another state, ends its bake or drives the heater. The operator is told once,
-// with the heater safe; the ticks go on in the ready state, the heater stays safe and the
-// test log records no state but the end.
+// An abort ends its tick's road, on the simulated instrument (tests/support/abort_in_a_tick.h):
+// the over-temperature guard in the last tick of a PCM bake or of heating, board faults at
+// the writes of initialising and of the chiller's wait, and a core stepping over its limit.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,6 +10,7 @@
 #include "instrument/daq/acquisition_timer.h"
 #include "instrument/daq/mcc/cbw_faults.h"
 #include "tests/sequencer/simulated_test_rig.h"
+#include "tests/support/abort_in_a_tick.h"
 #include "tests/support/over_temperature_faults.h"
 
 namespace {
@@ -66,67 +65,18 @@ class AbortRoad : public SimulatedTestRig {
         Sim::TheInstrument().SetCoolantTemp(chiller_.Now().bathTemp + kelvin);
     }
 
+    void RunUntilDone(const std::function<bool()>& done, int seconds) { TickUntil(done, seconds); }
+    static bool Ticking() { return TheAcquisitionTimer().Enabled(); }
+
   private:
     ScopedCbwFaults faults_;
 };
 
-struct AbortCase {
-    const char* name;
-    std::function<void(AbortRoad&)> reach;  // up to the tick before the fault
-    std::function<void()> fault;            // in place for the next tick
-    QString message;                        // the one message
-    std::function<void()> heal;             // run while the message waits (nothing lasts)
-    bool bake = false;                      // the abort ends a PCM bake
-};
+using AbortInATick = AbortInATickTest<AbortRoad>;
 
-void PrintTo(const AbortCase& c, std::ostream* os) { *os << c.name; }
+TEST_P(AbortInATick, EndsTheTestForGood) { CheckTheAbortEndsTheTestForGood(); }
 
-class AbortInATick : public AbortRoad, public testing::WithParamInterface<AbortCase> {};
-
-TEST_P(AbortInATick, EndsTheTestForGood) {
-    const AbortCase& c = GetParam();
-    c.reach(*this);
-    if (HasFatalFailure()) return;
-    ASSERT_TRUE(prompt_.AllAnswered());
-    ASSERT_NE(gTestState, -2);
-
-    struct AtMessage {
-        bool stageOn;
-        double drive;
-        short state;
-        qsizetype logLines;  // the test log's lines, the message's own the last
-    };
-    std::vector<AtMessage> told;
-    prompt_.onPrompt = [this, &told, &c](const SeenPrompt&) {
-        told.push_back({StageOn(), HeaterDrive(), gTestState, TestLogLines().size()});
-        if (c.heal) c.heal();
-    };
-    prompt_.ExpectMsgBox(c.message);
-    c.fault();
-    TickUntil([this] { return prompt_.AllAnswered(); }, 600);
-    ASSERT_TRUE(prompt_.AllAnswered()) << "the fault never met";
-    ASSERT_EQ(told.size(), 1u);
-    EXPECT_FALSE(told[0].stageOn);
-    EXPECT_LT(std::fabs(told[0].drive), 0.001);
-    EXPECT_EQ(told[0].state, -2);
-    if (c.bake) EXPECT_FALSE(chiller_.Now().on) << "the bake's end switched the chiller on";
-
-    // The ready state: a further message fails the scripted prompts.
-    std::vector<short> states;
-    bool heated = false;
-    for (int tick = 0; tick < 30; ++tick) {
-        Tick();
-        states.push_back(gTestState);
-        heated = heated || StageOn() || std::fabs(HeaterDrive()) > 0.001;
-    }
-    EXPECT_EQ(states, std::vector<short>(30, -2));
-    EXPECT_FALSE(heated);
-    EXPECT_TRUE(TheAcquisitionTimer().Enabled()) << "the ticks go on";
-    for (const QString& line : TestLogLines().mid(told[0].logLines).filter("Teststate changed from"))
-        EXPECT_TRUE(line.contains("to -2")) << line.toStdString();
-}
-
-const AbortCase kCases[] = {
+const AbortCase<AbortRoad> kCases[] = {
     // The core reads far above its limits from the bake's last tick on.
     {.name = "CoreHotInTheLastTickOfTheBake",
      .reach = [](AbortRoad& r) { r.ReachTheLastTickOfTheBake(); },
@@ -181,6 +131,8 @@ const AbortCase kCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Faults, AbortInATick, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<AbortCase>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<AbortCase<AbortRoad>>& info) {
+                             return info.param.name;
+                         });
 
 }  // namespace

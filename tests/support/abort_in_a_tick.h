@@ -1,0 +1,85 @@
+#pragma once
+// An abort ends its tick's road, checked alike in both programs' rigs: whatever ends a running
+// test (the over-temperature guard, a board fault), nothing in the same tick restarts it,
+// moves it to another state, ends its bake or drives the heater. The operator is told once,
+// with the heater safe and the test over; then for half a minute of the ready state the ticks
+// go on, nothing heats, no further message comes (the scripted prompts fail on one) and the
+// test log records no state change but to the ready state.
+//
+// The road class (a rig) provides: prompt_, chiller_, StageOn(), HeaterDrive(),
+// TestLogLines(), Ticking() (the acquisition still ticks) and RunUntilDone(done, seconds)
+// (lets the program run until done() holds between two ticks or the seconds have passed).
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <cmath>
+#include <functional>
+#include <ostream>
+#include <set>
+#include <vector>
+
+#include "sequencer/sequencer_globals.h"
+
+template <class Road>
+struct AbortCase {
+    const char* name;
+    std::function<void(Road&)> reach;  // up to the tick before the fault
+    std::function<void()> fault;       // in place for the next tick
+    QString message;                   // the one message
+    std::function<void()> heal;        // run while the message waits (nothing lasts)
+    bool bake = false;                 // the abort ends a PCM bake
+};
+
+template <class Road>
+void PrintTo(const AbortCase<Road>& c, std::ostream* os) {
+    *os << c.name;
+}
+
+template <class Road>
+class AbortInATickTest : public Road, public testing::WithParamInterface<AbortCase<Road>> {
+  protected:
+    void CheckTheAbortEndsTheTestForGood() {
+        const AbortCase<Road>& c = this->GetParam();
+        c.reach(*this);
+        if (this->HasFatalFailure()) return;
+        ASSERT_TRUE(this->prompt_.AllAnswered());
+        ASSERT_NE(gTestState, -2);
+
+        struct AtMessage {
+            bool stageOn;
+            double drive;
+            short state;
+            qsizetype logLines;  // the test log's lines, the message's own the last
+        };
+        std::vector<AtMessage> told;
+        this->prompt_.onPrompt = [this, &told, &c](const auto&) {
+            told.push_back({this->StageOn(), this->HeaterDrive(), gTestState, this->TestLogLines().size()});
+            if (c.heal) c.heal();
+        };
+        this->prompt_.ExpectMsgBox(c.message);
+        c.fault();
+        this->RunUntilDone([this] { return this->prompt_.AllAnswered(); }, 600);
+        ASSERT_TRUE(this->prompt_.AllAnswered()) << "the fault never met";
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_FALSE(told[0].stageOn);
+        EXPECT_LT(std::fabs(told[0].drive), 0.001);
+        EXPECT_EQ(told[0].state, -2);
+        if (c.bake) EXPECT_FALSE(this->chiller_.Now().on) << "the bake's end switched the chiller on";
+
+        std::set<short> states;
+        bool heated = false;
+        this->RunUntilDone(
+            [&] {
+                states.insert(gTestState);
+                heated = heated || this->StageOn() || std::fabs(this->HeaterDrive()) > 0.001;
+                return false;
+            },
+            30);
+        EXPECT_EQ(states, std::set<short>{-2});
+        EXPECT_FALSE(heated);
+        EXPECT_TRUE(this->Ticking()) << "the ticks go on";
+        for (const QString& line :
+             this->TestLogLines().mid(told[0].logLines).filter("Teststate changed from"))
+            EXPECT_TRUE(line.contains("to -2")) << line.toStdString();
+    }
+};
