@@ -13,23 +13,14 @@
 
 #include "instrument/daq/mcc/cbw_faults.h"
 #include "tests/calibration/calibration_rig.h"
+#include "tests/support/heater_step_cases.h"
 
 namespace {
 
 constexpr int kDead = DEVNOTRESPONDING;
 const QString kDeadText = QStringLiteral("USB device is not responding.");
-const QString kHiLimitText = QStringLiteral("Core temperature has tripped over-temperature protection limit");
-const QString kHiLimitTitle = QStringLiteral("Hi-Limit Triggered Temperature Abort");
 
-enum class Step { Voltage, Current };
-int Button(Step step) { return step == Step::Voltage ? 0 : 1; }
-std::string Name(Step step) { return step == Step::Voltage ? "Voltage" : "Current"; }
-
-void TripHiLimit(bool tripped) {
-    Sim::Faults f;
-    f.hiLimitTrip = tripped;
-    Sim::TheInstrument().SetFaults(f);
-}
+using namespace HeaterSteps;
 
 // Where the step meets the fault: at its first drive of the heater, while it drives the
 // heater, or at the operator's entry (the voltage step's second press switches the heater
@@ -72,12 +63,8 @@ const std::vector<EndingFault>& EndingFaults() {
 using Case = std::tuple<EndingFault, Step, Step>;  // the fault, the step it ends, the next step
 
 std::vector<Case> Cases() {
-    std::vector<Case> cases;
-    for (const EndingFault& f : EndingFaults())
-        for (Step ended : {Step::Voltage, Step::Current})
-            if (!f.only || *f.only == ended)
-                for (Step next : {Step::Voltage, Step::Current}) cases.emplace_back(f, ended, next);
-    return cases;
+    return HeaterSteps::Cases<EndingFault>(
+        EndingFaults(), [](const EndingFault& f, Step ended) { return !f.only || *f.only == ended; });
 }
 
 class FaultEndedStep : public CalibrationRig, public testing::WithParamInterface<Case> {
@@ -187,10 +174,7 @@ TEST_P(FaultEndedStep, TheNextPressHeatsAsAfterTheStepsOwnEnd) {
     EXPECT_LT(std::fabs(atMessages[0].drive), 0.001);
 }
 
-std::string CaseName(const testing::TestParamInfo<Case>& info) {
-    return std::string(std::get<0>(info.param).name) + "In" + Name(std::get<1>(info.param)) + "StepThen" +
-           Name(std::get<2>(info.param));
-}
+std::string CaseName(const testing::TestParamInfo<Case>& info) { return HeaterSteps::CaseName(info.param); }
 
 INSTANTIATE_TEST_SUITE_P(Faults, FaultEndedStep, testing::ValuesIn(Cases()), CaseName);
 

@@ -13,21 +13,11 @@
 #include "calibration/calibration_steps.h"
 #include "sim/stock_calibration.h"
 #include "tests/older/older_test_rig.h"
+#include "tests/support/heater_step_cases.h"
 
 namespace {
 
-const QString kHiLimitText = QStringLiteral("Core temperature has tripped over-temperature protection limit");
-const QString kHiLimitTitle = QStringLiteral("Hi-Limit Triggered Temperature Abort");
-
-enum class Step { Voltage, Current };
-int Button(Step step) { return step == Step::Voltage ? 0 : 1; }
-std::string Name(Step step) { return step == Step::Voltage ? "Voltage" : "Current"; }
-
-void TripHiLimit(bool tripped) {
-    Sim::Faults f;
-    f.hiLimitTrip = tripped;
-    Sim::TheInstrument().SetFaults(f);
-}
+using namespace HeaterSteps;
 
 struct EndingFault {
     const char* name;
@@ -61,12 +51,9 @@ const std::vector<EndingFault>& EndingFaults() {
 using Case = std::tuple<EndingFault, Step, Step>;  // the fault, the step it ends, the next step
 
 std::vector<Case> Cases() {
-    std::vector<Case> cases;
-    for (const EndingFault& f : EndingFaults())
-        for (Step ended : {Step::Voltage, Step::Current})
-            if (ended == Step::Current || !f.currentStepOnly)
-                for (Step next : {Step::Voltage, Step::Current}) cases.emplace_back(f, ended, next);
-    return cases;
+    return HeaterSteps::Cases<EndingFault>(EndingFaults(), [](const EndingFault& f, Step ended) {
+        return ended == Step::Current || !f.currentStepOnly;
+    });
 }
 
 class OlderFaultEndedStep : public OlderTestRig, public testing::WithParamInterface<Case> {
@@ -178,10 +165,7 @@ TEST_P(OlderFaultEndedStep, TheNextPressHeatsAsAfterTheStepsOwnEnd) {
     EXPECT_LT(std::fabs(atMessages[0].drive), 0.001);
 }
 
-std::string CaseName(const testing::TestParamInfo<Case>& info) {
-    return std::string(std::get<0>(info.param).name) + "In" + Name(std::get<1>(info.param)) + "StepThen" +
-           Name(std::get<2>(info.param));
-}
+std::string CaseName(const testing::TestParamInfo<Case>& info) { return HeaterSteps::CaseName(info.param); }
 
 INSTANTIATE_TEST_SUITE_P(Faults, OlderFaultEndedStep, testing::ValuesIn(Cases()), CaseName);
 

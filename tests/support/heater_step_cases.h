@@ -1,0 +1,46 @@
+#pragma once
+// The heater calibration's two steps, as both programs' tests of a step ended by a fault
+// name them: each fault crossed with the step it ends and the step pressed next.
+#include <QString>
+#include <functional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "sim/instrument.h"
+
+namespace HeaterSteps {
+
+enum class Step { Voltage, Current };
+inline int Button(Step step) { return step == Step::Voltage ? 0 : 1; }
+inline std::string Name(Step step) { return step == Step::Voltage ? "Voltage" : "Current"; }
+
+inline const QString kHiLimitText =
+    QStringLiteral("Core temperature has tripped over-temperature protection limit");
+inline const QString kHiLimitTitle = QStringLiteral("Hi-Limit Triggered Temperature Abort");
+
+inline void TripHiLimit(bool tripped) {
+    Sim::Faults f;
+    f.hiLimitTrip = tripped;
+    Sim::TheInstrument().SetFaults(f);
+}
+
+// Each fault, the step it ends (where `ends` allows it) and the step pressed next.
+template <class Fault>
+std::vector<std::tuple<Fault, Step, Step>> Cases(const std::vector<Fault>& faults,
+                                                 const std::function<bool(const Fault&, Step)>& ends) {
+    std::vector<std::tuple<Fault, Step, Step>> cases;
+    for (const Fault& f : faults)
+        for (Step ended : {Step::Voltage, Step::Current})
+            if (ends(f, ended))
+                for (Step next : {Step::Voltage, Step::Current}) cases.emplace_back(f, ended, next);
+    return cases;
+}
+
+// The test's name: the fault, the step it ends and the next step.
+template <class Case>
+std::string CaseName(const Case& c) {
+    return std::string(std::get<0>(c).name) + "In" + Name(std::get<1>(c)) + "StepThen" + Name(std::get<2>(c));
+}
+
+}  // namespace HeaterSteps
