@@ -13,14 +13,7 @@ start_heating_test "$work/out1"
 stop_virtual_display
 echo "the display ended while the test heats"
 
-deadline=$((SECONDS + 30))
-while kill -0 "$program_pid" 2>/dev/null; do
-  [ $SECONDS -lt $deadline ] || fail "the program did not end within 30 s of losing its display"
-  sleep 0.2
-done
-wait "$program_pid"
-rc=$?
-program_pid=""
+wait_for_exit 30 "losing its display"
 [ $rc -ne 0 ] || fail "the program ended with 0 without its display"
 grep -q "the heater was put in its safe state" "$work/out1" || fail "no safe state at the end"
 echo "passed"

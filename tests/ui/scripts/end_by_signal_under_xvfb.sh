@@ -26,14 +26,7 @@ sleep 1
 kill -TERM "$program_pid" || fail "the program was gone before the signal"
 echo "SIGTERM sent while the test heats"
 
-deadline=$((SECONDS + 30))
-while kill -0 "$program_pid" 2>/dev/null; do
-  [ $SECONDS -lt $deadline ] || fail "the program did not end within 30 s of SIGTERM"
-  sleep 0.2
-done
-wait "$program_pid"
-rc=$?
-program_pid=""
+wait_for_exit 30 SIGTERM
 [ $rc -eq 0 ] || fail "the program ended with $rc"
 
 # The ordered end, in its order, in the test log.

@@ -13,13 +13,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/xvfb_common.sh"
 command -v import >/dev/null || { echo "skipped: ImageMagick's import is not installed"; exit 77; }
 
 log="$ORVALIS_DATA_ROOT/LogFiles/TestLog.txt"
-# On a failure the screen and the test log's end are kept in the build folder.
-fail() {
-  import -window root "$build/simulated-test-failed.png" 2>/dev/null
-  tail -n 40 "$log" >"$build/simulated-test-failed.log" 2>/dev/null
-  echo "FAILED: $*"
-  exit 1
-}
+keep_failures_as simulated-test
 shot="$build/simulated-test.png"
 rm -f "$shot"
 start "$work/out1" --speed 60 --quit-after "${QUIT_AFTER:-150}"

@@ -82,6 +82,31 @@ start_test_and_wait_started() {  # main window id, data folder, data file
   fail "Start did not reach the program"
 }
 
+# Waits until the started program ends by itself, without answering anything, and sets rc
+# to its status; fails unless it ends within the seconds given.
+wait_for_exit() {  # seconds, what made it end
+  local deadline=$((SECONDS + $1))
+  while kill -0 "$program_pid" 2>/dev/null; do
+    [ $SECONDS -lt $deadline ] || fail "the program did not end within $1 s of $2"
+    sleep 0.2
+  done
+  wait "$program_pid"
+  rc=$?
+  program_pid=""
+}
+
+# A failure keeps the screen and the test log's end in the build folder, as <name>-failed.png
+# and <name>-failed.log. Needs log set.
+keep_failures_as() {  # name
+  failure_name="$1"
+  fail() {
+    import -window root "$build/$failure_name-failed.png" 2>/dev/null
+    tail -n 40 "$log" >"$build/$failure_name-failed.log" 2>/dev/null
+    echo "FAILED: $*"
+    exit 1
+  }
+}
+
 # Starts the program at 60 times the simulated instrument's speed and a test on it, and
 # waits until the test heats; fails after 60 s of test without heating. Needs log set.
 start_heating_test() {  # output file
