@@ -8,6 +8,7 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/errors.h"
 #include "tests/instrument/das_boards.h"
 
 using namespace modDasCalls;
@@ -415,4 +416,33 @@ TEST_P(DasBoards, AFailedStatusQueryIsWrittenToTheErrorLog) {
     EXPECT_TRUE(log.contains("Error in BackgroundOpClear, cbGetStatus: USB device is not responding."))
         << log.toStdString();
     EXPECT_TRUE(log.contains("Parameters:  0, 0, 0, -1, 1")) << log.toStdString();
+}
+
+// Ending the running test meets a failure of its own (a file or an output it writes): the
+// board's fault is still told, with the heater safe, and the failure goes no further.
+TEST_P(DasBoards, AFailureWhileTheTestIsEndedDoesNotKeepTheFaultFromBeingTold) {
+    StartBoards();
+    SetDoutLine(3, true);
+    SetDoutLine(4, true);
+    SetDoutLine(3, false);
+    SetDoutLine(6, true);
+    WriteAnalogLine(0, 4.0f);
+    ASSERT_TRUE(Sim::TheInstrument().Now().stageOn);
+    bool ended = false;
+    SetBoardFaultHook([&ended] {
+        ended = true;
+        throw OrvalisError(kErrDeviceIO, QStringLiteral("Device I/O error"));
+    });
+    bool safeAtMessage = false;
+    prompt_.onPrompt = [&safeAtMessage](const SeenPrompt&) {
+        const auto now = Sim::TheInstrument().Now();
+        safeAtMessage = !now.stageOn && std::fabs(now.analogOut[0]) < 0.001;
+    };
+    prompt_.ExpectMsgBox("Error in ExecSeqReads");
+    EXPECT_NO_THROW(ReportBoardFault("Error in ExecSeqReads"));
+    SetBoardFaultHook(nullptr);
+    EXPECT_TRUE(prompt_.AllAnswered());
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(safeAtMessage);
+    EXPECT_EQ(end_.calls, 0);
 }
