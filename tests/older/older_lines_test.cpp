@@ -213,6 +213,45 @@ TEST_F(OlderLines, ARefusedAnalogWriteIsRetriedThreeTimesThenEndsTheProgramWithT
     EXPECT_EQ(end_.calls, 1) << "the program cannot run without the output";
 }
 
+// A port that refuses a write is told; the message asks for the instrument to be switched
+// off unless the port is known to hold the heater lines off (the power stage's outputs 0
+// and 1, the heaters line 3): nothing reached it yet, or what last reached it held one on.
+TEST_F(OlderLines, ARefusingPortAsksForTheInstrumentOffUnlessItLastHeldTheHeaterOff) {
+    struct Write {
+        int line;
+        bool state;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Write> before;  // writes that reach the port
+        bool asks;
+    };
+    const Case cases[] = {
+        {"NothingReachedThePortYet", {}, true},
+        {"OnlyTheLampOn", {{2, true}}, false},
+        {"PowerStageOn", {{0, true}, {1, true}, {0, false}}, true},
+        {"HeatersLineOn", {{3, true}}, true},
+        {"EverythingOffAgain", {{1, true}, {3, true}, {3, false}, {1, false}}, false},
+    };
+    const QString text = "Error in SetDoutLine: " + Dt::ErrorText(Dt::kErrNotConfigured);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        instrument_.reset();
+        modDasCalls::ResetDasState();
+        StartModule();
+        for (const Write& w : c.before) modDasCalls::SetDoutLine(w.line, w.state);
+        Dt::TheFaults().digitalOut = {Dt::kErrNotConfigured, -1};
+        prompt_.ExpectMsgBox(text);
+        modDasCalls::SetDoutLine(2, false);
+        ASSERT_TRUE(prompt_.AllAnswered());
+        EXPECT_EQ(prompt_.Seen().back().text.contains("switch the Conduvant off now!"), c.asks)
+            << prompt_.Seen().back().text.toStdString();
+        Dt::TheFaults() = Dt::Faults();
+        EXPECT_TRUE(modDasCalls::RetryRefusingOutputs());
+        EXPECT_FALSE(modDasCalls::HeaterSwitchOffRefused()) << "the port answered with the heater lines off";
+    }
+}
+
 TEST_F(OlderLines, TheModelsWithoutMoistureSensorLatchOrLockReadNothing) {
     StartModule();
     EXPECT_EQ(modDasCalls::ReadMoistureSensor(), 0.0f);
