@@ -8,6 +8,7 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/errors.h"
 #include "tests/instrument/das_boards.h"
 
 using namespace modDasCalls;
@@ -35,7 +36,8 @@ struct FaultCase {
     std::vector<Expected> prompts;
     bool ends;
     int faultBoard = -1;
-    int after = 0;  // calls of the kind that pass before the failure
+    int after = 0;        // calls of the kind that pass before the failure
+    bool leftOn = false;  // a previous run left the power stage on and the drive at 4 V
 };
 
 Expected Msg(const QString& text, const QString& title = QString(), int style = Vb::vbOKOnly) {
@@ -52,8 +54,21 @@ const std::vector<FaultCase>& Cases() {
          false,
          [] { InitializeDAS(); },
          {{ExpectedPrompt::Form, "frmSystemDemoModeWarning", ""}},
+         true,
+         -1,
+         0,
          true},
-        {"ErrorHandlingRefused", CbwCall::ErrHandling, 1, false, false, [] { InitializeDAS(); }, {}, true},
+        {"ErrorHandlingRefused",
+         CbwCall::ErrHandling,
+         1,
+         false,
+         false,
+         [] { InitializeDAS(); },
+         {},
+         true,
+         -1,
+         0,
+         true},
         {"DigitalInputConfig",
          CbwCall::DConfigBit,
          1,
@@ -61,7 +76,22 @@ const std::vector<FaultCase>& Cases() {
          false,
          [] { InitializeDAS(); },
          {Msg("USB Link to DAS-Din Registers Failed", "Din Register Error")},
+         true,
+         -1,
+         0,
          true},
+        // The lines refuse at start-up: what a previous run left on them is unknown, so the
+        // operator is asked to switch the instrument off.
+        {"OutputLinesAtStartUp",
+         CbwCall::DBitOut,
+         -1,
+         false,
+         false,
+         [] { InitializeDAS(); },
+         {Msg("Error from cbDBitOut, SetDoutLine\r\nThe heater could not be switched off: switch the "
+              "Conduvant "
+              "off now!")},
+         false},
         {"AnalogChannelProbe",
          CbwCall::GetConfig,
          1,
@@ -75,7 +105,17 @@ const std::vector<FaultCase>& Cases() {
               "Unexpected Library Error", Vb::vbCritical),
           Msg("DAS module does not have analog input channels.")},
          true},
-        {"SampleBufferAlloc", CbwCall::WinBufAlloc, 1, false, false, [] { InitializeDAS(); }, {}, true},
+        {"SampleBufferAlloc",
+         CbwCall::WinBufAlloc,
+         1,
+         false,
+         false,
+         [] { InitializeDAS(); },
+         {},
+         true,
+         -1,
+         0,
+         true},
         {"SettlingTime",
          CbwCall::SetConfig,
          1,
@@ -83,6 +123,9 @@ const std::vector<FaultCase>& Cases() {
          false,
          [] { InitializeDAS(); },
          {Msg("Error in cbSetConfig, SetADCSettlingTime")},
+         true,
+         -1,
+         0,
          true},
         {"DoorBoardPorts",
          CbwCall::DConfigPort,
@@ -293,6 +336,16 @@ TEST_P(BoardFault, ReachesItsMessageAndOutcome) {
     const FaultCase& c = std::get<0>(GetParam());
     if (c.doorBoard) SysParams[kSp_EnclosureSensor] = 1.0;
     StartBoards(Sim::Config(), c.initialised);
+    if (c.leftOn) {
+        // As a previous run that ended without its safe state leaves the board.
+        for (int line = 3; line <= 7; ++line) ASSERT_EQ(cbDConfigBit(0, AUXPORT, line, DIGITALOUT), NOERRORS);
+        for (const auto& [line, level] : {std::pair{3, 1}, {4, 1}, {3, 0}, {6, 1}, {7, 0}})
+            ASSERT_EQ(cbDBitOut(0, AUXPORT, line, static_cast<unsigned short>(level)), NOERRORS);
+        unsigned short counts = 0;
+        ASSERT_EQ(cbFromEngUnits(0, BIP10VOLTS, 4.0f, &counts), NOERRORS);
+        ASSERT_EQ(cbAOut(0, 0, BIP10VOLTS, counts), NOERRORS);
+        ASSERT_TRUE(Sim::TheInstrument().Now().stageOn);
+    }
     if (c.initialised) {
         // The heater is on when the failure comes: the power stage switched on as the
         // program does it, the heaters line on, the drive at 4 V.
@@ -363,4 +416,33 @@ TEST_P(DasBoards, AFailedStatusQueryIsWrittenToTheErrorLog) {
     EXPECT_TRUE(log.contains("Error in BackgroundOpClear, cbGetStatus: USB device is not responding."))
         << log.toStdString();
     EXPECT_TRUE(log.contains("Parameters:  0, 0, 0, -1, 1")) << log.toStdString();
+}
+
+// Ending the running test meets a failure of its own (a file or an output it writes): the
+// board's fault is still told, with the heater safe, and the failure goes no further.
+TEST_P(DasBoards, AFailureWhileTheTestIsEndedDoesNotKeepTheFaultFromBeingTold) {
+    StartBoards();
+    SetDoutLine(3, true);
+    SetDoutLine(4, true);
+    SetDoutLine(3, false);
+    SetDoutLine(6, true);
+    WriteAnalogLine(0, 4.0f);
+    ASSERT_TRUE(Sim::TheInstrument().Now().stageOn);
+    bool ended = false;
+    SetBoardFaultHook([&ended] {
+        ended = true;
+        throw OrvalisError(kErrDeviceIO, QStringLiteral("Device I/O error"));
+    });
+    bool safeAtMessage = false;
+    prompt_.onPrompt = [&safeAtMessage](const SeenPrompt&) {
+        const auto now = Sim::TheInstrument().Now();
+        safeAtMessage = !now.stageOn && std::fabs(now.analogOut[0]) < 0.001;
+    };
+    prompt_.ExpectMsgBox("Error in ExecSeqReads");
+    EXPECT_NO_THROW(ReportBoardFault("Error in ExecSeqReads"));
+    SetBoardFaultHook(nullptr);
+    EXPECT_TRUE(prompt_.AllAnswered());
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(safeAtMessage);
+    EXPECT_EQ(end_.calls, 0);
 }

@@ -1,4 +1,5 @@
 // Digital lines, analog outputs and the enclosure door lock on the boards.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -290,4 +291,83 @@ TEST_P(DasBoards, EveryEndingLeavesTheHeaterOff) {
     CbwFaults::Clear();
     SetDoutLine(6, false);
     EXPECT_TRUE(Writes("cbDBitOut 0 1").isEmpty());
+}
+
+// The safe state's own writes that the board refuses: each refusing output is recorded, so
+// that no start closes the stage on it, and every message asks for the instrument to be
+// switched off for as long as a line that holds the heater on (the stage's hold line, the
+// heater enable) is not known to be off; the request goes once the line has been written off.
+TEST_P(DasBoards, TheSafeStateAsksForTheInstrumentOffOnlyWhileAHeaterLineIsNotKnownOff) {
+    struct Case {
+        const char* name;
+        int deadLine;          // refuses every write from the first fault on (-1: every line, 0: none)
+        bool deadDrive;        // the heater drive refuses as well
+        int stillDead;         // the line that still refuses after the first fault (0: none)
+        bool retry;            // the outputs are retried (as a Start does) before the second fault
+        QStringList refusing;  // the outputs recorded as refusing after the first fault
+        bool askedAtFirst;     // the first fault's message asks for the instrument off
+        bool askedAfterRetry;
+        bool askedAtSecond;
+    };
+    const QString pulse = "digital line 3 (heater power stage A)";
+    const QString stage = "digital line 4 (heater power stage B)";
+    const QString enable = "digital line 6 (heater enable)";
+    const QString complement = "digital line 7 (heater enable complement)";
+    const QString drive = "analog output 0 (heater drive)";
+    const Case cases[] = {
+        {"StageHoldLineAnswersAgain", 4, false, 0, false, {stage}, true, false, false},
+        {"HeaterEnableAnswersAgain", 6, false, 0, false, {enable}, true, false, false},
+        {"PulseLineAloneHoldsNothing", 3, false, 3, false, {pulse}, false, false, false},
+        {"OneOfTwoLinesAnswersAgain",
+         -1,
+         false,
+         6,
+         true,
+         {stage, pulse, enable, complement},
+         true,
+         true,
+         true},
+        {"EveryLineAnswersAgain", -1, false, 0, true, {stage, pulse, enable, complement}, true, false, false},
+        {"DriveAlone", 0, true, 0, false, {drive}, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUpInstrumentParams();
+        StartBoards();
+        // The heater on: the stage switched on as the program does it, the heaters line on,
+        // the drive at 4 V.
+        SetDoutLine(3, true);
+        SetDoutLine(4, true);
+        SetDoutLine(3, false);
+        SetDoutLine(6, true);
+        WriteAnalogLine(0, 4.0f);
+        ASSERT_TRUE(Sim::TheInstrument().Now().stageOn);
+
+        if (c.deadLine != 0) CbwFaults::FailNext(CbwCall::DBitOut, DEVNOTRESPONDING, -1, -1, 0, c.deadLine);
+        if (c.deadDrive) CbwFaults::FailNext(CbwCall::AOut, DEVNOTRESPONDING, -1, -1, 0, 0);
+        const auto asked = [this] {
+            return prompt_.Seen().back().text.contains("switch the Conduvant off now!");
+        };
+        prompt_.ExpectMsgBox("Error in ExecSeqReads");
+        ReportBoardFault("Error in ExecSeqReads");
+        ASSERT_TRUE(prompt_.AllAnswered());
+        EXPECT_EQ(asked(), c.askedAtFirst);
+        EXPECT_EQ(RefusingOutputs(), c.refusing);
+
+        CbwFaults::Heal(CbwCall::DBitOut);
+        CbwFaults::Heal(CbwCall::AOut);
+        if (c.stillDead != 0) CbwFaults::FailNext(CbwCall::DBitOut, DEVNOTRESPONDING, -1, -1, 0, c.stillDead);
+        if (c.retry) {
+            EXPECT_EQ(RetryRefusingOutputs(), c.stillDead == 0);
+            EXPECT_EQ(HeaterSwitchOffRefused(), c.askedAfterRetry);
+        }
+        prompt_.ExpectMsgBox("Error in GetExecSeqData");
+        ReportBoardFault("Error in GetExecSeqData");
+        ASSERT_TRUE(prompt_.AllAnswered());
+        EXPECT_EQ(asked(), c.askedAtSecond);
+        EXPECT_NEAR(Sim::TheInstrument().Now().analogOut[0], 0.0, 0.001);
+        CbwFaults::Clear();
+        EXPECT_TRUE(RetryRefusingOutputs());
+        boards_.reset();
+    }
 }

@@ -21,16 +21,17 @@ struct RefusalCase {
     int channel;
     std::function<void(int)> write;  // the running test's n-th write to the output
     QString message;
+    std::function<void()> other;  // a write to another output of the same kind
 };
 void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
 
 const RefusalCase kCases[] = {
     {"StatusLamp", CbwCall::DBitOut, 5, [](int) { SetDoutLine(5, true); },
-     "Error from cbDBitOut, SetDoutLine"},
+     "Error from cbDBitOut, SetDoutLine", [] { SetDoutLine(6, false); }},
     {"Regulator", CbwCall::AOut, 1, [](int n) { WriteAnalogLine(1, 2.0f + 0.25f * float(n)); },
-     "Error in WriteAnalogLine:" + kDeadText},
+     "Error in WriteAnalogLine:" + kDeadText, [] { WriteAnalogLine(0, 3.5f); }},
     {"HeaterDrive", CbwCall::AOut, 0, [](int n) { WriteAnalogLine(0, 3.0f - 0.25f * float(n)); },
-     "Error in WriteAnalogLine:" + kDeadText},
+     "Error in WriteAnalogLine:" + kDeadText, [] { WriteAnalogLine(1, 2.0f); }},
 };
 
 // The layer with a running test or step that its board-fault hook ends, as the sequencer's
@@ -132,6 +133,49 @@ TEST_P(ToldRefusal, AFailureThatMustEndTheProgramWhileEndingTheNextTestEndsIt) {
     EXPECT_EQ(end_.calls, 1);
     ASSERT_EQ(safeAtEnd_.size(), 2u);
     EXPECT_TRUE(safeAtEnd_[1]);
+    EXPECT_TRUE(HeaterSafe());
+}
+
+// The whole board refuses: another output that fails as this one did is the same fault,
+// told once; the test that meets it still ends.
+TEST_P(ToldRefusal, AnotherOutputFailingTheSameWayIsNotToldAgain) {
+    const RefusalCase& c = GetParam();
+    StartHeating();
+    CbwFaults::FailNext(c.call, kDead, -1);
+    prompt_.ExpectMsgBox(c.message);
+    Write();
+    ASSERT_TRUE(prompt_.AllAnswered());
+    ASSERT_FALSE(running_);
+
+    running_ = true;  // a test or step that runs on the dead board
+    c.other();
+    EXPECT_EQ(prompt_.Seen().size(), 1u) << "one failure of the board, one message";
+    EXPECT_FALSE(running_) << "the test was not ended";
+    EXPECT_EQ(end_.calls, 0);
+}
+
+// After a test was ended by the refusal, a failure that the program cannot run past is
+// told, the heater safe, and ends the program.
+TEST_P(ToldRefusal, AFailureThatMustEndTheProgramLaterIsToldAndEndsIt) {
+    const RefusalCase& c = GetParam();
+    StartHeating();
+    Refuse(c);
+    prompt_.ExpectMsgBox(c.message);
+    Write();
+    ASSERT_TRUE(prompt_.AllAnswered());
+    CbwFaults::Heal(c.call);
+    ASSERT_TRUE(RetryRefusingOutputs());
+
+    StartHeating();
+    std::vector<bool> safeAtMessage;
+    prompt_.onPrompt = [this, &safeAtMessage](const SeenPrompt&) { safeAtMessage.push_back(HeaterSafe()); };
+    CbwFaults::FailNext(CbwCall::DBitIn, kDead);
+    prompt_.ExpectMsgBox("Error from cbDBitIn, DinLineState");
+    EXPECT_THROW(DinLineState(0), ProgramEnded);
+    EXPECT_TRUE(prompt_.AllAnswered());
+    EXPECT_EQ(end_.calls, 1);
+    EXPECT_EQ(safeAtMessage, std::vector<bool>{true});
+    EXPECT_FALSE(running_) << "the second test was not ended";
     EXPECT_TRUE(HeaterSafe());
 }
 

@@ -284,4 +284,41 @@ TEST_F(OlderTestRig, ADriveThatFailsWhileTheTestIsEndedEndsTheProgramAfterTheMes
                     .contains(("Error in WriteAnalogLine: " + kNotConfigured).toLatin1()));
 }
 
+// A port write refused once ends the first test (the program goes on); in the next test the
+// heater drive refuses its write and its three retries: that failure, which the program
+// cannot run past, is still told with the heater safe, and then the program ends.
+TEST_F(OlderTestRig, AfterAFaultEndedATestADriveThatFailsLaterIsToldAndEndsTheProgram) {
+    PressStart();
+    ASSERT_TRUE(RunUntil([] { return gTestState == 2; }));
+    prompt_.ExpectMsgBox("Error in SetDoutLine: " + kNotConfigured);
+    Dt::TheFaults().digitalOut = {Dt::kErrNotConfigured, 1};
+    ASSERT_TRUE(RunUntil([this] { return prompt_.AllAnswered(); }, 60));
+    Dt::TheFaults() = Dt::Faults();
+    ASSERT_TRUE(RunUntil([] { return gTestState == -2; }, 5));
+
+    PressStart();
+    ASSERT_TRUE(RunUntil([] { return gTestState == 2; }));
+    ASSERT_TRUE(RunUntil([] { return Sim::TheInstrument().Now().heaterAmps > 0.1; }, 60));
+    std::vector<bool> safeAtMessage;
+    prompt_.onPrompt = [&safeAtMessage](const SeenPrompt&) {
+        const auto now = Sim::TheInstrument().Now();
+        safeAtMessage.push_back(!now.stageOn && std::fabs(now.analogOut[0]) < 0.001);
+    };
+    const QString text = "Error in WriteAnalogLine: " + kNotConfigured;
+    prompt_.ExpectMsgBox(text, Vb::vbOK, Vb::vbOKOnly, QString());
+    Dt::TheFaults().analogOut = {Dt::kErrNotConfigured, 4, 0};
+    bool ended = false;
+    try {
+        RunUntil([this] { return prompt_.AllAnswered(); }, 60);
+    } catch (const ProgramEnded&) {
+        ended = true;
+    }
+    Dt::TheFaults() = Dt::Faults();
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(end_.calls, 1);
+    EXPECT_TRUE(prompt_.AllAnswered());
+    EXPECT_EQ(safeAtMessage, std::vector<bool>{true});
+    EXPECT_FALSE(Sim::TheInstrument().Now().stageOn);
+}
+
 }  // namespace

@@ -2,6 +2,8 @@
 // analog lines, on the simulated module.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "core/main_window.h"
 #include "older/dt_library.h"
 #include "platform/errors.h"
@@ -213,6 +215,45 @@ TEST_F(OlderLines, ARefusedAnalogWriteIsRetriedThreeTimesThenEndsTheProgramWithT
     EXPECT_EQ(end_.calls, 1) << "the program cannot run without the output";
 }
 
+// A port that refuses a write is told; the message asks for the instrument to be switched
+// off unless the port is known to hold the heater lines off (the power stage's outputs 0
+// and 1, the heaters line 3): nothing reached it yet, or what last reached it held one on.
+TEST_F(OlderLines, ARefusingPortAsksForTheInstrumentOffUnlessItLastHeldTheHeaterOff) {
+    struct Write {
+        int line;
+        bool state;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Write> before;  // writes that reach the port
+        bool asks;
+    };
+    const Case cases[] = {
+        {"NothingReachedThePortYet", {}, true},
+        {"OnlyTheLampOn", {{2, true}}, false},
+        {"PowerStageOn", {{0, true}, {1, true}, {0, false}}, true},
+        {"HeatersLineOn", {{3, true}}, true},
+        {"EverythingOffAgain", {{1, true}, {3, true}, {3, false}, {1, false}}, false},
+    };
+    const QString text = "Error in SetDoutLine: " + Dt::ErrorText(Dt::kErrNotConfigured);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        instrument_.reset();
+        modDasCalls::ResetDasState();
+        StartModule();
+        for (const Write& w : c.before) modDasCalls::SetDoutLine(w.line, w.state);
+        Dt::TheFaults().digitalOut = {Dt::kErrNotConfigured, -1};
+        prompt_.ExpectMsgBox(text);
+        modDasCalls::SetDoutLine(2, false);
+        ASSERT_TRUE(prompt_.AllAnswered());
+        EXPECT_EQ(prompt_.Seen().back().text.contains("switch the Conduvant off now!"), c.asks)
+            << prompt_.Seen().back().text.toStdString();
+        Dt::TheFaults() = Dt::Faults();
+        EXPECT_TRUE(modDasCalls::RetryRefusingOutputs());
+        EXPECT_FALSE(modDasCalls::HeaterSwitchOffRefused()) << "the port answered with the heater lines off";
+    }
+}
+
 TEST_F(OlderLines, TheModelsWithoutMoistureSensorLatchOrLockReadNothing) {
     StartModule();
     EXPECT_EQ(modDasCalls::ReadMoistureSensor(), 0.0f);
@@ -244,6 +285,55 @@ TEST_F(OlderHeaterLines, SwitchingThePowerStageStepsTheRelaysOnOutputsZeroAndOne
     EXPECT_TRUE(gbHeaterPower);
     EXPECT_FALSE(modUtils::HeaterPowerOnOff(false) && Sim::TheInstrument().Now().stageOn);
     EXPECT_EQ(Sim::TheSimulatedDtModule().LastPortValue(), 16) << "stage, heaters line and lamp off";
+}
+
+// Switching on meets an output that refuses: the call says the stage is not on, nothing
+// counts it as on, and no relay of the stage stays closed.
+TEST_F(OlderHeaterLines, SwitchingOnThatMeetsARefusingOutputLeavesTheStageOff) {
+    struct Case {
+        const char* name;
+        std::function<void()> fault;
+        QString message;
+        bool relayWritten;  // the stage's first relay was tried before the refusal was known
+    };
+    const QString notConfigured = Dt::ErrorText(Dt::kErrNotConfigured);
+    const Case cases[] = {
+        // The drive refused the safe state's 0 V (an earlier fault): the retry before
+        // switching on meets it again.
+        {"DriveRefusedBefore",
+         [] {
+             Dt::TheFaults().analogOut = {Dt::kErrNotConfigured, -1, 0};
+             EnterSafeState();
+         },
+         "The heater cannot be switched on", false},
+        // The port refuses from the stage's first relay on.
+        {"PortRefusesTheRelays",
+         [] {
+             Dt::TheFaults().digitalOut = {Dt::kErrNotConfigured, -1};
+         },
+         "Error in SetDoutLine: " + notConfigured, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        instrument_.reset();
+        modDasCalls::ResetDasState();
+        StartModule();
+        modDasCalls::SetDoutLine(2, false);
+        c.fault();
+        prompt_.ExpectMsgBox(c.message);
+        bool switched = true;
+        const std::vector<int> writes =
+            PortWrites([&switched] { switched = modUtils::HeaterPowerOnOff(true); });
+        EXPECT_TRUE(prompt_.AllAnswered());
+        EXPECT_FALSE(switched);
+        EXPECT_FALSE(gbHeaterPower);
+        EXPECT_FALSE(Sim::TheInstrument().Now().stageOn);
+        if (!c.relayWritten) {
+            for (int port : writes) EXPECT_EQ(port & 3, 0) << "a relay of the stage was switched on";
+        }
+        Dt::TheFaults() = Dt::Faults();
+        EXPECT_TRUE(modDasCalls::RetryRefusingOutputs());
+    }
 }
 
 TEST_F(OlderHeaterLines, TheEnclosureDialogGuardsSwitchingOnOutsideCalibration) {
