@@ -109,7 +109,7 @@ struct FaultCase {
     bool alwaysEnds = false;                // the program ends in full operation too
     std::function<void()> clear = nullptr;  // the fault goes away before the next tick
     QString logFile = QString();            // a log the fault is written to
-    bool safeWhenTold = false;              // heater and chiller are off when the operator is told
+    bool chillerOffWhenTold = false;        // the chiller is off too when the operator is told
 };
 
 Sim::Instrument& Sim() { return Sim::TheInstrument(); }
@@ -216,6 +216,41 @@ std::vector<FaultCase> FaultCases() {
              },
          .shown = {Form("frmEnclosureLock")},
          .clear = [] { Sim().SetFaults({}); }},
+        // The chiller comes back on during the pre-heat of a PCM test: the sixth check in a
+        // row that finds the coolant flowing ends the test.
+        {.name = "ChillerRunsDuringThePcmPreHeat",
+         .bench =
+             [](Sim::Config&) {
+                 SysParams[kSp_SampleTemp] = 50.0;
+                 gbPCMTest = true;
+                 gPCMMeltTemp = 60;
+                 gPCMMeltMinutes = 10;
+             },
+         .inject =
+             [](int tick) {
+                 if (tick == 0) ASSERT_TRUE(modChiller::SwitchChiller(true));
+             },
+         .shown = {Form("frmCoolantError", {{"ErrCode", 2}})}},
+        // The current calibration drives the heater while the chiller is off (no flow switch).
+        {.name = "ChillerOffInTheCurrentCalibration",
+         .running = false,
+         .act =
+             [] {
+                 gbCalib = true;
+                 gCalibState = 2;
+                 gTestState = 0;
+                 ASSERT_TRUE(modUtils::HeaterPowerOnOff(true));
+                 gCurrentCmd = 2;
+                 modUtils::WriteAnalogCommand(gCurrentCmd, 0);
+                 gChillerOnState = 0;
+                 modUtils::HiLimitCheck();
+             },
+         .shown = {Form("frmCoolantError", {{"ErrCode", 3}})},
+         .clear =
+             [] {
+                 gbCalib = false;
+                 gCalibState = 10;
+             }},
         {.name = "Moisture",
          .bench = [](Sim::Config&) { SysParams[kSp_MoistureSensor] = 1.0; },
          .act =
@@ -225,7 +260,7 @@ std::vector<FaultCase> FaultCases() {
              },
          .shown = {Form("frmMoistureDetected")},
          .alwaysEnds = true,
-         .safeWhenTold = true},
+         .chillerOffWhenTold = true},
     };
 }
 
@@ -256,7 +291,7 @@ TEST_P(FaultRoad, FaultEndsTheTestWithItsMessageAndTheHeaterOff) {
         if (p.title == "Hi-Limit Temperature Error") boards_.clock.Advance(900 * 1000);
         if (!whenTold) whenTold = Outputs{Sim().Now().stageOn, chiller_.Now().on, Sim().Now().analogOut[0]};
     };
-    if (c.safeWhenTold) {
+    if (c.chillerOffWhenTold) {
         ASSERT_TRUE(Sim().Now().stageOn);
         ASSERT_TRUE(chiller_.Now().on);
     }
@@ -286,6 +321,7 @@ TEST_P(FaultRoad, FaultEndsTheTestWithItsMessageAndTheHeaterOff) {
         ended = true;
     }
     modSound::SetSoundPlayer(nullptr);
+    const bool ticking = TheAcquisitionTimer().Enabled();
     ASSERT_TRUE(prompt_.AllAnswered());
     EXPECT_EQ(ended, ends);
     for (const Heard& h : heard) {
@@ -304,10 +340,11 @@ TEST_P(FaultRoad, FaultEndsTheTestWithItsMessageAndTheHeaterOff) {
     };
     ExpectSeenAsShown(prompt_, 0, c.shown, withReadings);
     if (HasFatalFailure()) return;
-    if (c.safeWhenTold) {
-        ASSERT_TRUE(whenTold.has_value());
-        EXPECT_FALSE(whenTold->stageOn);
-        EXPECT_LT(std::fabs(whenTold->drive), 0.001);
+    // Whatever the fault, the heater is safe when the operator is first told.
+    ASSERT_TRUE(whenTold.has_value());
+    EXPECT_FALSE(whenTold->stageOn) << "told with the power stage on";
+    EXPECT_LT(std::fabs(whenTold->drive), 0.001) << "told with the heater driven";
+    if (c.chillerOffWhenTold) {
         EXPECT_FALSE(whenTold->chillerOn);
     }
     if (!c.logFile.isEmpty()) {
@@ -321,6 +358,10 @@ TEST_P(FaultRoad, FaultEndsTheTestWithItsMessageAndTheHeaterOff) {
     }
     if (c.tab < 0) {
         EXPECT_EQ(calls_.Count("SetTab"), 0);
+        // No tab is entered that would start acquisition again: the ticks went on.
+        if (!c.act) {
+            EXPECT_TRUE(ticking) << "the ticks stopped";
+        }
     } else {
         EXPECT_EQ(calls_.Count("SetTab"), 1);
         EXPECT_EQ(window_.tab, c.tab);
