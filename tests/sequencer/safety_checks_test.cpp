@@ -428,6 +428,19 @@ TEST_F(SafetyCheck, AFaultAbortsOnItsSecondSightingAndACleanCallStartsAfresh) {
     EXPECT_TRUE(prompt_.AllAnswered());
 }
 
+// Two faults seen together in the same checks end the test once: the first that aborts
+// ends the checks, and while both last nothing more is told.
+TEST_F(SafetyCheck, TwoFaultsSeenTogetherAreToldOnce) {
+    SetLatest(50, 40, 20, 5, 7);  // too little heater voltage and too much current
+    EXPECT_FALSE(modUtils::CheckVIP(0));
+    prompt_.ExpectMsgBox("Excessive heater current:  greater than 6.8 A");
+    EXPECT_FALSE(modUtils::CheckVIP(0));
+    EXPECT_EQ(gTestState, -2);
+    EXPECT_FALSE(modUtils::CheckVIP(0));
+    EXPECT_TRUE(prompt_.AllAnswered());
+    EXPECT_EQ(prompt_.Seen().size(), 1u);
+}
+
 // A new test tells a fault again that never cleared.
 TEST_F(SafetyCheck, ANewTestTellsALastingFaultAgain) {
     const QString text = QStringLiteral("Excessive heater current:  greater than 6.8 A");
@@ -448,11 +461,18 @@ TEST_F(SafetyCheck, ANewTestTellsALastingFaultAgain) {
 }
 
 // The calibration step's own faults only repaint, the others end the step with their
-// message; either way the heater driven by the step is off, and a repaint leaves the
-// acquisition running for the step to go on being watched.
+// message; either way the heater driven by the step is off before the warning sounds, and
+// a repaint leaves the acquisition running for the step to go on being watched.
 TEST_F(SafetyCheck, CalibrationModeRepaintsForItsOwnFaultsAndEndsTheOthers) {
     gbCalib = true;
     gTestState = -2;
+    QDir().mkpath(gsAppPath + "Sounds");
+    WriteBytes(gsAppPath + "Sounds/Attention.wav", "RIFF");
+    std::vector<bool> heatingWhenHeard;
+    modSound::SetSoundPlayer([&heatingWhenHeard](const QString&) {
+        heatingWhenHeard.push_back(Sim::TheInstrument().Now().stageOn ||
+                                   std::fabs(Sim::TheInstrument().Now().analogOut[0]) > 0.001);
+    });
     struct Case {
         short type;
         bool repaintOnly;
@@ -469,7 +489,9 @@ TEST_F(SafetyCheck, CalibrationModeRepaintsForItsOwnFaultsAndEndsTheOthers) {
         calls_.Clear();
         modDasCalls::StartADReads();
         if (!c.repaintOnly) prompt_.ExpectMsgBox("", Vb::vbOK);
+        heatingWhenHeard.clear();
         modUtils::AbortErrors(c.type);
+        EXPECT_EQ(heatingWhenHeard, std::vector<bool>{false}) << "the warning sounds with the heater safe";
         EXPECT_EQ(TheAcquisitionTimer().Enabled(), c.repaintOnly);
         EXPECT_EQ(calls_.Count("Refresh"), c.repaintOnly ? 1 : 0);
         EXPECT_EQ(calls_.Count("StopButtSetup"), c.repaintOnly ? 0 : 1) << "the test end";
@@ -477,6 +499,7 @@ TEST_F(SafetyCheck, CalibrationModeRepaintsForItsOwnFaultsAndEndsTheOthers) {
         ExpectHeaterOff();
         EXPECT_EQ(gCurrentCmd, 0.0f);
     }
+    modSound::SetSoundPlayer(nullptr);
 }
 
 // Second model line: no heater voltage in the power-up ends the test at once; in the
@@ -620,6 +643,24 @@ TEST_F(SafetyCheck, CoolantBandChangesOnTheFourthEqualReading) {
         EXPECT_EQ(window_.status[1], s.status);
     }
     EXPECT_TRUE(TestLogText().contains("Waiting for chiller-cooling to set pt: 18"));
+
+    // A baseline test waits for a cold coolant too, but without the auxiliary heaters.
+    gbBaseLineTest = true;
+    EXPECT_EQ(modUtils::CoolantTempHiLo(), -1);
+    EXPECT_TRUE(gbWaitingForChiller);
+    EXPECT_FALSE(gbHeatersOn);
+}
+
+// Without a flow switch, the coolant's rise tells a stopped flow from the fourth reading
+// after the detector starts afresh: a coolant rising fast above its band is caught there.
+TEST_F(SafetyCheck, TheFlowDetectorJudgesFromItsFourthReading) {
+    modUtils::CoolantFlowDetector(0, true, true);
+    const float tc3[] = {30, 33, 36, 39};
+    for (int i = 0; i < 4; ++i) {
+        gReadings[3][1] = tc3[i];
+        modUtils::CoolantFlowDetector(25, false, false);
+        EXPECT_EQ(gbNoFlow, i == 3) << "reading " << i + 1;
+    }
 }
 
 // The hi-limit input is read in a test whatever the heater current command; in the
