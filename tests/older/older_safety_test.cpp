@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <functional>
+#include <optional>
+#include <utility>
 
 #include "core/folders.h"
 #include "core/test_log.h"
@@ -352,8 +354,11 @@ TEST_P(OlderFaultRoad, EndsTheTestWithItsMessageAndTheHeaterOff) {
     calls_.Clear();
 
     ExpectShown(prompt_, c.shown);
-    // While the operator reads the hi-limit wait, the core cools down.
-    prompt_.onPrompt = [this](const SeenPrompt& p) {
+    // The heater when the operator is first told; while the operator reads the hi-limit
+    // wait, the core cools down.
+    std::optional<std::pair<bool, double>> whenTold;
+    prompt_.onPrompt = [this, &whenTold](const SeenPrompt& p) {
+        if (!whenTold) whenTold = {StageOn(), Sim().Now().analogOut[0]};
         if (p.title == "Hi-Limit Temperature Error") clock().Advance(900 * 1000);
     };
     const bool fault = !c.shown.empty();
@@ -376,6 +381,9 @@ TEST_P(OlderFaultRoad, EndsTheTestWithItsMessageAndTheHeaterOff) {
         return;
     }
     EXPECT_EQ(gTestState, -2);
+    ASSERT_TRUE(whenTold.has_value());
+    EXPECT_FALSE(whenTold->first) << "told with the power stage on";
+    EXPECT_LT(std::fabs(whenTold->second), 0.001) << "told with the heater driven";
 
     // Each text and title exactly, the forms with what they were given; readings the
     // texts carry are those of the aborting tick.

@@ -109,7 +109,7 @@ struct FaultCase {
     bool alwaysEnds = false;                // the program ends in full operation too
     std::function<void()> clear = nullptr;  // the fault goes away before the next tick
     QString logFile = QString();            // a log the fault is written to
-    bool safeWhenTold = false;              // heater and chiller are off when the operator is told
+    bool chillerOffWhenTold = false;        // the chiller is off too when the operator is told
 };
 
 Sim::Instrument& Sim() { return Sim::TheInstrument(); }
@@ -216,6 +216,41 @@ std::vector<FaultCase> FaultCases() {
              },
          .shown = {Form("frmEnclosureLock")},
          .clear = [] { Sim().SetFaults({}); }},
+        // The chiller comes back on during the pre-heat of a PCM test: the sixth check in a
+        // row that finds the coolant flowing ends the test.
+        {.name = "ChillerRunsDuringThePcmPreHeat",
+         .bench =
+             [](Sim::Config&) {
+                 SysParams[kSp_SampleTemp] = 50.0;
+                 gbPCMTest = true;
+                 gPCMMeltTemp = 60;
+                 gPCMMeltMinutes = 10;
+             },
+         .inject =
+             [](int tick) {
+                 if (tick == 0) ASSERT_TRUE(modChiller::SwitchChiller(true));
+             },
+         .shown = {Form("frmCoolantError", {{"ErrCode", 2}})}},
+        // The current calibration drives the heater while the chiller is off (no flow switch).
+        {.name = "ChillerOffInTheCurrentCalibration",
+         .running = false,
+         .act =
+             [] {
+                 gbCalib = true;
+                 gCalibState = 2;
+                 gTestState = 0;
+                 ASSERT_TRUE(modUtils::HeaterPowerOnOff(true));
+                 gCurrentCmd = 2;
+                 modUtils::WriteAnalogCommand(gCurrentCmd, 0);
+                 gChillerOnState = 0;
+                 modUtils::HiLimitCheck();
+             },
+         .shown = {Form("frmCoolantError", {{"ErrCode", 3}})},
+         .clear =
+             [] {
+                 gbCalib = false;
+                 gCalibState = 10;
+             }},
         {.name = "Moisture",
          .bench = [](Sim::Config&) { SysParams[kSp_MoistureSensor] = 1.0; },
          .act =
@@ -225,7 +260,7 @@ std::vector<FaultCase> FaultCases() {
              },
          .shown = {Form("frmMoistureDetected")},
          .alwaysEnds = true,
-         .safeWhenTold = true},
+         .chillerOffWhenTold = true},
     };
 }
 
@@ -256,7 +291,7 @@ TEST_P(FaultRoad, FaultEndsTheTestWithItsMessageAndTheHeaterOff) {
         if (p.title == "Hi-Limit Temperature Error") boards_.clock.Advance(900 * 1000);
         if (!whenTold) whenTold = Outputs{Sim().Now().stageOn, chiller_.Now().on, Sim().Now().analogOut[0]};
     };
-    if (c.safeWhenTold) {
+    if (c.chillerOffWhenTold) {
         ASSERT_TRUE(Sim().Now().stageOn);
         ASSERT_TRUE(chiller_.Now().on);
     }
@@ -286,6 +321,7 @@ TEST_P(FaultRoad, FaultEndsTheTestWithItsMessageAndTheHeaterOff) {
         ended = true;
     }
     modSound::SetSoundPlayer(nullptr);
+    const bool ticking = TheAcquisitionTimer().Enabled();
     ASSERT_TRUE(prompt_.AllAnswered());
     EXPECT_EQ(ended, ends);
     for (const Heard& h : heard) {
@@ -304,10 +340,11 @@ TEST_P(FaultRoad, FaultEndsTheTestWithItsMessageAndTheHeaterOff) {
     };
     ExpectSeenAsShown(prompt_, 0, c.shown, withReadings);
     if (HasFatalFailure()) return;
-    if (c.safeWhenTold) {
-        ASSERT_TRUE(whenTold.has_value());
-        EXPECT_FALSE(whenTold->stageOn);
-        EXPECT_LT(std::fabs(whenTold->drive), 0.001);
+    // Whatever the fault, the heater is safe when the operator is first told.
+    ASSERT_TRUE(whenTold.has_value());
+    EXPECT_FALSE(whenTold->stageOn) << "told with the power stage on";
+    EXPECT_LT(std::fabs(whenTold->drive), 0.001) << "told with the heater driven";
+    if (c.chillerOffWhenTold) {
         EXPECT_FALSE(whenTold->chillerOn);
     }
     if (!c.logFile.isEmpty()) {
@@ -321,6 +358,10 @@ TEST_P(FaultRoad, FaultEndsTheTestWithItsMessageAndTheHeaterOff) {
     }
     if (c.tab < 0) {
         EXPECT_EQ(calls_.Count("SetTab"), 0);
+        // No tab is entered that would start acquisition again: the ticks went on.
+        if (!c.act) {
+            EXPECT_TRUE(ticking) << "the ticks stopped";
+        }
     } else {
         EXPECT_EQ(calls_.Count("SetTab"), 1);
         EXPECT_EQ(window_.tab, c.tab);
@@ -387,6 +428,19 @@ TEST_F(SafetyCheck, AFaultAbortsOnItsSecondSightingAndACleanCallStartsAfresh) {
     EXPECT_TRUE(prompt_.AllAnswered());
 }
 
+// Two faults seen together in the same checks end the test once: the first that aborts
+// ends the checks, and while both last nothing more is told.
+TEST_F(SafetyCheck, TwoFaultsSeenTogetherAreToldOnce) {
+    SetLatest(50, 40, 20, 5, 7);  // too little heater voltage and too much current
+    EXPECT_FALSE(modUtils::CheckVIP(0));
+    prompt_.ExpectMsgBox("Excessive heater current:  greater than 6.8 A");
+    EXPECT_FALSE(modUtils::CheckVIP(0));
+    EXPECT_EQ(gTestState, -2);
+    EXPECT_FALSE(modUtils::CheckVIP(0));
+    EXPECT_TRUE(prompt_.AllAnswered());
+    EXPECT_EQ(prompt_.Seen().size(), 1u);
+}
+
 // A new test tells a fault again that never cleared.
 TEST_F(SafetyCheck, ANewTestTellsALastingFaultAgain) {
     const QString text = QStringLiteral("Excessive heater current:  greater than 6.8 A");
@@ -407,11 +461,18 @@ TEST_F(SafetyCheck, ANewTestTellsALastingFaultAgain) {
 }
 
 // The calibration step's own faults only repaint, the others end the step with their
-// message; either way the heater driven by the step is off, and a repaint leaves the
-// acquisition running for the step to go on being watched.
+// message; either way the heater driven by the step is off before the warning sounds, and
+// a repaint leaves the acquisition running for the step to go on being watched.
 TEST_F(SafetyCheck, CalibrationModeRepaintsForItsOwnFaultsAndEndsTheOthers) {
     gbCalib = true;
     gTestState = -2;
+    QDir().mkpath(gsAppPath + "Sounds");
+    WriteBytes(gsAppPath + "Sounds/Attention.wav", "RIFF");
+    std::vector<bool> heatingWhenHeard;
+    modSound::SetSoundPlayer([&heatingWhenHeard](const QString&) {
+        heatingWhenHeard.push_back(Sim::TheInstrument().Now().stageOn ||
+                                   std::fabs(Sim::TheInstrument().Now().analogOut[0]) > 0.001);
+    });
     struct Case {
         short type;
         bool repaintOnly;
@@ -428,7 +489,9 @@ TEST_F(SafetyCheck, CalibrationModeRepaintsForItsOwnFaultsAndEndsTheOthers) {
         calls_.Clear();
         modDasCalls::StartADReads();
         if (!c.repaintOnly) prompt_.ExpectMsgBox("", Vb::vbOK);
+        heatingWhenHeard.clear();
         modUtils::AbortErrors(c.type);
+        EXPECT_EQ(heatingWhenHeard, std::vector<bool>{false}) << "the warning sounds with the heater safe";
         EXPECT_EQ(TheAcquisitionTimer().Enabled(), c.repaintOnly);
         EXPECT_EQ(calls_.Count("Refresh"), c.repaintOnly ? 1 : 0);
         EXPECT_EQ(calls_.Count("StopButtSetup"), c.repaintOnly ? 0 : 1) << "the test end";
@@ -436,6 +499,7 @@ TEST_F(SafetyCheck, CalibrationModeRepaintsForItsOwnFaultsAndEndsTheOthers) {
         ExpectHeaterOff();
         EXPECT_EQ(gCurrentCmd, 0.0f);
     }
+    modSound::SetSoundPlayer(nullptr);
 }
 
 // Second model line: no heater voltage in the power-up ends the test at once; in the
@@ -579,6 +643,24 @@ TEST_F(SafetyCheck, CoolantBandChangesOnTheFourthEqualReading) {
         EXPECT_EQ(window_.status[1], s.status);
     }
     EXPECT_TRUE(TestLogText().contains("Waiting for chiller-cooling to set pt: 18"));
+
+    // A baseline test waits for a cold coolant too, but without the auxiliary heaters.
+    gbBaseLineTest = true;
+    EXPECT_EQ(modUtils::CoolantTempHiLo(), -1);
+    EXPECT_TRUE(gbWaitingForChiller);
+    EXPECT_FALSE(gbHeatersOn);
+}
+
+// Without a flow switch, the coolant's rise tells a stopped flow from the fourth reading
+// after the detector starts afresh: a coolant rising fast above its band is caught there.
+TEST_F(SafetyCheck, TheFlowDetectorJudgesFromItsFourthReading) {
+    modUtils::CoolantFlowDetector(0, true, true);
+    const float tc3[] = {30, 33, 36, 39};
+    for (int i = 0; i < 4; ++i) {
+        gReadings[3][1] = tc3[i];
+        modUtils::CoolantFlowDetector(25, false, false);
+        EXPECT_EQ(gbNoFlow, i == 3) << "reading " << i + 1;
+    }
 }
 
 // The hi-limit input is read in a test whatever the heater current command; in the
