@@ -228,7 +228,9 @@ std::vector<FaultCase> FaultCases() {
              },
          .inject =
              [](int tick) {
-                 if (tick == 0) ASSERT_TRUE(modChiller::SwitchChiller(true));
+                 if (tick == 0) {
+                     ASSERT_TRUE(modChiller::SwitchChiller(true));
+                 }
              },
          .shown = {Form("frmCoolantError", {{"ErrCode", 2}})}},
         // The current calibration drives the heater while the chiller is off (no flow switch).
