@@ -8,7 +8,6 @@ src="$1"
 build="$2"
 source "$(dirname "${BASH_SOURCE[0]}")/xvfb_common.sh"
 
-log="$ORVALIS_DATA_ROOT/LogFiles/TestLog.txt"
 start_heating_test "$work/out1"
 stop_virtual_display
 echo "the display ended while the test heats"

@@ -11,7 +11,6 @@ src="$1"
 build="$2"
 source "$(dirname "${BASH_SOURCE[0]}")/xvfb_common.sh"
 
-log="$ORVALIS_DATA_ROOT/LogFiles/TestLog.txt"
 fail() {
   echo "FAILED: $*"
   echo "--- the test log's end"

@@ -10,14 +10,8 @@ set -uo pipefail
 src="$1"
 build="$2"
 source "$(dirname "${BASH_SOURCE[0]}")/xvfb_common.sh"
-command -v import >/dev/null || { echo "skipped: ImageMagick's import is not installed"; exit 77; }
 
-log="$ORVALIS_DATA_ROOT/LogFiles/TestLog.txt"
-keep_failures_as surface-test
-shot="$build/surface-test.png"
-rm -f "$shot"
-start "$work/out1" --speed 60 --quit-after "${QUIT_AFTER:-150}"
-wait_for_ready_window
+start_screenshot_run surface-test
 
 tick_surface_test_on_test_tab "$main_id"
 started=""
@@ -41,8 +35,7 @@ until results="$(xdotool search --onlyvisible --name "^Surface-Evaluation Result
   sleep 1
 done
 sleep 1
-import -window root "$shot" || fail "no screenshot"
-echo "screenshot: $shot"
+take_screenshot
 
 # The evaluation history's last line: date, R, hours, grade code (0 = A).
 history="$(find "$ORVALIS_DATA_ROOT" -name SurfaceEvalTests.dat | head -n1)"

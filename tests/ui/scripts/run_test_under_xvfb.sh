@@ -10,28 +10,14 @@ set -uo pipefail
 src="$1"
 build="$2"
 source "$(dirname "${BASH_SOURCE[0]}")/xvfb_common.sh"
-command -v import >/dev/null || { echo "skipped: ImageMagick's import is not installed"; exit 77; }
 
-log="$ORVALIS_DATA_ROOT/LogFiles/TestLog.txt"
-keep_failures_as simulated-test
-shot="$build/simulated-test.png"
-rm -f "$shot"
-start "$work/out1" --speed 60 --quit-after "${QUIT_AFTER:-150}"
-
-wait_for_ready_window
+start_screenshot_run simulated-test
 start_test_and_wait_started "$main_id" Demo Sample1
 
 # The finished test: its result in the test log.
-deadline=$((SECONDS + 180))
-until grep -qs "Test Finished" "$log"; do
-  kill -0 "$program_pid" 2>/dev/null || fail "the program ended before the test finished"
-  [ $SECONDS -lt $deadline ] || fail "the test did not finish within 180 s"
-  answer_test_start
-  sleep 1
-done
+wait_for_test_log "Test Finished" 180 "finished test"
 sleep 2
-import -window root "$shot" || fail "no screenshot"
-echo "screenshot: $shot"
+take_screenshot
 
 # The result is the worked example's: R = 0.225 K/W on the stock instrument without a
 # baseline, within 0.5 %, in the test log and in the data file.

@@ -12,7 +12,6 @@ source "$(dirname "${BASH_SOURCE[0]}")/xvfb_common.sh"
 start "$work/out1" --quit-after "${QUIT_AFTER:-30}"
 wait_for_end 120 "the program"
 
-log="$ORVALIS_DATA_ROOT/LogFiles/TestLog.txt"
 [ -f "$log" ] || fail "no test log"
 grep -q "Launched: " "$log" || fail "no launch record in the test log"
 # The ready state applies the default chiller set point; the session end follows.

@@ -25,6 +25,7 @@ fail() { echo "FAILED: $*"; echo "--- program output"; cat "$work"/out* 2>/dev/n
 start_virtual_display "$work/xvfb.log" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
 export ORVALIS_DATA_ROOT="$work/data" ORVALIS_BUILD_DIR="$build" ORVALIS_NO_BUILD=1
+log="$ORVALIS_DATA_ROOT/LogFiles/TestLog.txt"  # the program's test log
 # A home of its own: nothing the programs or the scripts write reaches the user's folders.
 export HOME="$work/home" XDG_DATA_HOME="$work/home/.local/share" XDG_CONFIG_HOME="$work/home/.config"
 export XDG_CACHE_HOME="$work/home/.cache" XDG_RUNTIME_DIR="$work/runtime"
@@ -54,7 +55,6 @@ wait_for_end() {  # seconds, what to call the program in a failure
 
 # Waits until the started program's main window is up and ready (the ready state has set the
 # chiller), answering its start-up windows, and sets main_id to the window; fails after 120 s.
-# Needs log set to the test log.
 main_window() { xdotool search --onlyvisible --name "^Brenmark Orvalis Software" 2>/dev/null | head -n1; }
 wait_for_ready_window() {
   local deadline=$((SECONDS + 120))
@@ -82,6 +82,18 @@ start_test_and_wait_started() {  # main window id, data folder, data file
   fail "Start did not reach the program"
 }
 
+# Waits until the test log holds the pattern, answering the test's questions; fails when the
+# program ends first or after the seconds given.
+wait_for_test_log() {  # pattern, seconds, what the pattern shows
+  local deadline=$((SECONDS + $2))
+  until grep -qs "$1" "$log"; do
+    kill -0 "$program_pid" 2>/dev/null || fail "the program ended while waiting for $3"
+    [ $SECONDS -lt $deadline ] || fail "no $3 within $2 s"
+    answer_test_start
+    sleep 0.5
+  done
+}
+
 # Waits until the started program ends by itself, without answering anything, and sets rc
 # to its status; fails unless it ends within the seconds given.
 wait_for_exit() {  # seconds, what made it end
@@ -96,7 +108,7 @@ wait_for_exit() {  # seconds, what made it end
 }
 
 # A failure keeps the screen and the test log's end in the build folder, as <name>-failed.png
-# and <name>-failed.log. Needs log set.
+# and <name>-failed.log.
 keep_failures_as() {  # name
   failure_name="$1"
   fail() {
@@ -108,19 +120,29 @@ keep_failures_as() {  # name
 }
 
 # Starts the program at 60 times the simulated instrument's speed and a test on it, and
-# waits until the test heats; fails after 60 s of test without heating. Needs log set.
+# waits until the test heats; fails after 60 s of test without heating.
 start_heating_test() {  # output file
   start "$1" --speed 60 --quit-after 600  # a net for a program that never ends
   wait_for_ready_window
   start_test_and_wait_started "$main_id" Demo Sample1
-  local deadline=$((SECONDS + 60))
-  until grep -qs "GateControl3" "$log"; do
-    kill -0 "$program_pid" 2>/dev/null || fail "the program ended before the test heated"
-    [ $SECONDS -lt $deadline ] || fail "the test did not heat within 60 s"
-    answer_test_start
-    sleep 0.5
-  done
+  wait_for_test_log "GateControl3" 60 "heating"
   sleep 2
+}
+
+# The beginning of a script that keeps a screenshot of its run as <name>.png in the build
+# folder (a failure as <name>-failed.*): the program started at 60 times the simulated
+# instrument's speed and its main window ready. Exits 77 without ImageMagick's import.
+start_screenshot_run() {  # name
+  command -v import >/dev/null || { echo "skipped: ImageMagick's import is not installed"; exit 77; }
+  keep_failures_as "$1"
+  shot="$build/$1.png"
+  rm -f "$shot"
+  start "$work/out1" --speed 60 --quit-after "${QUIT_AFTER:-150}"
+  wait_for_ready_window
+}
+take_screenshot() {
+  import -window root "$shot" || fail "no screenshot"
+  echo "screenshot: $shot"
 }
 
 source "$src/scripts/answer_windows.sh"
