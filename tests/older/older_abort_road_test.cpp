@@ -9,6 +9,7 @@
 #include "core/utils.h"
 #include "older/das_calls_older.h"
 #include "platform/vb_format.h"
+#include "sequencer/convergence.h"
 #include "tests/older/older_test_rig.h"
 #include "tests/support/abort_in_a_tick.h"
 #include "tests/support/over_temperature_faults.h"
@@ -58,10 +59,14 @@ class OlderAbortRoad : public OlderTestRig {
         RunUntil([state] { return gTestState == state; }, 600);
         ASSERT_EQ(gTestState, state);
     }
-    // A test up to the last tick of its final averaging: the next tick is past its deadline.
+    // A test up to the last tick of its final averaging: converged, and the next tick is
+    // past its deadline.
     void ReachTheEndOfFinalAveraging() {
         StartWithoutBaseline();
-        RunUntil([] { return gTestState == 4 && modUtils::TimeLeft(gStage4Deadline) <= 0; });
+        RunUntil([] {
+            return gTestState == 4 && modUtils::TimeLeft(gStage4Deadline) <= 0 &&
+                   Convergence::AllWithin(gConvergenceHistory, gEquilibLimit[0]);
+        });
         ASSERT_EQ(gTestState, 4);
     }
     // A baseline test up to its last tick: the next one is in its tenth minute.

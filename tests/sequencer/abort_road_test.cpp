@@ -10,6 +10,7 @@
 #include "instrument/daq/acquisition_timer.h"
 #include "instrument/daq/mcc/cbw_faults.h"
 #include "platform/vb_format.h"
+#include "sequencer/convergence.h"
 #include "tests/sequencer/simulated_test_rig.h"
 #include "tests/support/abort_in_a_tick.h"
 #include "tests/support/over_temperature_faults.h"
@@ -72,10 +73,14 @@ class AbortRoad : public SimulatedTestRig {
                   600);
         ASSERT_EQ(gTestState, 20);
     }
-    // A test up to the last tick of its final averaging: the next tick is past its deadline.
+    // A test up to the last tick of its final averaging: converged, and the next tick is
+    // past its deadline.
     void ReachTheEndOfFinalAveraging() {
         PressStart();
-        TickUntil([] { return gTestState == 4 && modUtils::TimeLeft(gStage4Deadline) <= 0; });
+        TickUntil([] {
+            return gTestState == 4 && modUtils::TimeLeft(gStage4Deadline) <= 0 &&
+                   Convergence::AllWithin(gConvergenceHistory, gEquilibLimit[0]);
+        });
         ASSERT_EQ(gTestState, 4);
     }
     // A baseline test up to its last tick: the next one is in its tenth minute.
