@@ -6,6 +6,8 @@
 #include <cmath>
 #include <functional>
 
+#include "core/globals.h"
+#include "core/system_file.h"
 #include "core/utils.h"
 #include "older/das_calls_older.h"
 #include "platform/vb_format.h"
@@ -59,13 +61,17 @@ class OlderAbortRoad : public OlderTestRig {
         RunUntil([state] { return gTestState == state; }, 600);
         ASSERT_EQ(gTestState, state);
     }
-    // A test up to the last tick of its final averaging: converged, and the next tick is
-    // past its deadline.
+    // The convergence limit of the accuracy option chosen (1: high; anything else: standard).
+    static float TheAccuracyLimit() {
+        return gEquilibLimit[Vb::RoundHalfEven(SysParamNum(kSp_AccuracyOption)) == 1 ? 1 : 0];
+    }
+    // A test up to the last tick of its final averaging: converged, and the next tick is past
+    // its deadline.
     void ReachTheEndOfFinalAveraging() {
         StartWithoutBaseline();
         RunUntil([] {
             return gTestState == 4 && modUtils::TimeLeft(gStage4Deadline) <= 0 &&
-                   Convergence::AllWithin(gConvergenceHistory, gEquilibLimit[0]);
+                   Convergence::AllWithin(gConvergenceHistory, TheAccuracyLimit());
         });
         ASSERT_EQ(gTestState, 4);
     }
