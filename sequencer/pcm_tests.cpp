@@ -11,6 +11,7 @@
 #include "instrument/pressure/contact_pressure.h"
 #include "platform/clock.h"
 #include "platform/errors.h"
+#include "platform/program_end.h"
 #include "platform/prompt.h"
 #include "platform/vb_format.h"
 #include "sequencer/heater_power.h"
@@ -50,6 +51,8 @@ bool EndBake() {
         return true;
     }
     modUtils::TerminateTest(false);
+    // The heater stays off while the message waits for the operator.
+    EnterSafeState();
     MsgBox(QStringLiteral("Abort PCM Test: Chiller is not responding"), Vb::vbOKOnly,
            QStringLiteral("Chiller Error"));
     return false;

@@ -6,8 +6,12 @@
 #include <cmath>
 #include <functional>
 
+#include "core/globals.h"
+#include "core/system_file.h"
 #include "core/utils.h"
 #include "older/das_calls_older.h"
+#include "platform/vb_format.h"
+#include "sequencer/convergence.h"
 #include "tests/older/older_test_rig.h"
 #include "tests/support/abort_in_a_tick.h"
 #include "tests/support/over_temperature_faults.h"
@@ -51,6 +55,37 @@ class OlderAbortRoad : public OlderTestRig {
         ASSERT_EQ(gTestState, 2);
     }
 
+    // A test started, up to its first tick in state.
+    void ReachState(short state) {
+        StartWithoutBaseline();
+        RunUntil([state] { return gTestState == state; }, 600);
+        ASSERT_EQ(gTestState, state);
+    }
+    // The convergence limit of the accuracy option chosen (1: high; anything else: standard).
+    static float TheAccuracyLimit() {
+        return gEquilibLimit[Vb::RoundHalfEven(SysParamNum(kSp_AccuracyOption)) == 1 ? 1 : 0];
+    }
+    // A test up to the last tick of its final averaging: converged, and the next tick is past
+    // its deadline.
+    void ReachTheEndOfFinalAveraging() {
+        StartWithoutBaseline();
+        RunUntil([] {
+            return gTestState == 4 && modUtils::TimeLeft(gStage4Deadline) <= 0 &&
+                   Convergence::AllWithin(gConvergenceHistory, TheAccuracyLimit());
+        });
+        ASSERT_EQ(gTestState, 4);
+    }
+    // A baseline test up to its last tick: the next one is in its tenth minute.
+    void ReachTheEndOfABaselineTest() {
+        window_.SetValue(MainCtl::BaseLineCheckBox, 1);
+        ChooseDataFile("Baseline1");
+        PressStart();
+        RunUntil([] {
+            return gTestState == 3 && Vb::Val(Vb::Format((gElapsedSec + gCyclePeriod) / 60.0, "0.0")) > 9;
+        });
+        ASSERT_EQ(gTestState, 3);
+    }
+
     static bool StageOn() { return Sim::TheInstrument().Now().stageOn; }
     static double HeaterDrive() { return Sim::TheInstrument().Now().analogOut[0]; }
     void RunUntilDone(const std::function<bool()>& done, int seconds) { RunUntil(done, seconds); }
@@ -91,6 +126,24 @@ const AbortCase<OlderAbortRoad> kCases[] = {
      .reach = [](OlderAbortRoad& r) { r.ReachHeating(); },
      .fault = [] { OverTemperature::CoreStepsOverItsLimit(); },
      .message = "Error: Computed Tj temperature exceeds maximum limit!"},
+    // The over-temperature guard in the first tick of a test's states, and in the tick in
+    // which a state's own rules would end it: the core far above its limits from then on.
+    {.name = "CoreHotWhenTheTestInitialises",
+     .reach = [](OlderAbortRoad& r) { r.ReachState(-1); },
+     .fault = [] { OverTemperature::CoreReads(160); },
+     .message = "Test has been aborted!"},
+    {.name = "CoreHotWhenTheTestStarts",
+     .reach = [](OlderAbortRoad& r) { r.ReachState(0); },
+     .fault = [] { OverTemperature::CoreReads(160); },
+     .message = "Test has been aborted!"},
+    {.name = "CoreHotWhenTheFinalAveragingEnds",
+     .reach = [](OlderAbortRoad& r) { r.ReachTheEndOfFinalAveraging(); },
+     .fault = [] { OverTemperature::CoreReads(160); },
+     .message = "Test has been aborted!"},
+    {.name = "CoreHotWhenABaselineTestEnds",
+     .reach = [](OlderAbortRoad& r) { r.ReachTheEndOfABaselineTest(); },
+     .fault = [] { OverTemperature::CoreReads(160); },
+     .message = "Test has been aborted!"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Faults, OlderAbortInATick, testing::ValuesIn(kCases),

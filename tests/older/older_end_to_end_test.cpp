@@ -5,6 +5,7 @@
 
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <cmath>
 
 #include "core/globals.h"
 #include "platform/profile.h"
@@ -24,6 +25,20 @@ TEST_F(OlderEndToEnd, AFinishedTestReportsTheResistanceBetweenTheTestSurfaces) {
     Sim::Instrument& sim = Sim::TheInstrument();
     const double path = sim.plantParams().r23Head + sim.Now().sampleResistance;
     EXPECT_NEAR(gFinalR, path, 0.005 * path);
+    EXPECT_TRUE(prompt_.AllAnswered());
+}
+
+// The ready state that follows a finished test switches the power stage off, the drive at 0 V.
+TEST_F(OlderEndToEnd, TheReadyStateAfterAFinishedTestSwitchesTheStageOff) {
+    InstallFonts(root_.appDir());  // for the finished test's report
+    WriteBytes(gsCommonDataPath + "Logosml.jpg", ReadBytes(ResourceFile("Logosml.jpg")));
+    PressStart();
+    ASSERT_TRUE(RunUntil([] { return gTestState == 2; }));
+    ASSERT_TRUE(Sim::TheInstrument().Now().stageOn);
+    ASSERT_TRUE(RunUntil([] { return gTestState == -2; }));
+    RunUntil([] { return false; }, 5);
+    EXPECT_FALSE(Sim::TheInstrument().Now().stageOn);
+    EXPECT_LT(std::fabs(Sim::TheInstrument().Now().analogOut[0]), 0.001);
     EXPECT_TRUE(prompt_.AllAnswered());
 }
 

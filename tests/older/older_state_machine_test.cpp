@@ -392,12 +392,16 @@ TEST_F(OlderIdleChiller, TheEndOfThePcmBakeStartsTheMeasurementOrEndsTheTest) {
         const int records = LogLines().size();
         if (c.message) prompt_.ExpectMsgBox(c.message, Vb::vbOK, Vb::vbOKOnly, "Chiller Error");
         if (c.asked) prompt_.ExpectForm("frmChillerOnOff");
-        prompt_.onPrompt = [&c](const SeenPrompt&) {
+        ASSERT_TRUE(modUtils::HeaterPowerOnOff(true)) << "the bake heats";
+        bool stageOnAtMessage = false;
+        prompt_.onPrompt = [&c, &stageOnAtMessage](const SeenPrompt& seen) {
+            if (seen.kind == ExpectedPrompt::Message) stageOnAtMessage = Sim::TheInstrument().Now().stageOn;
             if (c.operatorTurnsOn) Sim::TheInstrument().SetCoolantFlowing(true);
         };
 
         modControl::PCMbaking();
         ASSERT_TRUE(prompt_.AllAnswered());
+        EXPECT_FALSE(stageOnAtMessage) << "the message waits with the power stage on";
         EXPECT_EQ(gTestState, c.state);
         EXPECT_FALSE(gbPCMBaking);
         const QStringList added = LogLines().mid(records);

@@ -6,9 +6,13 @@
 #include <cmath>
 #include <functional>
 
+#include "core/globals.h"
+#include "core/system_file.h"
 #include "core/utils.h"
 #include "instrument/daq/acquisition_timer.h"
 #include "instrument/daq/mcc/cbw_faults.h"
+#include "platform/vb_format.h"
+#include "sequencer/convergence.h"
 #include "tests/sequencer/simulated_test_rig.h"
 #include "tests/support/abort_in_a_tick.h"
 #include "tests/support/over_temperature_faults.h"
@@ -52,6 +56,46 @@ class AbortRoad : public SimulatedTestRig {
     void TickUntilState(short state) {
         TickUntil([state] { return gTestState == state; }, 600);
         ASSERT_EQ(gTestState, state);
+    }
+    // A test up to the last tick of its equilibrium search, should the search last its time.
+    void ReachTheEndOfTheEquilibriumSearch() {
+        PressStart();
+        TickUntil([] { return gTestState == 3 && TimeInState(3) > gStage3Limit; });
+        ASSERT_EQ(gTestState, 3);
+    }
+    // A test waiting for its chiller up to the tick before the coolant, back in its band,
+    // ends the wait.
+    void ReachTheEndOfTheChillerWait() {
+        ReachHeating();
+        ShiftCoolantBy(-20);
+        TickUntilState(20);
+        ShiftCoolantBy(0);
+        const auto& seen = gUtilState.CoolantStateHistory;
+        TickUntil([&seen] { return gTestState != 20 || (seen[0] == 0 && seen[1] == 0 && seen[2] == 0); },
+                  600);
+        ASSERT_EQ(gTestState, 20);
+    }
+    // The convergence limit of the accuracy option chosen (1: high; anything else: standard).
+    static float TheAccuracyLimit() {
+        return gEquilibLimit[Vb::RoundHalfEven(SysParamNum(kSp_AccuracyOption)) == 1 ? 1 : 0];
+    }
+    // A test up to the last tick of its final averaging: converged, and the next tick is past
+    // its deadline.
+    void ReachTheEndOfFinalAveraging() {
+        PressStart();
+        TickUntil([] {
+            return gTestState == 4 && modUtils::TimeLeft(gStage4Deadline) <= 0 &&
+                   Convergence::AllWithin(gConvergenceHistory, TheAccuracyLimit());
+        });
+        ASSERT_EQ(gTestState, 4);
+    }
+    // A baseline test up to its last tick: the next one is in its tenth minute.
+    void ReachTheEndOfABaselineTest() {
+        gbBaseLineTest = true;
+        window_.SetText(MainCtl::DataFileCombo, "Baseline1");
+        PressStart();
+        TickUntil([] { return gTestState == 3 && Vb::Val(Vb::Format((gElapsedSec + 1) / 60.0, "0.0")) > 9; });
+        ASSERT_EQ(gTestState, 3);
     }
     // A test heating past its first 150 s, the chiller's first wait over.
     void ReachHeating() {
@@ -128,6 +172,32 @@ const AbortCase<AbortRoad> kCases[] = {
      .reach = [](AbortRoad& r) { r.ReachHeating(); },
      .fault = [] { OverTemperature::CoreStepsOverItsLimit(); },
      .message = "Error: Computed Tj temperature exceeds maximum limit!"},
+    // The over-temperature guard in the first tick of a test's states, and in the tick in
+    // which a state's own rules would end it: the core far above its limits from then on.
+    {.name = "CoreHotWhenTheTestInitialises",
+     .reach = [](AbortRoad& r) { r.ReachState(-1); },
+     .fault = [] { OverTemperature::CoreReads(160); },
+     .message = "Test has been aborted!"},
+    {.name = "CoreHotWhenTheTestStarts",
+     .reach = [](AbortRoad& r) { r.ReachState(0); },
+     .fault = [] { OverTemperature::CoreReads(160); },
+     .message = "Test has been aborted!"},
+    {.name = "CoreHotWhenTheChillerWaitEnds",
+     .reach = [](AbortRoad& r) { r.ReachTheEndOfTheChillerWait(); },
+     .fault = [] { OverTemperature::CoreReads(160); },
+     .message = "Test has been aborted!"},
+    {.name = "CoreHotWhenTheEquilibriumSearchEnds",
+     .reach = [](AbortRoad& r) { r.ReachTheEndOfTheEquilibriumSearch(); },
+     .fault = [] { OverTemperature::CoreReads(160); },
+     .message = "Test has been aborted!"},
+    {.name = "CoreHotWhenTheFinalAveragingEnds",
+     .reach = [](AbortRoad& r) { r.ReachTheEndOfFinalAveraging(); },
+     .fault = [] { OverTemperature::CoreReads(160); },
+     .message = "Test has been aborted!"},
+    {.name = "CoreHotWhenABaselineTestEnds",
+     .reach = [](AbortRoad& r) { r.ReachTheEndOfABaselineTest(); },
+     .fault = [] { OverTemperature::CoreReads(160); },
+     .message = "Test has been aborted!"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Faults, AbortInATick, testing::ValuesIn(kCases),

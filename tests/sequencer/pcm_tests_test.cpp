@@ -184,9 +184,15 @@ TEST_F(PcmTest, TheEndOfTheBake) {
         modUtils::WriteAnalogCommand(gCurrentCmd, 0);
         SampleAt(70, 70);
         gPCMBakeDeadline = Now() - 2;
+        ASSERT_TRUE(modUtils::HeaterPowerOnOff(true)) << "the bake heats";
+        bool stageOnAtMessage = true;
+        prompt_.onPrompt = [&stageOnAtMessage](const SeenPrompt&) {
+            stageOnAtMessage = Sim::TheInstrument().Now().stageOn;
+        };
         if (c.message) prompt_.ExpectMsgBox(c.message, Vb::vbOK, Vb::vbOKOnly, "Chiller Error");
 
         modControl::PCMbaking();
+        if (c.message) EXPECT_FALSE(stageOnAtMessage) << "the message waits with the power stage on";
         EXPECT_EQ(gTestState, c.state);
         EXPECT_FALSE(gbPCMBaking);
         EXPECT_FALSE(HeatersLineOn());
