@@ -200,24 +200,39 @@ TEST_F(SecondLineHeaterCalibration, TheVoltageIsReadAtNineAmpsAndCheckedAtTheSec
     EXPECT_LT(RelativeError(sensed * gscale[kGs_VSense], truth), 0.002);
 }
 
-// The heater's readings turn implausible while the stage is on at 9 A: the step ends with
-// the heater off, not left on with nothing watching it.
+// The heater's readings turn implausible while the stage is on, at 9 A in the voltage step
+// or at the current step's first level waiting for the meter's reading: the step ends with
+// the heater off, told once, not left on with nothing watching it.
 TEST_F(SecondLineHeaterCalibration, AnImplausibleReadingWhileOnEndsTheStepWithTheHeaterOff) {
-    EnterTab();
-    Tick();
-    prompt_.ExpectForm("frmCalCleanTestFaces", true);
-    Tab().SonicClickCalBtn_Click(0);
-    Tick();
-    ASSERT_TRUE(StageOn());
-    SenseErrors(0.02, 1.0);  // the voltage sense fails
-    prompt_.ExpectMsgBox("Rear panel calibration port must be connected to Refcalor.");
-    for (int i = 0; i < 4 && gCalibState != 10; ++i) Tick();
-    EXPECT_EQ(gCalibState, 10);
-    EXPECT_FALSE(StageOn());
-    EXPECT_EQ(HeaterDrive(), 0.0);
-    EXPECT_TRUE(Acquiring());
-    EXPECT_FALSE(gCalDone[0]);
-    EXPECT_TRUE(prompt_.AllAnswered());
+    for (const int button : {0, 1}) {
+        SCOPED_TRACE(button);
+        EnterTab();
+        Tick();
+        prompt_.ExpectForm("frmCalCleanTestFaces", true);
+        Tab().SonicClickCalBtn_Click(button);
+        Tick();
+        if (button == 1) {
+            Tick();  // the level is set
+            Tick();  // and waits for the reading
+            ASSERT_EQ(gCalWork.ILevel, -1);
+        }
+        ASSERT_TRUE(StageOn());
+        const size_t seen = prompt_.Seen().size();
+        SenseErrors(0.02, 1.0);  // the voltage sense fails
+        prompt_.ExpectMsgBox("Rear panel calibration port must be connected to Refcalor.");
+        for (int i = 0; i < 4 && gCalibState != 10; ++i) Tick();
+        EXPECT_EQ(gCalibState, 10);
+        EXPECT_FALSE(StageOn());
+        EXPECT_EQ(HeaterDrive(), 0.0);
+        EXPECT_FALSE(gCalDone[size_t(button)]);
+        EXPECT_TRUE(Acquiring());
+        for (int i = 0; i < 3; ++i) Tick();  // the step stays ended: nothing tells it again
+        EXPECT_FALSE(StageOn());
+        EXPECT_TRUE(prompt_.AllAnswered());
+        EXPECT_EQ(prompt_.Seen().size(), seen + 1) << "told once";
+        SenseErrors(1.0, 1.0);
+        w_.SetTab(kTabTest);
+    }
 }
 
 // A head too warm to heat: the switch-on waits for it to cool, without asking again.
@@ -236,6 +251,7 @@ TEST_F(SecondLineHeaterCalibration, AWarmHeadDelaysTheSwitchOnWithoutASecondProm
         for (int i = 0; i < 3; ++i) {
             gChillerSetPt = 0;  // the head is warm against the gate's target
             Tick();
+            EXPECT_TRUE(Acquiring()) << "the head's temperature is watched while the step waits";
         }
         EXPECT_TRUE(prompt_.AllAnswered());
         EXPECT_EQ(c.button == 0 ? gCalWork.VWaitHeadTemp : gCalWork.ILevel, c.waiting);
@@ -368,6 +384,11 @@ TEST_P(HeaterStepEnding, TheHeaterIsSafeWhenTheOperatorIsTold) {
     ASSERT_EQ(told_.size(), 1u);
     EXPECT_FALSE(told_[0].stageOn);
     EXPECT_LT(std::fabs(told_[0].drive), 0.001);
+    // The ticks go on after the step's end (the program's timer runs them), with the heater
+    // off.
+    EXPECT_TRUE(Acquiring());
+    for (int tick = 0; tick < 3; ++tick) Tick();
+    EXPECT_FALSE(StageOn());
 }
 
 INSTANTIATE_TEST_SUITE_P(Endings, HeaterStepEnding, testing::ValuesIn(kStepEndings),

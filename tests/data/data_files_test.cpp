@@ -17,6 +17,8 @@
 #include "data/data_file.h"
 #include "data/test_data_services.h"
 #include "instrument/chiller/chiller_control.h"
+#include "instrument/daq/acquisition_timer.h"
+#include "instrument/daq/das_calls.h"
 #include "platform/clock.h"
 #include "platform/profile.h"
 #include "platform/prompt.h"
@@ -318,15 +320,19 @@ TEST_F(DataFileTest, ABaselineOlderThanTheCalibrationIsAskedAbout) {
     }
 }
 
+// A save that fails also leaves the ticks running that were running: the safety checks go
+// on watching the heater.
 TEST_F(DataFileTest, AFailedSaveLeavesTheDataFileAsItWas) {
     FinishSample();
     QDir().mkpath(gsDataFolder);
+    modDasCalls::StartADReads();
     // A data file far too large for a result file is not rewritten.
     const QByteArray huge = Fixture("Sample1_TIM.txt") + QByteArray(int(kMaxDataFileBytes), ';');
     WriteBytes(gsDataFilePath, huge);
     prompt_.ExpectMsgBox("Error in WriteDataToFile @,Beginning: ");
     EXPECT_FALSE(testDataSvc().WriteDataToFile(true));
     EXPECT_EQ(ReadBytes(gsDataFilePath).size(), huge.size());
+    EXPECT_TRUE(TheAcquisitionTimer().Enabled());
 
     // A folder where the data file should be is never replaced.
     QFile::remove(gsDataFilePath);
@@ -334,6 +340,7 @@ TEST_F(DataFileTest, AFailedSaveLeavesTheDataFileAsItWas) {
     prompt_.ExpectMsgBox("Error in WriteDataToFile @,Starting txt write: ");
     EXPECT_FALSE(testDataSvc().WriteDataToFile(true));
     EXPECT_TRUE(QFileInfo(gsDataFilePath).isDir());
+    EXPECT_TRUE(TheAcquisitionTimer().Enabled());
 }
 
 // A full disk cuts the rewrite of a data file short: the file stays as it was and the

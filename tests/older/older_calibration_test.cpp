@@ -206,6 +206,11 @@ TEST_F(OlderCalibration, AFailingCoolantCheckEndsAHeaterStepWithTheHeaterOff) {
         gCalibState = c.state;
         gCalWork.ILevel = c.iLevel;
         const bool coolantError = QString(c.shown).startsWith("frm");
+        // What the heater does while the operator reads the word.
+        std::vector<std::pair<bool, float>> atWord;
+        prompt_.onPrompt = [&atWord](const SeenPrompt&) {
+            atWord.push_back({Sim::TheInstrument().Now().stageOn, gCurrentCmd});
+        };
         if (coolantError)
             prompt_.ExpectForm(c.shown);
         else
@@ -214,7 +219,11 @@ TEST_F(OlderCalibration, AFailingCoolantCheckEndsAHeaterStepWithTheHeaterOff) {
             modTcCal::VoltageCal();
         else
             modTcCal::I_Cal();
+        prompt_.onPrompt = nullptr;
         EXPECT_TRUE(prompt_.AllAnswered());
+        ASSERT_EQ(atWord.size(), 1u);
+        EXPECT_FALSE(atWord[0].first) << "the power stage is off when the operator is told";
+        EXPECT_EQ(atWord[0].second, 0) << "and the heater's current command at 0";
         EXPECT_EQ(gCalibState, 10);
         EXPECT_FALSE(gbHeaterPower);
         EXPECT_FALSE(Sim::TheInstrument().Now().stageOn);
