@@ -109,11 +109,28 @@ TEST_F(AmbientTest, DewPointFloorBetweenTheLimits) {
         short floor;
     };
     const Case cases[] = {
-        {true, 14, 10, 35, 16}, {true, 12, 10, 35, 14},   {true, 11, 10, 35, 13},  {true, 10, 10, 35, 12},
-        {true, 9, 10, 35, 10},  {true, 8, 10, 35, 10},    {true, -3, 10, 35, 10},  {false, 14, 10, 35, 10},
-        {false, 0, 10, 35, 10}, {true, 10, 10.4, 35, 12}, {true, 9, 9.6, 35, 10},  {true, 10, 12, 35, 12},
-        {true, 33, 10, 35, 35}, {true, 34, 10, 35, 35},   {true, 102, 10, 35, 35}, {true, 102, 10, 34.6, 35},
-        {true, 14, 10, 0, 16},  {true, 30, 20, 15, 32},
+        {true, 14, 10, 35, 16},
+        {true, 12, 10, 35, 14},
+        {true, 11, 10, 35, 13},
+        {true, 10, 10, 35, 12},
+        {true, 9, 10, 35, 10},
+        {true, 8, 10, 35, 10},
+        {true, -3, 10, 35, 10},
+        {false, 14, 10, 35, 10},
+        {false, 0, 10, 35, 10},
+        {true, 10, 10.4, 35, 12},
+        {true, 9, 9.6, 35, 10},
+        {true, 10, 12, 35, 12},
+        {true, 33, 10, 35, 35},
+        {true, 34, 10, 35, 35},
+        {true, 102, 10, 35, 35},
+        {true, 102, 10, 34.6, 35},
+        {true, 14, 10, 0, 16},
+        {true, 30, 20, 15, 32},
+        // Equal limits hold one set point: they do not cross.
+        {true, 30, 20, 20, 20},
+        {true, 10, 20, 20, 20},
+        {false, 0, 20, 20, 20},
     };
     for (const Case& c : cases) {
         gbAmbientValid = c.valid;
@@ -124,6 +141,8 @@ TEST_F(AmbientTest, DewPointFloorBetweenTheLimits) {
         EXPECT_EQ(floor, c.floor) << "valid " << c.valid << " dew point " << c.dewPoint << " ChillerMin "
                                   << c.chillerMin << " ChillerMax " << c.chillerMax;
         EXPECT_GE(floor, std::lround(c.chillerMin));
+        // Limits that cross refuse a test before it heats.
+        EXPECT_EQ(ChillerLimitsCross(), std::lround(c.chillerMin) > std::lround(c.chillerMax));
         if (c.chillerMax < c.chillerMin) {
             EXPECT_GT(floor, c.dewPoint) << "limits that cross hold no set point: the dew point counts";
         } else {

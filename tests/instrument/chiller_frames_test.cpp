@@ -144,6 +144,7 @@ const ReadCase kReads[] = {
     {"ThermoBadChecksum", ChillerModel::Thermoflex900, Hex("CA0001200300012CAF"), "--"},
     {"ThermoWrongEcho", ChillerModel::Thermoflex900, ChillerWire::Frame(0x70, Hex("11012C")), "--"},
     {"ThermoShortData", ChillerModel::Thermoflex900, ChillerWire::Frame(0x20, Hex("01")), "--"},
+    {"ThermoTwoDataBytes", ChillerModel::Thermoflex900, ChillerWire::Frame(0x20, Hex("1101")), "--"},
     {"ThermoWrongLead", ChillerModel::Thermoflex900, Hex("CB0001200300012CAE"), "--"},
     {"ThermoNoReply", ChillerModel::Thermoflex900, QByteArray(), "--"},
     // Lytron: ASCII hex in bytes 3 to 6, hundredths of a degree, rounded half to even.
@@ -151,6 +152,8 @@ const ReadCase kReads[] = {
     {"LytronNine", ChillerModel::LytronKodiak, "\nT 0A8C \r", "27"},
     {"LytronHalfToEven", ChillerModel::LytronKodiak, "\nT 0992\r", "24"},  // 24.50
     {"LytronSeven", ChillerModel::LytronKodiak, "\nT 07D\r", "--"},
+    {"LytronTen", ChillerModel::LytronKodiak, "\nT 07D0 1\r", "--"},
+    {"LytronEleven", ChillerModel::LytronKodiak, "\nT 07D0 12\r", "--"},
     {"LytronNotHex", ChillerModel::LytronKodiak, "\nT 07G0\r", "--"},
     {"LytronNoCr", ChillerModel::LytronKodiak, "\nT 07D0 ", "--"},
     {"LytronNoReply", ChillerModel::LytronKodiak, QByteArray(), "--"},
@@ -214,6 +217,15 @@ TEST_P(ChillerOnOffReply, DecidesSuccess) {
     // Only an acknowledged "on" is recorded, and a recorded "on" hides the Chiller On button.
     EXPECT_EQ(window.controls.Visible(MainCtl::SonicClickChillerOnBtn), !c.acknowledged);
     EXPECT_FALSE(frmPeripherals::MSComm2().PortOpen());
+    // The record a later switch-on trusts: on, then off, only as acknowledged.
+    EXPECT_EQ(RecordedOnOff(gChillerType), c.acknowledged ? 1 : 0);
+    ScriptedPeer offDevice({c.reply});
+    peers[3] = &offDevice;
+    const bool off = c.model == ChillerModel::PolyScience    ? modChiller::ChillerOnPolyScienceOk(false)
+                     : c.model == ChillerModel::LytronKodiak ? modChiller::ChillerOnLytronOk(false)
+                                                             : modChiller::ChillerOnThermoOk(false);
+    EXPECT_EQ(off, c.acknowledged);
+    EXPECT_EQ(RecordedOnOff(gChillerType), c.acknowledged ? -1 : 0);
 }
 
 const AckCase kAcks[] = {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "platform/errors.h"
@@ -416,6 +417,31 @@ TEST_P(DasBoards, AFailedStatusQueryIsWrittenToTheErrorLog) {
     EXPECT_TRUE(log.contains("Error in BackgroundOpClear, cbGetStatus: USB device is not responding."))
         << log.toStdString();
     EXPECT_TRUE(log.contains("Parameters:  0, 0, 0, -1, 1")) << log.toStdString();
+}
+
+// One failure, one message: each call of the board tells its own, and a failure met while
+// a message waits (a tick its event loop runs) is only logged.
+TEST_P(DasBoards, EachCallOfTheBoardTellsItsFailureAndOneMetDuringAMessageIsLogged) {
+    StartBoards();
+    for (int call = 0; call < 2; ++call) {
+        SCOPED_TRACE(call);
+        BoardCall boardCall;
+        prompt_.ExpectMsgBox("Error in ExecSeqReads");
+        ReportBoardFault("Error in ExecSeqReads");
+        ASSERT_TRUE(prompt_.AllAnswered());
+    }
+    bool metDuringMessage = false;
+    prompt_.onPrompt = [&metDuringMessage](const SeenPrompt&) {
+        if (std::exchange(metDuringMessage, true)) return;
+        ReportBoardFault("Error in GetExecSeqData");
+    };
+    prompt_.ExpectMsgBox("Error in ExecSeqReads");
+    ReportBoardFault("Error in ExecSeqReads");
+    prompt_.onPrompt = nullptr;
+    EXPECT_TRUE(prompt_.AllAnswered());
+    EXPECT_EQ(prompt_.Seen().size(), 3u);
+    const QString log = QString::fromLatin1(ReadBytes(gsLogPath + "ErrorLog.txt"));
+    EXPECT_TRUE(log.contains("Error in GetExecSeqData")) << log.toStdString();
 }
 
 // Ending the running test meets a failure of its own (a file or an output it writes): the

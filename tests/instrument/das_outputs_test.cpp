@@ -146,6 +146,26 @@ TEST_P(DasBoards, AnalogOutputCacheWritesOnlyChangesThatReachedTheBoard) {
     }
 }
 
+// A regulator output that refused is tried again, as a Start does, with the pressure last
+// asked of it, not the one it held before.
+TEST_P(DasBoards, ARefusingRegulatorIsRetriedWithThePressureLastAsked) {
+    SetUpInstrumentParams();
+    StartBoards();
+    WriteAnalogLine(0, 0.25f);
+    WriteAnalogLine(1, 0.25f);
+    CbwFaults::FailNext(CbwCall::AOut, DEVNOTRESPONDING, 4);
+    prompt_.ExpectMsgBox("Error in WriteAnalogLine:USB device is not responding.");
+    WriteAnalogLine(1, 0.5f);
+    ASSERT_TRUE(prompt_.AllAnswered());
+    ASSERT_EQ(RefusingOutputs(), QStringList{AnalogOutputName(1)});
+    CbwFaults::Clear();
+    EXPECT_TRUE(RetryRefusingOutputs());
+    const std::vector<double> written = AnalogWrites();
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_NEAR(written.front(), 0.5, 0.001);
+    EXPECT_NEAR(Sim::TheInstrument().Now().analogOut[1], 0.5, 0.001);
+}
+
 // The drive never exceeds the model's maximum current; only the voltage calibration's
 // fixed command of 9 A is driven as given, recorded within the maximum.
 TEST_P(DasBoards, HeaterDriveStaysWithinTheMaximumCurrentButForTheVoltageCalibration) {
@@ -360,6 +380,8 @@ TEST_P(DasBoards, TheSafeStateAsksForTheInstrumentOffOnlyWhileAHeaterLineIsNotKn
         if (c.retry) {
             EXPECT_EQ(RetryRefusingOutputs(), c.stillDead == 0);
             EXPECT_EQ(HeaterSwitchOffRefused(), c.askedAfterRetry);
+            // The heaters are known off once their enable line has taken the write.
+            EXPECT_EQ(gbHeatersOn, c.stillDead == 6);
         }
         prompt_.ExpectMsgBox("Error in GetExecSeqData");
         ReportBoardFault("Error in GetExecSeqData");

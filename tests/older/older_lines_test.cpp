@@ -215,6 +215,19 @@ TEST_F(OlderLines, ARefusedAnalogWriteIsRetriedThreeTimesThenEndsTheProgramWithT
     EXPECT_EQ(end_.calls, 1) << "the program cannot run without the output";
 }
 
+// A drive that refused the safe state's 0 V is tried again with 0 V, not with what it drove.
+TEST_F(OlderLines, ADriveThatRefusedTheSafeStateIsRetriedAtZeroVolts) {
+    StartModule();
+    modDasCalls::WriteAnalogLine(0, 3.0f);
+    ASSERT_NEAR(Sim::TheInstrument().Now().analogOut[0], 3.0, 0.001);
+    Dt::TheFaults().analogOut = {Dt::kErrNotConfigured, -1, 0};
+    EnterSafeState();
+    ASSERT_EQ(modDasCalls::RefusingOutputs(), QStringList{modDasCalls::AnalogOutputName(0)});
+    Dt::TheFaults() = Dt::Faults();
+    EXPECT_TRUE(modDasCalls::RetryRefusingOutputs());
+    EXPECT_NEAR(Sim::TheInstrument().Now().analogOut[0], 0.0, 0.001);
+}
+
 // A port that refuses a write is told; the message asks for the instrument to be switched
 // off unless the port is known to hold the heater lines off (the power stage's outputs 0
 // and 1, the heaters line 3): nothing reached it yet, or what last reached it held one on.

@@ -40,6 +40,45 @@ TEST(ProgramEnd, RunsSafeStateHookBeforeEnding) {
     EXPECT_EQ(ended.lastReason, "fatal");
 }
 
+// A fatal message waits with the heater safe, and the program then ends with it.
+TEST(ProgramEnd, AFatalMessageFindsTheHeaterSafe) {
+    for (const bool ends : {false, true}) {
+        SCOPED_TRACE(ends ? "EndProgramWithMessage" : "ShowFatalMessage");
+        EndRecorder ended;
+        ScriptedPrompt prompt;
+        int safeStates = 0;
+        SetSafeStateHook([&] { ++safeStates; });
+        prompt.ExpectMsgBox("Session aborted.", Vb::vbOK, Vb::vbCritical, "Fault");
+        int safeAtMessage = -1;
+        prompt.onPrompt = [&](const SeenPrompt&) { safeAtMessage = safeStates; };
+        if (ends)
+            EXPECT_THROW(EndProgramWithMessage("Session aborted.", Vb::vbCritical, "Fault", 2), ProgramEnded);
+        else
+            ShowFatalMessage("Session aborted.", Vb::vbCritical, "Fault");
+        SetSafeStateHook(nullptr);
+        EXPECT_GE(safeAtMessage, 1) << "the message waits with the heater safe";
+        EXPECT_TRUE(prompt.AllAnswered());
+        EXPECT_EQ(ended.calls, ends ? 1 : 0);
+        if (ends) {
+            EXPECT_EQ(ended.lastCode, 2);
+        }
+    }
+}
+
+// A safe state that fails in a way that ends the program again runs once: it does not call
+// itself without end.
+TEST(ProgramEnd, ASafeStateThatEndsTheProgramAgainRunsOnce) {
+    EndRecorder ended;
+    int safeStates = 0;
+    SetSafeStateHook([&] {
+        if (++safeStates < 5) EndProgram(4, "the board failed while the heater went off");
+    });
+    EXPECT_THROW(EndProgram(3, "fatal"), ProgramEnded);
+    SetSafeStateHook(nullptr);
+    EXPECT_EQ(safeStates, 1);
+    EXPECT_EQ(ended.lastCode, 3);
+}
+
 // The sped-up clock of the simulated instrument: N program seconds a wall second, for the
 // monotonic count, the date and the seconds of the day alike, counted from its start.
 TEST(ScaledClock, RunsSpeedProgramSecondsAWallSecond) {

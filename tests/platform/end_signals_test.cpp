@@ -77,10 +77,10 @@ TEST_F(EndSignalsTest, WithoutAnOrderedEndTheProgramEndsWithTheHeaterSafe) {
     EXPECT_THAT(order, ::testing::Each(std::string("safe state")));
 }
 
-// nohup, or a background job of a script: the hang-up and Ctrl+C stay ignored; a kill does not.
+// nohup, or a background job of a script: the hang-up and Ctrl+C stay ignored; a kill does
+// not, even one the program was started ignoring (the system's end must find the heater safe).
 TEST_F(EndSignalsTest, HangUpAndInterruptStartedIgnoredStayIgnored) {
-    std::signal(SIGHUP, SIG_IGN);
-    std::signal(SIGINT, SIG_IGN);
+    for (int s : kEndSignals) std::signal(s, SIG_IGN);
     Watch();
     ASSERT_EQ(raise(SIGHUP), 0);
     ASSERT_EQ(raise(SIGINT), 0);
@@ -183,6 +183,21 @@ TEST_F(SafeAtExitDeathTest, AnEndPastTheProgramsEndMakesTheHeaterSafe) {
             qFatal("a fatal Qt message");
         },
         ::testing::KilledBySignal(SIGABRT), AllOf(told, HasSubstr("a fatal Qt message")));
+}
+
+// Only a fatal message ends the program: a warning leaves the heater as the test drives it.
+TEST_F(SafeAtExitDeathTest, AQtMessageThatIsNotFatalLeavesTheHeaterAlone) {
+    EXPECT_EXIT(
+        {
+            SetSafeStateHook([] { std::fputs("safe state\n", stderr); });
+            MakeSafeAtExit();
+            qWarning("a Qt warning");
+            qCritical("a Qt critical message");
+            std::fputs("ran on\n", stderr);
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0),
+        AllOf(HasSubstr("a Qt critical message\nran on"), Not(HasSubstr("safe state"))));
 }
 
 TEST_F(SafeAtExitDeathTest, TheProgramsOwnEndMakesTheHeaterSafeOnce) {
