@@ -192,7 +192,9 @@ TEST_F(PcmTest, TheEndOfTheBake) {
         if (c.message) prompt_.ExpectMsgBox(c.message, Vb::vbOK, Vb::vbOKOnly, "Chiller Error");
 
         modControl::PCMbaking();
-        if (c.message) EXPECT_FALSE(stageOnAtMessage) << "the message waits with the power stage on";
+        if (c.message) {
+            EXPECT_FALSE(stageOnAtMessage) << "the message waits with the power stage on";
+        }
         EXPECT_EQ(gTestState, c.state);
         EXPECT_FALSE(gbPCMBaking);
         EXPECT_FALSE(HeatersLineOn());

@@ -23,11 +23,11 @@
 template <class Road>
 struct AbortCase {
     const char* name;
-    std::function<void(Road&)> reach;  // up to the tick before the fault
-    std::function<void()> fault;       // in place for the next tick
-    QString message;                   // the one message
-    std::function<void()> heal;        // run while the message waits (nothing lasts)
-    bool bake = false;                 // the abort ends a PCM bake
+    std::function<void(Road&)> reach;      // up to the tick before the fault
+    std::function<void()> fault;           // in place for the next tick
+    QString message;                       // the one message
+    std::function<void()> heal = nullptr;  // run while the message waits (nothing lasts)
+    bool bake = false;                     // the abort ends a PCM bake
 };
 
 template <class Road>
@@ -64,7 +64,9 @@ class AbortInATickTest : public Road, public testing::WithParamInterface<AbortCa
         EXPECT_FALSE(told[0].stageOn);
         EXPECT_LT(std::fabs(told[0].drive), 0.001);
         EXPECT_EQ(told[0].state, -2);
-        if (c.bake) EXPECT_FALSE(this->chiller_.Now().on) << "the bake's end switched the chiller on";
+        if (c.bake) {
+            EXPECT_FALSE(this->chiller_.Now().on) << "the bake's end switched the chiller on";
+        }
 
         std::set<short> states;
         bool heated = false;
