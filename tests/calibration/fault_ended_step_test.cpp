@@ -128,6 +128,7 @@ TEST_P(FaultEndedStep, TheNextPressHeatsAsAfterTheStepsOwnEnd) {
     }
     TickUntil([this] { return prompt_.AllAnswered(); }, 5);
     ASSERT_TRUE(prompt_.AllAnswered());
+    EXPECT_TRUE(Acquiring()) << "the ticks stopped with the step";
     fault.clear();
     ASSERT_EQ(atMessages.size(), 1u);
     EXPECT_FALSE(atMessages[0].stageOn);

@@ -159,6 +159,39 @@ TEST_F(HeaterCalibration, ALowCurrentReadingEndsTheCalibrationByLevel) {
     }
 }
 
+// The first current level is reached in steps; an over-temperature trip during them ends
+// the ramp where it happened, the drive not raised further. Leaving the tab ends the step
+// with the heater off.
+TEST_F(HeaterCalibration, AnOverTemperatureTripStopsTheRampToTheFirstCurrentLevel) {
+    double fullDrive = 0;  // the drive at the first current level, reached untripped
+    for (const bool tripped : {false, true}) {
+        SCOPED_TRACE(tripped ? "tripped" : "not tripped");
+        EnterTab();
+        Tick();
+        prompt_.ExpectForm("frmCalCleanTestFaces", true);
+        Tab().SonicClickCalBtn_Click(1);
+        Tick();
+        ASSERT_EQ(HeaterDrive(), 0.0);
+        Sim::Faults faults;
+        faults.hiLimitTrip = tripped;
+        Sim::TheInstrument().SetFaults(faults);
+        for (int i = 0; i < 3 && HeaterDrive() == 0.0; ++i) Tick();
+        const double ramped = HeaterDrive();
+        if (!tripped) {
+            ASSERT_GT(ramped, 0.0);
+            EXPECT_NEAR(Sim::TheInstrument().Now().heaterAmps, gIcalLevels[1], 0.1 * gIcalLevels[1]);
+            fullDrive = ramped;
+        } else {
+            EXPECT_NEAR(ramped, 0.1 * fullDrive, 0.02 * fullDrive) << "the ramp went on after the trip";
+        }
+        Sim::TheInstrument().SetFaults({});
+        w_.SetTab(kTabTest);
+        EXPECT_FALSE(StageOn());
+        EXPECT_EQ(HeaterDrive(), 0.0);
+        EXPECT_TRUE(prompt_.AllAnswered());
+    }
+}
+
 // The second model line's head: the voltage is read at a 9 A heater current, switched on
 // after the clean-surfaces prompt, and checked at the operator's second press.
 class SecondLineHeaterCalibration : public CalibrationRig {
