@@ -70,7 +70,7 @@ class OlderAbortRoad : public OlderTestRig {
     void ReachTheEndOfFinalAveraging() {
         StartWithoutBaseline();
         RunUntil([] {
-            return gTestState == 4 && modUtils::TimeLeft(gStage4Deadline) <= 0 &&
+            return gTestState == 4 && modUtils::TimeLeft(gStage4Deadline) < 0 &&
                    Convergence::AllWithin(gConvergenceHistory, TheAccuracyLimit());
         });
         ASSERT_EQ(gTestState, 4);

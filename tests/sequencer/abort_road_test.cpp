@@ -84,7 +84,7 @@ class AbortRoad : public SimulatedTestRig {
     void ReachTheEndOfFinalAveraging() {
         PressStart();
         TickUntil([] {
-            return gTestState == 4 && modUtils::TimeLeft(gStage4Deadline) <= 0 &&
+            return gTestState == 4 && modUtils::TimeLeft(gStage4Deadline) < 0 &&
                    Convergence::AllWithin(gConvergenceHistory, TheAccuracyLimit());
         });
         ASSERT_EQ(gTestState, 4);
