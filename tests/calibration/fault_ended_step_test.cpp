@@ -164,15 +164,9 @@ TEST_P(FaultEndedStep, TheNextPressHeatsAsAfterTheStepsOwnEnd) {
     prompt_.onPrompt = [&atMessages](const SeenPrompt& p) {
         if (p.kind == ExpectedPrompt::Message) atMessages.push_back({StageOn(), HeaterDrive(), gCalibState});
     };
-    atMessages.clear();
-    prompt_.ExpectMsgBox(kHiLimitText, Vb::vbOK, Vb::vbExclamation, kHiLimitTitle);
-    TripHiLimit(true);
-    TickUntil([this] { return prompt_.AllAnswered(); }, 3);
-    TripHiLimit(false);
-    EXPECT_TRUE(prompt_.AllAnswered());
-    ASSERT_EQ(atMessages.size(), 1u);
-    EXPECT_FALSE(atMessages[0].stageOn);
-    EXPECT_LT(std::fabs(atMessages[0].drive), 0.001);
+    ExpectHiLimitToldWithTheHeaterSafe(
+        prompt_, atMessages,
+        [this](const std::function<bool()>& done, int ticks) { TickUntil(done, ticks); });
 }
 
 std::string CaseName(const testing::TestParamInfo<Case>& info) { return HeaterSteps::CaseName(info.param); }

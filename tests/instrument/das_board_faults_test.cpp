@@ -348,13 +348,8 @@ TEST_P(BoardFault, ReachesItsMessageAndOutcome) {
         ASSERT_TRUE(Sim::TheInstrument().Now().stageOn);
     }
     if (c.initialised) {
-        // The heater is on when the failure comes: the power stage switched on as the
-        // program does it, the heaters line on, the drive at 4 V.
-        SetDoutLine(3, true);
-        SetDoutLine(4, true);
-        SetDoutLine(3, false);
-        SetDoutLine(6, true);
-        WriteAnalogLine(0, 4.0f);
+        // The heater is on when the failure comes.
+        SwitchTheHeaterOn();
         ASSERT_TRUE(gbHeatersOn);
         ASSERT_TRUE(Sim::TheInstrument().Now().stageOn);
     }
@@ -448,11 +443,7 @@ TEST_P(DasBoards, EachCallOfTheBoardTellsItsFailureAndOneMetDuringAMessageIsLogg
 // board's fault is still told, with the heater safe, and the failure goes no further.
 TEST_P(DasBoards, AFailureWhileTheTestIsEndedDoesNotKeepTheFaultFromBeingTold) {
     StartBoards();
-    SetDoutLine(3, true);
-    SetDoutLine(4, true);
-    SetDoutLine(3, false);
-    SetDoutLine(6, true);
-    WriteAnalogLine(0, 4.0f);
+    SwitchTheHeaterOn();
     ASSERT_TRUE(Sim::TheInstrument().Now().stageOn);
     bool ended = false;
     SetBoardFaultHook([&ended] {

@@ -354,13 +354,7 @@ TEST_P(DasBoards, TheSafeStateAsksForTheInstrumentOffOnlyWhileAHeaterLineIsNotKn
         SCOPED_TRACE(c.name);
         SetUpInstrumentParams();
         StartBoards();
-        // The heater on: the stage switched on as the program does it, the heaters line on,
-        // the drive at 4 V.
-        SetDoutLine(3, true);
-        SetDoutLine(4, true);
-        SetDoutLine(3, false);
-        SetDoutLine(6, true);
-        WriteAnalogLine(0, 4.0f);
+        SwitchTheHeaterOn();
         ASSERT_TRUE(Sim::TheInstrument().Now().stageOn);
 
         if (c.deadLine != 0) CbwFaults::FailNext(CbwCall::DBitOut, DEVNOTRESPONDING, -1, -1, 0, c.deadLine);

@@ -73,6 +73,16 @@ class DasTest : public ::testing::Test {
     // What serves the board layer once the simulated boards are on: they themselves.
     virtual void ServeBoards() {}
 
+    // The heater on as the program switches it on: the power stage (A, B, A off), the heaters
+    // line, the drive at 4 V.
+    static void SwitchTheHeaterOn() {
+        modDasCalls::SetDoutLine(3, true);
+        modDasCalls::SetDoutLine(4, true);
+        modDasCalls::SetDoutLine(3, false);
+        modDasCalls::SetDoutLine(6, true);
+        modDasCalls::WriteAnalogLine(0, 4.0f);
+    }
+
     // Board writes of one kind from the call log ("cbDBitOut 0 1", "cbAOut 0 0" ...).
     static QStringList Writes(const QString& prefix) {
         return CbwFaults::Log().filter(QRegularExpression("^" + prefix + " "));

@@ -53,15 +53,10 @@ class ToldRefusal : public DasTest, public testing::WithParamInterface<RefusalCa
         DasTest::TearDown();
     }
 
-    // A test starts: the power stage switched on as the program does it, the heaters line
-    // on, the drive at 4 V.
+    // A test starts with the heater on.
     void StartHeating() {
         running_ = true;
-        SetDoutLine(3, true);
-        SetDoutLine(4, true);
-        SetDoutLine(3, false);
-        SetDoutLine(6, true);
-        WriteAnalogLine(0, 4.0f);
+        SwitchTheHeaterOn();
     }
     // No current can flow: the stage and the heaters line off, and the drive at 0 V
     // unless the drive itself is the output that refuses.
@@ -73,6 +68,14 @@ class ToldRefusal : public DasTest, public testing::WithParamInterface<RefusalCa
     }
     void Refuse(const RefusalCase& c) { CbwFaults::FailNext(c.call, kDead, -1, -1, 0, c.channel); }
     void Write() { GetParam().write(writes_++); }
+    // A heating test writes to the output that refuses for good: the refusal is told.
+    void HeatAndMeetTheRefusal(const RefusalCase& c) {
+        StartHeating();
+        Refuse(c);
+        prompt_.ExpectMsgBox(c.message);
+        Write();
+        EXPECT_TRUE(prompt_.AllAnswered());
+    }
 
     bool running_ = false;
     int writes_ = 0;
@@ -121,11 +124,7 @@ TEST_P(ToldRefusal, EndsEveryTestThatMeetsIt) {
 // the heater safe.
 TEST_P(ToldRefusal, AFailureThatMustEndTheProgramWhileEndingTheNextTestEndsIt) {
     const RefusalCase& c = GetParam();
-    StartHeating();
-    Refuse(c);
-    prompt_.ExpectMsgBox(c.message);
-    Write();
-    ASSERT_TRUE(prompt_.AllAnswered());
+    HeatAndMeetTheRefusal(c);
 
     StartHeating();
     alsoMeets_ = [] { EndOnBoardFault(QStringLiteral("Error from cbDBitOut-2, SetDoutLine")); };
@@ -158,11 +157,7 @@ TEST_P(ToldRefusal, AnotherOutputFailingTheSameWayIsNotToldAgain) {
 // told, the heater safe, and ends the program.
 TEST_P(ToldRefusal, AFailureThatMustEndTheProgramLaterIsToldAndEndsIt) {
     const RefusalCase& c = GetParam();
-    StartHeating();
-    Refuse(c);
-    prompt_.ExpectMsgBox(c.message);
-    Write();
-    ASSERT_TRUE(prompt_.AllAnswered());
+    HeatAndMeetTheRefusal(c);
     CbwFaults::Heal(c.call);
     ASSERT_TRUE(RetryRefusingOutputs());
 

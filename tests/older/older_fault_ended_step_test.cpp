@@ -154,15 +154,9 @@ TEST_P(OlderFaultEndedStep, TheNextPressHeatsAsAfterTheStepsOwnEnd) {
 
     // The current step is watched by the hi-limit as after the step's own end.
     if (next != Step::Current) return;
-    atMessages.clear();
-    prompt_.ExpectMsgBox(kHiLimitText, Vb::vbOK, Vb::vbExclamation, kHiLimitTitle);
-    TripHiLimit(true);
-    RunUntil([this] { return prompt_.AllAnswered(); }, 3);
-    TripHiLimit(false);
-    EXPECT_TRUE(prompt_.AllAnswered());
-    ASSERT_EQ(atMessages.size(), 1u);
-    EXPECT_FALSE(atMessages[0].stageOn);
-    EXPECT_LT(std::fabs(atMessages[0].drive), 0.001);
+    ExpectHiLimitToldWithTheHeaterSafe(
+        prompt_, atMessages,
+        [this](const std::function<bool()>& done, int seconds) { RunUntil(done, seconds); });
 }
 
 std::string CaseName(const testing::TestParamInfo<Case>& info) { return HeaterSteps::CaseName(info.param); }

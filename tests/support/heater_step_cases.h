@@ -1,12 +1,16 @@
 #pragma once
 // The heater calibration's two steps, as both programs' tests of a step ended by a fault
 // name them: each fault crossed with the step it ends and the step pressed next.
+#include <gtest/gtest.h>
+
 #include <QString>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "platform/prompt.h"
 #include "sim/instrument.h"
 
 namespace HeaterSteps {
@@ -23,6 +27,23 @@ inline void TripHiLimit(bool tripped) {
     Sim::Faults f;
     f.hiLimitTrip = tripped;
     Sim::TheInstrument().SetFaults(f);
+}
+
+// The hi-limit trips while the current step heats: told once, with the heater safe when the
+// message shows. `atMessages` is what the test records at each message (stageOn, drive);
+// `runUntil(done, seconds)` lets the program run until done() holds.
+template <class Prompt, class AtMessage, class RunUntil>
+void ExpectHiLimitToldWithTheHeaterSafe(Prompt& prompt, std::vector<AtMessage>& atMessages,
+                                        RunUntil runUntil) {
+    atMessages.clear();
+    prompt.ExpectMsgBox(kHiLimitText, Vb::vbOK, Vb::vbExclamation, kHiLimitTitle);
+    TripHiLimit(true);
+    runUntil([&prompt] { return prompt.AllAnswered(); }, 3);
+    TripHiLimit(false);
+    EXPECT_TRUE(prompt.AllAnswered());
+    ASSERT_EQ(atMessages.size(), 1u);
+    EXPECT_FALSE(atMessages[0].stageOn);
+    EXPECT_LT(std::fabs(atMessages[0].drive), 0.001);
 }
 
 // Each fault, the step it ends (where `ends` allows it) and the step pressed next.

@@ -49,9 +49,5 @@ data="$(dirname "$history")/SurfaceEvalTests.txt"
 grep -Eq "^R= *$r" "$data" || fail "the data file holds no R = $r K/W"
 
 answer "Surface-Evaluation Results" Return || fail "the results window did not take OK"
-wait "$program_pid"
-rc=$?
-program_pid=""
-[ $rc -eq 0 ] || fail "the program ended with $rc"
-grep -q "Orvalis Session Terminated" "$log" || fail "the session end is not in the test log"
+expect_quit_after_ended_in_order
 echo "passed"

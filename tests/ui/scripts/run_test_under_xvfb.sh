@@ -33,9 +33,5 @@ data="$ORVALIS_DATA_ROOT/Data/Demo/Sample1_TIM.txt"
 [ -f "$data" ] || fail "no data file $data"
 check_r "data file" "$(grep -E "^R= *[0-9]" "$data" | tail -n1 | grep -Eo "[0-9]+\.[0-9]+")"
 
-wait "$program_pid"
-rc=$?
-program_pid=""
-[ $rc -eq 0 ] || fail "the program ended with $rc"
-grep -q "Orvalis Session Terminated" "$log" || fail "the session end is not in the test log"
+expect_quit_after_ended_in_order
 echo "passed"

@@ -107,6 +107,15 @@ wait_for_exit() {  # seconds, what made it end
   program_pid=""
 }
 
+# Waits for the program's own end after --quit-after: status 0, the session's end in the test log.
+expect_quit_after_ended_in_order() {
+  wait "$program_pid"
+  local rc=$?
+  program_pid=""
+  [ $rc -eq 0 ] || fail "the program ended with $rc"
+  grep -q "Orvalis Session Terminated" "$log" || fail "the session end is not in the test log"
+}
+
 # A failure keeps the screen and the test log's end in the build folder, as <name>-failed.png
 # and <name>-failed.log.
 keep_failures_as() {  # name
