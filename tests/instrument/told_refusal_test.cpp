@@ -71,6 +71,7 @@ class ToldRefusal : public DasTest, public testing::WithParamInterface<RefusalCa
     // A heating test writes to the output that refuses for good: the refusal is told.
     void HeatAndMeetTheRefusal(const RefusalCase& c) {
         StartHeating();
+        EXPECT_TRUE(Sim::TheInstrument().Now().stageOn);
         Refuse(c);
         prompt_.ExpectMsgBox(c.message);
         Write();
@@ -85,12 +86,7 @@ class ToldRefusal : public DasTest, public testing::WithParamInterface<RefusalCa
 
 TEST_P(ToldRefusal, EndsEveryTestThatMeetsIt) {
     const RefusalCase& c = GetParam();
-    StartHeating();
-    ASSERT_TRUE(Sim::TheInstrument().Now().stageOn);
-    Refuse(c);
-    prompt_.ExpectMsgBox(c.message);
-    Write();
-    ASSERT_TRUE(prompt_.AllAnswered());
+    HeatAndMeetTheRefusal(c);
     EXPECT_FALSE(running_) << "the first test was not ended";
     ASSERT_EQ(safeAtEnd_.size(), 1u);
     EXPECT_TRUE(safeAtEnd_[0]);
@@ -108,12 +104,7 @@ TEST_P(ToldRefusal, EndsEveryTestThatMeetsIt) {
     // It answers for a while and refuses again in a third: told again, and ended.
     CbwFaults::Heal(c.call);
     ASSERT_TRUE(RetryRefusingOutputs());
-    StartHeating();
-    ASSERT_TRUE(Sim::TheInstrument().Now().stageOn);
-    Refuse(c);
-    prompt_.ExpectMsgBox(c.message);
-    Write();
-    ASSERT_TRUE(prompt_.AllAnswered());
+    HeatAndMeetTheRefusal(c);
     EXPECT_FALSE(running_) << "the third test was not ended";
     ASSERT_EQ(safeAtEnd_.size(), 3u);
     EXPECT_TRUE(safeAtEnd_[2]);
