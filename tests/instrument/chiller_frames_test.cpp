@@ -210,9 +210,13 @@ TEST_P(ChillerOnOffReply, DecidesSuccess) {
     gChillerComPort = 3;
     gChillerType = short(c.model);
     frmMainSvc().SetVisible(MainCtl::SonicClickChillerOnBtn, true);
-    const bool ok = c.model == ChillerModel::PolyScience    ? modChiller::ChillerOnPolyScienceOk(true)
-                    : c.model == ChillerModel::LytronKodiak ? modChiller::ChillerOnLytronOk(true)
-                                                            : modChiller::ChillerOnThermoOk(true);
+    // The model's own on/off call.
+    const auto switchChiller = [&c](bool on) {
+        return c.model == ChillerModel::PolyScience    ? modChiller::ChillerOnPolyScienceOk(on)
+               : c.model == ChillerModel::LytronKodiak ? modChiller::ChillerOnLytronOk(on)
+                                                       : modChiller::ChillerOnThermoOk(on);
+    };
+    const bool ok = switchChiller(true);
     EXPECT_EQ(ok, c.acknowledged);
     // Only an acknowledged "on" is recorded, and a recorded "on" hides the Chiller On button.
     EXPECT_EQ(window.controls.Visible(MainCtl::SonicClickChillerOnBtn), !c.acknowledged);
@@ -221,9 +225,7 @@ TEST_P(ChillerOnOffReply, DecidesSuccess) {
     EXPECT_EQ(RecordedOnOff(gChillerType), c.acknowledged ? 1 : 0);
     ScriptedPeer offDevice({c.reply});
     peers[3] = &offDevice;
-    const bool off = c.model == ChillerModel::PolyScience    ? modChiller::ChillerOnPolyScienceOk(false)
-                     : c.model == ChillerModel::LytronKodiak ? modChiller::ChillerOnLytronOk(false)
-                                                             : modChiller::ChillerOnThermoOk(false);
+    const bool off = switchChiller(false);
     EXPECT_EQ(off, c.acknowledged);
     EXPECT_EQ(RecordedOnOff(gChillerType), c.acknowledged ? -1 : 0);
 }

@@ -7,11 +7,9 @@
 #include <functional>
 
 #include "core/globals.h"
-#include "core/system_file.h"
 #include "core/utils.h"
 #include "older/das_calls_older.h"
 #include "platform/vb_format.h"
-#include "sequencer/convergence.h"
 #include "tests/older/older_test_rig.h"
 #include "tests/support/abort_in_a_tick.h"
 #include "tests/support/over_temperature_faults.h"
@@ -61,18 +59,11 @@ class OlderAbortRoad : public OlderTestRig {
         RunUntil([state] { return gTestState == state; }, 600);
         ASSERT_EQ(gTestState, state);
     }
-    // The convergence limit of the accuracy option chosen (1: high; anything else: standard).
-    static float TheAccuracyLimit() {
-        return gEquilibLimit[Vb::RoundHalfEven(SysParamNum(kSp_AccuracyOption)) == 1 ? 1 : 0];
-    }
     // A test up to the last tick of its final averaging: converged, and the next tick is past
     // its deadline.
     void ReachTheEndOfFinalAveraging() {
         StartWithoutBaseline();
-        RunUntil([] {
-            return gTestState == 4 && modUtils::TimeLeft(gStage4Deadline) < 0 &&
-                   Convergence::AllWithin(gConvergenceHistory, TheAccuracyLimit());
-        });
+        RunUntil(&FinalAveragingEndsNextTick);
         ASSERT_EQ(gTestState, 4);
     }
     // A baseline test up to its last tick: the next one is in its tenth minute.

@@ -116,12 +116,7 @@ TEST_P(OlderBoardFaultRoad, TheHeaterIsOffAndTheTestOverBeforeTheOperatorIsTold)
     prompt_.onPrompt = [&atMessages](const SeenPrompt&) { atMessages.push_back(Now()); };
     prompt_.ExpectMsgBox(c.message, Vb::vbOK, c.style, c.title);
     c.inject();
-    bool ended = false;
-    try {
-        RunUntil([this] { return prompt_.AllAnswered(); }, 600);
-    } catch (const ProgramEnded&) {
-        ended = true;
-    }
+    const bool ended = RunUntilToldOrEnded(600);
     Dt::TheFaults() = Dt::Faults();
     ASSERT_FALSE(atMessages.empty()) << "no message";
     const AtMessage& first = atMessages.front();
@@ -307,12 +302,7 @@ TEST_F(OlderTestRig, AfterAFaultEndedATestADriveThatFailsLaterIsToldAndEndsThePr
     const QString text = "Error in WriteAnalogLine: " + kNotConfigured;
     prompt_.ExpectMsgBox(text, Vb::vbOK, Vb::vbOKOnly, QString());
     Dt::TheFaults().analogOut = {Dt::kErrNotConfigured, 4, 0};
-    bool ended = false;
-    try {
-        RunUntil([this] { return prompt_.AllAnswered(); }, 60);
-    } catch (const ProgramEnded&) {
-        ended = true;
-    }
+    const bool ended = RunUntilToldOrEnded(60);
     Dt::TheFaults() = Dt::Faults();
     EXPECT_TRUE(ended);
     EXPECT_EQ(end_.calls, 1);

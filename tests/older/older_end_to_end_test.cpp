@@ -15,7 +15,14 @@
 
 namespace {
 
-class OlderEndToEnd : public OlderTestRig {};
+class OlderEndToEnd : public OlderTestRig {
+  protected:
+    // What the finished test's report needs: the fonts and the logo.
+    void InstallReportResources() {
+        InstallFonts(root_.appDir());
+        WriteBytes(gsCommonDataPath + "Logosml.jpg", ReadBytes(ResourceFile("Logosml.jpg")));
+    }
+};
 
 // Without a baseline the program measures the whole path between the two test surfaces:
 // the head's own part and the sample.
@@ -30,8 +37,7 @@ TEST_F(OlderEndToEnd, AFinishedTestReportsTheResistanceBetweenTheTestSurfaces) {
 
 // The ready state that follows a finished test switches the power stage off, the drive at 0 V.
 TEST_F(OlderEndToEnd, TheReadyStateAfterAFinishedTestSwitchesTheStageOff) {
-    InstallFonts(root_.appDir());  // for the finished test's report
-    WriteBytes(gsCommonDataPath + "Logosml.jpg", ReadBytes(ResourceFile("Logosml.jpg")));
+    InstallReportResources();
     PressStart();
     ASSERT_TRUE(RunUntil([] { return gTestState == 2; }));
     ASSERT_TRUE(Sim::TheInstrument().Now().stageOn);
@@ -61,8 +67,7 @@ TEST_F(OlderEndToEnd, ASampleMeasuredAgainstABaselineReportsItsOwnResistance) {
 // letter and with its temperature in "deg. C", and the spreadsheet as one
 // tab-separated file whose row ends with the time.
 TEST_F(OlderEndToEnd, AFinishedTestLeavesItsFilesInTheOlderForm) {
-    InstallFonts(root_.appDir());
-    WriteBytes(gsCommonDataPath + "Logosml.jpg", ReadBytes(ResourceFile("Logosml.jpg")));
+    InstallReportResources();
     window_.SetText(MainCtl::Comment, "Film 7");
     PressStart();
     ASSERT_TRUE(RunUntil([] { return gTestState == 5; }));

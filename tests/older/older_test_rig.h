@@ -20,6 +20,7 @@
 #include "instrument/chiller/serial_ports.h"
 #include "instrument/pressure/contact_pressure.h"
 #include "platform/profile.h"
+#include "platform/program_end.h"
 #include "platform/serial_peer.h"
 #include "platform/text_file.h"
 #include "sequencer/install_sequencer.h"
@@ -131,6 +132,17 @@ class OlderTestRig : public ::testing::Test {
             instrument_.clock.DoEvents();
         }
         return true;
+    }
+
+    // Lets the program run until every expected prompt has been answered or maxSeconds
+    // have passed; true when the program ended meanwhile.
+    bool RunUntilToldOrEnded(int maxSeconds) {
+        try {
+            RunUntil([this] { return prompt_.AllAnswered(); }, maxSeconds);
+        } catch (const ProgramEnded&) {
+            return true;
+        }
+        return false;
     }
 
     // A baseline test named `name`, run to its end.

@@ -12,7 +12,6 @@
 #include "instrument/daq/acquisition_timer.h"
 #include "instrument/daq/mcc/cbw_faults.h"
 #include "platform/vb_format.h"
-#include "sequencer/convergence.h"
 #include "tests/sequencer/simulated_test_rig.h"
 #include "tests/support/abort_in_a_tick.h"
 #include "tests/support/over_temperature_faults.h"
@@ -75,18 +74,11 @@ class AbortRoad : public SimulatedTestRig {
                   600);
         ASSERT_EQ(gTestState, 20);
     }
-    // The convergence limit of the accuracy option chosen (1: high; anything else: standard).
-    static float TheAccuracyLimit() {
-        return gEquilibLimit[Vb::RoundHalfEven(SysParamNum(kSp_AccuracyOption)) == 1 ? 1 : 0];
-    }
     // A test up to the last tick of its final averaging: converged, and the next tick is past
     // its deadline.
     void ReachTheEndOfFinalAveraging() {
         PressStart();
-        TickUntil([] {
-            return gTestState == 4 && modUtils::TimeLeft(gStage4Deadline) < 0 &&
-                   Convergence::AllWithin(gConvergenceHistory, TheAccuracyLimit());
-        });
+        TickUntil(&FinalAveragingEndsNextTick);
         ASSERT_EQ(gTestState, 4);
     }
     // A baseline test up to its last tick: the next one is in its tenth minute.

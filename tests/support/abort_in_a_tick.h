@@ -18,6 +18,10 @@
 #include <set>
 #include <vector>
 
+#include "core/system_file.h"
+#include "core/utils.h"
+#include "platform/vb_format.h"
+#include "sequencer/convergence.h"
 #include "sequencer/sequencer_globals.h"
 
 template <class Road>
@@ -29,6 +33,14 @@ struct AbortCase {
     std::function<void()> heal = nullptr;  // run while the message waits (nothing lasts)
     bool bake = false;                     // the abort ends a PCM bake
 };
+
+// The test in final averaging, converged within the chosen accuracy's limit (1: high;
+// anything else: standard) and past its deadline: the next tick would end the averaging.
+inline bool FinalAveragingEndsNextTick() {
+    const float limit = gEquilibLimit[Vb::RoundHalfEven(SysParamNum(kSp_AccuracyOption)) == 1 ? 1 : 0];
+    return gTestState == 4 && modUtils::TimeLeft(gStage4Deadline) < 0 &&
+           Convergence::AllWithin(gConvergenceHistory, limit);
+}
 
 template <class Road>
 void PrintTo(const AbortCase<Road>& c, std::ostream* os) {

@@ -109,10 +109,7 @@ wait_for_exit() {  # seconds, what made it end
 
 # Waits for the program's own end after --quit-after: status 0, the session's end in the test log.
 expect_quit_after_ended_in_order() {
-  wait "$program_pid"
-  local rc=$?
-  program_pid=""
-  [ $rc -eq 0 ] || fail "the program ended with $rc"
+  wait_for_end 300 "the program"
   grep -q "Orvalis Session Terminated" "$log" || fail "the session end is not in the test log"
 }
 
