@@ -52,6 +52,26 @@ export PSYKRA_LIBRARY="${PSYKRA_LIBRARY:-$build/bin/libPsykra.so}"
 # the operator is told where it is, since no screen shows it.
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
   source "$here/scripts/virtual_display.sh"
+  program_pid="" passed_on="" xvfb_log=""
+  # The program and the display run in sessions of their own, so Ctrl+C or a closed terminal
+  # (a signal to this script's process group) reaches this script alone: it passes the signal
+  # on and waits for the program's ordered end before it ends the display. Only the first is
+  # passed on: a second would end the program before its ordered end is done. Before the
+  # program runs, a signal ends the script and the display.
+  pass_on() {  # signal
+    if [ -z "$program_pid" ]; then
+      stop_virtual_display
+      rm -f "$xvfb_log"
+      exit $((128 + $(kill -l "$1")))
+    fi
+    [ -z "$passed_on" ] || return 0
+    passed_on="$1"
+    kill -s "$1" "$program_pid" 2>/dev/null || true
+  }
+  for signal in INT TERM HUP; do
+    # shellcheck disable=SC2064  # the signal's name, now
+    trap "pass_on $signal" "$signal"
+  done
   xvfb_log="$(mktemp)"
   if ! start_virtual_display "$xvfb_log"; then
     echo "run.sh: Xvfb did not start:" >&2
@@ -60,22 +80,26 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLAT
     exit 1
   fi
   rm -f "$xvfb_log"
-  "$build/apps/$program" --simulate "$@" &
+  # A background job of a script starts with SIGINT ignored, which the program would keep:
+  # let it through again (unless this script itself was started with it ignored).
+  (
+    trap - INT
+    exec setsid "$build/apps/$program" --simulate "$@"
+  ) &
   program_pid=$!
-  trap 'kill "$program_pid" 2>/dev/null' INT TERM
   cat >&2 <<TOLD
 run.sh: there is no display: $program runs on the virtual X display $DISPLAY (Xvfb),
         which no screen shows; its windows wait there for answers.
         To look at it:  DISPLAY=$DISPLAY import -window root shot.png   (then open shot.png)
         To end it:      Ctrl+C here, or kill $program_pid; the virtual display ends with it.
 TOLD
+  # A signal ends the wait early: wait again until the program has ended, then take its
+  # status (bash keeps it for a later wait).
+  while kill -0 "$program_pid" 2>/dev/null; do
+    wait "$program_pid" || true
+  done
   status=0
   wait "$program_pid" || status=$?
-  # A signal ends the wait early: wait again until the program has ended.
-  while kill -0 "$program_pid" 2>/dev/null; do
-    status=0
-    wait "$program_pid" || status=$?
-  done
   stop_virtual_display
   exit "$status"
 fi

@@ -23,7 +23,10 @@ start_virtual_display() {  # log file
 start_virtual_display_once() {  # log file
   local number_file number
   number_file="$(mktemp)"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$number_file" >>"$1" 2>&1 &
+  # In a session of its own: a signal to the terminal's process group (Ctrl+C, a closed
+  # terminal) would end the server under the program; the one who started it ends it. A
+  # background job of a script leads no process group, so setsid runs the server in place.
+  setsid Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$number_file" >>"$1" 2>&1 &
   virtual_display_pid=$!
   for _ in $(seq 100); do
     [ -s "$number_file" ] && break
