@@ -98,8 +98,11 @@ struct CalibrationEnd {
     HeaterSteps::Step step;
     int signal;
     const char* record;
+    bool atEntry = false;  // the operator's reading just entered, before the step's tick takes it
 };
-void PrintTo(const CalibrationEnd& c, std::ostream* os) { *os << HeaterSteps::Name(c.step); }
+void PrintTo(const CalibrationEnd& c, std::ostream* os) {
+    *os << HeaterSteps::Name(c.step) << (c.atEntry ? " at the entry" : "");
+}
 
 const CalibrationEnd kCalibrationEnds[] = {
     {HeaterSteps::Step::Voltage, SIGTERM,
@@ -110,6 +113,10 @@ const CalibrationEnd kCalibrationEnds[] = {
      "Orvalis Session Ended by the System (SIGHUP) during calibration (heater voltage step)"},
     {HeaterSteps::Step::Current, SIGINT,
      "Orvalis Session Ended by the System (SIGINT) during calibration (heater current step)"},
+    {HeaterSteps::Step::Voltage, SIGTERM,
+     "Orvalis Session Ended by the System (SIGTERM) during calibration (heater voltage step)", true},
+    {HeaterSteps::Step::Current, SIGTERM,
+     "Orvalis Session Ended by the System (SIGTERM) during calibration (heater current step)", true},
 };
 
 class SystemEndInCalibration : public CalibrationRig, public ::testing::WithParamInterface<CalibrationEnd> {
@@ -135,6 +142,13 @@ TEST_P(SystemEndInCalibration, TheErrorLogKeepsTheRecordAndTheEndIsOrdered) {
     for (int tick = 0; tick < 3; ++tick) Tick();
     ASSERT_TRUE(StageOn() && HeaterDrive() > 0.1) << "the step drives the heater";
     ASSERT_TRUE(prompt_.AllAnswered());
+    if (c.atEntry) {
+        const int button = HeaterSteps::Button(c.step);
+        Type(button, c.step == HeaterSteps::Step::Voltage ? TrueVolts() : TrueAmps());
+        Tab().SonicClickCalBtn_Click(button);
+        ASSERT_EQ(gCalibState, -(button + 1)) << "the entry waits for the step's tick";
+        ASSERT_TRUE(StageOn());
+    }
     QFile::remove(modFileUtils::SysFilePath());
     QFile::remove(modIO::SettingsFilePath());
 
@@ -162,6 +176,7 @@ TEST_P(SystemEndInCalibration, TheErrorLogKeepsTheRecordAndTheEndIsOrdered) {
 INSTANTIATE_TEST_SUITE_P(HeaterSteps, SystemEndInCalibration, ::testing::ValuesIn(kCalibrationEnds),
                          [](const ::testing::TestParamInfo<CalibrationEnd>& info) {
                              return HeaterSteps::Name(info.param.step) + "Step" +
+                                    (info.param.atEntry ? "AtEntry" : "") +
                                     EndSignals::Name(info.param.signal);
                          });
 
