@@ -7,6 +7,7 @@
 
 #include "core/calibration_services.h"
 #include "core/globals.h"
+#include "core/logs.h"
 #include "core/main_window.h"
 #include "core/program_identity.h"
 #include "core/settings_file.h"
@@ -45,6 +46,18 @@ void PlayShutdownSound() { modSound::PlaySoundFile(QStringLiteral("Shutdown.wav"
 
 // A heater calibration step runs (gCalibState 1, -1: voltage; 2, -2: current).
 bool HeaterStepRuns() { return gbCalib && (std::abs(gCalibState) == 1 || std::abs(gCalibState) == 2); }
+
+// Where the calibration was when the system ended it.
+QString CalibrationStepText() {
+    switch (std::abs(gCalibState)) {
+        case 1:
+            return QStringLiteral(" during calibration (heater voltage step)");
+        case 2:
+            return QStringLiteral(" during calibration (heater current step)");
+        default:
+            return QStringLiteral(" during calibration");
+    }
+}
 
 }  // namespace
 
@@ -134,8 +147,10 @@ namespace {
         EndProgram(0, reason);
     }
     ShutdownStep([&why] {
-        modFileUtils::TestLog(modFileUtils::kTl_Dated,
-                              QStringLiteral("Orvalis Session Ended by the System (%1)").arg(why));
+        const QString ended = QStringLiteral("Orvalis Session Ended by the System (%1)").arg(why);
+        modFileUtils::TestLog(modFileUtils::kTl_Dated, ended);
+        // The test log takes no lines in calibration: the error log keeps the calibration's records.
+        if (gbCalib) modFileUtils::ErrorLog(ended + CalibrationStepText());
     });
     // Without a board the close box ends the program at once; so does the system.
     if (gbDemoMode) EndProgram(0, why);

@@ -25,7 +25,8 @@ void EndTestPending();
 // heater put in its safe state first: as the close box's Yes ends it during a test, but with
 // nobody there to answer: a running test is ended and logged, the files are written, the
 // chiller is switched off, and whatever would ask the operator goes to stderr and takes its
-// first answer. During start-up the program just ends.
+// first answer. In calibration, where the test log takes no lines, the end is recorded in
+// the error log, with the heater step that ran. During start-up the program just ends.
 void EndSessionOnSignals();
 
 }  // namespace modUtils

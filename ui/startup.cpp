@@ -7,6 +7,7 @@
 #include "core/folders.h"
 #include "core/globals.h"
 #include "core/help.h"
+#include "core/leftover_files.h"
 #include "core/logs.h"
 #include "core/main_window.h"
 #include "core/notices.h"
@@ -208,6 +209,8 @@ void Main() {
         modFileUtils::SetFolderPaths();
         // A report before the launch record reaches the operator, not the last run's log.
         modFileUtils::HoldTestLogUntilLaunch();
+        // Only the program holding the lock may take a temporary file for a leftover.
+        if (gInstanceLock) modFileUtils::RemoveLeftoverTempFiles(gsCommonDataPath);
         Steps(trace);
     } catch (const OrvalisError& e) {
         modUtils::ReportError(modUtils::kReportShow, MainProcedureName(trace), e.Description());

@@ -109,6 +109,20 @@ TEST_F(OlderStartUp, ReachesTheReadyStateWithTheModuleRunning) {
     EXPECT_EQ(SysParamNum(kSp_TesterModel), 9100);
 }
 
+// A rewrite cut short by the program's end leaves its temporary file: the next start removes
+// it, and nothing else of a like name.
+TEST_F(OlderStartUp, TheLeftoverTemporaryFilesOfEarlierRunsAreRemoved) {
+    const QStringList gone{"VEVUraVized.dat.AbCdEf", "Orvalis.ini.x1Y2z3"};
+    const QStringList kept{"VEVUraVized.dat.bak", "Orvalis.ini.abc12"};
+    for (const QString& name : gone + kept) WriteBytes(root_.file(name), "[General]\r\n");
+    SetParam("ChillerControl", "0");
+    ExpectToTheMainWindow();
+    prompt_.ExpectForm("frmGaugeNullOption", false).ExpectForm("frmChillerSetPt");
+    ASSERT_FALSE(Run()) << end_.lastReason.toStdString();
+    for (const QString& name : gone) EXPECT_FALSE(QFileInfo::exists(root_.file(name))) << name.toStdString();
+    for (const QString& name : kept) EXPECT_TRUE(QFileInfo::exists(root_.file(name))) << name.toStdString();
+}
+
 TEST_F(OlderStartUp, NoModuleAndDemoModeAcceptedRunsWithoutInstrument) {
     SetParam("ChillerControl", "0");
     Sim::TheSimulatedDtModule().SetBoardNames({});

@@ -1,5 +1,6 @@
 // The system ends the program while a test heats (kill, a logout, Ctrl+C): the heater made
-// safe, the test ended and logged, the files written, the chiller off, and nobody asked.
+// safe, the test ended and logged, the files written, the chiller off, and nobody asked; in
+// a heater calibration step the same, the end recorded in the error log.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -10,9 +11,18 @@
 #include "core/settings_file.h"
 #include "platform/end_signals.h"
 #include "sequencer/termination.h"
+#include "tests/calibration/calibration_rig.h"
 #include "tests/sequencer/simulated_test_rig.h"
+#include "tests/support/heater_step_cases.h"
 
 namespace {
+
+// The index of the first line holding `text`, or -1.
+int LineWith(const QStringList& lines, const QString& text) {
+    for (int i = 0; i < lines.size(); ++i)
+        if (lines[i].contains(text)) return i;
+    return -1;
+}
 
 class SystemEnd : public SimulatedTestRig, public ::testing::WithParamInterface<int> {
   protected:
@@ -25,12 +35,7 @@ class SystemEnd : public SimulatedTestRig, public ::testing::WithParamInterface<
         SimulatedTestRig::TearDown();
     }
     // The index of the first test-log line holding `text`, or -1.
-    int LogLine(const QString& text) const {
-        const QStringList lines = TestLogLines();
-        for (int i = 0; i < lines.size(); ++i)
-            if (lines[i].contains(text)) return i;
-        return -1;
-    }
+    int LogLine(const QString& text) const { return LineWith(TestLogLines(), text); }
 };
 
 TEST_P(SystemEnd, EndsAHeatingTestTheOrderedWayWithoutAQuestion) {
@@ -65,6 +70,8 @@ TEST_P(SystemEnd, EndsAHeatingTestTheOrderedWayWithoutAQuestion) {
     EXPECT_GT(testEnded, ended);
     EXPECT_GT(sessionEnded, testEnded);
     EXPECT_TRUE(QFileInfo(modFileUtils::SysFilePath()).isFile());
+    EXPECT_FALSE(ReadBytes(gsLogPath + "ErrorLog.txt").contains("Ended by the System"))
+        << "outside calibration the test log keeps the record";
 }
 
 TEST_P(SystemEnd, DuringStartUpTheProgramJustEndsWithTheHeaterSafe) {
@@ -83,6 +90,94 @@ TEST_P(SystemEnd, DuringStartUpTheProgramJustEndsWithTheHeaterSafe) {
 INSTANTIATE_TEST_SUITE_P(Signals, SystemEnd, ::testing::Values(SIGTERM, SIGHUP, SIGINT),
                          [](const ::testing::TestParamInfo<int>& info) {
                              return std::string(EndSignals::Name(info.param));
+                         });
+
+// The system ends the program while a heater calibration step heats: the test log takes no
+// lines in calibration, so the error log keeps the record, with the step that ran.
+struct CalibrationEnd {
+    HeaterSteps::Step step;
+    int signal;
+    const char* record;
+    bool atEntry = false;  // the operator's reading just entered, before the step's tick takes it
+};
+void PrintTo(const CalibrationEnd& c, std::ostream* os) {
+    *os << HeaterSteps::Name(c.step) << (c.atEntry ? " at the entry" : "");
+}
+
+const CalibrationEnd kCalibrationEnds[] = {
+    {HeaterSteps::Step::Voltage, SIGTERM,
+     "Orvalis Session Ended by the System (SIGTERM) during calibration (heater voltage step)"},
+    {HeaterSteps::Step::Current, SIGTERM,
+     "Orvalis Session Ended by the System (SIGTERM) during calibration (heater current step)"},
+    {HeaterSteps::Step::Voltage, SIGHUP,
+     "Orvalis Session Ended by the System (SIGHUP) during calibration (heater voltage step)"},
+    {HeaterSteps::Step::Current, SIGINT,
+     "Orvalis Session Ended by the System (SIGINT) during calibration (heater current step)"},
+    {HeaterSteps::Step::Voltage, SIGTERM,
+     "Orvalis Session Ended by the System (SIGTERM) during calibration (heater voltage step)", true},
+    {HeaterSteps::Step::Current, SIGTERM,
+     "Orvalis Session Ended by the System (SIGTERM) during calibration (heater current step)", true},
+};
+
+class SystemEndInCalibration : public CalibrationRig, public ::testing::WithParamInterface<CalibrationEnd> {
+  protected:
+    void SetUp() override {
+        CalibrationRig::SetUp();
+        if (HasFatalFailure()) return;
+        std::signal(GetParam().signal, SIG_DFL);
+        UseSecondModelLine();  // whose voltage step heats too
+    }
+    void TearDown() override {
+        EndSignals::StopWatching();
+        CalibrationRig::TearDown();
+    }
+};
+
+TEST_P(SystemEndInCalibration, TheErrorLogKeepsTheRecordAndTheEndIsOrdered) {
+    const CalibrationEnd& c = GetParam();
+    EnterTab();
+    Tick();
+    prompt_.ExpectForm("frmCalCleanTestFaces", true);
+    Tab().SonicClickCalBtn_Click(HeaterSteps::Button(c.step));
+    for (int tick = 0; tick < 3; ++tick) Tick();
+    ASSERT_TRUE(StageOn() && HeaterDrive() > 0.1) << "the step drives the heater";
+    ASSERT_TRUE(prompt_.AllAnswered());
+    if (c.atEntry) {
+        const int button = HeaterSteps::Button(c.step);
+        Type(button, c.step == HeaterSteps::Step::Voltage ? TrueVolts() : TrueAmps());
+        Tab().SonicClickCalBtn_Click(button);
+        ASSERT_EQ(gCalibState, -(button + 1)) << "the entry waits for the step's tick";
+        ASSERT_TRUE(StageOn());
+    }
+    QFile::remove(modFileUtils::SysFilePath());
+    QFile::remove(modIO::SettingsFilePath());
+
+    modUtils::EndSessionOnSignals();
+    ASSERT_EQ(raise(c.signal), 0);
+    const size_t asked = prompt_.Seen().size();
+    EXPECT_THROW(EndSignals::HandlePending(), ProgramEnded);
+
+    EXPECT_EQ(end_.calls, 1);
+    EXPECT_EQ(end_.lastReason, "EndOrvalis") << "the session's end";
+    EXPECT_FALSE(StageOn());
+    EXPECT_EQ(HeaterDrive(), 0);
+    EXPECT_EQ(gCalibState, 10) << "the step ended as its own end ends it";
+    EXPECT_EQ(prompt_.Seen().size(), asked) << "nobody is there to answer";
+    const QStringList records = QString::fromLatin1(ReadBytes(gsLogPath + "ErrorLog.txt"))
+                                    .split("\r\n")
+                                    .filter("Ended by the System");
+    ASSERT_EQ(records.size(), 1) << records.join('\n').toStdString();
+    EXPECT_TRUE(records[0].startsWith(QString::fromLatin1(c.record) + " ")) << records[0].toStdString();
+    EXPECT_EQ(LineWith(TestLogLines(), "Orvalis Session"), -1) << "the test log takes no lines here";
+    EXPECT_TRUE(QFileInfo(modFileUtils::SysFilePath()).isFile());
+    EXPECT_TRUE(QFileInfo(modIO::SettingsFilePath()).isFile());
+}
+
+INSTANTIATE_TEST_SUITE_P(HeaterSteps, SystemEndInCalibration, ::testing::ValuesIn(kCalibrationEnds),
+                         [](const ::testing::TestParamInfo<CalibrationEnd>& info) {
+                             return HeaterSteps::Name(info.param.step) + "Step" +
+                                    (info.param.atEntry ? "AtEntry" : "") +
+                                    EndSignals::Name(info.param.signal);
                          });
 
 }  // namespace
