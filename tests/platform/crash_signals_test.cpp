@@ -16,6 +16,8 @@
 #include <string>
 
 #include "platform/program_end.h"
+#include "platform/prompt.h"
+#include "tests/support/test_env.h"
 
 namespace {
 
@@ -139,6 +141,36 @@ TEST_F(CrashSignalsDeathTest, ASafeStateThatFailsIsTriedOnceAndTheCrashsSignalEn
             AllOf(HasSubstr("safe state begun\n" + Crashed(c.signal, c.told)),
                   Not(ContainsRegex("begun.*begun")), Not(HasSubstr("the board failed"))));
     }
+}
+
+// A crash inside the safe state the program was running (a board driver failing under it):
+// the handler runs it again from its start.
+TEST_F(CrashSignalsDeathTest, ACrashInsideTheProgramsOwnSafeStateRunsItAgain) {
+    EXPECT_EXIT(
+        {
+            StartWithSafeState([] {
+                static int runs = 0;
+                if (++runs == 1) raise(SIGSEGV);
+                SafeState();
+            });
+            EnterSafeState();
+        },
+        KilledBySignal(SIGSEGV), HasSubstr("drive 0 V, stage off\n" + Crashed(SIGSEGV, kMade)));
+}
+
+// No window can show inside a signal handler: what the safe state reports goes to stderr.
+TEST_F(CrashSignalsDeathTest, WhatTheSafeStateReportsGoesToStderr) {
+    EXPECT_EXIT(
+        {
+            ScriptedPrompt windows;
+            StartWithSafeState([] {
+                MsgBox("Error in WriteAnalogLine: board gone");
+                SafeState();
+            });
+            raise(SIGSEGV);
+        },
+        KilledBySignal(SIGSEGV),
+        HasSubstr("[] Error in WriteAnalogLine: board gone\ndrive 0 V, stage off\n"));
 }
 
 // An end that made the heater safe on its way out is not followed by a second safe state
