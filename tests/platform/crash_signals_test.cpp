@@ -5,15 +5,20 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "platform/program_end.h"
 #include "platform/prompt.h"
@@ -56,6 +61,19 @@ int Deeper(int depth) {
     frame[0] = static_cast<char>(depth);
     if (gNeverTrue) return frame[0];
     return Deeper(depth + 1) + frame[0];
+}
+
+// The thread waits in the kernel (its state in /proc is S).
+bool Sleeping(long thread) {
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/self/task/%ld/stat", thread);
+    std::FILE* file = std::fopen(path, "r");
+    if (!file) return false;
+    char stat[512] = {};
+    const size_t n = std::fread(stat, 1, sizeof stat - 1, file);
+    std::fclose(file);
+    const char* end = std::strrchr(stat, ')');
+    return n > 0 && end && end[1] == ' ' && end[2] == 'S';
 }
 
 struct Crash {
@@ -141,6 +159,26 @@ TEST_F(CrashSignalsDeathTest, ASafeStateThatFailsIsTriedOnceAndTheCrashsSignalEn
             AllOf(HasSubstr("safe state begun\n" + Crashed(c.signal, c.told)),
                   Not(ContainsRegex("begun.*begun")), Not(HasSubstr("the board failed"))));
     }
+}
+
+// Another thread crashing while the first one makes the heater safe waits for it.
+TEST_F(CrashSignalsDeathTest, AnotherThreadsCrashWaitsForTheSafeState) {
+    EXPECT_EXIT(
+        {
+            StartWithSafeState([] {
+                Tell("safe state begun\n");
+                static std::atomic<long> otherId{0};
+                std::thread([] {
+                    otherId = syscall(SYS_gettid);
+                    raise(SIGBUS);
+                }).detach();
+                while (otherId == 0 || !Sleeping(otherId)) sched_yield();
+                SafeState();
+            });
+            raise(SIGSEGV);
+        },
+        KilledBySignal(SIGSEGV),
+        HasSubstr("safe state begun\ndrive 0 V, stage off\n" + Crashed(SIGSEGV, kMade)));
 }
 
 // A crash inside the safe state the program was running (a board driver failing under it):
