@@ -6,9 +6,9 @@
 #include <QSocketNotifier>
 #include <cerrno>
 #include <csignal>
-#include <cstdlib>
 #include <memory>
 
+#include "platform/crash_signals.h"
 #include "platform/program_end.h"
 
 namespace EndSignals {
@@ -26,21 +26,10 @@ bool gInstalled[kSignalCount] = {};
 std::function<void(int)> gOrderedEnd;
 std::unique_ptr<QSocketNotifier> gNotifier;
 
-// The default action of the signal, now: the program ends as the signal ends a program.
-void EndBySignal(int signal) {
-    struct sigaction fallback = {};
-    fallback.sa_handler = SIG_DFL;
-    sigemptyset(&fallback.sa_mask);
-    sigaction(signal, &fallback, nullptr);
-    raise(signal);
-}
-
 extern "C" void OnEndSignal(int signal) {
     if (gEnding) {
-        // The heater is safe already: this request ends the program when the handler
-        // returns (the signal is blocked until then).
-        EndBySignal(signal);
-        return;
+        // The heater is safe already: this request ends the program at once.
+        CrashSignals::EndByDefaultAction(signal);
     }
     const int saved = errno;
     const unsigned char byte = static_cast<unsigned char>(signal);
@@ -117,8 +106,7 @@ void HandlePending() {
     EnterSafeState();
     gEnding = 1;
     if (count > 1) {
-        EndBySignal(first);
-        std::_Exit(128 + first);
+        CrashSignals::EndByDefaultAction(first);
     }
     if (gOrderedEnd)
         gOrderedEnd(first);

@@ -6,6 +6,8 @@
 // in the signal handler. On the main thread's event loop the first request puts the heater
 // in its safe state, then runs the ordered end; a further request once the heater is safe
 // ends the program at once, by the signal's own default action.
+// The crashes (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT) have handlers of their own
+// (platform/crash_signals.h): the safe state there runs inside the signal handler.
 namespace EndSignals {
 
 // Starts watching (needs the application object). `orderedEnd` gets the signal; it runs

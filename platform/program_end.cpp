@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <exception>
 
+#include "platform/crash_signals.h"
 #include "platform/prompt.h"
 
 namespace {
@@ -13,12 +14,17 @@ std::function<void(int, const QString&)> gEndHandler;
 bool gEnteringSafeState = false;
 // EndProgram has run the safe state on its way out.
 bool gEndedInOrder = false;
+// The at-exit net has run it.
+bool gMadeSafeAtExit = false;
+// The crash handler runs it: the process ends by the crash's signal, nothing else.
+bool gCrashing = false;
 
 void SafeStateAtExit() {
     if (gEndedInOrder || !gSafeStateHook) return;
     // No window can show any more: whatever the safe state reports goes to stderr.
     SetPromptPort(nullptr);
     EnterSafeState();
+    gMadeSafeAtExit = true;
     std::fputs("The program ended without its ordered end: the heater was put in its safe state.\n", stderr);
 }
 
@@ -41,6 +47,7 @@ void MakeSafeAtExit() {
     static const bool registered = [] {
         gEarlierTerminate = std::set_terminate(&SafeStateAtTerminate);
         gEarlierMessageHandler = qInstallMessageHandler(&SafeStateAtFatalMessage);
+        CrashSignals::Install();
         return std::atexit(&SafeStateAtExit) == 0;
     }();
     (void)registered;
@@ -61,6 +68,17 @@ void EnterSafeState() {
     gEnteringSafeState = false;
 }
 
+CrashSafeState EnterSafeStateAtCrash() {
+    if (gEndedInOrder || gMadeSafeAtExit) return CrashSafeState::kAlreadySafe;
+    if (!gSafeStateHook) return CrashSafeState::kNoHook;
+    gCrashing = true;
+    SetPromptPort(nullptr);
+    // A crash inside the hook itself: it runs again from its start.
+    gEnteringSafeState = false;
+    EnterSafeState();
+    return CrashSafeState::kMade;
+}
+
 void ShowFatalMessage(const QString& text, int style, const QString& title) {
     EnterSafeState();
     MsgBox(text, style, title);
@@ -72,6 +90,7 @@ void EndProgramWithMessage(const QString& text, int style, const QString& title,
 }
 
 void EndProgram(int code, const QString& reason) {
+    if (gCrashing) throw ProgramEnded{code, reason};
     // The heater must never stay on because the program went away.
     EnterSafeState();
     gEndedInOrder = true;

@@ -27,8 +27,17 @@ void ShowFatalMessage(const QString& text, int style = 0, const QString& title =
 // windowing system's connection lost makes Qt end the process with exit(1)), an exception
 // nothing caught (std::terminate) or a fatal Qt message (abort). The safe-state hook runs
 // once more as the process ends, and stderr says so. Registered once, by the program,
-// after the board layer's objects exist.
+// after the board layer's objects exist. It installs the crash handlers too
+// (platform/crash_signals.h).
 void MakeSafeAtExit();
+
+// The crash handlers' safe state, inside a signal handler: the hook once more, from its
+// start even if the crash came from inside it (an EndProgram inside it throws ProgramEnded,
+// which the hook's caller catches: the crash's signal ends the process).
+// kAlreadySafe: an end made the heater safe on its way out already (the hook is not run
+// again); kNoHook: nothing can drive the heater yet.
+enum class CrashSafeState { kMade, kAlreadySafe, kNoHook };
+CrashSafeState EnterSafeStateAtCrash();
 
 // Installed by the data-acquisition layer once it can drive the heater.
 void SetSafeStateHook(std::function<void()> hook);

@@ -212,3 +212,23 @@ TEST_F(SafeAtExitDeathTest, TheProgramsOwnEndMakesTheHeaterSafeOnce) {
         AllOf(HasSubstr("safe state"), Not(::testing::ContainsRegex("safe state.*safe state")),
               Not(HasSubstr("without its ordered end"))));
 }
+
+// Before the board layer is up (the display lost during start-up) nothing can drive the
+// heater: an end says nothing of its safe state; a crash says only that the program crashed.
+TEST_F(SafeAtExitDeathTest, BeforeTheBoardLayerIsUpNoEndSpeaksOfASafeState) {
+    EXPECT_EXIT(
+        {
+            SetSafeStateHook(nullptr);
+            MakeSafeAtExit();
+            std::fputs("no board yet\n", stderr);
+            std::exit(1);
+        },
+        ::testing::ExitedWithCode(1), ::testing::Eq(std::string("no board yet\n")));
+    EXPECT_EXIT(
+        {
+            SetSafeStateHook(nullptr);
+            MakeSafeAtExit();
+            raise(SIGSEGV);
+        },
+        ::testing::KilledBySignal(SIGSEGV), ::testing::Eq(std::string("The program crashed (SIGSEGV).\n")));
+}
