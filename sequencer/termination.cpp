@@ -43,10 +43,9 @@ bool ShutdownStep(const std::function<void()>& step) {
 
 void PlayShutdownSound() { modSound::PlaySoundFile(QStringLiteral("Shutdown.wav")); }
 
-// A heater calibration step runs (gCalibState 1, -1: voltage; 2, -2: current).
-bool HeaterStepRuns() { return gbCalib && (std::abs(gCalibState) == 1 || std::abs(gCalibState) == 2); }
-
 }  // namespace
+
+bool HeaterStepRuns() { return gbCalib && (std::abs(gCalibState) == 1 || std::abs(gCalibState) == 2); }
 
 void TerminateTest(bool quiet) {
     // In calibration what a fault ends is the heater step that runs.
