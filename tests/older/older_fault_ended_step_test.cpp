@@ -14,6 +14,7 @@
 #include "sim/stock_calibration.h"
 #include "tests/older/older_test_rig.h"
 #include "tests/support/heater_step_cases.h"
+#include "tests/support/over_temperature_faults.h"
 
 namespace {
 
@@ -44,6 +45,9 @@ const std::vector<EndingFault>& EndingFaults() {
          "ADC overrun error, acquisition stopped", Vb::vbExclamation, "Error", [] {}},
         {"HiLimit", [] { TripHiLimit(true); }, kHiLimitText, Vb::vbExclamation, kHiLimitTitle,
          [] { TripHiLimit(false); }, true},
+        // The core's mean passes the model's limit while either step heats.
+        {"CoreOverItsLimit", [] { OverTemperature::CoreReads(2 * OverTemperature::CoreLimit()); },
+         kOverTempText, Vb::vbExclamation, kOverTempTitle, &OverTemperature::Heal},
     };
     return faults;
 }
