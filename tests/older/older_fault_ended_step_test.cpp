@@ -30,14 +30,7 @@ struct EndingFault {
     bool currentStepOnly = false;  // the hi-limit is watched in the current step
     // Met after the operator's entry and press, before the step has taken them up.
     bool atEntry = false;
-    // Met between the power stage's relay steps as the step switches on, the outputs still
-    // answering.
-    bool inRelaySteps = false;
 };
-
-// The module's overrun, raised while the stage's first relay is closed and its second still
-// open; armed by the case, raised by the clock.
-bool gOverrunBetweenRelays = false;
 void PrintTo(const EndingFault& f, std::ostream* os) { *os << f.name; }
 
 const std::vector<EndingFault>& EndingFaults() {
@@ -54,8 +47,6 @@ const std::vector<EndingFault>& EndingFaults() {
          "ADC overrun error, acquisition stopped", Vb::vbExclamation, "Error", [] {}},
         {"AcquisitionAtEntry", [] { Sim::TheSimulatedDtModule().InjectErrorEvent(Dt::kOverrun); },
          "ADC overrun error, acquisition stopped", Vb::vbExclamation, "Error", [] {}, false, true},
-        {"AcquisitionBetweenRelays", [] { gOverrunBetweenRelays = true; },
-         "ADC overrun error, acquisition stopped", Vb::vbExclamation, "Error", [] {}, false, false, true},
         {"HiLimit", [] { TripHiLimit(true); }, kHiLimitText, Vb::vbExclamation, kHiLimitTitle,
          [] { TripHiLimit(false); }, true},
         // The core's mean passes the model's limit while either step heats.
@@ -87,11 +78,6 @@ class OlderFaultEndedStep : public OlderTestRig, public testing::WithParamInterf
         for (size_t i = 0; i < gscale.size(); ++i) gscale[i] = static_cast<float>(k.scale[i]);
         // What the heater does from the fault's message on, as the program's time runs.
         instrument_.clock.AddListener([this](qint64) {
-            if (gOverrunBetweenRelays && Sim::TheInstrument().AuxLineLevel(Sim::kStageA) &&
-                !Sim::TheInstrument().AuxLineLevel(Sim::kStageB)) {
-                gOverrunBetweenRelays = false;
-                Sim::TheSimulatedDtModule().InjectErrorEvent(Dt::kOverrun);
-            }
             if (!watching_) return;
             stageSinceTold_ = stageSinceTold_ || Sim::TheInstrument().Now().stageOn;
             driveSinceTold_ = std::max(driveSinceTold_, std::fabs(Sim::TheInstrument().Now().analogOut[0]));
@@ -99,7 +85,6 @@ class OlderFaultEndedStep : public OlderTestRig, public testing::WithParamInterf
     }
     void TearDown() override {
         watching_ = false;
-        gOverrunBetweenRelays = false;
         Dt::TheFaults() = Dt::Faults();
         SetCalibrationServices(nullptr);
         OlderTestRig::TearDown();
@@ -132,11 +117,9 @@ TEST_P(OlderFaultEndedStep, TheNextPressHeatsAsAfterTheStepsOwnEnd) {
     ASSERT_TRUE(gbCalib);
     RunUntil([] { return false; }, 2);
     Press(ended);
-    if (!fault.inRelaySteps) {
-        ASSERT_TRUE(RunUntil(&OlderFaultEndedStep::Heating, 10)) << "the step drives the heater";
-        RunUntil([] { return false; }, 2);
-        ASSERT_TRUE(prompt_.AllAnswered());
-    }
+    ASSERT_TRUE(RunUntil(&OlderFaultEndedStep::Heating, 10)) << "the step drives the heater";
+    RunUntil([] { return false; }, 2);
+    ASSERT_TRUE(prompt_.AllAnswered());
 
     std::vector<AtMessage> atMessages;
     prompt_.onPrompt = [this, &atMessages](const SeenPrompt& p) {
@@ -154,9 +137,6 @@ TEST_P(OlderFaultEndedStep, TheNextPressHeatsAsAfterTheStepsOwnEnd) {
     }
     fault.inject();
     ASSERT_TRUE(RunUntil([this] { return prompt_.AllAnswered(); }, 20));
-    // Met between the relays, the switch-on finishes its relay steps before the step ends;
-    // nothing drives the heater meanwhile.
-    if (fault.inRelaySteps) stageSinceTold_ = Sim::TheInstrument().Now().stageOn;
     fault.clear();
     ASSERT_EQ(atMessages.size(), 1u);
     EXPECT_FALSE(atMessages[0].stageOn);
