@@ -303,6 +303,7 @@ void ProcessReadSet(const ReadSet& readSet) {
             StatusLamp(false);
             trace += "D";
             if (!gbTerminatePending) HiLimitCheck();
+            if (!gbTerminatePending) HeaterStepOverTempCheck();
             if (gbPressRelease) {
                 gbPressRelease = false;
                 SetPressureToKitLimit(false);

@@ -21,6 +21,7 @@
 #include "sequencer/baseline_checks.h"
 #include "sequencer/compression_wizard.h"
 #include "sequencer/heater_power.h"
+#include "sequencer/power_loop.h"
 #include "sequencer/safety_math.h"
 #include "sequencer/sequencer_globals.h"
 #include "sequencer/termination.h"
@@ -265,6 +266,17 @@ void HiLimitCheck() {
     }
     WatchEnclosureLatch();
     count = 0;
+}
+
+void HeaterStepOverTempCheck() {
+    if (!HeaterStepRuns() || !modControl::Tc1OverLimit()) return;
+    // The step has ended (gCalibState 10) before the message: it is told once, and no later
+    // tick looks again until a step is pressed anew.
+    EndTestForFault(false);
+    const QString text = QStringLiteral("Error: Core temperature exceeds maximum limit!");
+    modFileUtils::ErrorLog(text + " Heater calibration step ended at a core mean of " +
+                           Vb::Format(gReadings[1][2], QStringLiteral("0.0")) + "°C.");
+    MsgBox(text, Vb::vbExclamation, QStringLiteral("Critical Overtemp Error!"));
 }
 
 bool CoolantFlowOk() {

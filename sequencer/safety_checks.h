@@ -59,6 +59,10 @@ void WatchEnclosureLatch();
 bool TcOutOfRange(float reading, bool lowOnly);
 // Every tick: the hi-limit trip, the coolant flow and the enclosure door.
 void HiLimitCheck();
+// Every tick of a heater calibration step: a core whose mean reads over its limit ends
+// the step as a fault does, the heater off before the operator is told; the calibration
+// goes on.
+void HeaterStepOverTempCheck();
 
 // The temperature wait window's Abort (the window hides itself first): a test ends on
 // the next tick, a calibration step is abandoned.

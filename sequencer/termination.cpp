@@ -44,9 +44,6 @@ bool ShutdownStep(const std::function<void()>& step) {
 
 void PlayShutdownSound() { modSound::PlaySoundFile(QStringLiteral("Shutdown.wav")); }
 
-// A heater calibration step runs (gCalibState 1, -1: voltage; 2, -2: current).
-bool HeaterStepRuns() { return gbCalib && (std::abs(gCalibState) == 1 || std::abs(gCalibState) == 2); }
-
 // Where the calibration was when the system ended it.
 QString CalibrationStepText() {
     switch (std::abs(gCalibState)) {
@@ -60,6 +57,8 @@ QString CalibrationStepText() {
 }
 
 }  // namespace
+
+bool HeaterStepRuns() { return gbCalib && (std::abs(gCalibState) == 1 || std::abs(gCalibState) == 2); }
 
 void TerminateTest(bool quiet) {
     // In calibration what a fault ends is the heater step that runs.

@@ -15,6 +15,9 @@ void TerminateTest(bool quiet);
 // set after it, also when an output fails on the way out). A heater calibration step that
 // it ends goes no further by itself, and nothing is left pending.
 void EndTestPending();
+// A heater calibration step runs (gCalibState 1, -1: voltage; 2, -2: current): a fault
+// ends that step rather than a test.
+bool HeaterStepRuns();
 
 // The ordered shutdown: contact pressure to its idle value, heater power off, the
 // settings and system parameter files (and its backup) written, chiller off, then the

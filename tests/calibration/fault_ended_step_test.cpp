@@ -14,6 +14,7 @@
 #include "instrument/daq/mcc/cbw_faults.h"
 #include "tests/calibration/calibration_rig.h"
 #include "tests/support/heater_step_cases.h"
+#include "tests/support/over_temperature_faults.h"
 
 namespace {
 
@@ -22,10 +23,16 @@ const QString kDeadText = QStringLiteral("USB device is not responding.");
 
 using namespace HeaterSteps;
 
-// Where the step meets the fault: at its first drive of the heater, while it drives the
+// Where the step meets the fault: at its first drive of the heater, between the power
+// stage's relay steps as it switches on (the outputs still answering), while it drives the
 // heater, or at the operator's entry (the voltage step's second press switches the heater
 // off, the current step's drives the next level).
-enum class Met { AtSwitchOn, WhileDriving, AtEntry };
+enum class Met { AtSwitchOn, InRelaySteps, WhileDriving, AtEntry };
+
+// A fault of the board's input, met while the stage's first relay is closed and its second
+// still open; armed by the case, run by the clock.
+bool gFailBetweenRelays = false;
+const QString kInputText = QStringLiteral("Error from cbDBitIn, DinLineState");
 
 struct EndingFault {
     const char* name;
@@ -53,9 +60,16 @@ const std::vector<EndingFault>& EndingFaults() {
          "Error from cbDBitOut, SetDoutLine"},
         {"Acquisition", [] { CbwFaults::FailNext(CbwCall::GetStatus, kDead); }, Met::WhileDriving,
          "Error in BackgroundOpClear, cbGetStatus: See ErrorLog for Details"},
+        // Met in the tick after the operator's entry, before the step has taken it up.
+        {"AcquisitionAtEntry", [] { CbwFaults::FailNext(CbwCall::GetStatus, kDead); }, Met::AtEntry,
+         "Error in BackgroundOpClear, cbGetStatus: See ErrorLog for Details"},
+        {"InputBetweenRelays", [] { gFailBetweenRelays = true; }, Met::InRelaySteps, kInputText},
         // The hi-limit is watched in the current step.
         {"HiLimit", [] { TripHiLimit(true); }, Met::WhileDriving, kHiLimitText, Vb::vbExclamation,
          kHiLimitTitle, [] { TripHiLimit(false); }, Step::Current},
+        // The core's mean passes the model's limit while either step heats.
+        {"CoreOverItsLimit", [] { OverTemperature::CoreReads(2 * OverTemperature::CoreLimit()); },
+         Met::WhileDriving, kOverTempText, Vb::vbExclamation, kOverTempTitle, &OverTemperature::Heal},
     };
     return faults;
 }
@@ -75,6 +89,11 @@ class FaultEndedStep : public CalibrationRig, public testing::WithParamInterface
         UseSecondModelLine();
         // What the heater does from the fault's message on, as the program's time runs.
         boards_.clock.AddListener([this](qint64) {
+            if (gFailBetweenRelays && Sim::TheInstrument().AuxLineLevel(Sim::kStageA) &&
+                !Sim::TheInstrument().AuxLineLevel(Sim::kStageB)) {
+                gFailBetweenRelays = false;
+                modDasCalls::ReportBoardFault(kInputText);
+            }
             if (!watching_) return;
             stageSinceTold_ = stageSinceTold_ || StageOn();
             driveSinceTold_ = std::max(driveSinceTold_, std::fabs(HeaterDrive()));
@@ -82,6 +101,7 @@ class FaultEndedStep : public CalibrationRig, public testing::WithParamInterface
     }
     void TearDown() override {
         watching_ = false;
+        gFailBetweenRelays = false;
         CalibrationRig::TearDown();
     }
     // The operator presses the step's CAL button and cleans the faces; the first ticks.
@@ -113,7 +133,7 @@ TEST_P(FaultEndedStep, TheNextPressHeatsAsAfterTheStepsOwnEnd) {
         atMessages.push_back({StageOn(), HeaterDrive(), gCalibState});
         watching_ = true;
     };
-    if (fault.met == Met::AtSwitchOn) {
+    if (fault.met == Met::AtSwitchOn || fault.met == Met::InRelaySteps) {
         fault.inject();
         Press(ended, 0);
     } else {
@@ -128,12 +148,20 @@ TEST_P(FaultEndedStep, TheNextPressHeatsAsAfterTheStepsOwnEnd) {
     }
     TickUntil([this] { return prompt_.AllAnswered(); }, 5);
     ASSERT_TRUE(prompt_.AllAnswered());
+    // Met between the relays, the switch-on finishes its relay steps before the step ends;
+    // nothing drives the heater meanwhile.
+    if (fault.met == Met::InRelaySteps) stageSinceTold_ = StageOn();
     EXPECT_TRUE(Acquiring()) << "the ticks stopped with the step";
     fault.clear();
     ASSERT_EQ(atMessages.size(), 1u);
     EXPECT_FALSE(atMessages[0].stageOn);
     EXPECT_LT(std::fabs(atMessages[0].drive), 0.001);
     EXPECT_EQ(atMessages[0].calibState, 10);
+    if (fault.met != Met::WhileDriving && fault.met != Met::AtEntry) {
+        // Ended before it asked for a reading, the step asks for none.
+        EXPECT_FALSE(view_.Text(MainCtl::txtMsg).contains("Enter measured"))
+            << view_.Text(MainCtl::txtMsg).toStdString();
+    }
 
     // Nothing drives the heater once the fault has ended the step, and the calibration's
     // controls are there for the next step.

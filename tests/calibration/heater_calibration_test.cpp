@@ -192,6 +192,26 @@ TEST_F(HeaterCalibration, AnOverTemperatureTripStopsTheRampToTheFirstCurrentLeve
     }
 }
 
+// The heater supply fails while a current level waits for the operator's entry: the step
+// ends with the heater off and the calibration's buttons back, rather than waiting on.
+TEST_F(HeaterCalibration, AHeaterSupplyLostAtACurrentLevelEndsTheStep) {
+    EnterTab();
+    Tick();
+    prompt_.ExpectForm("frmCalCleanTestFaces", true);
+    Tab().SonicClickCalBtn_Click(1);
+    TickUntil([] { return StageOn() && HeaterDrive() > 0.1; }, 4);
+    Tick();
+    ASSERT_TRUE(StageOn()) << "the level is driven";
+    ASSERT_FALSE(view_.Enabled(CalButton(0)));
+    Sim::TheInstrument().SetSupplyVolts(5);
+    for (int tick = 0; tick < 4; ++tick) Tick();
+    EXPECT_FALSE(StageOn());
+    EXPECT_LT(std::fabs(HeaterDrive()), 0.001);
+    EXPECT_EQ(gCalibState, 10);
+    EXPECT_TRUE(view_.Enabled(CalButton(0))) << "the other steps stay greyed for a step that has stopped";
+    EXPECT_TRUE(prompt_.AllAnswered());
+}
+
 // The second model line's head: the voltage is read at a 9 A heater current, switched on
 // after the clean-surfaces prompt, and checked at the operator's second press.
 class SecondLineHeaterCalibration : public CalibrationRig {

@@ -14,6 +14,7 @@
 #include "sim/stock_calibration.h"
 #include "tests/older/older_test_rig.h"
 #include "tests/support/heater_step_cases.h"
+#include "tests/support/over_temperature_faults.h"
 
 namespace {
 
@@ -27,6 +28,8 @@ struct EndingFault {
     QString title;
     std::function<void()> clear;
     bool currentStepOnly = false;  // the hi-limit is watched in the current step
+    // Met after the operator's entry and press, before the step has taken them up.
+    bool atEntry = false;
 };
 void PrintTo(const EndingFault& f, std::ostream* os) { *os << f.name; }
 
@@ -42,8 +45,13 @@ const std::vector<EndingFault>& EndingFaults() {
         // The module stops filling buffers.
         {"Acquisition", [] { Sim::TheSimulatedDtModule().InjectErrorEvent(Dt::kOverrun); },
          "ADC overrun error, acquisition stopped", Vb::vbExclamation, "Error", [] {}},
+        {"AcquisitionAtEntry", [] { Sim::TheSimulatedDtModule().InjectErrorEvent(Dt::kOverrun); },
+         "ADC overrun error, acquisition stopped", Vb::vbExclamation, "Error", [] {}, false, true},
         {"HiLimit", [] { TripHiLimit(true); }, kHiLimitText, Vb::vbExclamation, kHiLimitTitle,
          [] { TripHiLimit(false); }, true},
+        // The core's mean passes the model's limit while either step heats.
+        {"CoreOverItsLimit", [] { OverTemperature::CoreReads(2 * OverTemperature::CoreLimit()); },
+         kOverTempText, Vb::vbExclamation, kOverTempTitle, &OverTemperature::Heal},
     };
     return faults;
 }
@@ -120,6 +128,13 @@ TEST_P(OlderFaultEndedStep, TheNextPressHeatsAsAfterTheStepsOwnEnd) {
         watching_ = true;
     };
     prompt_.ExpectMsgBox(fault.message, Vb::vbOK, fault.style, fault.title);
+    if (fault.atEntry) {
+        const auto now = Sim::TheInstrument().Now();
+        view_.SetText(MeterEntry(Button(ended)),
+                      QString::number(ended == Step::Voltage ? now.heaterVolts : now.heaterAmps, 'f', 3));
+        window_.Calibration().SonicClickCalBtn_Click(Button(ended));
+        ASSERT_EQ(gCalibState, ended == Step::Voltage ? -1 : -2);
+    }
     fault.inject();
     ASSERT_TRUE(RunUntil([this] { return prompt_.AllAnswered(); }, 20));
     fault.clear();

@@ -23,6 +23,11 @@ inline const QString kHiLimitText =
     QStringLiteral("Core temperature has tripped over-temperature protection limit");
 inline const QString kHiLimitTitle = QStringLiteral("Hi-Limit Triggered Temperature Abort");
 
+// A core over its limit during a heater step: told as the test's over-temperature abort
+// tells it, without the test's last line.
+inline const QString kOverTempText = QStringLiteral("Error: Core temperature exceeds maximum limit!");
+inline const QString kOverTempTitle = QStringLiteral("Critical Overtemp Error!");
+
 inline void TripHiLimit(bool tripped) {
     Sim::Faults f;
     f.hiLimitTrip = tripped;
