@@ -14,6 +14,7 @@
 #include "platform/vb_format.h"
 #include "tests/sequencer/simulated_test_rig.h"
 #include "tests/support/abort_in_a_tick.h"
+#include "tests/support/core_about_its_limit.h"
 #include "tests/support/over_temperature_faults.h"
 
 namespace {
@@ -196,5 +197,11 @@ INSTANTIATE_TEST_SUITE_P(Faults, AbortInATick, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<AbortCase<AbortRoad>>& info) {
                              return info.param.name;
                          });
+
+// A core about its limit in the ready state is told once an event
+// (tests/support/core_about_its_limit.h).
+using CoreAboutItsLimit = OverTemperature::CoreAboutItsLimitTest<AbortRoad>;
+
+TEST_F(CoreAboutItsLimit, InTheReadyStateIsToldOncePerEvent) { CheckEachEventIsToldOnce(); }
 
 }  // namespace
