@@ -204,4 +204,26 @@ using CoreAboutItsLimit = OverTemperature::CoreAboutItsLimitTest<AbortRoad>;
 
 TEST_F(CoreAboutItsLimit, InTheReadyStateIsToldOncePerEvent) { CheckEachEventIsToldOnce(); }
 
+// A new test tells the core's event again, though the core has not cooled past the margin
+// since it was told: here a test started and stopped at once, the core then back over.
+TEST_F(CoreAboutItsLimit, ANewTestTellsItAgain) {
+    prompt_.AllowModeless("frmResistWaitForTemp");
+    OverTemperature::CoreHoversAboutItsLimit();
+    prompt_.ExpectMsgBox("Test has been aborted!", Vb::vbOK, Vb::vbExclamation, "Critical Overtemp Error!");
+    TickUntil([] { return false; }, 30);
+    ASSERT_TRUE(prompt_.AllAnswered());
+    OverTemperature::CoreReadsOffItsLimit(-1.5);
+    TickUntil([] { return false; }, 10);
+    PressStart();
+    ASSERT_LT(TickUntil([] { return gTestState != -2; }, 10), 10);
+    gbTerminatePending = true;  // as the wait window's Abort stops it
+    ASSERT_LT(TickUntil([] { return gTestState == -2; }, 10), 10);
+    ASSERT_TRUE(prompt_.AllAnswered());
+    OverTemperature::CoreHoversAboutItsLimit();
+    prompt_.ExpectMsgBox("Test has been aborted!", Vb::vbOK, Vb::vbExclamation, "Critical Overtemp Error!");
+    TickUntil([] { return false; }, 30);
+    EXPECT_TRUE(prompt_.AllAnswered());
+    EXPECT_EQ(Told(), 2);
+}
+
 }  // namespace
