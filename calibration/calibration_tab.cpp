@@ -154,8 +154,8 @@ void CalibrationTab::SonicClickCalBtn_Click(int index) {
     if (!accepted) return;
 
     // A heater step first tries again any output that refused its last write; while one
-    // still refuses, or while the parameter file's chiller limits cross, the step does
-    // not start.
+    // still refuses, or while the parameter file's chiller limits are unsound or cross,
+    // the step does not start.
     if ((index == 0 || index == 1) && gCalibState == 10 &&
         (!modUtils::HeaterOutputsAnswer() || !modUtils::ChillerLimitsOk()))
         return;

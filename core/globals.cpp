@@ -1,5 +1,7 @@
 #include "core/globals.h"
 
+#include <cmath>
+
 #include "platform/global_state.h"
 
 std::array<QVariant, kSysParamCount> SysParams;
@@ -56,7 +58,10 @@ short gChillerDefaultSetPt;
 
 double SysParamNum(int index) {
     const QVariant& v = SysParams.at(index);
-    if (v.typeId() == QMetaType::QString) return v.toString().trimmed().toDouble();
+    if (v.typeId() == QMetaType::QString) {
+        const double d = v.toString().trimmed().toDouble();
+        return std::isfinite(d) ? d : 0;
+    }
     return v.toDouble();
 }
 

@@ -9,7 +9,9 @@
 // ---- System parameter file (VEVUravized.dat) -------------------------------------
 constexpr int kSysParamCount = 34;
 // One element per key of [SysParams]: a double, or a text for CalibrationDate,
-// Password and the six batch values. Use SysParamNum / SysParamText to read.
+// Password and the six batch values. ChillerMin and ChillerMax that the file leaves out
+// hold nothing, and empty or not numeric ones their text, for the Start to name. Use
+// SysParamNum / SysParamText to read: a text that is no finite number reads as 0.
 extern std::array<QVariant, kSysParamCount> SysParams;
 double SysParamNum(int index);
 QString SysParamText(int index);

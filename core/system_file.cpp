@@ -199,21 +199,34 @@ class ReadGaps {
   public:
     explicit ReadGaps(const QString& file) : file_(file) {}
 
-    // The key's text; a required key is noted when the file does not hold it.
-    QString Text(const QString& section, const QString& key, bool required = true) {
+    bool Holds(const QString& section, const QString& key) {
         QStringList& names = keyNames_[section];
         if (names.isEmpty()) names = Profile::KeyNames(file_, section);
-        if (required && !names.contains(key, Qt::CaseInsensitive)) keys_ << key;
+        return names.contains(key, Qt::CaseInsensitive);
+    }
+    // The key's text; a required key is noted when the file does not hold it.
+    QString Text(const QString& section, const QString& key, bool required = true) {
+        if (required && !Holds(section, key)) keys_ << key;
         return ReadIniValue(file_, section, key);
     }
+    static bool PlainNumber(const QString& text) { return Vb::IsNumeric(text) && !text.contains(','); }
     // The key's text as a number; a key that holds something else than a plain number is
     // noted. An empty value is what the program writes for a value it does not have.
     double NumberIn(const QString& key, const QString& text) {
-        const bool number = text.trimmed().isEmpty() || (Vb::IsNumeric(text) && !text.contains(','));
+        const bool number = text.trimmed().isEmpty() || PlainNumber(text);
         if (!number && !keys_.contains(key)) keys_ << key;
         return Vb::Val(text);
     }
     double Number(const QString& section, const QString& key) { return NumberIn(key, Text(section, key)); }
+    // A chiller limit: a number, or what the file holds instead (nothing for a missing key,
+    // the text of an empty or not numeric one), which reads as 0 and which the Start names.
+    QVariant Limit(const QString& section, const QString& key) {
+        const QString text = Text(section, key);
+        const double number = NumberIn(key, text);
+        if (!Holds(section, key)) return QVariant();
+        if (!PlainNumber(text)) return text;
+        return number;
+    }
 
     void Report() const {
         gSysReadGaps = keys_;
@@ -250,6 +263,8 @@ void ReadFile(const QString& file) {
                 throw OrvalisError(kErrSubscript, "Subscript out of range (Batch holds fewer than " +
                                                       QString::number(kSp_BatchCount) + " values)");
             for (int i = 0; i < kSp_BatchCount; ++i) SysParams[kSp_Batch + i] = parts[i];
+        } else if (key.index == kSp_ChillerMin || key.index == kSp_ChillerMax) {
+            SysParams[key.index] = gaps.Limit(kSysSection, name);
         } else {
             SysParams[key.index] = gaps.Number(kSysSection, name);
         }

@@ -28,6 +28,10 @@ namespace modControl {
 
 namespace {
 
+// How far the core's four-reading mean falls below its limit before an over-temperature
+// event told is over: well above the mean's noise, a few tenths of a kelvin.
+constexpr float kOverTempClearMarginK = 2.0f;
+
 float LatestTc1() { return gReadings[1][0]; }
 float SlopeNow() { return gTc1Target - LatestTc1(); }
 
@@ -272,10 +276,12 @@ bool OverTempAbort() {
     const bool tj = TjOverLimit();
     const bool core = Tc1OverLimit();
     if (!tj && !core) {
-        // An event told is over once the core itself reads below its limit: the computed
-        // Tj falls with the power at the abort, while the core's mean may still be rising
-        // to its own limit.
-        if (!(LatestTc1() > gConst[14])) gUtilState.OverTempTold = false;
+        // An event told is over once the core has cooled: its mean a margin below the
+        // limit, so the mean's noise about the limit does not tell it again, and its
+        // latest reading not above the limit, as the mean lags a core still rising after
+        // a Tj abort.
+        if (gReadings[1][2] < gConst[14] - kOverTempClearMarginK && !(LatestTc1() > gConst[14]))
+            gUtilState.OverTempTold = false;
         return false;
     }
     // A core that stays hot after the test has ended was told once: it only keeps the

@@ -1,5 +1,6 @@
 #include "sequencer/safety_checks.h"
 
+#include <QStringList>
 #include <algorithm>
 #include <exception>
 
@@ -469,13 +470,17 @@ void MoistureCheck() {
 }
 
 bool ChillerLimitsOk() {
-    if (!ChillerLimitsCross()) return true;
+    QStringList faults;
+    for (const int index : {kSp_ChillerMin, kSp_ChillerMax})
+        if (const QString fault = ChillerLimitFault(index); !fault.isEmpty()) faults << fault;
+    if (faults.isEmpty() && !ChillerLimitsCross()) return true;
     EnterSafeState();
     const auto degrees = [](short t) { return Vb::Format(t, QStringLiteral("0")) + QString::fromUtf8("°C"); };
-    const QString text = "The system parameter file's chiller limits cross: ChillerMin (" +
-                         degrees(ChillerMinSetPt()) + ") lies above ChillerMax (" +
-                         degrees(ChillerMaxSetPt()) + ")." + kCrLf +
-                         "Correct them on the Setup tab before heating.";
+    if (faults.isEmpty())
+        faults << "The system parameter file's chiller limits cross: ChillerMin (" +
+                      degrees(ChillerMinSetPt()) + ") lies above ChillerMax (" + degrees(ChillerMaxSetPt()) +
+                      ").";
+    const QString text = faults.join(kCrLf) + kCrLf + "Correct them on the Setup tab before heating.";
     modFileUtils::TestLog(modFileUtils::kTl_Elapsed, text);
     MsgBox(text, Vb::vbExclamation, QStringLiteral("Invalid System Parameter File"));
     return false;

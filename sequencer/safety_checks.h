@@ -33,7 +33,7 @@ bool HeadTempDecayOk(short tolerance);
 void MoistureCheck();
 // Before anything heats (a test's Start, a heater calibration step): False, with the
 // heater safe and the operator told which values, while the parameter file's chiller
-// limits cross.
+// limits are missing, empty, not numbers, no set points the program can set, or cross.
 bool ChillerLimitsOk();
 // At test start: an area close to the nominal one is set to it; a smaller one is warned about.
 void SampleAreaWarning();

@@ -140,7 +140,7 @@ bool TsAchievable(float R, short TsDesired, short& newSetPt) {
         TargetMath::SearchInputs in{};
         in.tsDesired = TsDesired;
         in.setPt = gChillerSetPt;
-        in.maxSetPt = static_cast<short>(Vb::CInt(SysParamNum(kSp_ChillerMax)));
+        in.maxSetPt = modUtils::ChillerMaxSetPt();
         in.minSetPt = modUtils::MinChillerSetPt();
         in.defaultSetPt = gChillerDefaultSetPt;
         in.fixedSetPt = SysParamNum(kSp_ChillerFixedTemp) == 1;

@@ -66,8 +66,8 @@ void StartTestPrep() {
     // An output that refused its last write is tried again before anything else; while
     // one still refuses, nothing starts.
     if (!HeaterOutputsAnswer()) return Refuse();
-    // Limits that cross hold no set point: nothing is asked of the operator about the
-    // chiller, and nothing heats.
+    // Chiller limits that are unsound or cross hold no set point: nothing is asked of the
+    // operator about the chiller, and nothing heats.
     if (!ChillerLimitsOk()) return Refuse();
     SampleAreaWarning();
     if (SysParamNum(kSp_SampleTemp) < gMinTestTemp) SysParams[kSp_SampleTemp] = double(gMinTestTemp);

@@ -12,6 +12,7 @@
 #include "core/settings_file.h"
 #include "core/system_file.h"
 #include "core/utils.h"
+#include "instrument/ambient/ambient_sensor.h"
 #include "instrument/chiller/chiller_control.h"
 #include "instrument/pressure/contact_pressure.h"
 #include "platform/program_end.h"
@@ -81,9 +82,10 @@ void SetUpDownLimits(MainWindowControls& v, MainCtl upDown, int value, int incre
 }  // namespace
 
 void SetupTab::SetDesignValues(MainWindowControls& v) {
-    SetUpDownLimits(v, MainCtl::SetPtMinUpDn, 10, 1, 17, 5);
-    SetUpDownLimits(v, MainCtl::SetPtMaxUpDn, 35, 1, 80, 19);
-    SetUpDownLimits(v, MainCtl::StPtDefUpDn, 5, 1, 80, 5);
+    SetUpDownLimits(v, MainCtl::SetPtMinUpDn, 10, 1, 17, modUtils::kLowestChillerSetPt);
+    SetUpDownLimits(v, MainCtl::SetPtMaxUpDn, 35, 1, modUtils::kHighestChillerSetPt, 19);
+    SetUpDownLimits(v, MainCtl::StPtDefUpDn, 5, 1, modUtils::kHighestChillerSetPt,
+                    modUtils::kLowestChillerSetPt);
     SetUpDownLimits(v, MainCtl::TestTempUpDown, 50, 1, 80, 5);
     SetUpDownLimits(v, MainCtl::MeltTempUpDn, 30, 5, 70, 30);
     SetUpDownLimits(v, MainCtl::UpDown3, 1, 1, 2, 1);

@@ -48,10 +48,10 @@ short DewPointFloor() {
     return chillerMin;
 }
 
-// The highest set point keeps the floor below the dew point. Limits that cross (a
-// parameter file without ChillerMax) leave no set point to keep to; the floor then stays
-// above the dew point, and a test is refused before it heats.
-bool FloorAboveMax() { return !ChillerLimitsCross() && DewPointFloor() > ChillerMaxSetPt(); }
+// The highest set point keeps the floor below the dew point. Limits that are unsound or
+// cross leave no set point to keep to; the floor then stays above the dew point, and a
+// test is refused before it heats.
+bool FloorAboveMax() { return ChillerLimitsSound() && DewPointFloor() > ChillerMaxSetPt(); }
 
 // A dew point above the highest set point (a wrong sensor offset, or a lab the chiller
 // cannot serve) lasts: the operator is told once, and again only after it has cleared.
@@ -101,9 +101,42 @@ void ReadAmbientSensor() {
 
 void SetMinTestTemp() { gMinTestTemp = gbAmbientValid ? 15 : 25; }
 
-short ChillerMinSetPt() { return static_cast<short>(Vb::CInt(SysParamNum(kSp_ChillerMin))); }
-short ChillerMaxSetPt() { return static_cast<short>(Vb::CInt(SysParamNum(kSp_ChillerMax))); }
+namespace {
+
+// A limit in whole degrees. One beyond a short stops at its end rather than overflowing
+// where it is used (a Start refuses it by its own value); none reads as 0.
+short WholeDegrees(double celsius) {
+    if (std::isnan(celsius)) return 0;
+    return static_cast<short>(Vb::CInt(std::clamp(celsius, -32768.0, 32767.0)));
+}
+
+}  // namespace
+
+short ChillerMinSetPt() { return WholeDegrees(SysParamNum(kSp_ChillerMin)); }
+short ChillerMaxSetPt() { return WholeDegrees(SysParamNum(kSp_ChillerMax)); }
 bool ChillerLimitsCross() { return ChillerMinSetPt() > ChillerMaxSetPt(); }
+
+QString ChillerLimitFault(int index) {
+    const QString key = index == kSp_ChillerMin ? QStringLiteral("ChillerMin") : QStringLiteral("ChillerMax");
+    const QString named = "The system parameter file's " + key;
+    const QVariant& value = SysParams.at(index);
+    if (!value.isValid()) return named + " is missing.";
+    const QString text = modFileUtils::SysParamTextForm(index);
+    if (value.typeId() == QMetaType::QString) {
+        if (text.trimmed().isEmpty()) return named + " is empty.";
+        if (!Vb::IsNumeric(text) || text.contains(',')) return named + " (" + text + ") is not a number.";
+    }
+    const double degrees = Vb::RoundHalfEven(SysParamNum(index));
+    if (degrees >= kLowestChillerSetPt && degrees <= kHighestChillerSetPt) return QString();
+    return named + " (" + text + ") is not a chiller set point the program can set (" +
+           QString::number(kLowestChillerSetPt) + kDegC + " to " + QString::number(kHighestChillerSetPt) +
+           kDegC + ").";
+}
+
+bool ChillerLimitsSound() {
+    return ChillerLimitFault(kSp_ChillerMin).isEmpty() && ChillerLimitFault(kSp_ChillerMax).isEmpty() &&
+           !ChillerLimitsCross();
+}
 
 short MinChillerSetPt() { return FloorAboveMax() ? ChillerMaxSetPt() : DewPointFloor(); }
 

@@ -12,14 +12,24 @@ void ReadAmbientSensor();
 // gMinTestTemp: 15 °C with a valid reading, 25 °C without.
 void SetMinTestTemp();
 // The dew-point floor of the chiller set point, °C, from the last reading; never below
-// ChillerMin, nor above ChillerMax unless the two cross.
+// ChillerMin, nor above ChillerMax unless the two are unsound or cross.
 short MinChillerSetPt();
+// The widest chiller set-point range the program offers, °C (the Setup tab's limits keep
+// within it); a limit outside it holds no set point the program can set.
+constexpr short kLowestChillerSetPt = 5;
+constexpr short kHighestChillerSetPt = 80;
 // The parameter file's chiller limits cross (ChillerMin above ChillerMax, as whole
 // degrees): no set point keeps to both, and nothing may heat with them.
 bool ChillerLimitsCross();
-// ChillerMin and ChillerMax as whole degrees, °C.
+// ChillerMin and ChillerMax as whole degrees, °C; a value beyond a short stops at its end.
 short ChillerMinSetPt();
 short ChillerMaxSetPt();
+// What is wrong with ChillerMin or ChillerMax (index kSp_ChillerMin or kSp_ChillerMax) as
+// the parameter file gave it: missing, empty, not a number or outside the range above;
+// one sentence naming the key and its value, "" when it is sound.
+QString ChillerLimitFault(int index);
+// Both limits sound and not crossing: they hold the set points between them.
+bool ChillerLimitsSound();
 // A requested chiller set point against the floor (handed back in minimum). Below
 // it: a macro test is adjusted, otherwise AcceptFloorLimitedSetPt decides. mayContinue
 // False: the caller cannot go on at the floor. A dew point that ChillerMax keeps the

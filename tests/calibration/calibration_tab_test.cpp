@@ -7,6 +7,7 @@
 
 #include "calibration/heater_vi_cal.h"
 #include "tests/calibration/calibration_rig.h"
+#include "tests/sequencer/crossed_chiller_limits.h"
 
 namespace {
 
@@ -98,32 +99,35 @@ TEST_F(CalibrationTabTest, CalButtonsTakeOnlyThePressesTheirStepExpects) {
     }
 }
 
-// A parameter file whose chiller limits cross keeps both heater steps from starting: one
-// message naming the limits, nothing heats and the chiller is left alone; put right, the
-// limits let the current step heat.
-TEST_F(CalibrationTabTest, CrossedChillerLimitsKeepTheHeaterStepsFromStarting) {
+// A parameter file whose chiller limits hold no set point (tests/sequencer/
+// crossed_chiller_limits.h) keeps both heater steps from starting: one message naming the
+// limits, nothing heats and the chiller is left alone; put right, the limits let the
+// current step heat.
+TEST_F(CalibrationTabTest, UnsoundChillerLimitsKeepTheHeaterStepsFromStarting) {
     EnterTab();
     Tick();
-    SysParams[kSp_ChillerMin] = 40.0;
-    SysParams[kSp_ChillerMax] = 35.0;
     const short setPt = gChillerSetPt;
-    for (int index : {0, 1}) {
-        SCOPED_TRACE(index == 0 ? "voltage" : "current");
-        bool stageOnAtMessage = true;
-        prompt_.onPrompt = [&stageOnAtMessage](const SeenPrompt&) { stageOnAtMessage = StageOn(); };
-        prompt_.ExpectMsgBox("ChillerMin (40°C) lies above ChillerMax (35°C)", Vb::vbOK, Vb::vbExclamation,
-                             "Invalid System Parameter File");
-        Tab().SonicClickCalBtn_Click(index);
-        bool heated = false;
-        for (int tick = 0; tick < 5; ++tick) {
-            Tick();
-            heated = heated || StageOn() || HeaterDrive() > 0.001;
+    for (const CrossedChillerLimits::Case& c : CrossedChillerLimits::kCases) {
+        if (c.kind != CrossedChillerLimits::Kind::Test) continue;
+        CrossedChillerLimits::Hold(c);
+        for (int index : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << c.name << (index == 0 ? ", voltage" : ", current"));
+            bool stageOnAtMessage = true;
+            prompt_.onPrompt = [&stageOnAtMessage](const SeenPrompt&) { stageOnAtMessage = StageOn(); };
+            prompt_.ExpectMsgBox(QString::fromUtf8(c.named), Vb::vbOK, Vb::vbExclamation,
+                                 CrossedChillerLimits::kTitle);
+            Tab().SonicClickCalBtn_Click(index);
+            bool heated = false;
+            for (int tick = 0; tick < 5; ++tick) {
+                Tick();
+                heated = heated || StageOn() || HeaterDrive() > 0.001;
+            }
+            ASSERT_TRUE(prompt_.AllAnswered());
+            EXPECT_FALSE(stageOnAtMessage);
+            EXPECT_FALSE(heated);
+            EXPECT_EQ(gCalibState, 10) << "no step started";
+            EXPECT_TRUE(Acquiring());
         }
-        ASSERT_TRUE(prompt_.AllAnswered());
-        EXPECT_FALSE(stageOnAtMessage);
-        EXPECT_FALSE(heated);
-        EXPECT_EQ(gCalibState, 10) << "no step started";
-        EXPECT_TRUE(Acquiring());
     }
     EXPECT_EQ(gChillerSetPt, setPt);
     prompt_.onPrompt = nullptr;

@@ -12,6 +12,7 @@
 #include "core/globals.h"
 #include "core/model_constants.h"
 #include "core/password_hash.h"
+#include "instrument/ambient/ambient_sensor.h"
 #include "platform/profile.h"
 #include "platform/text_file.h"
 #include "tests/support/test_env.h"
@@ -378,6 +379,57 @@ TEST_F(SysFileTest, MissingKeysReadAsZeroOrEmpty) {
     EXPECT_TRUE(gSysReadGaps.isEmpty());
     EXPECT_TRUE(ReadWriteSysFile(false, true));
     EXPECT_EQ(ReadBytes(root.file("VEVUravized1002.bak")).toStdString(), Golden().toStdString());
+}
+
+// A chiller limit that is missing, empty or not a number keeps what the file holds (and
+// reads as 0) so that the Start names it; one beyond the program's set points is named by
+// its value. Written again, the file holds what it held (a missing key comes back empty).
+TEST_F(SysFileTest, ChillerLimitsKeepWhatTheFileHolds) {
+    const struct {
+        const char* name;
+        const char* from;
+        const char* to;
+        bool warned;        // among the missing or unreadable values
+        double reads;       // SysParamNum
+        const char* fault;  // "" when the limit is sound
+        const char* written;
+    } cases[] = {
+        {"sound", "ChillerMax=35", "ChillerMax=35", false, 35, "", "35"},
+        {"missing", "ChillerMax=35\r\n", "", true, 0, "The system parameter file's ChillerMax is missing.",
+         ""},
+        {"missing minimum", "ChillerMin=10\r\n", "", true, 0,
+         "The system parameter file's ChillerMin is missing.", ""},
+        {"empty", "ChillerMax=35", "ChillerMax=", false, 0,
+         "The system parameter file's ChillerMax is empty.", ""},
+        {"not a number", "ChillerMax=35", "ChillerMax=35 C", true, 0,
+         "The system parameter file's ChillerMax (35 C) is not a number.", "35 C"},
+        {"infinite", "ChillerMax=35", "ChillerMax=inf", true, 0,
+         "The system parameter file's ChillerMax (inf) is not a number.", "inf"},
+        {"too high", "ChillerMax=35", "ChillerMax=40000", false, 40000,
+         "The system parameter file's ChillerMax (40000) is not a chiller set point the program can set (5°C "
+         "to "
+         "80°C).",
+         "40000"},
+        {"far too high", "ChillerMax=35", "ChillerMax=1e9", false, 1e9,
+         "The system parameter file's ChillerMax (1000000000) is not a chiller set point the program can set "
+         "(5°C to 80°C).",
+         "1000000000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int index = QByteArray(c.from).startsWith("ChillerMin") ? kSp_ChillerMin : kSp_ChillerMax;
+        const QString key = index == kSp_ChillerMin ? "ChillerMin" : "ChillerMax";
+        WriteBytes(MainFile(), Golden().replace(c.from, c.to));
+        Profile::ClearCache();
+        if (c.warned) prompts.ExpectMsgBox("has missing or unreadable values, read as 0: " + key + ".");
+        ASSERT_TRUE(ReadWriteSysFile(true));
+        EXPECT_TRUE(prompts.AllAnswered());
+        EXPECT_EQ(SysParamNum(index), c.reads);
+        EXPECT_EQ(modUtils::ChillerLimitFault(index).toStdString(), QString::fromUtf8(c.fault).toStdString());
+        ASSERT_TRUE(ReadWriteSysFile(false));
+        Profile::ClearCache();
+        EXPECT_EQ(Profile::GetString(MainFile(), "SysParams", key), c.written);
+    }
 }
 
 TEST_F(SysFileTest, BadContentFailsTheReadWithAReport) {

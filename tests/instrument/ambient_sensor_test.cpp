@@ -154,6 +154,35 @@ TEST_F(AmbientTest, DewPointFloorBetweenTheLimits) {
     }
 }
 
+// Limits that hold no set point (missing, empty, beyond any set point the program can set)
+// keep the floor above the dew point, as crossed ones do, and tell nothing of a highest set
+// point: a test is refused before it heats.
+TEST_F(AmbientTest, UnsoundLimitsKeepTheFloorAboveTheDewPoint) {
+    const struct {
+        const char* name;
+        QVariant chillerMin, chillerMax;
+    } cases[] = {
+        {"no ChillerMax, ChillerMin below 0 °C", -5.0, QVariant()},
+        {"empty ChillerMax, ChillerMin at 0 °C", 0.0, QString()},
+        {"ChillerMax of 40000", 10.0, 40000.0},
+        {"ChillerMin of -40000", -40000.0, 35.0},
+    };
+    gbAmbientValid = true;
+    gAmbientDewPt = 14;
+    gTestState = -2;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SysParams[kSp_ChillerMin] = c.chillerMin;
+        SysParams[kSp_ChillerMax] = c.chillerMax;
+        EXPECT_FALSE(ChillerLimitsSound());
+        EXPECT_EQ(MinChillerSetPt(), 16);
+        short minimum = 0;
+        EXPECT_TRUE(DewPointLimitOk(18, minimum));
+        EXPECT_EQ(minimum, 16);
+        EXPECT_TRUE(prompt_.Seen().empty()) << "told: " << prompt_.Seen().front().text.toStdString();
+    }
+}
+
 // A dew point the chiller cannot stay above is told once, before a test heats, and again
 // only after a reading has cleared it.
 TEST_F(AmbientTest, ADewPointAboveTheMaxIsToldOnceUntilItClears) {

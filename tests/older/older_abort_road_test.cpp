@@ -12,6 +12,7 @@
 #include "platform/vb_format.h"
 #include "tests/older/older_test_rig.h"
 #include "tests/support/abort_in_a_tick.h"
+#include "tests/support/core_about_its_limit.h"
 #include "tests/support/over_temperature_faults.h"
 
 namespace {
@@ -141,5 +142,11 @@ INSTANTIATE_TEST_SUITE_P(Faults, OlderAbortInATick, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<AbortCase<OlderAbortRoad>>& info) {
                              return info.param.name;
                          });
+
+// A core about its limit in the ready state is told once an event
+// (tests/support/core_about_its_limit.h).
+using OlderCoreAboutItsLimit = OverTemperature::CoreAboutItsLimitTest<OlderAbortRoad>;
+
+TEST_F(OlderCoreAboutItsLimit, InTheReadyStateIsToldOncePerEvent) { CheckEachEventIsToldOnce(); }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// A parameter file whose chiller limits cross, on the simulated model-9100 instrument with
+// A parameter file whose chiller limits hold no set point, on the simulated model-9100 instrument with
 // the older program's main window: each Start is refused before anything heats (the
 // table in tests/sequencer/crossed_chiller_limits.h), and so is each heater calibration
 // step.
@@ -36,8 +36,8 @@ INSTANTIATE_TEST_SUITE_P(Limits, OlderCrossedChillerLimitsRefusal,
 
 }  // namespace
 
-// The heater calibration steps are refused the same way, and start once the limits are
-// put right.
+// The heater calibration steps are refused the same way, for each of the table's limits,
+// and start once the limits are put right.
 class OlderCrossedChillerLimitsCalibration : public OlderTestRig {
   protected:
     void SetUp() override {
@@ -54,28 +54,30 @@ TEST_F(OlderCrossedChillerLimitsCalibration, NeitherHeaterStepStarts) {
     window_.SetTab(kTabCalibration);
     ASSERT_TRUE(gbCalib);
     RunUntil([] { return false; }, 2);
-    SysParams[kSp_ChillerMin] = 40.0;
-    SysParams[kSp_ChillerMax] = 35.0;
-    for (int button : {0, 1}) {
-        SCOPED_TRACE(testing::Message() << "button " << button);
-        bool heatingAtMessage = true;
-        prompt_.onPrompt = [&heatingAtMessage](const SeenPrompt&) {
-            heatingAtMessage = CrossedChillerLimits::Heating();
-        };
-        prompt_.ExpectMsgBox("ChillerMin (40°C) lies above ChillerMax (35°C)", Vb::vbOK, Vb::vbExclamation,
-                             CrossedChillerLimits::kTitle);
-        window_.Calibration().SonicClickCalBtn_Click(button);
-        bool heated = false;
-        RunUntil(
-            [&heated] {
-                heated = heated || CrossedChillerLimits::Heating();
-                return false;
-            },
-            10);
-        ASSERT_TRUE(prompt_.AllAnswered());
-        EXPECT_FALSE(heatingAtMessage);
-        EXPECT_FALSE(heated);
-        EXPECT_EQ(gCalibState, 10) << "no step started";
+    for (const CrossedChillerLimits::Case& c : CrossedChillerLimits::kCases) {
+        if (c.kind != Kind::Test) continue;
+        CrossedChillerLimits::Hold(c);
+        for (int button : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << c.name << ", button " << button);
+            bool heatingAtMessage = true;
+            prompt_.onPrompt = [&heatingAtMessage](const SeenPrompt&) {
+                heatingAtMessage = CrossedChillerLimits::Heating();
+            };
+            prompt_.ExpectMsgBox(QString::fromUtf8(c.named), Vb::vbOK, Vb::vbExclamation,
+                                 CrossedChillerLimits::kTitle);
+            window_.Calibration().SonicClickCalBtn_Click(button);
+            bool heated = false;
+            RunUntil(
+                [&heated] {
+                    heated = heated || CrossedChillerLimits::Heating();
+                    return false;
+                },
+                10);
+            ASSERT_TRUE(prompt_.AllAnswered());
+            EXPECT_FALSE(heatingAtMessage);
+            EXPECT_FALSE(heated);
+            EXPECT_EQ(gCalibState, 10) << "no step started";
+        }
     }
     prompt_.onPrompt = nullptr;
 

@@ -14,6 +14,7 @@
 #include "platform/vb_format.h"
 #include "tests/sequencer/simulated_test_rig.h"
 #include "tests/support/abort_in_a_tick.h"
+#include "tests/support/core_about_its_limit.h"
 #include "tests/support/over_temperature_faults.h"
 
 namespace {
@@ -196,5 +197,33 @@ INSTANTIATE_TEST_SUITE_P(Faults, AbortInATick, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<AbortCase<AbortRoad>>& info) {
                              return info.param.name;
                          });
+
+// A core about its limit in the ready state is told once an event
+// (tests/support/core_about_its_limit.h).
+using CoreAboutItsLimit = OverTemperature::CoreAboutItsLimitTest<AbortRoad>;
+
+TEST_F(CoreAboutItsLimit, InTheReadyStateIsToldOncePerEvent) { CheckEachEventIsToldOnce(); }
+
+// A new test tells the core's event again, though the core has not cooled past the margin
+// since it was told: here a test started and stopped at once, the core then back over.
+TEST_F(CoreAboutItsLimit, ANewTestTellsItAgain) {
+    prompt_.AllowModeless("frmResistWaitForTemp");
+    OverTemperature::CoreHoversAboutItsLimit();
+    prompt_.ExpectMsgBox("Test has been aborted!", Vb::vbOK, Vb::vbExclamation, "Critical Overtemp Error!");
+    TickUntil([] { return false; }, 30);
+    ASSERT_TRUE(prompt_.AllAnswered());
+    OverTemperature::CoreReadsOffItsLimit(-1.5);
+    TickUntil([] { return false; }, 10);
+    PressStart();
+    ASSERT_LT(TickUntil([] { return gTestState != -2; }, 10), 10);
+    gbTerminatePending = true;  // as the wait window's Abort stops it
+    ASSERT_LT(TickUntil([] { return gTestState == -2; }, 10), 10);
+    ASSERT_TRUE(prompt_.AllAnswered());
+    OverTemperature::CoreHoversAboutItsLimit();
+    prompt_.ExpectMsgBox("Test has been aborted!", Vb::vbOK, Vb::vbExclamation, "Critical Overtemp Error!");
+    TickUntil([] { return false; }, 30);
+    EXPECT_TRUE(prompt_.AllAnswered());
+    EXPECT_EQ(Told(), 2);
+}
 
 }  // namespace

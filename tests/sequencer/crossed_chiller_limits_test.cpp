@@ -1,4 +1,4 @@
-// A parameter file whose chiller limits cross, on the simulated model-9121 instrument:
+// A parameter file whose chiller limits hold no set point, on the simulated model-9121 instrument:
 // each Start is refused before anything heats (the table in crossed_chiller_limits.h).
 #include "tests/sequencer/crossed_chiller_limits.h"
 

@@ -223,6 +223,34 @@ TEST_F(StartUp, TheReadyStateOffersTheRecommendedChillerSetPoint) {
     }
 }
 
+// Chiller limits that hold no set point the program can set, or none at all, leave the
+// start-up as it is (no chiller error, no overflow): the ready state is reached, and a
+// test's Start refuses them.
+TEST_F(StartUp, UnsoundChillerLimitsStillReachTheReadyState) {
+    const struct {
+        const char* key;
+        const char* value;
+    } cases[] = {
+        {"ChillerMax", "40000"}, {"ChillerMax", "1e9"}, {"ChillerMin", "-40000"}, {"ChillerMax", ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.key << "=" << c.value);
+        SetParam("ChillerControl", "0");
+        SetParam("ChillerMin", "10");
+        SetParam("ChillerMax", "35");
+        SetParam(c.key, c.value);
+        {
+            ScriptedPrompt answers;
+            ExpectFromWarningsToReady(answers);
+            ASSERT_FALSE(Run()) << end_.lastReason.toStdString();
+            EXPECT_TRUE(answers.AllAnswered());
+        }
+        EXPECT_EQ(gTestState, -2);
+        EXPECT_EQ(gChillerSetPt, 18);
+        EXPECT_TRUE(window_.windowEnabled);
+        NextRun();
+    }
+}
+
 // A default set point the ready state cannot apply (here below the installation's
 // minimum, and the operator refuses the floor) ends the session in order: the message,
 // then the shutdown with the heater off; the window is never enabled.
