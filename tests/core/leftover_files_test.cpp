@@ -25,14 +25,14 @@ struct Entry {
 
 const Entry kEntries[] = {
     // The temporary files of the rewrites: QSaveFile's "<name>.XXXXXX" (letters) and
-    // mkstemp's (letters and digits).
+    // mkstemp's (letters and digits), nearly always of mixed case.
     {"Orvalis.ini.AbCdEf", Kind::File, true},
     {"Orvalis.ini.a1B2c3", Kind::File, true},
     {"VEVUravized.dat.Xy12Zq", Kind::File, true},
-    {"vevuravized.DAT.qwerty", Kind::File, true},  // the parameter file is found without regard to case
+    {"vevuravized.DAT.qwErty", Kind::File, true},  // the parameter file is found without regard to case
     {"VEVUraVized.dat.QwErTy", Kind::File, true},  // the older program's spelling
     {"VEVUravized1001.bak.Zz9Yy8", Kind::File, true},
-    {"VEVUravized.bak.aaaaaa", Kind::File, true},  // the backup of serial number 0
+    {"VEVUravized.bak.aaaAaa", Kind::File, true},  // the backup of serial number 0
     {"Psykra/Psykra_Offsets.ini.k3J9x0", Kind::File, true},
     {"LogFiles/HobbsMeter 1001.dat.AbCdEf", Kind::File, true},
     {"Calib-1001/PressRegCal.txt.AbCdEf", Kind::File, true},
@@ -44,6 +44,15 @@ const Entry kEntries[] = {
     {"Orvalis.ini", Kind::File, false},
     {"Orvalis.ini.bak", Kind::File, false},
     {"Orvalis.ini.backup1", Kind::File, false},
+    // An operator's copy whose suffix has six letters or digits, but of one case or a
+    // capitalised word: a rewrite's random suffix is mixed case.
+    {"Orvalis.ini.backup", Kind::File, false},
+    {"Orvalis.ini.BACKUP", Kind::File, false},
+    {"Orvalis.ini.Backup", Kind::File, false},
+    {"Orvalis.ini.before", Kind::File, false},
+    {"VEVUravized.dat.201224", Kind::File, false},
+    {"VEVUravized.dat.Old123", Kind::File, false},
+    {"Psykra/Psykra_Offsets.ini.abc123", Kind::File, false},
     {"Orvalis.ini.abc12", Kind::File, false},
     {"Orvalis.ini.abc-12", Kind::File, false},
     {"Orvalis.ini.abc123.txt", Kind::File, false},
@@ -59,9 +68,9 @@ const Entry kEntries[] = {
     {"Data/Tests/VEVUravized.dat.AbCdEf", Kind::File, false},
     // Entries of a matching name that are no regular file of the root's own folders.
     {"Orvalis.ini.LinkTo", Kind::LinkToFile, false},
-    {"Orvalis.ini.Dangle", Kind::DanglingLink, false},
-    {"VEVUravized.dat.Folder", Kind::Folder, false},
-    {"Orvalis.ini.FIFO12", Kind::Fifo, false},
+    {"Orvalis.ini.DangLe", Kind::DanglingLink, false},
+    {"VEVUravized.dat.FoLder", Kind::Folder, false},
+    {"Orvalis.ini.FiFo12", Kind::Fifo, false},
     {"Calib-2002/PressRegCal.txt.AbCdEf", Kind::InLinkedFolder, false},  // the folder is a link
 };
 

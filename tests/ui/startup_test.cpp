@@ -329,7 +329,7 @@ TEST_F(StartUp, ASecondInstanceIsRefused) {
 TEST_F(StartUp, TheLeftoverTemporaryFilesOfEarlierRunsAreRemoved) {
     const QStringList gone{"Orvalis.ini.AbCdEf", "VEVUravized.dat.x1Y2z3",
                            "Psykra/Psykra_Offsets.ini.k3J9x0"};
-    const QStringList kept{"Orvalis.ini.bak", "Orvalis.ini.backup1", "notes.txt.abc123"};
+    const QStringList kept{"Orvalis.ini.bak", "Orvalis.ini.backup", "notes.txt.abc123"};
     for (const QString& name : gone + kept) WriteBytes(root_.file(name), "[General]\r\n");
     SetParam("ChillerControl", "0");
     ExpectFromWarningsToReady(prompt_);
