@@ -145,12 +145,10 @@ namespace {
         std::fprintf(stderr, "%s: %s\n", modControl::ProgramName(), qPrintable(reason));
         EndProgram(0, reason);
     }
-    ShutdownStep([&why] {
-        const QString ended = QStringLiteral("Orvalis Session Ended by the System (%1)").arg(why);
-        modFileUtils::TestLog(modFileUtils::kTl_Dated, ended);
-        // The test log takes no lines in calibration: the error log keeps the calibration's records.
-        if (gbCalib) modFileUtils::ErrorLog(ended + CalibrationStepText());
-    });
+    const QString ended = QStringLiteral("Orvalis Session Ended by the System (%1)").arg(why);
+    // The test log takes no lines in calibration: the error log keeps the calibration's records.
+    if (gbCalib) ShutdownStep([&ended] { modFileUtils::ErrorLog(ended + CalibrationStepText()); });
+    ShutdownStep([&ended] { modFileUtils::TestLog(modFileUtils::kTl_Dated, ended); });
     // Without a board the close box ends the program at once; so does the system.
     if (gbDemoMode) EndProgram(0, why);
     ShutdownStep([] { TerminateTest(gTestState == -2); });
