@@ -10,6 +10,7 @@
 #include "calibration/calibration_steps.h"
 #include "core/settings_file.h"
 #include "platform/end_signals.h"
+#include "platform/signals.h"
 #include "sequencer/termination.h"
 #include "tests/older/older_test_rig.h"
 #include "tests/support/heater_step_cases.h"
@@ -133,7 +134,7 @@ TEST_P(OlderSystemEndInCalibration, TheErrorLogKeepsTheRecordAndTheEndIsOrdered)
 INSTANTIATE_TEST_SUITE_P(HeaterSteps, OlderSystemEndInCalibration, testing::ValuesIn(kCalibrationEnds),
                          [](const testing::TestParamInfo<CalibrationEnd>& info) {
                              return HeaterSteps::Name(info.param.step) + "Step" +
-                                    EndSignals::Name(info.param.signal);
+                                    Signals::Name(info.param.signal);
                          });
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "core/settings_file.h"
 #include "platform/end_signals.h"
+#include "platform/signals.h"
 #include "sequencer/termination.h"
 #include "tests/calibration/calibration_rig.h"
 #include "tests/sequencer/simulated_test_rig.h"
@@ -63,7 +64,7 @@ TEST_P(SystemEnd, EndsAHeatingTestTheOrderedWayWithoutAQuestion) {
     EXPECT_EQ(gTestState, -2);
     EXPECT_EQ(prompt_.Seen().size(), asked) << "nobody is there to answer";
     const int ended = LogLine(QStringLiteral("Orvalis Session Ended by the System (%1)")
-                                  .arg(QString::fromLatin1(EndSignals::Name(signal))));
+                                  .arg(QString::fromLatin1(Signals::Name(signal))));
     const int testEnded = LogLine(QStringLiteral("Ongoing Test Terminated"));
     const int sessionEnded = LogLine(QStringLiteral("Orvalis Session Terminated by User"));
     ASSERT_GE(ended, 0);
@@ -89,7 +90,7 @@ TEST_P(SystemEnd, DuringStartUpTheProgramJustEndsWithTheHeaterSafe) {
 
 INSTANTIATE_TEST_SUITE_P(Signals, SystemEnd, ::testing::Values(SIGTERM, SIGHUP, SIGINT),
                          [](const ::testing::TestParamInfo<int>& info) {
-                             return std::string(EndSignals::Name(info.param));
+                             return std::string(Signals::Name(info.param));
                          });
 
 // The system ends the program while a heater calibration step heats: the test log takes no
@@ -176,8 +177,7 @@ TEST_P(SystemEndInCalibration, TheErrorLogKeepsTheRecordAndTheEndIsOrdered) {
 INSTANTIATE_TEST_SUITE_P(HeaterSteps, SystemEndInCalibration, ::testing::ValuesIn(kCalibrationEnds),
                          [](const ::testing::TestParamInfo<CalibrationEnd>& info) {
                              return HeaterSteps::Name(info.param.step) + "Step" +
-                                    (info.param.atEntry ? "AtEntry" : "") +
-                                    EndSignals::Name(info.param.signal);
+                                    (info.param.atEntry ? "AtEntry" : "") + Signals::Name(info.param.signal);
                          });
 
 }  // namespace
