@@ -9,6 +9,7 @@
 #include <cstddef>
 
 #include "platform/program_end.h"
+#include "platform/signals.h"
 
 namespace CrashSignals {
 
@@ -26,10 +27,24 @@ std::atomic<long> gCrashingThread{0};
 std::atomic<int> gCrashSignal{0};
 std::atomic<bool> gInSafeState{false};
 
+// Sets the signal's action and unblocks it on this thread (a handler runs with its signal
+// blocked).
+void SetAndUnblock(int signal, void (*handler)(int), int flags) {
+    struct sigaction action = {};
+    action.sa_handler = handler;
+    action.sa_flags = flags;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal, &action, nullptr);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+}
+
 void Say(int signal, const char* after) {
     char line[128];
     size_t n = 0;
-    for (const char* part : {"The program crashed (", Name(signal), ")", after, "\n"})
+    for (const char* part : {"The program crashed (", Signals::Name(signal), ")", after, "\n"})
         for (; *part && n < sizeof line; ++part) line[n++] = *part;
     [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, line, n);
 }
@@ -52,15 +67,7 @@ extern "C" void OnCrash(int signal) {
         for (;;) pause();
     }
     gCrashSignal.store(signal);
-    struct sigaction timeout = {};
-    timeout.sa_handler = &OnSafeStateTimeout;
-    timeout.sa_flags = SA_ONSTACK;
-    sigemptyset(&timeout.sa_mask);
-    sigaction(SIGALRM, &timeout, nullptr);
-    sigset_t alarmOnly;
-    sigemptyset(&alarmOnly);
-    sigaddset(&alarmOnly, SIGALRM);
-    pthread_sigmask(SIG_UNBLOCK, &alarmOnly, nullptr);
+    SetAndUnblock(SIGALRM, &OnSafeStateTimeout, SA_ONSTACK);
     alarm(kSafeStateSeconds);
     gInSafeState.store(true);
     const CrashSafeState state = EnterSafeStateAtCrash();
@@ -74,34 +81,8 @@ extern "C" void OnCrash(int signal) {
 
 }  // namespace
 
-const char* Name(int signal) {
-    switch (signal) {
-        case SIGSEGV:
-            return "SIGSEGV";
-        case SIGBUS:
-            return "SIGBUS";
-        case SIGFPE:
-            return "SIGFPE";
-        case SIGILL:
-            return "SIGILL";
-        case SIGABRT:
-            return "SIGABRT";
-        case SIGQUIT:
-            return "SIGQUIT";
-        default:
-            return "signal";
-    }
-}
-
 void EndByDefaultAction(int signal) {
-    struct sigaction fallback = {};
-    fallback.sa_handler = SIG_DFL;
-    sigemptyset(&fallback.sa_mask);
-    sigaction(signal, &fallback, nullptr);
-    sigset_t only;
-    sigemptyset(&only);
-    sigaddset(&only, signal);
-    pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+    SetAndUnblock(signal, SIG_DFL, 0);
     raise(signal);
     _exit(128 + signal);  // a signal whose default action does not end the process
 }
@@ -124,8 +105,7 @@ void Install() {
     action.sa_flags = SA_ONSTACK | SA_NODEFER;
     sigemptyset(&action.sa_mask);
     for (int s : kSignals) {
-        struct sigaction current = {};
-        if (s == SIGQUIT && sigaction(s, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) continue;
+        if (s == SIGQUIT && Signals::StartedIgnored(s)) continue;
         sigaction(s, &action, nullptr);
     }
 }

@@ -13,9 +13,6 @@ namespace CrashSignals {
 // it, once.
 void Install();
 
-// "SIGSEGV", "SIGBUS", "SIGFPE", "SIGILL", "SIGABRT" or "SIGQUIT" (any other: "signal").
-const char* Name(int signal);
-
 // Ends the process now by the signal's default action, whatever its handler or mask was.
 [[noreturn]] void EndByDefaultAction(int signal);
 

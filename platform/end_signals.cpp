@@ -10,6 +10,7 @@
 
 #include "platform/crash_signals.h"
 #include "platform/program_end.h"
+#include "platform/signals.h"
 
 namespace EndSignals {
 
@@ -37,25 +38,7 @@ extern "C" void OnEndSignal(int signal) {
     errno = saved;
 }
 
-bool StartedIgnored(int signal) {
-    struct sigaction current = {};
-    return sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
-}
-
 }  // namespace
-
-const char* Name(int signal) {
-    switch (signal) {
-        case SIGTERM:
-            return "SIGTERM";
-        case SIGHUP:
-            return "SIGHUP";
-        case SIGINT:
-            return "SIGINT";
-        default:
-            return "signal";
-    }
-}
 
 void Watch(std::function<void(int signal)> orderedEnd) {
     StopWatching();
@@ -73,7 +56,7 @@ void Watch(std::function<void(int signal)> orderedEnd) {
     for (int s : kSignals) sigaddset(&action.sa_mask, s);
     for (int i = 0; i < kSignalCount; ++i) {
         const int s = kSignals[i];
-        if (s != SIGTERM && StartedIgnored(s)) continue;
+        if (s != SIGTERM && Signals::StartedIgnored(s)) continue;
         gInstalled[i] = sigaction(s, &action, &gStartActions[i]) == 0;
     }
 }
@@ -111,7 +94,7 @@ void HandlePending() {
     if (gOrderedEnd)
         gOrderedEnd(first);
     else
-        EndProgram(0, QString::fromLatin1(Name(first)));
+        EndProgram(0, QString::fromLatin1(Signals::Name(first)));
 }
 
 }  // namespace EndSignals

@@ -22,7 +22,4 @@ void StopWatching();
 // loop calls it; tests call it themselves.
 void HandlePending();
 
-// "SIGTERM", "SIGHUP" or "SIGINT" (any other: "signal").
-const char* Name(int signal);
-
 }  // namespace EndSignals

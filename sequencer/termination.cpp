@@ -20,6 +20,7 @@
 #include "platform/end_signals.h"
 #include "platform/program_end.h"
 #include "platform/prompt.h"
+#include "platform/signals.h"
 #include "sequencer/heater_power.h"
 #include "sequencer/sequencer_globals.h"
 
@@ -157,7 +158,7 @@ namespace {
 }  // namespace
 
 void EndSessionOnSignals() {
-    EndSignals::Watch([](int signal) { EndSessionForSystem(QString::fromLatin1(EndSignals::Name(signal))); });
+    EndSignals::Watch([](int signal) { EndSessionForSystem(QString::fromLatin1(Signals::Name(signal))); });
 }
 
 }  // namespace modUtils

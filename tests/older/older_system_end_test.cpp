@@ -10,8 +10,10 @@
 #include "calibration/calibration_steps.h"
 #include "core/settings_file.h"
 #include "platform/end_signals.h"
+#include "platform/signals.h"
 #include "sequencer/termination.h"
 #include "tests/older/older_test_rig.h"
+#include "tests/support/calibration_end_cases.h"
 #include "tests/support/heater_step_cases.h"
 
 namespace {
@@ -56,15 +58,8 @@ TEST_F(OlderSystemEnd, AKillEndsAHeatingTestTheOrderedWay) {
         << "outside calibration the test log keeps the record";
 }
 
-// The system ends the older program while a heater calibration step heats: its test log
-// takes no lines in calibration, so the error log keeps the record, with the step that ran.
-struct CalibrationEnd {
-    HeaterSteps::Step step;
-    int signal;
-    const char* record;
-};
-void PrintTo(const CalibrationEnd& c, std::ostream* os) { *os << HeaterSteps::Name(c.step); }
-
+// The system ends the older program while a heater calibration step heats.
+using HeaterSteps::CalibrationEnd;
 const CalibrationEnd kCalibrationEnds[] = {
     {HeaterSteps::Step::Voltage, SIGTERM,
      "Orvalis Session Ended by the System (SIGTERM) during calibration (heater voltage step)"},
@@ -118,22 +113,11 @@ TEST_P(OlderSystemEndInCalibration, TheErrorLogKeepsTheRecordAndTheEndIsOrdered)
     EXPECT_EQ(Sim::TheInstrument().Now().analogOut[0], 0);
     EXPECT_EQ(gCalibState, 10) << "the step ended as its own end ends it";
     EXPECT_EQ(prompt_.Seen().size(), asked) << "nobody is there to answer";
-    const QStringList records = QString::fromLatin1(ReadBytes(gsLogPath + "ErrorLog.txt"))
-                                    .split("\r\n")
-                                    .filter("Ended by the System");
-    ASSERT_EQ(records.size(), 1) << records.join('\n').toStdString();
-    EXPECT_TRUE(records[0].startsWith(QString::fromLatin1(c.record) + gsDataFolder + " "))
-        << records[0].toStdString();
-    EXPECT_FALSE(ReadBytes(gsLogPath + "TestLog.txt").contains("Orvalis Session"))
-        << "the test log takes no lines here";
-    EXPECT_TRUE(QFileInfo(modIO::SettingsFilePath()).isFile());
-    EXPECT_TRUE(QFileInfo(modFileUtils::SysFilePath()).isFile());
+    // Its record names the data folder before the time.
+    HeaterSteps::ExpectEndRecordedInTheErrorLog(c, gsDataFolder);
 }
 
 INSTANTIATE_TEST_SUITE_P(HeaterSteps, OlderSystemEndInCalibration, testing::ValuesIn(kCalibrationEnds),
-                         [](const testing::TestParamInfo<CalibrationEnd>& info) {
-                             return HeaterSteps::Name(info.param.step) + "Step" +
-                                    EndSignals::Name(info.param.signal);
-                         });
+                         HeaterSteps::CalibrationEndName);
 
 }  // namespace

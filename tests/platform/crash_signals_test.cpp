@@ -22,6 +22,7 @@
 
 #include "platform/program_end.h"
 #include "platform/prompt.h"
+#include "platform/signals.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -50,7 +51,7 @@ void StartWithSafeState(std::function<void()> hook) {
 void SafeState() { Tell("drive 0 V, stage off\n"); }
 
 std::string Crashed(int signal, const char* how) {
-    return std::string("The program crashed (") + CrashSignals::Name(signal) + ")" + how + "\n";
+    return std::string("The program crashed (") + Signals::Name(signal) + ")" + how + "\n";
 }
 constexpr const char* kMade = ": the heater was put in its safe state.";
 constexpr const char* kUnfinished = ": the heater's safe state did not complete.";

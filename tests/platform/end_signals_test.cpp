@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/program_end.h"
+#include "platform/signals.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -37,21 +38,21 @@ class EndSignalsTest : public ::testing::Test {
     }
     void Watch() {
         EndSignals::Watch(
-            [this](int signal) { order.push_back(std::string("ordered end ") + EndSignals::Name(signal)); });
+            [this](int signal) { order.push_back(std::string("ordered end ") + Signals::Name(signal)); });
     }
     std::vector<std::string> order;
 };
 
 TEST_F(EndSignalsTest, EachRequestMakesTheHeaterSafeThenRunsTheOrderedEndOnce) {
     for (int s : kEndSignals) {
-        SCOPED_TRACE(EndSignals::Name(s));
+        SCOPED_TRACE(Signals::Name(s));
         order.clear();
         Watch();
         ASSERT_EQ(raise(s), 0);  // the process lives on: the handler only notes it
         EXPECT_TRUE(order.empty()) << "nothing runs inside the signal handler";
         EndSignals::HandlePending();
-        EXPECT_EQ(order, (std::vector<std::string>{"safe state",
-                                                   std::string("ordered end ") + EndSignals::Name(s)}));
+        EXPECT_EQ(order,
+                  (std::vector<std::string>{"safe state", std::string("ordered end ") + Signals::Name(s)}));
         EndSignals::HandlePending();
         EXPECT_EQ(order.size(), 2u) << "handled once";
         EndSignals::StopWatching();
@@ -114,7 +115,7 @@ class EndSignalsDeathTest : public EndSignalsTest {
 
 TEST_F(EndSignalsDeathTest, ASecondRequestDuringTheOrderedEndEndsTheProgramAtOnce) {
     for (int second : kEndSignals) {
-        SCOPED_TRACE(EndSignals::Name(second));
+        SCOPED_TRACE(Signals::Name(second));
         EXPECT_EXIT(
             {
                 EndSignals::Watch([second](int) {

@@ -10,9 +10,11 @@
 
 #include "core/settings_file.h"
 #include "platform/end_signals.h"
+#include "platform/signals.h"
 #include "sequencer/termination.h"
 #include "tests/calibration/calibration_rig.h"
 #include "tests/sequencer/simulated_test_rig.h"
+#include "tests/support/calibration_end_cases.h"
 #include "tests/support/heater_step_cases.h"
 
 namespace {
@@ -63,7 +65,7 @@ TEST_P(SystemEnd, EndsAHeatingTestTheOrderedWayWithoutAQuestion) {
     EXPECT_EQ(gTestState, -2);
     EXPECT_EQ(prompt_.Seen().size(), asked) << "nobody is there to answer";
     const int ended = LogLine(QStringLiteral("Orvalis Session Ended by the System (%1)")
-                                  .arg(QString::fromLatin1(EndSignals::Name(signal))));
+                                  .arg(QString::fromLatin1(Signals::Name(signal))));
     const int testEnded = LogLine(QStringLiteral("Ongoing Test Terminated"));
     const int sessionEnded = LogLine(QStringLiteral("Orvalis Session Terminated by User"));
     ASSERT_GE(ended, 0);
@@ -89,21 +91,11 @@ TEST_P(SystemEnd, DuringStartUpTheProgramJustEndsWithTheHeaterSafe) {
 
 INSTANTIATE_TEST_SUITE_P(Signals, SystemEnd, ::testing::Values(SIGTERM, SIGHUP, SIGINT),
                          [](const ::testing::TestParamInfo<int>& info) {
-                             return std::string(EndSignals::Name(info.param));
+                             return std::string(Signals::Name(info.param));
                          });
 
-// The system ends the program while a heater calibration step heats: the test log takes no
-// lines in calibration, so the error log keeps the record, with the step that ran.
-struct CalibrationEnd {
-    HeaterSteps::Step step;
-    int signal;
-    const char* record;
-    bool atEntry = false;  // the operator's reading just entered, before the step's tick takes it
-};
-void PrintTo(const CalibrationEnd& c, std::ostream* os) {
-    *os << HeaterSteps::Name(c.step) << (c.atEntry ? " at the entry" : "");
-}
-
+// The system ends the program while a heater calibration step heats.
+using HeaterSteps::CalibrationEnd;
 const CalibrationEnd kCalibrationEnds[] = {
     {HeaterSteps::Step::Voltage, SIGTERM,
      "Orvalis Session Ended by the System (SIGTERM) during calibration (heater voltage step)"},
@@ -163,21 +155,10 @@ TEST_P(SystemEndInCalibration, TheErrorLogKeepsTheRecordAndTheEndIsOrdered) {
     EXPECT_EQ(HeaterDrive(), 0);
     EXPECT_EQ(gCalibState, 10) << "the step ended as its own end ends it";
     EXPECT_EQ(prompt_.Seen().size(), asked) << "nobody is there to answer";
-    const QStringList records = QString::fromLatin1(ReadBytes(gsLogPath + "ErrorLog.txt"))
-                                    .split("\r\n")
-                                    .filter("Ended by the System");
-    ASSERT_EQ(records.size(), 1) << records.join('\n').toStdString();
-    EXPECT_TRUE(records[0].startsWith(QString::fromLatin1(c.record) + " ")) << records[0].toStdString();
-    EXPECT_EQ(LineWith(TestLogLines(), "Orvalis Session"), -1) << "the test log takes no lines here";
-    EXPECT_TRUE(QFileInfo(modFileUtils::SysFilePath()).isFile());
-    EXPECT_TRUE(QFileInfo(modIO::SettingsFilePath()).isFile());
+    HeaterSteps::ExpectEndRecordedInTheErrorLog(c);
 }
 
 INSTANTIATE_TEST_SUITE_P(HeaterSteps, SystemEndInCalibration, ::testing::ValuesIn(kCalibrationEnds),
-                         [](const ::testing::TestParamInfo<CalibrationEnd>& info) {
-                             return HeaterSteps::Name(info.param.step) + "Step" +
-                                    (info.param.atEntry ? "AtEntry" : "") +
-                                    EndSignals::Name(info.param.signal);
-                         });
+                         HeaterSteps::CalibrationEndName);
 
 }  // namespace

@@ -28,19 +28,5 @@ echo "SIGTERM sent while the test heats"
 wait_for_exit 30 SIGTERM
 [ $rc -eq 0 ] || fail "the program ended with $rc"
 
-# The ordered end, in its order, in the test log.
-line_of() { grep -n -m1 -F "$1" "$log" | cut -d: -f1; }
-ended="$(line_of "Orvalis Session Ended by the System (SIGTERM)")"
-test_ended="$(line_of "Ongoing Test Terminated")"
-session_ended="$(line_of "Orvalis Session Terminated")"
-[ -n "$ended" ] || fail "the system's request is not in the test log"
-[ -n "$test_ended" ] && [ "$test_ended" -gt "$ended" ] || fail "the running test's end is not in the test log"
-[ -n "$session_ended" ] && [ "$session_ended" -gt "$test_ended" ] || fail "the session end is not in the test log"
-# The settings file and the parameter file's backup are written whole (the parameter file
-# itself only where a value changed).
-backup="$(find "$ORVALIS_DATA_ROOT" -maxdepth 1 -name 'VEVUravized*.bak' | head -n1)"
-[ -n "$backup" ] || fail "no backup of the parameter file"
-for file in "$ORVALIS_DATA_ROOT/Orvalis.ini" "$backup"; do
-  [ "$file" -nt "$work/signal-sent" ] || fail "$file was not written by the end"
-done
+expect_ordered_end_by_system TERM "$work/signal-sent" "Ongoing Test Terminated" "running test's end"
 echo "passed"

@@ -34,16 +34,6 @@ end_what_is_left() {
 }
 trap end_what_is_left EXIT
 
-# Waits until run.sh's output holds the text; false when run.sh ended first or after 60 s.
-wait_for() {  # text
-  local deadline=$((SECONDS + 60))
-  until grep -qF -- "$1" "$out"; do
-    kill -0 "$program_pid" 2>/dev/null || return 1
-    [ $SECONDS -lt $deadline ] || return 1
-    sleep 0.2
-  done
-}
-
 # Starts the run script as a terminal starts a command, in a session and process group of
 # its own, without a display and with no signal ignored; waits until the program is ready,
 # then sends the signal to the group or to run.sh alone and checks the end.
@@ -60,7 +50,7 @@ run_case() {  # case number, group or alone, signal, script, program
       setsid bash "$src/scripts/$script" --speed 60 --quit-after 300 >"$out" 2>&1
   ) &
   program_pid=$!  # a net above: --quit-after ends a program nothing else ends
-  wait_for "To end it:" || fail "run.sh did not say how to end it"
+  wait_for_text "$out" "To end it:" || fail "run.sh did not say how to end it"
   local display app_pid xvfb_pid
   display="$(sed -n 's/.*virtual X display \(:[0-9]*\) .*/\1/p' "$out")"
   app_pid="$(sed -n 's/.*or kill \([0-9]*\);.*/\1/p' "$out")"
@@ -78,18 +68,7 @@ run_case() {  # case number, group or alone, signal, script, program
 
   wait_for_exit 60 "SIG$signal"
   [ $rc -eq 0 ] || fail "run.sh ended with $rc, not the program's 0"
-  # The ordered end, in its order, in the test log.
-  line_of() { grep -n -m1 -F "$1" "$log" | cut -d: -f1; }
-  local ended session_ended backup file
-  ended="$(line_of "Orvalis Session Ended by the System (SIG$signal)")"
-  session_ended="$(line_of "Orvalis Session Terminated")"
-  [ -n "$ended" ] || fail "the system's request is not in the test log"
-  [ -n "$session_ended" ] && [ "$session_ended" -gt "$ended" ] || fail "the session end is not in the test log"
-  backup="$(find "$ORVALIS_DATA_ROOT" -maxdepth 1 -iname 'VEVUravized*.bak' | head -n1)"
-  [ -n "$backup" ] || fail "no backup of the parameter file"
-  for file in "$ORVALIS_DATA_ROOT/Orvalis.ini" "$backup"; do
-    [ "$file" -nt "$work/signal-sent$n" ] || fail "$file was not written by the end"
-  done
+  expect_ordered_end_by_system "$signal" "$work/signal-sent$n"
   # Nothing of the run is left.
   runs "$app_pid" "$name" && fail "$name is still running"
   runs "$xvfb_pid" Xvfb && fail "the virtual display $display is still running"

@@ -20,20 +20,11 @@ start_without_display() {  # output file, then the program's arguments
   env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM bash "$src/scripts/run.sh" "$@" >"$out" 2>&1 &
   program_pid=$!
 }
-# Waits until the output holds the text; false when run.sh ended first or after 60 s.
-wait_for() {  # output file, text
-  local deadline=$((SECONDS + 60))
-  until grep -qF -- "$2" "$1"; do
-    kill -0 "$program_pid" 2>/dev/null || return 1
-    [ $SECONDS -lt $deadline ] || return 1
-    sleep 0.2
-  done
-}
 
 # The program's status and its stderr: --quit-after while the first start-up window waits
 # for an answer nobody gives.
 start_without_display "$work/out1" --quit-after 5
-wait_for "$work/out1" "To look at it:" || fail "run.sh did not say where the program runs"
+wait_for_text "$work/out1" "To look at it:" || fail "run.sh did not say where the program runs"
 deadline=$((SECONDS + 60))
 while kill -0 "$program_pid" 2>/dev/null && [ $SECONDS -lt $deadline ]; do sleep 0.2; done
 kill -0 "$program_pid" 2>/dev/null && fail "run.sh did not end after --quit-after"
@@ -46,7 +37,7 @@ grep -q "Orvalis_MC: --quit-after: ended during start-up" "$work/out1" ||
 
 # The way to look at it shows the program, and the way to end it ends it.
 start_without_display "$work/out2"
-wait_for "$work/out2" "To end it:" || fail "run.sh did not say how to end it"
+wait_for_text "$work/out2" "To end it:" || fail "run.sh did not say how to end it"
 look="$(sed -n 's/.*To look at it: *\(DISPLAY=:[0-9]* import -window root\) shot.png.*/\1/p' "$work/out2")"
 [ -n "$look" ] || fail "no screenshot command in what run.sh printed"
 display="${look%% *}"

@@ -107,6 +107,40 @@ wait_for_exit() {  # seconds, what made it end
   program_pid=""
 }
 
+# Waits until the file holds the text; false when the started program ended first or after 60 s.
+wait_for_text() {  # file, text
+  local deadline=$((SECONDS + 60))
+  until grep -qF -- "$2" "$1"; do
+    kill -0 "$program_pid" 2>/dev/null || return 1
+    [ $SECONDS -lt $deadline ] || return 1
+    sleep 0.2
+  done
+}
+
+# Checks the ordered end after the system's request: in the test log the request, then the
+# lines given in their order, then the session's end; the settings file and the parameter
+# file's backup written after the marker file (the parameter file itself only where a value
+# changed).
+expect_ordered_end_by_system() {  # signal (TERM), marker file, then line, what it shows, ...
+  local signal="$1" marker="$2"
+  shift 2
+  local previous line backup file
+  previous="$(grep -n -m1 -F "Orvalis Session Ended by the System (SIG$signal)" "$log" | cut -d: -f1)"
+  [ -n "$previous" ] || fail "the system's request is not in the test log"
+  set -- "$@" "Orvalis Session Terminated" "session end"
+  while [ $# -ge 2 ]; do
+    line="$(grep -n -m1 -F "$1" "$log" | cut -d: -f1)"
+    [ -n "$line" ] && [ "$line" -gt "$previous" ] || fail "the $2 is not in the test log"
+    previous="$line"
+    shift 2
+  done
+  backup="$(find "$ORVALIS_DATA_ROOT" -maxdepth 1 -iname 'VEVUravized*.bak' | head -n1)"
+  [ -n "$backup" ] || fail "no backup of the parameter file"
+  for file in "$ORVALIS_DATA_ROOT/Orvalis.ini" "$backup"; do
+    [ "$file" -nt "$marker" ] || fail "$file was not written by the end"
+  done
+}
+
 # Waits for the program's own end after --quit-after: status 0, the session's end in the test log.
 expect_quit_after_ended_in_order() {
   wait_for_end 300 "the program"
