@@ -27,20 +27,6 @@ std::atomic<long> gCrashingThread{0};
 std::atomic<int> gCrashSignal{0};
 std::atomic<bool> gInSafeState{false};
 
-// Sets the signal's action and unblocks it on this thread (a handler runs with its signal
-// blocked).
-void SetAndUnblock(int signal, void (*handler)(int), int flags) {
-    struct sigaction action = {};
-    action.sa_handler = handler;
-    action.sa_flags = flags;
-    sigemptyset(&action.sa_mask);
-    sigaction(signal, &action, nullptr);
-    sigset_t only;
-    sigemptyset(&only);
-    sigaddset(&only, signal);
-    pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
-}
-
 void Say(int signal, const char* after) {
     char line[128];
     size_t n = 0;
@@ -52,7 +38,7 @@ void Say(int signal, const char* after) {
 [[noreturn]] void EndUnfinished() {
     const int signal = gCrashSignal.load();
     if (gInSafeState.load()) Say(signal, ": the heater's safe state did not complete.");
-    EndByDefaultAction(signal);
+    Signals::EndByDefaultAction(signal);
 }
 
 extern "C" void OnSafeStateTimeout(int) { EndUnfinished(); }
@@ -67,7 +53,7 @@ extern "C" void OnCrash(int signal) {
         for (;;) pause();
     }
     gCrashSignal.store(signal);
-    SetAndUnblock(SIGALRM, &OnSafeStateTimeout, SA_ONSTACK);
+    Signals::SetAndUnblock(SIGALRM, &OnSafeStateTimeout, SA_ONSTACK);
     alarm(kSafeStateSeconds);
     gInSafeState.store(true);
     const CrashSafeState state = EnterSafeStateAtCrash();
@@ -76,16 +62,10 @@ extern "C" void OnCrash(int signal) {
         Say(signal, ": the heater was put in its safe state.");
     else if (state == CrashSafeState::kNoHook)
         Say(signal, ".");
-    EndByDefaultAction(signal);
+    Signals::EndByDefaultAction(signal);
 }
 
 }  // namespace
-
-void EndByDefaultAction(int signal) {
-    SetAndUnblock(signal, SIG_DFL, 0);
-    raise(signal);
-    _exit(128 + signal);  // a signal whose default action does not end the process
-}
 
 void Install() {
     // A stack overflow leaves no stack to run the handler on: it gets one of its own, mapped

@@ -13,7 +13,4 @@ namespace CrashSignals {
 // it, once.
 void Install();
 
-// Ends the process now by the signal's default action, whatever its handler or mask was.
-[[noreturn]] void EndByDefaultAction(int signal);
-
 }  // namespace CrashSignals

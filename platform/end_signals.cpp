@@ -8,7 +8,6 @@
 #include <csignal>
 #include <memory>
 
-#include "platform/crash_signals.h"
 #include "platform/program_end.h"
 #include "platform/signals.h"
 
@@ -30,7 +29,7 @@ std::unique_ptr<QSocketNotifier> gNotifier;
 extern "C" void OnEndSignal(int signal) {
     if (gEnding) {
         // The heater is safe already: this request ends the program at once.
-        CrashSignals::EndByDefaultAction(signal);
+        Signals::EndByDefaultAction(signal);
     }
     const int saved = errno;
     const unsigned char byte = static_cast<unsigned char>(signal);
@@ -89,7 +88,7 @@ void HandlePending() {
     EnterSafeState();
     gEnding = 1;
     if (count > 1) {
-        CrashSignals::EndByDefaultAction(first);
+        Signals::EndByDefaultAction(first);
     }
     if (gOrderedEnd)
         gOrderedEnd(first);

@@ -1,5 +1,7 @@
 #include "platform/signals.h"
 
+#include <unistd.h>
+
 #include <csignal>
 
 namespace Signals {
@@ -32,6 +34,24 @@ const char* Name(int signal) {
 bool StartedIgnored(int signal) {
     struct sigaction current = {};
     return sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
+}
+
+void SetAndUnblock(int signal, void (*handler)(int), int flags) {
+    struct sigaction action = {};
+    action.sa_handler = handler;
+    action.sa_flags = flags;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal, &action, nullptr);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+}
+
+void EndByDefaultAction(int signal) {
+    SetAndUnblock(signal, SIG_DFL, 0);
+    raise(signal);
+    _exit(128 + signal);  // a signal whose default action does not end the process
 }
 
 }  // namespace Signals
