@@ -180,6 +180,15 @@ void HeaterSafeState() {
     PutAnalog(m.DA, 0, 0.0f);
 }
 
+bool HeaterSafeStateAtCrash() {
+    DtBackend* module = DtBackendInUse();
+    if (gbDemoMode || !module || !gbDasReady) return true;
+    module->SetAnalogOut(0, 0.0);
+    // Line 2 keeps its level; line 4 is line 3's complement.
+    module->WriteDigitalPort((gDoutCache[2] ? 4u : 0u) | 16u);
+    return true;
+}
+
 bool RetryRefusingOutputs() {
     if (gbDemoMode || !gControls || !gbDasReady) return true;
     DtControls& m = *gControls;
@@ -224,6 +233,7 @@ void InitializeDAS() {
     }
     // From here on every ending of the program leaves the heater off.
     SetSafeStateHook(&HeaterSafeState);
+    SetCrashSafeState(&HeaterSafeStateAtCrash);
     try {
         m.AD.SetSubSysType(Dt::kAnalogIn);
         m.AD.SetSubSysElement(0);

@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 #include <sys/syscall.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -16,16 +17,32 @@ namespace CrashSignals {
 namespace {
 
 constexpr int kSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
+constexpr int kSignalCount = sizeof(kSignals) / sizeof(kSignals[0]);
+// Requests to end that wait while the safe state runs (on this thread; another thread that
+// takes one waits too).
+constexpr int kWaitingSignals[] = {SIGQUIT, SIGTERM, SIGHUP, SIGINT};
 // The boards take the safe state in milliseconds; one that hangs must not keep the crash
 // from ending the process.
 constexpr unsigned kSafeStateSeconds = 2;
+// How long the safe state waits for a board write another thread had begun.
+constexpr int kWriteWaitMs = 200;
 // Room for the safe state's calls into the board layer (sanitizer builds included).
 constexpr size_t kStackBytes = 512 * 1024;
+
+// What would have had each crash without this handler.
+struct sigaction gEarlier[kSignalCount];
 
 // The thread that crashed first, and its signal.
 std::atomic<long> gCrashingThread{0};
 std::atomic<int> gCrashSignal{0};
-std::atomic<bool> gInSafeState{false};
+enum Phase { kNone, kSafeState, kHandedOn };
+std::atomic<int> gPhase{kNone};
+
+// Board writes under way, in the whole program and on this thread.
+std::atomic<int> gWritesUnderWay{0};
+thread_local int tWritesUnderWay = 0;
+
+long ThisThread() { return syscall(SYS_gettid); }
 
 void Say(int signal, const char* after) {
     char line[128];
@@ -37,57 +54,149 @@ void Say(int signal, const char* after) {
 
 [[noreturn]] void EndUnfinished() {
     const int signal = gCrashSignal.load();
-    if (gInSafeState.load()) Say(signal, ": the heater's safe state did not complete.");
+    if (gPhase.load() == kSafeState) Say(signal, ": the heater's safe state did not complete.");
     Signals::EndByDefaultAction(signal);
 }
 
 extern "C" void OnSafeStateTimeout(int) { EndUnfinished(); }
 
-extern "C" void OnCrash(int signal) {
-    const long self = syscall(SYS_gettid);
+// kill(), raise() and abort() carry their sender; any other code is the processor's fault
+// (the terminal's Ctrl+\ waits in the handler's mask).
+bool RaisedHere(const siginfo_t* info) { return info->si_code > 0 || info->si_pid == getpid(); }
+
+// A fault of the processor happens again when the handler returns to the instruction.
+bool ProcessorFault(int signal, const siginfo_t* info) { return info->si_code > 0 && signal != SIGQUIT; }
+
+void WaitForWritesUnderWay() {
+    const timespec step = {0, 1000 * 1000};
+    for (int ms = 0; ms < kWriteWaitMs && gWritesUnderWay.load() > tWritesUnderWay; ++ms)
+        nanosleep(&step, nullptr);
+}
+
+int IndexOf(int signal) {
+    for (int i = 0; i < kSignalCount; ++i)
+        if (kSignals[i] == signal) return i;
+    return 0;
+}
+
+// The crash goes on to what would have had it: the earlier handler (the sanitizer's report),
+// else the default action. A processor fault is left to happen again, with its own address.
+void HandOn(int signal, siginfo_t* info, void* context) {
+    struct sigaction earlier = gEarlier[IndexOf(signal)];
+    const bool siginfo = (earlier.sa_flags & SA_SIGINFO) != 0;
+    const bool handler = siginfo ? earlier.sa_sigaction != nullptr
+                                 : earlier.sa_handler != SIG_DFL && earlier.sa_handler != SIG_IGN;
+    if (!handler) {
+        earlier.sa_handler = SIG_DFL;
+        earlier.sa_flags = 0;
+    } else {
+        alarm(0);  // the earlier handler's report takes its time
+    }
+    sigaction(signal, &earlier, nullptr);
+    if (ProcessorFault(signal, info)) {
+        // The timer stays set under the default action: a fault that does not happen again
+        // still ends the process.
+        sigset_t only;
+        sigemptyset(&only);
+        sigaddset(&only, signal);
+        pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+        return;
+    }
+    if (handler) {
+        if (siginfo)
+            earlier.sa_sigaction(signal, info, context);
+        else
+            earlier.sa_handler(signal);
+    }
+    Signals::EndByDefaultAction(signal);
+}
+
+extern "C" void OnCrash(int signal, siginfo_t* info, void* context) {
+    const long self = ThisThread();
     long first = 0;
     if (!gCrashingThread.compare_exchange_strong(first, self)) {
-        // A crash inside this handler ends the process by the first crash's signal; another
-        // thread's crash waits while the first one makes the heater safe.
-        if (first == self) EndUnfinished();
-        for (;;) pause();
+        // Another thread's crash waits while the first one makes the heater safe.
+        if (first != self) {
+            for (;;) pause();
+        }
+        // Sent from outside: it waits, as the process ends by the first crash anyway. A fault
+        // of the safe state itself ends the process by the first crash's signal.
+        if (!RaisedHere(info)) return;
+        EndUnfinished();
     }
     gCrashSignal.store(signal);
     Signals::SetAndUnblock(SIGALRM, &OnSafeStateTimeout, SA_ONSTACK);
     alarm(kSafeStateSeconds);
-    gInSafeState.store(true);
+    gPhase.store(kSafeState);
+    WaitForWritesUnderWay();
     const CrashSafeState state = EnterSafeStateAtCrash();
-    gInSafeState.store(false);
+    gPhase.store(kHandedOn);
     if (state == CrashSafeState::kMade)
         Say(signal, ": the heater was put in its safe state.");
+    else if (state == CrashSafeState::kRefused)
+        Say(signal, ": a board did not take every write of the heater's safe state.");
     else if (state == CrashSafeState::kNoHook)
         Say(signal, ".");
-    Signals::EndByDefaultAction(signal);
+    HandOn(signal, info, context);
+}
+
+void* MapStack(stack_t* earlier = nullptr) {
+    void* stack =
+        mmap(nullptr, kStackBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+    if (stack == MAP_FAILED) return nullptr;
+    stack_t alternate = {};
+    alternate.ss_sp = stack;
+    alternate.ss_size = kStackBytes;
+    sigaltstack(&alternate, earlier);
+    return stack;
 }
 
 }  // namespace
 
 void Install() {
-    // A stack overflow leaves no stack to run the handler on: it gets one of its own, mapped
-    // (AddressSanitizer unmaps a thread's alternate stack as the thread ends).
-    void* stack =
-        mmap(nullptr, kStackBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
-    if (stack != MAP_FAILED) {
-        stack_t alternate = {};
-        alternate.ss_sp = stack;
-        alternate.ss_size = kStackBytes;
-        sigaltstack(&alternate, nullptr);
-    }
+    // A stack overflow leaves no stack to run the handler on: the main thread gets one of its
+    // own for good, mapped (AddressSanitizer unmaps a thread's alternate stack as the thread
+    // ends).
+    MapStack();
     struct sigaction action = {};
-    action.sa_handler = &OnCrash;
-    // Not blocked while handled: a crash inside the handler reaches it again and ends the
-    // process by the first signal.
-    action.sa_flags = SA_ONSTACK | SA_NODEFER;
+    action.sa_sigaction = &OnCrash;
+    // A fault inside the handler reaches it again (not blocked) and ends the process by the
+    // first signal; the requests to end wait.
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER;
     sigemptyset(&action.sa_mask);
-    for (int s : kSignals) {
+    for (int s : kWaitingSignals) sigaddset(&action.sa_mask, s);
+    for (int i = 0; i < kSignalCount; ++i) {
+        const int s = kSignals[i];
         if (s == SIGQUIT && Signals::StartedIgnored(s)) continue;
-        sigaction(s, &action, nullptr);
+        sigaction(s, &action, &gEarlier[i]);
     }
+}
+
+bool Crashing() { return gCrashingThread.load() != 0; }
+
+ThreadStack::ThreadStack() : stack_(MapStack(&earlier_)) {}
+
+ThreadStack::~ThreadStack() {
+    if (!stack_) return;
+    // The thread's earlier stack (the sanitizer's, which it unmaps itself) comes back.
+    if (earlier_.ss_flags & SS_DISABLE) earlier_ = stack_t{nullptr, SS_DISABLE, 0};
+    sigaltstack(&earlier_, nullptr);
+    munmap(stack_, kStackBytes);
+}
+
+BoardWrite::BoardWrite() {
+    gWritesUnderWay.fetch_add(1);
+    ++tWritesUnderWay;
+    if (Crashing() && gCrashingThread.load() != ThisThread()) {
+        --tWritesUnderWay;
+        gWritesUnderWay.fetch_sub(1);
+        for (;;) pause();
+    }
+}
+
+BoardWrite::~BoardWrite() {
+    --tWritesUnderWay;
+    gWritesUnderWay.fetch_sub(1);
 }
 
 }  // namespace CrashSignals

@@ -1,13 +1,16 @@
 #include "platform/end_signals.h"
 
 #include <fcntl.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <QSocketNotifier>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <memory>
 
+#include "platform/crash_signals.h"
 #include "platform/program_end.h"
 #include "platform/signals.h"
 
@@ -17,6 +20,9 @@ namespace {
 
 constexpr int kSignals[] = {SIGTERM, SIGHUP, SIGINT};
 constexpr int kSignalCount = sizeof(kSignals) / sizeof(kSignals[0]);
+// A closed terminal sends SIGHUP twice within milliseconds (the terminal, then the shell):
+// the same signal again within this time is the same request.
+constexpr long long kBurstMs = 500;
 
 int gPipe[2] = {-1, -1};
 // Set on the main thread once the heater is safe and the ordered end runs.
@@ -25,8 +31,29 @@ struct sigaction gStartActions[kSignalCount];
 bool gInstalled[kSignalCount] = {};
 std::function<void(int)> gOrderedEnd;
 std::unique_ptr<QSocketNotifier> gNotifier;
+// The last request taken, and when (monotonic milliseconds).
+std::atomic<int> gLastSignal{0};
+std::atomic<long long> gLastMs{0};
+
+long long NowMs() {
+    timespec now = {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec * 1000LL + now.tv_nsec / 1000000;
+}
+
+// Whether the signal repeats the last request within a moment; a held repeat stays one.
+bool Repeat(int signal) {
+    const long long now = NowMs();
+    const bool repeat = gLastSignal.load() == signal && now - gLastMs.load() < kBurstMs;
+    gLastSignal.store(signal);
+    gLastMs.store(now);
+    return repeat;
+}
 
 extern "C" void OnEndSignal(int signal) {
+    // A crash's safe state runs: the process ends by the crash.
+    if (CrashSignals::Crashing()) return;
+    if (Repeat(signal)) return;
     if (gEnding) {
         // The heater is safe already: this request ends the program at once.
         Signals::EndByDefaultAction(signal);
@@ -72,6 +99,7 @@ void StopWatching() {
     }
     gOrderedEnd = nullptr;
     gEnding = 0;
+    gLastSignal.store(0);
 }
 
 void HandlePending() {

@@ -1,6 +1,7 @@
 #include "platform/program_end.h"
 
 #include <QtGlobal>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -10,14 +11,13 @@
 
 namespace {
 std::function<void()> gSafeStateHook;
+std::atomic<bool (*)()> gCrashSafeState{nullptr};
 std::function<void(int, const QString&)> gEndHandler;
 bool gEnteringSafeState = false;
 // EndProgram has run the safe state on its way out.
 bool gEndedInOrder = false;
 // The at-exit net has run it.
 bool gMadeSafeAtExit = false;
-// The crash handler runs it: the process ends by the crash's signal, nothing else.
-bool gCrashing = false;
 
 void SafeStateAtExit() {
     if (gEndedInOrder || !gSafeStateHook) return;
@@ -54,6 +54,7 @@ void MakeSafeAtExit() {
 }
 
 void SetSafeStateHook(std::function<void()> hook) { gSafeStateHook = std::move(hook); }
+void SetCrashSafeState(bool (*writes)()) { gCrashSafeState.store(writes); }
 void SetEndHandler(std::function<void(int, const QString&)> handler) { gEndHandler = std::move(handler); }
 void ResetEndHandler() { gEndHandler = nullptr; }
 
@@ -70,13 +71,9 @@ void EnterSafeState() {
 
 CrashSafeState EnterSafeStateAtCrash() {
     if (gEndedInOrder || gMadeSafeAtExit) return CrashSafeState::kAlreadySafe;
-    if (!gSafeStateHook) return CrashSafeState::kNoHook;
-    gCrashing = true;
-    SetPromptPort(nullptr);
-    // A crash inside the hook itself: it runs again from its start.
-    gEnteringSafeState = false;
-    EnterSafeState();
-    return CrashSafeState::kMade;
+    bool (*writes)() = gCrashSafeState.load();
+    if (!writes) return CrashSafeState::kNoHook;
+    return writes() ? CrashSafeState::kMade : CrashSafeState::kRefused;
 }
 
 void ShowFatalMessage(const QString& text, int style, const QString& title) {
@@ -90,7 +87,6 @@ void EndProgramWithMessage(const QString& text, int style, const QString& title,
 }
 
 void EndProgram(int code, const QString& reason) {
-    if (gCrashing) throw ProgramEnded{code, reason};
     // The heater must never stay on because the program went away.
     EnterSafeState();
     gEndedInOrder = true;

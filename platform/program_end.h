@@ -31,13 +31,19 @@ void ShowFatalMessage(const QString& text, int style = 0, const QString& title =
 // (platform/crash_signals.h).
 void MakeSafeAtExit();
 
-// The crash handlers' safe state, inside a signal handler: the hook once more, from its
-// start even if the crash came from inside it (an EndProgram inside it throws ProgramEnded,
-// which the hook's caller catches: the crash's signal ends the process).
-// kAlreadySafe: an end made the heater safe on its way out already (the hook is not run
-// again); kNoHook: nothing can drive the heater yet.
-enum class CrashSafeState { kMade, kAlreadySafe, kNoHook };
+// The crash handlers' safe state, inside a signal handler: the board layer's crash writes
+// (SetCrashSafeState). kAlreadySafe: an end made the heater safe on its way out already
+// (nothing is written again); kNoHook: nothing can drive the heater yet; kRefused: a board
+// did not take every write.
+enum class CrashSafeState { kMade, kRefused, kAlreadySafe, kNoHook };
 CrashSafeState EnterSafeStateAtCrash();
+
+// The heater's safe state as a crash can run it: plain writes of values worked out
+// beforehand, straight to the boards, allocating nothing and taking no lock of the program's
+// (a crash inside malloc, or with a lock held, must still reach the boards), the writes that
+// remove power first. True when every write was taken. Set by the data-acquisition layer
+// with the safe-state hook.
+void SetCrashSafeState(bool (*writes)());
 
 // Installed by the data-acquisition layer once it can drive the heater.
 void SetSafeStateHook(std::function<void()> hook);

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/crash_signals.h"
 #include "platform/serial_peer.h"
 #include "platform/serial_port_map.h"
 
@@ -62,6 +63,9 @@ void PtyPeerServer::ServeAs(int comPort) {
 }
 
 void PtyPeerServer::Run() {
+    // This thread runs in the program's process: a stack overflow here must still find the
+    // heater's safe state.
+    const CrashSignals::ThreadStack crashStack;
     char buffer[256];
     while (!stop_) {
         pollfd p{master_, POLLIN, 0};

@@ -271,6 +271,7 @@ int RunProgram(int argc, char** argv) {
     EndSignals::StopWatching();
     EnterSafeState();
     SetSafeStateHook(nullptr);
+    SetCrashSafeState(nullptr);
     SetMainWindowServices(nullptr);
     SetPromptPort(nullptr);
     ResetEndHandler();

@@ -115,6 +115,7 @@ void InitializeDAS() {
         if (!FindDasBoard(kMainBoard)) EndProgram(1, QStringLiteral("No data-acquisition board found"));
         // From here on every ending of the program leaves the heater off.
         SetSafeStateHook(&HeaterSafeState);
+        SetCrashSafeState(&HeaterSafeStateAtCrash);
         DoutInitSetup();
         if (gbDemoMode) return;
         AinOutInitSetup();

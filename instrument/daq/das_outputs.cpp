@@ -7,6 +7,8 @@
 #include "core/globals.h"
 #include "core/utils.h"
 #include "instrument/daq/das_calls_mc.h"
+#include "instrument/daq/mcc/cbw_backend.h"
+#include "instrument/daq/mcc/cbw_counts.h"
 #include "instrument/pressure/contact_pressure.h"
 #include "platform/clock.h"
 #include "platform/errors.h"
@@ -59,6 +61,9 @@ QString DigitalLineName(int line) {
                                          "heater enable complement"};
     return QStringLiteral("digital line %1 (%2)").arg(line).arg(QLatin1String(kRoles[line]));
 }
+
+// The drive's 0 V, worked out before any crash needs it.
+const unsigned short kZeroVoltCounts = CbwCounts::ToCounts(CbwCounts::Span(BIP10VOLTS), 0.0);
 
 // The level a line must have for the heater to be off.
 bool SafeLevel(int line) { return line == kHeaterEnableNotLine; }
@@ -227,6 +232,16 @@ void HeaterSafeState() {
         if (gDoutCache[kHeaterEnableLine] == false) gbHeatersOn = false;
     } catch (...) {
     }
+}
+
+bool HeaterSafeStateAtCrash() {
+    CbwBackend* board = CbwBackendInUse();
+    const int b = gDasBoard;
+    if (gbDemoMode || !board || b < 0) return true;
+    bool taken = board->AOut(b, 0, BIP10VOLTS, kZeroVoltCounts) == NOERRORS;
+    for (int line : {kStageHoldLine, kHeaterEnableLine, kStagePulseLine, kHeaterEnableNotLine})
+        taken = board->DBitOut(b, AUXPORT, line, SafeLevel(line) ? 1 : 0) == NOERRORS && taken;
+    return taken;
 }
 
 bool RetryRefusingOutputs() {

@@ -1,13 +1,15 @@
 // The last resort at a crash: the heater's safe state inside the signal handler, then the
-// end by the crash's own signal, once, however the safe state itself fares. Each crash runs
-// in a process of its own, which tells its heater's safe state on stderr.
+// crash handed on to what would have had it, once, however the safe state itself fares. Each
+// crash runs in a process of its own, which tells its heater's safe state on stderr.
 #include "platform/crash_signals.h"
 
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -20,9 +22,11 @@
 #include <string>
 #include <thread>
 
+#include "platform/end_signals.h"
 #include "platform/program_end.h"
 #include "platform/prompt.h"
 #include "platform/signals.h"
+#include "tests/support/crash_end.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -38,17 +42,29 @@ void Tell(const char* text) {
     [[maybe_unused]] const ssize_t n = write(STDERR_FILENO, text, std::strlen(text));
 }
 
-// The program after start-up: the hook drives the heater, the nets are in place.
-void StartWithSafeState(std::function<void()> hook) {
+// The program after start-up: the board layer's crash writes drive the heater, the nets are
+// in place.
+void StartWithSafeState(bool (*crashWrites)()) {
     // These processes crash on purpose: no core files.
     const rlimit none = {0, 0};
     setrlimit(RLIMIT_CORE, &none);
     ResetEndHandler();
-    SetSafeStateHook(std::move(hook));
+    SetSafeStateHook([] { Tell("ordered safe state\n"); });
+    SetCrashSafeState(crashWrites);
     MakeSafeAtExit();
 }
 
-void SafeState() { Tell("drive 0 V, stage off\n"); }
+bool SafeState() {
+    Tell("drive 0 V, stage off\n");
+    return true;
+}
+
+// Sleeps as a signal handler can, through signals that interrupt it.
+void SleepMs(long ms) {
+    timespec left = {ms / 1000, (ms % 1000) * 1000 * 1000};
+    while (nanosleep(&left, &left) != 0) {
+    }
+}
 
 std::string Crashed(int signal, const char* how) {
     return std::string("The program crashed (") + Signals::Name(signal) + ")" + how + "\n";
@@ -109,17 +125,17 @@ TEST_F(CrashSignalsDeathTest, EachCrashMakesTheHeaterSafeThenEndsByItsOwnSignal)
                 StartWithSafeState(&SafeState);
                 c.cause();
             },
-            KilledBySignal(c.signal), HasSubstr("drive 0 V, stage off\n" + Crashed(c.signal, kMade)));
+            EndedByCrash(c.signal), HasSubstr("drive 0 V, stage off\n" + Crashed(c.signal, kMade)));
     }
 }
 
-// A safe state that hangs, crashes or ends the program itself is tried once; the process
-// still ends by the crash's own signal.
+// A safe state that hangs or faults is tried once; the process still ends by the crash's own
+// signal. A board that refuses a write is told.
 TEST_F(CrashSignalsDeathTest, ASafeStateThatFailsIsTriedOnceAndTheCrashsSignalEndsTheProcess) {
     struct Case {
         const char* name;
         int signal;
-        void (*hook)();
+        bool (*writes)();
         const char* told;
     };
     const Case cases[] = {
@@ -127,39 +143,118 @@ TEST_F(CrashSignalsDeathTest, ASafeStateThatFailsIsTriedOnceAndTheCrashsSignalEn
          [] {
              Tell("safe state begun\n");
              for (;;) pause();
+             return true;
          },
          kUnfinished},
         {"it crashes alike", SIGSEGV,
          [] {
              Tell("safe state begun\n");
              raise(SIGSEGV);
+             return true;
          },
          kUnfinished},
         {"it crashes otherwise", SIGQUIT,
          [] {
              Tell("safe state begun\n");
              *reinterpret_cast<volatile int*>(std::uintptr_t{16}) = 1;
+             return true;
          },
          kUnfinished},
-        // A board call that fails inside the safe state ends the program: not from here.
-        {"it ends the program", SIGABRT,
+        {"it aborts", SIGILL,
          [] {
              Tell("safe state begun\n");
-             EndProgram(1, "the board failed");
+             std::abort();
+             return true;
          },
-         kMade},
+         kUnfinished},
+        {"a board refuses a write", SIGQUIT,
+         [] {
+             Tell("safe state begun\n");
+             return false;
+         },
+         ": a board did not take every write of the heater's safe state."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EXIT(
             {
-                StartWithSafeState(c.hook);
+                StartWithSafeState(c.writes);
                 raise(c.signal);
             },
             KilledBySignal(c.signal),
             AllOf(HasSubstr("safe state begun\n" + Crashed(c.signal, c.told)),
-                  Not(ContainsRegex("begun.*begun")), Not(HasSubstr("the board failed"))));
+                  Not(ContainsRegex("begun.*begun")), Not(HasSubstr("ordered safe state"))));
     }
+}
+
+// Another process sends `second` twice, a few milliseconds apart, once the safe state has
+// begun (0: Ctrl+\ typed at the program's terminal, which it then controls); the safe state
+// takes as long as a few board writes over USB.
+int gGo[2];
+int gSecond;
+int gTerminal;
+void SendTwiceWhileTheSafeStateRuns(int second) {
+    gSecond = second;
+    ASSERT_EQ(pipe(gGo), 0);
+    if (second == 0) {
+        gTerminal = posix_openpt(O_RDWR | O_NOCTTY);
+        ASSERT_GE(gTerminal, 0);
+        ASSERT_EQ(grantpt(gTerminal) | unlockpt(gTerminal), 0);
+        ASSERT_GE(setsid(), 0);
+        ASSERT_GE(open(ptsname(gTerminal), O_RDWR), 0);
+    }
+    const pid_t program = getpid();
+    if (fork() == 0) {
+        std::signal(SIGQUIT, SIG_IGN);
+        char byte;
+        if (read(gGo[0], &byte, 1) == 1)
+            for (int i = 0; i < 2; ++i) {
+                SleepMs(3);
+                if (gSecond)
+                    kill(program, gSecond);
+                else [[maybe_unused]]
+                    const ssize_t n = write(gTerminal, "\x1c", 1);
+            }
+        _exit(0);
+    }
+    StartWithSafeState([] {
+        Tell("safe state begun\n");
+        [[maybe_unused]] const ssize_t n = write(gGo[1], "g", 1);
+        SleepMs(40);
+        return SafeState();
+    });
+}
+
+// A held Ctrl+\ at the terminal, a kill, or the system's request to end, sent twice while the
+// safe state runs: it waits, and the safe state completes.
+TEST_F(CrashSignalsDeathTest, SignalsSentFromOutsideWaitForTheSafeState) {
+    for (int second : {0, SIGQUIT, SIGSEGV, SIGABRT, SIGTERM, SIGHUP, SIGINT}) {
+        SCOPED_TRACE(second ? Signals::Name(second) : "Ctrl+\\");
+        EXPECT_EXIT(
+            {
+                SendTwiceWhileTheSafeStateRuns(second);
+                raise(SIGQUIT);
+            },
+            KilledBySignal(SIGQUIT),
+            HasSubstr("safe state begun\ndrive 0 V, stage off\n" + Crashed(SIGQUIT, kMade)));
+    }
+}
+
+// A crash during the ordered end, whose second request would end the program at once: a
+// request that reaches another thread meanwhile waits too.
+TEST_F(CrashSignalsDeathTest, ARequestToEndOnAnotherThreadWaitsForTheSafeState) {
+    EXPECT_EXIT(
+        {
+            std::thread([] {
+                for (;;) pause();
+            }).detach();
+            SendTwiceWhileTheSafeStateRuns(SIGTERM);
+            EndSignals::Watch([](int) { raise(SIGSEGV); });
+            raise(SIGHUP);
+            EndSignals::HandlePending();
+        },
+        EndedByCrash(SIGSEGV),
+        HasSubstr("safe state begun\ndrive 0 V, stage off\n" + Crashed(SIGSEGV, kMade)));
 }
 
 // Another thread crashing while the first one makes the heater safe waits for it.
@@ -174,49 +269,102 @@ TEST_F(CrashSignalsDeathTest, AnotherThreadsCrashWaitsForTheSafeState) {
                     raise(SIGBUS);
                 }).detach();
                 while (otherId == 0 || !Sleeping(otherId)) sched_yield();
-                SafeState();
+                return SafeState();
             });
             raise(SIGSEGV);
         },
-        KilledBySignal(SIGSEGV),
+        EndedByCrash(SIGSEGV),
         HasSubstr("safe state begun\ndrive 0 V, stage off\n" + Crashed(SIGSEGV, kMade)));
 }
 
-// A crash inside the safe state the program was running (a board driver failing under it):
-// the handler runs it again from its start.
-TEST_F(CrashSignalsDeathTest, ACrashInsideTheProgramsOwnSafeStateRunsItAgain) {
+// A thread the program starts gets a stack of its own for the handler: its stack overflowing
+// still reaches the safe state.
+TEST_F(CrashSignalsDeathTest, AStackOverflowOnAThreadOfTheProgramsReachesTheSafeState) {
     EXPECT_EXIT(
         {
-            StartWithSafeState([] {
-                static int runs = 0;
-                if (++runs == 1) raise(SIGSEGV);
-                SafeState();
-            });
-            EnterSafeState();
+            StartWithSafeState(&SafeState);
+            std::thread([] {
+                const CrashSignals::ThreadStack stack;
+                Deeper(0);
+            }).join();
         },
-        KilledBySignal(SIGSEGV), HasSubstr("drive 0 V, stage off\n" + Crashed(SIGSEGV, kMade)));
+        EndedByCrash(SIGSEGV), HasSubstr("drive 0 V, stage off\n" + Crashed(SIGSEGV, kMade)));
 }
 
-// No window can show inside a signal handler: what the safe state reports goes to stderr.
-TEST_F(CrashSignalsDeathTest, WhatTheSafeStateReportsGoesToStderr) {
+// After the safe state the crash goes on to the handler that was there before (the
+// sanitizer's, in that build), with the signal's own information; a fault of the processor is
+// raised again, with its address, which a core dump keeps too.
+TEST_F(CrashSignalsDeathTest, TheEarlierHandlerGetsTheCrashAfterTheSafeState) {
+    struct Case {
+        const char* name;
+        void (*cause)();
+        std::string told;
+    };
+    const Case cases[] = {
+        {"a write through a bad pointer", [] { *reinterpret_cast<volatile int*>(std::uintptr_t{16}) = 1; },
+         "at 0x10, code " + std::to_string(SEGV_MAPERR) + ", raised again"},
+        {"raise()", [] { raise(SIGSEGV); }, "at (nil), code " + std::to_string(SI_TKILL) + "\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EXIT(
+            {
+                struct sigaction earlier = {};
+                earlier.sa_flags = SA_SIGINFO;
+                earlier.sa_sigaction = [](int signal, siginfo_t* info, void*) {
+                    // Not called from the crash handler, which runs on its own stack.
+                    stack_t stack = {};
+                    sigaltstack(nullptr, &stack);
+                    char line[128];
+                    const int n =
+                        std::snprintf(line, sizeof line, "earlier handler: %s at %p, code %d%s\n",
+                                      Signals::Name(signal), info->si_code > 0 ? info->si_addr : nullptr,
+                                      info->si_code, stack.ss_flags & SS_ONSTACK ? "" : ", raised again");
+                    [[maybe_unused]] const ssize_t w = write(STDERR_FILENO, line, size_t(n));
+                    _exit(3);
+                };
+                sigaction(SIGSEGV, &earlier, nullptr);
+                StartWithSafeState(&SafeState);
+                c.cause();
+            },
+            ::testing::ExitedWithCode(3),
+            HasSubstr("drive 0 V, stage off\n" + Crashed(SIGSEGV, kMade) + "earlier handler: SIGSEGV " +
+                      c.told));
+    }
+}
+
+#ifdef __SANITIZE_ADDRESS__
+// The sanitizer's own report of the crash, its address and stack, comes after the safe state.
+TEST_F(CrashSignalsDeathTest, TheSanitizersReportFollowsTheSafeState) {
     EXPECT_EXIT(
         {
-            ScriptedPrompt windows;
-            StartWithSafeState([] {
-                MsgBox("Error in WriteAnalogLine: board gone");
-                SafeState();
-            });
-            raise(SIGSEGV);
+            StartWithSafeState(&SafeState);
+            *reinterpret_cast<volatile int*>(std::uintptr_t{16}) = 1;
         },
-        KilledBySignal(SIGSEGV),
-        HasSubstr("[] Error in WriteAnalogLine: board gone\ndrive 0 V, stage off\n"));
+        ::testing::ExitedWithCode(1),
+        ContainsRegex("drive 0 V, stage off\n.*heater was put in its safe state.*"
+                      "AddressSanitizer: SEGV on unknown address 0x0+10.*#0 "));
+}
+#endif
+
+// A crash inside the safe state the program was running (a board driver failing under it):
+// the crash's own safe state still runs.
+TEST_F(CrashSignalsDeathTest, ACrashInsideTheProgramsOwnSafeStateStillRunsTheCrashsSafeState) {
+    EXPECT_EXIT(
+        {
+            StartWithSafeState(&SafeState);
+            SetSafeStateHook([] { raise(SIGSEGV); });
+            EnterSafeState();
+        },
+        EndedByCrash(SIGSEGV), HasSubstr("drive 0 V, stage off\n" + Crashed(SIGSEGV, kMade)));
 }
 
 // An end that made the heater safe on its way out is not followed by a second safe state
 // when the process then ends by a signal.
 TEST_F(CrashSignalsDeathTest, AfterAnEndThatMadeTheHeaterSafeACrashAddsNothing) {
-    const auto once = AllOf(HasSubstr("drive 0 V, stage off\n"), Not(ContainsRegex("stage off.*stage off")),
-                            Not(HasSubstr("The program crashed")));
+    const auto once =
+        AllOf(HasSubstr("ordered safe state\n"), Not(ContainsRegex("ordered safe state.*ordered safe state")),
+              Not(HasSubstr("drive 0 V")), Not(HasSubstr("The program crashed")));
     EXPECT_EXIT(
         {
             // Runs after the at-exit net, as a static's destructor would.
@@ -224,7 +372,7 @@ TEST_F(CrashSignalsDeathTest, AfterAnEndThatMadeTheHeaterSafeACrashAddsNothing) 
             StartWithSafeState(&SafeState);
             EndProgram(0);
         },
-        KilledBySignal(SIGSEGV), once);
+        EndedByCrash(SIGSEGV), once);
     EXPECT_EXIT(
         {
             StartWithSafeState(&SafeState);

@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/program_end.h"
@@ -113,6 +115,7 @@ class EndSignalsDeathTest : public EndSignalsTest {
     }
 };
 
+// Once the same signal's moment has passed (half a second), a second request is deliberate.
 TEST_F(EndSignalsDeathTest, ASecondRequestDuringTheOrderedEndEndsTheProgramAtOnce) {
     for (int second : kEndSignals) {
         SCOPED_TRACE(Signals::Name(second));
@@ -120,6 +123,7 @@ TEST_F(EndSignalsDeathTest, ASecondRequestDuringTheOrderedEndEndsTheProgramAtOnc
             {
                 EndSignals::Watch([second](int) {
                     std::fputs("ordered end\n", stderr);
+                    if (second == SIGTERM) std::this_thread::sleep_for(std::chrono::milliseconds(600));
                     raise(second);  // the operator or the system asks again
                     std::fputs("ran on\n", stderr);
                     std::exit(0);
@@ -129,6 +133,28 @@ TEST_F(EndSignalsDeathTest, ASecondRequestDuringTheOrderedEndEndsTheProgramAtOnc
             },
             ::testing::KilledBySignal(second),
             AllOf(HasSubstr("safe state\nordered end\n"), Not(HasSubstr("ran on"))));
+    }
+}
+
+// A terminal window closed under the program sends SIGHUP twice within milliseconds: one
+// request, before the ordered end starts and while it runs.
+TEST_F(EndSignalsDeathTest, TheSameRequestRepeatedWithinAMomentIsOneRequest) {
+    for (int s : kEndSignals) {
+        SCOPED_TRACE(Signals::Name(s));
+        EXPECT_EXIT(
+            {
+                EndSignals::Watch([s](int) {
+                    std::fputs("ordered end\n", stderr);
+                    raise(s);
+                    std::fputs("ran on\n", stderr);
+                    std::exit(0);
+                });
+                raise(s);
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                raise(s);
+                EndSignals::HandlePending();
+            },
+            ::testing::ExitedWithCode(0), HasSubstr("safe state\nordered end\nran on\n"));
     }
 }
 

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "platform/clock.h"
+#include "platform/crash_signals.h"
 #include "platform/errors.h"
 
 namespace {
@@ -283,6 +284,7 @@ void DtAcq32::DeliverDue(qint64 nowMs) {
 }
 
 void DtAcq32::PutSingleValue(int channel, double gain, int32_t value) {
+    const CrashSignals::BoardWrite write;
     lastError_ = 0;
     if (!BoardSelected()) return;  // an instance without a board (demo mode) drops the value
     if (configuredType_ == Dt::kAnalogOut) {

@@ -10,6 +10,7 @@
 
 #include "instrument/daq/mcc/cbw_backend.h"
 #include "instrument/daq/mcc/cbw_internal.h"
+#include "platform/crash_signals.h"
 
 namespace {
 
@@ -218,6 +219,7 @@ int cbFromEngUnits(int boardNum, int range, float engUnits, unsigned short* data
 }
 
 int cbAOut(int boardNum, int chan, int range, unsigned short dataValue) {
+    const CrashSignals::BoardWrite write;
     Record("cbAOut", {boardNum, chan, range, dataValue});
     if (int e = CbwSeam::Enter(CbwCall::AOut, boardNum, chan)) return e;
     CbwBackend* b = nullptr;
@@ -226,6 +228,7 @@ int cbAOut(int boardNum, int chan, int range, unsigned short dataValue) {
 }
 
 int cbDConfigPort(int boardNum, int portType, int direction) {
+    const CrashSignals::BoardWrite write;
     Record("cbDConfigPort", {boardNum, portType, direction});
     if (int e = CbwSeam::Enter(CbwCall::DConfigPort, boardNum)) return e;
     CbwBackend* b = nullptr;
@@ -234,6 +237,7 @@ int cbDConfigPort(int boardNum, int portType, int direction) {
 }
 
 int cbDConfigBit(int boardNum, int portType, int bitNum, int direction) {
+    const CrashSignals::BoardWrite write;
     Record("cbDConfigBit", {boardNum, portType, bitNum, direction});
     if (int e = CbwSeam::Enter(CbwCall::DConfigBit, boardNum)) return e;
     CbwBackend* b = nullptr;
@@ -242,6 +246,7 @@ int cbDConfigBit(int boardNum, int portType, int bitNum, int direction) {
 }
 
 int cbDBitOut(int boardNum, int portType, int bitNum, unsigned short bitValue) {
+    const CrashSignals::BoardWrite write;
     Record("cbDBitOut", {boardNum, portType, bitNum, bitValue});
     if (int e = CbwSeam::Enter(CbwCall::DBitOut, boardNum, bitNum)) return e;
     CbwBackend* b = nullptr;

@@ -2,9 +2,10 @@
 # The system ends the real program while a test heats: Orvalis_MC on the simulated
 # instrument at 60 times its speed, on a virtual X display and a fresh data root, a test
 # started as an operator would, then SIGTERM (what `kill` sends, and a logout or system
-# shutdown). The program must end on its own with 0, without a window waiting for an
-# answer, after the ordered end: the test ended and logged, the session's end in the test
-# log, the settings file and the parameter file's backup written.
+# shutdown), or SIGHUP twice 10 ms apart (a terminal window closed under the program: the
+# terminal, then its shell). The program must end on its own with 0, without a window waiting
+# for an answer, after the ordered end: the test ended and logged, the session's end in the
+# test log, the settings file and the parameter file's backup written.
 # Usage: end_by_signal_under_xvfb.sh <source dir> <build dir>. Exit 77: skipped.
 set -uo pipefail
 src="$1"
@@ -19,14 +20,22 @@ fail() {
   cat "$work"/out* 2>/dev/null
   exit 1
 }
-start_heating_test "$work/out1"
-touch "$work/signal-sent"
-sleep 1
-kill -TERM "$program_pid" || fail "the program was gone before the signal"
-echo "SIGTERM sent while the test heats"
+for request in "TERM 1" "HUP 2"; do
+  read -r signal times <<<"$request"
+  export ORVALIS_DATA_ROOT="$work/data-$signal"
+  log="$ORVALIS_DATA_ROOT/LogFiles/TestLog.txt"
+  start_heating_test "$work/out-$signal"
+  touch "$work/signal-sent"
+  sleep 1
+  for _ in $(seq "$times"); do
+    kill -"$signal" "$program_pid" || fail "the program was gone before the signal"
+    sleep 0.01
+  done
+  echo "SIG$signal sent $times time(s) while the test heats"
 
-wait_for_exit 30 SIGTERM
-[ $rc -eq 0 ] || fail "the program ended with $rc"
+  wait_for_exit 30 "SIG$signal"
+  [ $rc -eq 0 ] || fail "the program ended with $rc after SIG$signal"
 
-expect_ordered_end_by_system TERM "$work/signal-sent" "Ongoing Test Terminated" "running test's end"
+  expect_ordered_end_by_system "$signal" "$work/signal-sent" "Ongoing Test Terminated" "running test's end"
+done
 echo "passed"
