@@ -28,11 +28,20 @@ namespace modControl {
 
 namespace {
 
-// How far the core's four-reading mean falls below its limit before an over-temperature
-// event told is over: well above the mean's noise, a few tenths of a kelvin.
+// How far the core's readings fall below its limit before an over-temperature event told
+// is over: well above their noise, a few tenths of a kelvin.
 constexpr float kOverTempClearMarginK = 2.0f;
 
 float LatestTc1() { return gReadings[1][0]; }
+
+// The core has cooled once each reading of its four-reading mean is a margin below its
+// limit: a mean still lagging a core that has just stepped up does not count.
+bool CoreCooled() {
+    const auto& tc1 = gTcHistory[3];
+    return std::all_of(tc1.begin(), tc1.begin() + 4,
+                       [](float t) { return t < gConst[14] - kOverTempClearMarginK; });
+}
+
 float SlopeNow() { return gTc1Target - LatestTc1(); }
 
 PowerLaw::Loop LoadLoop() {
@@ -276,12 +285,9 @@ bool OverTempAbort() {
     const bool tj = TjOverLimit();
     const bool core = Tc1OverLimit();
     if (!tj && !core) {
-        // An event told is over once the core has cooled: its mean a margin below the
-        // limit, so the mean's noise about the limit does not tell it again, and its
-        // latest reading not above the limit, as the mean lags a core still rising after
-        // a Tj abort.
-        if (gReadings[1][2] < gConst[14] - kOverTempClearMarginK && !(LatestTc1() > gConst[14]))
-            gUtilState.OverTempTold = false;
+        // An event told is over once the core has cooled, so a core hovering about its
+        // limit is not told again.
+        if (CoreCooled()) gUtilState.OverTempTold = false;
         return false;
     }
     // A core that stays hot after the test has ended was told once: it only keeps the
@@ -294,8 +300,9 @@ bool OverTempAbort() {
     // The heater stays off while the message waits for the operator.
     EnterSafeState();
     gUtilState.OverTempTold = true;
-    QString text = TjOverLimit() ? "Error: Computed Tj temperature exceeds maximum limit!"
-                                 : "Error: Core temperature exceeds maximum limit!";
+    // The Tj test made above picks the text: its record is written once.
+    QString text = tj ? "Error: Computed Tj temperature exceeds maximum limit!"
+                      : "Error: Core temperature exceeds maximum limit!";
     text += "\r\n";
     if (gbBaseLineTest)
         text += "Possible cause: failing to use water droplet or bad head alignment in Baseline Test.\r\n";

@@ -383,7 +383,8 @@ TEST_F(SysFileTest, MissingKeysReadAsZeroOrEmpty) {
 
 // A chiller limit that is missing, empty or not a number keeps what the file holds (and
 // reads as 0) so that the Start names it; one beyond the program's set points is named by
-// its value. Written again, the file holds what it held (a missing key comes back empty).
+// its value, and the ends of those set points are sound. Written again, the file holds what it held (a
+// missing key comes back empty).
 TEST_F(SysFileTest, ChillerLimitsKeepWhatTheFileHolds) {
     const struct {
         const char* name;
@@ -395,6 +396,17 @@ TEST_F(SysFileTest, ChillerLimitsKeepWhatTheFileHolds) {
         const char* written;
     } cases[] = {
         {"sound", "ChillerMax=35", "ChillerMax=35", false, 35, "", "35"},
+        // The ends of what the program can set, and one degree beyond each.
+        {"highest", "ChillerMax=35", "ChillerMax=80", false, 80, "", "80"},
+        {"lowest", "ChillerMin=10", "ChillerMin=5", false, 5, "", "5"},
+        {"above the highest", "ChillerMax=35", "ChillerMax=81", false, 81,
+         "The system parameter file's ChillerMax (81) is not a chiller set point the program can set (5°C to "
+         "80°C).",
+         "81"},
+        {"below the lowest", "ChillerMin=10", "ChillerMin=4", false, 4,
+         "The system parameter file's ChillerMin (4) is not a chiller set point the program can set (5°C to "
+         "80°C).",
+         "4"},
         {"missing", "ChillerMax=35\r\n", "", true, 0, "The system parameter file's ChillerMax is missing.",
          ""},
         {"missing minimum", "ChillerMin=10\r\n", "", true, 0,

@@ -149,4 +149,6 @@ using OlderCoreAboutItsLimit = OverTemperature::CoreAboutItsLimitTest<OlderAbort
 
 TEST_F(OlderCoreAboutItsLimit, InTheReadyStateIsToldOncePerEvent) { CheckEachEventIsToldOnce(); }
 
+TEST_F(OlderCoreAboutItsLimit, AfterATjAbortIsTheSameEvent) { CheckATjAbortAndTheCoreAfterItAreOneEvent(); }
+
 }  // namespace

@@ -204,6 +204,8 @@ using CoreAboutItsLimit = OverTemperature::CoreAboutItsLimitTest<AbortRoad>;
 
 TEST_F(CoreAboutItsLimit, InTheReadyStateIsToldOncePerEvent) { CheckEachEventIsToldOnce(); }
 
+TEST_F(CoreAboutItsLimit, AfterATjAbortIsTheSameEvent) { CheckATjAbortAndTheCoreAfterItAreOneEvent(); }
+
 // A new test tells the core's event again, though the core has not cooled past the margin
 // since it was told: here a test started and stopped at once, the core then back over.
 TEST_F(CoreAboutItsLimit, ANewTestTellsItAgain) {

@@ -4,9 +4,11 @@
 // told once however long it hovers; so is one that cools a little and comes back. One
 // that cools well below its limit and comes back over it is a new event, told again.
 // Each message is the test's abort (one "Ongoing Test Terminated" record), and nothing
-// heats throughout.
+// heats throughout. So is a core that steps up to hover about its limit in a test: the
+// computed heater temperature's abort and the core's mean that follows are one event.
 //
-// The road class (a rig) provides: prompt_, StageOn(), HeaterDrive(), TestLogLines() and
+// The road class (a rig) provides: prompt_, StageOn(), HeaterDrive(), TestLogLines(),
+// ReachState(state) (a test started, up to its first tick in state) and
 // RunUntilDone(done, seconds) (lets the program run until done() holds between two ticks
 // or the seconds have passed).
 #include <gtest/gtest.h>
@@ -22,14 +24,16 @@
 namespace OverTemperature {
 
 // The core reads about its limit, a step of a fixed pattern each second of the program's
-// clock, from 0.1 to 0.6 K above or below it: its four-reading mean crosses the limit both
-// ways every few seconds, and single readings fall below it more often still.
-inline void CoreHoversAboutItsLimit() {
+// clock, from 0.1 to 0.6 K above or below it, from the pattern's firstStep on: its
+// four-reading mean crosses the limit both ways every few seconds, and single readings
+// fall below it more often still.
+inline void CoreHoversAboutItsLimit(int firstStep = 0) {
     static constexpr double kOffsets[] = {0.4, 0.6, 0.1, 0.3, -0.2, -0.6, -0.1, -0.5, 0.2, -0.4};
     const double limit = CoreLimit();
-    Sim::TheInstrument().SetTcSource(1, [limit] {
-        const qint64 second = AppClock().MonotonicMs() / 1000;
-        return std::optional<double>(limit + kOffsets[second % 10]);
+    const qint64 start = AppClock().MonotonicMs() / 1000 - firstStep;
+    Sim::TheInstrument().SetTcSource(1, [limit, start] {
+        const qint64 step = AppClock().MonotonicMs() / 1000 - start;
+        return std::optional<double>(limit + kOffsets[step % 10]);
     });
 }
 
@@ -60,6 +64,9 @@ class CoreAboutItsLimitTest : public Road {
         return n;
     }
     int Terminated() const { return int(this->TestLogLines().filter("Ongoing Test Terminated").size()); }
+    int TjRecords() const {
+        return int(this->TestLogLines().filter("Computed Tj is above max limit").size());
+    }
 
     void CheckEachEventIsToldOnce() {
         ASSERT_EQ(gTestState, -2);
@@ -86,6 +93,35 @@ class CoreAboutItsLimitTest : public Road {
             EXPECT_EQ(gTestState, -2);
         }
         EXPECT_FALSE(heated);
+    }
+
+    // In the equilibrium search the core steps up to hover about its limit: the computed
+    // heater temperature passes its limit at once, the next readings fall below the core's
+    // limit while its mean still lags far below, and then the mean passes the limit. One
+    // event: one message, one abort record and one Tj record, and nothing heats after it.
+    void CheckATjAbortAndTheCoreAfterItAreOneEvent() {
+        this->ReachState(3);
+        if (this->HasFatalFailure()) return;
+        ASSERT_GT(HeaterR() * gPowerReadings[2] + CoreLimit() - 0.6, TjLimit()) << "too little power";
+        const int terminatedBefore = Terminated();
+        const int tjBefore = TjRecords();
+        this->prompt_.ExpectMsgBox("Error: Computed Tj temperature exceeds maximum limit!", Vb::vbOK,
+                                   Vb::vbExclamation, "Critical Overtemp Error!");
+        CoreHoversAboutItsLimit(3);  // 0.3 K over, then below
+        bool heatedAfter = false;
+        this->RunUntilDone(
+            [this, &heatedAfter] {
+                heatedAfter = heatedAfter ||
+                              (Told() > 0 && (this->StageOn() || std::fabs(this->HeaterDrive()) > 0.001));
+                return false;
+            },
+            60);
+        EXPECT_TRUE(this->prompt_.AllAnswered()) << "not told";
+        EXPECT_EQ(Told(), 1);
+        EXPECT_EQ(Terminated() - terminatedBefore, 1) << "the test log's abort records";
+        EXPECT_EQ(TjRecords() - tjBefore, 1);
+        EXPECT_EQ(gTestState, -2);
+        EXPECT_FALSE(heatedAfter);
     }
 };
 

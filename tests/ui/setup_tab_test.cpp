@@ -17,6 +17,7 @@
 #include "instrument/daq/das_calls.h"
 #include "platform/profile.h"
 #include "platform/vb_format.h"
+#include "sequencer/safety_checks.h"
 #include "tests/instrument/das_test_env.h"
 #include "tests/support/test_env.h"
 #include "tests/support/window_grab.h"
@@ -248,6 +249,26 @@ TEST_F(SetupTabTest, RefusedEntriesLeaveTheFilesUntouched) {
     EXPECT_EQ(Key("Password"), password);
     EXPECT_EQ(Key("SampleTemp"), sampleTemp);
     EXPECT_EQ(Key("Batch"), "20/30/0/0/0/0");
+}
+
+// Every chiller limit the tab's up-downs offer, from the lowest to the highest they step
+// to, is stored on leaving the tab as one a Start accepts.
+TEST_F(SetupTabTest, EveryChillerLimitOfferedIsAcceptedAtStart) {
+    Enter();
+    for (MainCtl upDown : {MainCtl::SetPtMinUpDn, MainCtl::SetPtMaxUpDn}) {
+        const int lowest = view.UpDownProperty(upDown, UpDn::Min);
+        const int highest = view.UpDownProperty(upDown, UpDn::Max);
+        ASSERT_LT(lowest, highest);
+        for (int value = lowest; value <= highest; ++value) {
+            SCOPED_TRACE(testing::Message()
+                         << (upDown == MainCtl::SetPtMinUpDn ? "ChillerMin " : "ChillerMax ") << value);
+            Step(upDown, value);
+            Leave();
+            EXPECT_TRUE(modUtils::ChillerLimitsOk());
+            Enter();
+        }
+    }
+    EXPECT_TRUE(prompt.AllAnswered());
 }
 
 }  // namespace

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # The two programs started one after the other by the README's run command, each in the
 # data root it picks itself under a fresh home: Orvalis_MC, then Orvalis
-# (ORVALIS_PROGRAM=Orvalis), then Orvalis_MC again, each to the ready state and its end
-# after --quit-after, its start-up windows answered with xdotool. The older program runs
-# in a data root of its own on a model 9100 and leaves Orvalis_MC's data root as it was;
-# the third run is again Orvalis_MC on its model 9121. Orvalis pointed at Orvalis_MC's data
-# root gets no Simulator.ini there.
+# (ORVALIS_PROGRAM=Orvalis), then Orvalis_MC again, each to the ready state, its start-up
+# windows answered with xdotool, and then to its ordered end on SIGTERM. The older program
+# runs in a data root of its own on a model 9100 and leaves Orvalis_MC's data root as it
+# was; the third run is again Orvalis_MC on its model 9121. Orvalis pointed at Orvalis_MC's
+# data root gets no Simulator.ini there.
 # Usage: run_both_programs_under_xvfb.sh <source dir> <build dir>. Exit 77: skipped.
 set -uo pipefail
 src="$1"
@@ -16,10 +16,17 @@ unset ORVALIS_DATA_ROOT ORVALIS_PROGRAM
 newer="$XDG_DATA_HOME/Orvalis"
 older="$XDG_DATA_HOME/Orvalis-9100"
 
-# Runs run.sh for one program to its end, answering the start-up windows on the way.
-run_to_end() {  # output file, program, seconds to --quit-after
-  ORVALIS_PROGRAM="$2" start "$1" --quit-after "$3"
-  wait_for_end $(($3 + 120)) "$2"
+# Runs run.sh for one program to its ready state, answering the start-up windows on the
+# way, then ends it as the system does: its ordered end, with 0, in the test log of the
+# data root given.
+run_to_end() {  # output file, program, its data root
+  log="$3/LogFiles/TestLog.txt"
+  ORVALIS_PROGRAM="$2" start "$1" --quit-after 600  # a net for a program that never ends
+  wait_for_ready_window
+  kill -TERM "$program_pid" || fail "$2 was gone before the signal"
+  wait_for_exit 60 SIGTERM
+  [ $rc -eq 0 ] || fail "$2 ended with $rc"
+  grep -q "Orvalis Session Terminated" "$log" || fail "$2 did not end in order"
 }
 # Every folder and file of a data root with its content.
 state() {  # data root
@@ -30,12 +37,12 @@ launched_for() {  # data root, model
   grep -q "Conduvant Model: $2" "$1/LogFiles/TestLog.txt" 2>/dev/null
 }
 
-run_to_end "$work/out1" Orvalis_MC "${QUIT_AFTER:-30}"
+run_to_end "$work/out1" Orvalis_MC "$newer"
 launched_for "$newer" 9121 || fail "Orvalis_MC was not launched for a model 9121"
 [ -e "$newer/Simulator.ini" ] && fail "a Simulator.ini in Orvalis_MC's data root"
 state "$newer" >"$work/newer-before"
 
-run_to_end "$work/out2" Orvalis "${QUIT_AFTER_OLDER:-60}"
+run_to_end "$work/out2" Orvalis "$older"
 launched_for "$older" 9100 || fail "Orvalis was not launched for a model 9100 in its own data root"
 grep -q $'^TesterModel=9100\r$' "$older/VEVUraVized.dat" || fail "no model-9100 parameter file for Orvalis"
 state "$newer" >"$work/newer-after"
@@ -51,8 +58,7 @@ program_pid=""
 grep -q "no Simulator.ini of that model is put there" "$work/out4" || fail "run.sh did not say why"
 
 : >"$newer/LogFiles/TestLog.txt"
-run_to_end "$work/out3" Orvalis_MC "${QUIT_AFTER:-30}"
+run_to_end "$work/out3" Orvalis_MC "$newer"
 launched_for "$newer" 9121 || fail "Orvalis_MC was not launched for a model 9121 again"
-grep -q "Orvalis Session Terminated" "$newer/LogFiles/TestLog.txt" || fail "the third run did not end in order"
 [ -e "$newer/Simulator.ini" ] && fail "a Simulator.ini in Orvalis_MC's data root"
 echo "passed"
