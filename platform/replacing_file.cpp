@@ -72,7 +72,6 @@ bool ReplacingFile::open(OpenMode mode) {
 bool ReplacingFile::commit() {
     if (temporary_.isEmpty()) return Failed(QStringLiteral("the file is not open"));
     QString reason;
-    errno = 0;
     if (cancelled_)
         reason = QStringLiteral("the writing was cancelled");
     else if (!flush() || error() != NoError)
