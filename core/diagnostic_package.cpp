@@ -48,21 +48,35 @@ QByteArray WithoutPassword(const QByteArray& bytes) {
     return kept.join('\n');
 }
 
-// An archive being added to: the bytes of each member are held until it is closed.
+// An archive being added to: the bytes of each member are held until it is closed. It is
+// built in memory and written whole as every rewrite is, under the program's own temporary
+// name (libzip's own rewrite would leave a temporary file of its naming when cut short).
 class OpenZip {
   public:
-    explicit OpenZip(const QString& path) {
-        int error = 0;
-        zip_ = zip_open(QFile::encodeName(path).constData(), 0, &error);
-        if (!zip_) {
-            zip_error_t e;
-            zip_error_init_with_code(&e, error);
-            why_ = QString::fromLocal8Bit(zip_error_strerror(&e));
-            zip_error_fini(&e);
+    explicit OpenZip(const QString& path) : path_(path) {
+        QFile file;
+        if (!TextFile::OpenChecked(file, path, TextFile::Use::Read, &why_)) return;
+        const QByteArray& archive = held_.emplace_back(file.readAll());
+        if (file.error() != QFileDevice::NoError) {
+            why_ = file.errorString();
+            return;
         }
+        zip_error_t error;
+        zip_error_init(&error);
+        source_ = zip_source_buffer_create(archive.constData(), zip_uint64_t(archive.size()), 0, &error);
+        if (source_) zip_ = zip_open_from_source(source_, 0, &error);
+        if (zip_) {
+            zip_source_keep(source_);  // read again once the archive is closed
+        } else {
+            why_ = QString::fromLocal8Bit(zip_error_strerror(&error));
+            if (source_) zip_source_free(source_);
+            source_ = nullptr;
+        }
+        zip_error_fini(&error);
     }
     ~OpenZip() {
         if (zip_) zip_discard(zip_);
+        if (source_) zip_source_free(source_);
     }
     OpenZip(const OpenZip&) = delete;
     OpenZip& operator=(const OpenZip&) = delete;
@@ -92,13 +106,21 @@ class OpenZip {
         return true;
     }
 
-    // Writes the archive (through a temporary file and a rename).
+    // Writes the archive.
     bool Close() {
-        if (zip_close(zip_) == 0) {
-            zip_ = nullptr;
-            return true;
+        if (zip_close(zip_) != 0) return Fail(ZipError(zip_));
+        zip_ = nullptr;
+        QByteArray bytes;
+        if (zip_source_open(source_) < 0) return Fail(SourceError());
+        zip_int64_t size = -1;
+        if (zip_source_seek(source_, 0, SEEK_END) == 0) size = zip_source_tell(source_);
+        if (size >= 0 && zip_source_seek(source_, 0, SEEK_SET) == 0) {
+            bytes.resize(qsizetype(size));
+            if (zip_source_read(source_, bytes.data(), zip_uint64_t(size)) != size) size = -1;
         }
-        return Fail(ZipError(zip_));
+        zip_source_close(source_);
+        if (size < 0) return Fail(SourceError());
+        return TextFile::RewriteBytes(path_, bytes, &why_);
     }
 
   private:
@@ -106,6 +128,10 @@ class OpenZip {
         why_ = reason;
         return false;
     }
+    QString SourceError() { return QString::fromLocal8Bit(zip_error_strerror(zip_source_error(source_))); }
+
+    QString path_;
+    zip_source_t* source_ = nullptr;
     zip_t* zip_ = nullptr;
     std::list<QByteArray> held_;  // members' bytes stay in place until the archive is written
     QString why_;

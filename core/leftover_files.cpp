@@ -10,6 +10,7 @@
 #include "core/logs.h"
 #include "core/settings_file.h"
 #include "core/system_file.h"
+#include "platform/partial_file_name.h"
 
 namespace modFileUtils {
 
@@ -40,25 +41,12 @@ bool Is(const QString& path, mode_t kind) {
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && (st.st_mode & S_IFMT) == kind;
 }
 
-// The six random characters of a rewrite's temporary file. They are mixed case nearly always
-// (about 95 in 100): a suffix of one case, or a capitalised word ("backup", "BACKUP", "Backup",
-// "201224"), is what an operator names a copy, and that copy is kept, at the price of a rare
-// leftover that stays.
-bool RandomSuffix(const QString& suffix) {
-    static const QRegularExpression word(QRegularExpression::anchoredPattern("[A-Z][a-z0-9]{5}"));
-    bool upper = false;
-    bool lower = false;
-    for (const QChar c : suffix) {
-        upper = upper || (c >= 'A' && c <= 'Z');
-        lower = lower || (c >= 'a' && c <= 'z');
-    }
-    return upper && lower && !word.match(suffix).hasMatch();
-}
-
 }  // namespace
 
 QStringList RemoveLeftoverTempFiles(const QString& root) {
-    static const QRegularExpression temporary(QRegularExpression::anchoredPattern("(.+)\\.([A-Za-z0-9]{6})"));
+    static const QRegularExpression temporary(
+        QRegularExpression::anchoredPattern("(.+)" + QRegularExpression::escape(kPartialFileInfix) +
+                                            QStringLiteral("[A-Za-z0-9]{%1}").arg(kPartialFileSuffixLength)));
     const QRegularExpression rewritten = RewrittenFiles();
     const QDir top(root);
     // The root and its own folders (no link to a folder elsewhere): where those files lie.
@@ -70,13 +58,11 @@ QStringList RemoveLeftoverTempFiles(const QString& root) {
         for (const QString& name :
              QDir(top.filePath(folder)).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
             const QRegularExpressionMatch match = temporary.match(name);
-            if (!match.hasMatch() || !RandomSuffix(match.captured(2)) ||
-                !rewritten.match(folder + match.captured(1)).hasMatch())
-                continue;
+            if (!match.hasMatch() || !rewritten.match(folder + match.captured(1)).hasMatch()) continue;
             const QString path = top.filePath(folder + name);
             if (!Is(path, S_IFREG) || !QFile::remove(path)) continue;
             removed << folder + name;
-            ErrorLog("Removed a leftover temporary file: " + folder + name);
+            ErrorLogIfWritable("Removed a leftover temporary file: " + folder + name);
         }
     }
     return removed;

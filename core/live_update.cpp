@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QUrl>
 #include <cerrno>
 #include <memory>
@@ -14,6 +13,7 @@
 #include "core/settings_file.h"
 #include "core/utils.h"
 #include "platform/global_state.h"
+#include "platform/replacing_file.h"
 #include "platform/text_file.h"
 
 namespace modLiveUpdate {
@@ -214,8 +214,7 @@ DownloadResult Download(const QString& url, const QString& path, qint64 maxBytes
     DownloadResult result;
     {
         // Written beside the target and renamed over it only when complete.
-        QSaveFile file(path);
-        file.setDirectWriteFallback(false);
+        ReplacingFile file(path);
         if (!file.open(QIODevice::WriteOnly)) return {Outcome::Failed, file.errorString()};
         const Transport& transport = CurrentTransport();
         result = transport ? transport(url, file, maxBytes, timeLimitSecs, progress)

@@ -84,9 +84,9 @@ namespace {
 QString ErrorLogLine(const QString& text) {
     return text + ErrorLogFolderText() + " " + gsDataFileName + " " + DateText() + " " + TimeText();
 }
-}  // namespace
 
-void ErrorLog(const QString& text) {
+// Appends the line; the failure's description, or "" when written.
+QString WriteErrorLog(const QString& text) {
     try {
         const QString path = InLogFolder("ErrorLog.txt");
         // Checked first: a link or the like in its place is not removed either.
@@ -95,10 +95,19 @@ void ErrorLog(const QString& text) {
             throw OrvalisError(kErrPermissionDenied, "Permission denied: ErrorLog.txt");
         if (!why.isEmpty() || !TextFile::AppendLine(path, ErrorLogLine(text), &why))
             throw OrvalisError(kErrDeviceIO, "Could not write to ErrorLog.txt (" + why + ")");
+        return QString();
     } catch (const OrvalisError& e) {
-        modUtils::ReportError(0, "ErrorLog", e.Description());
+        return e.Description();
     }
 }
+}  // namespace
+
+void ErrorLog(const QString& text) {
+    const QString failure = WriteErrorLog(text);
+    if (!failure.isEmpty()) modUtils::ReportError(0, "ErrorLog", failure);
+}
+
+void ErrorLogIfWritable(const QString& text) { WriteErrorLog(text); }
 
 void SavePowerHistory(const PowerHistoryTable& table) {
     try {

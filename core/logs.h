@@ -15,6 +15,9 @@ namespace modFileUtils {
 // Appends text + ErrorLogFolderText() + " " + gsDataFileName + " " + date + " " + time to "ErrorLog.txt",
 // starting the file afresh when it has grown above 50,000 bytes.
 void ErrorLog(const QString& text);
+// The same line, dropped unreported when it cannot be written: for what is noted before the
+// log folder is made, which nothing then may stop.
+void ErrorLogIfWritable(const QString& text);
 // What the error-log line carries between the text and the data file name: nothing, the
 // older program the data folder.
 QString ErrorLogFolderText();

@@ -1,6 +1,5 @@
 // The file itself: header, objects, page tree, resources, pages, catalog,
 // cross-reference table and trailer, with the byte offset of every object.
-#include <QSaveFile>
 #include <algorithm>
 #include <cerrno>
 
@@ -9,6 +8,7 @@
 #include "platform/clock.h"
 #include "platform/errors.h"
 #include "platform/prompt.h"
+#include "platform/replacing_file.h"
 #include "platform/text_file.h"
 #include "platform/vb_format.h"
 

@@ -19,7 +19,7 @@
 #include "pdf/afm_metrics.h"
 #include "pdf/jpeg_info.h"
 
-class QSaveFile;
+class ReplacingFile;
 
 class PDFPrinter {
   public:
@@ -214,7 +214,7 @@ class PDFPrinter {
     void ImageMessage(const QString& reason);
 
     // ---- Output
-    std::unique_ptr<QSaveFile> output;
+    std::unique_ptr<ReplacingFile> output;
     QString outputError;
     QByteArray objectBuffer;
     QByteArray pageContent;

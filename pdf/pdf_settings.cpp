@@ -1,10 +1,10 @@
 // Document, page and viewer settings, the output file and the watermark.
 #include <QFileInfo>
-#include <QSaveFile>
 #include <cmath>
 
 #include "pdf/pdf_printer.h"
 #include "platform/prompt.h"
+#include "platform/replacing_file.h"
 #include "platform/text_file.h"
 #include "platform/vb_format.h"
 
@@ -120,7 +120,7 @@ void PDFPrinter::PDFfileName(const QString& path) {
         output.reset();
         return;
     }
-    output = std::make_unique<QSaveFile>(outputPath);
+    output = std::make_unique<ReplacingFile>(outputPath);
     if (!output->open(QIODevice::WriteOnly)) {
         outputError = QStringLiteral("Cannot create %1: %2").arg(path, output->errorString());
         output.reset();

@@ -5,10 +5,11 @@
 #include <unistd.h>
 
 #include <QDir>
-#include <QSaveFile>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+
+#include "platform/replacing_file.h"
 
 namespace TextFile {
 
@@ -181,10 +182,10 @@ bool RewriteLines(const QString& path, const QStringList& lines, QString* why) {
 }
 
 bool RewriteBytes(const QString& path, const QByteArray& bytes, QString* why) {
-    // QSaveFile alone would write a link's target and put a file in place of a FIFO or device.
+    // The rename alone would put a file in place of a link, FIFO or device.
     const QString refusal = Refusal(path, Use::Write);
     if (!refusal.isEmpty()) return Failed(why, refusal);
-    QSaveFile file(path);
+    ReplacingFile file(path);
     // The bytes go out in one write, without a copy into a buffer first.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return Failed(why, file.errorString());
     errno = 0;
@@ -196,7 +197,7 @@ bool RewriteBytes(const QString& path, const QByteArray& bytes, QString* why) {
     return CommitComplete(file, bytes.size(), why);
 }
 
-bool CommitComplete(QSaveFile& file, qint64 size, QString* why) {
+bool CommitComplete(ReplacingFile& file, qint64 size, QString* why) {
     // A write cut short (a full disk, a file-size limit) sets no error of its own, and
     // commit() would rename the part written over the good file: the bytes on disk are
     // counted first. The reason is the one the failed write left in errno.

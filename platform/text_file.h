@@ -5,7 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-class QSaveFile;
+class ReplacingFile;
 
 namespace TextFile {
 
@@ -33,15 +33,15 @@ inline bool AppendLine(const QString& path, const QString& line, QString* why = 
     return AppendLines(path, {line}, why);
 }
 
-// Replaces the whole file atomically: written to a temporary file beside it and
-// renamed over the old one, so a failure leaves the old file as it was.
+// Replaces the whole file atomically (platform/replacing_file.h): written to a temporary
+// file beside it and renamed over the old one, so a failure leaves the old file as it was.
 bool RewriteLines(const QString& path, const QStringList& lines, QString* why = nullptr);
 bool RewriteBytes(const QString& path, const QByteArray& bytes, QString* why = nullptr);
 // Renames the written temporary file over its target only when all size bytes reached
 // it; otherwise drops it, so the old file stays. A write cut short by a full disk or a
 // file-size limit sets no error of its own: this is the one check that sees it. The
 // reason given is errno's, so a caller clears errno before its writes.
-bool CommitComplete(QSaveFile& file, qint64 size, QString* why = nullptr);
+bool CommitComplete(ReplacingFile& file, qint64 size, QString* why = nullptr);
 
 // Why a write to the file failed: the text of errno as the failed write left it, else
 // the file's own error text. Callers clear errno before their writes.

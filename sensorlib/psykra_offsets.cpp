@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/partial_file_name.h"
 #include "sensorlib/psykra_number.h"
 
 namespace fs = std::filesystem;
@@ -138,9 +139,9 @@ void EnsureOffsetsFile(const std::string& path) {
     fs::create_directories(file.parent_path(), ec);
     if (fs::exists(fs::symlink_status(file, ec))) return;
 
-    // Written under a temporary name and linked into place, so a full disk leaves no half
-    // file behind and a file another program created meanwhile is not overwritten.
-    std::string temp = path + ".XXXXXX";
+    // Written under the program's temporary name and linked into place, so a full disk leaves
+    // no half file behind and a file another program created meanwhile is not overwritten.
+    std::string temp = path + kPartialFileInfix + std::string(kPartialFileSuffixLength, 'X');
     const int fd = ::mkstemp(temp.data());
     if (fd < 0) return;
     const bool written = ::fchmod(fd, 0644) == 0 && WriteAll(fd, DefaultOffsetsText());

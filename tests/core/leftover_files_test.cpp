@@ -10,6 +10,8 @@
 
 #include "core/folders.h"
 #include "core/globals.h"
+#include "platform/replacing_file.h"
+#include "tests/support/operator_copies.h"
 #include "tests/support/special_files.h"
 #include "tests/support/test_env.h"
 
@@ -18,60 +20,52 @@ namespace {
 enum class Kind { File, LinkToFile, DanglingLink, Folder, Fifo, InLinkedFolder };
 
 struct Entry {
-    const char* path;  // below the data root
+    QString path;  // below the data root
     Kind kind;
     bool removed;
 };
 
 const Entry kEntries[] = {
-    // The temporary files of the rewrites: QSaveFile's "<name>.XXXXXX" (letters) and
-    // mkstemp's (letters and digits), nearly always of mixed case.
-    {"Orvalis.ini.AbCdEf", Kind::File, true},
-    {"Orvalis.ini.a1B2c3", Kind::File, true},
-    {"VEVUravized.dat.Xy12Zq", Kind::File, true},
-    {"vevuravized.DAT.qwErty", Kind::File, true},  // the parameter file is found without regard to case
-    {"VEVUraVized.dat.QwErTy", Kind::File, true},  // the older program's spelling
-    {"VEVUravized1001.bak.Zz9Yy8", Kind::File, true},
-    {"VEVUravized.bak.aaaAaa", Kind::File, true},  // the backup of serial number 0
-    {"Psykra/Psykra_Offsets.ini.k3J9x0", Kind::File, true},
-    {"LogFiles/HobbsMeter 1001.dat.AbCdEf", Kind::File, true},
-    {"Calib-1001/PressRegCal.txt.AbCdEf", Kind::File, true},
-    {"LiveUpdate/Orvalis_Version.htm.AbCdEf", Kind::File, true},
-    {"LiveUpdate/Orvalis214.zip.AbCdEf", Kind::File, true},
-    {"LiveUpdate/Orvalis214.zip.sig.AbCdEf", Kind::File, true},
-    {"RuderOz/RuderOz_12142026.zip.AbCdEf", Kind::File, true},
+    // The temporary files of the program's rewrites, beside each file it rewrites whole.
+    {"Orvalis.ini.orvalis-partial-AbCdEf", Kind::File, true},
+    {"Orvalis.ini.orvalis-partial-abcdef", Kind::File, true},
+    {"VEVUravized.dat.orvalis-partial-Xy12Zq", Kind::File, true},
+    {"vevuravized.DAT.orvalis-partial-qwErty", Kind::File, true},  // found without regard to case
+    {"VEVUraVized.dat.orvalis-partial-QWERTY", Kind::File, true},  // the older program's spelling
+    {"VEVUravized1001.bak.orvalis-partial-Zz9Yy8", Kind::File, true},
+    {"VEVUravized.bak.orvalis-partial-123456", Kind::File, true},  // the backup of serial number 0
+    {"Psykra/Psykra_Offsets.ini.orvalis-partial-k3J9x0", Kind::File, true},
+    {"LogFiles/HobbsMeter 1001.dat.orvalis-partial-AbCdEf", Kind::File, true},
+    {"Calib-1001/PressRegCal.txt.orvalis-partial-AbCdEf", Kind::File, true},
+    {"LiveUpdate/Orvalis_Version.htm.orvalis-partial-AbCdEf", Kind::File, true},
+    {"LiveUpdate/Orvalis214.zip.orvalis-partial-AbCdEf", Kind::File, true},
+    {"LiveUpdate/Orvalis214.zip.sig.orvalis-partial-AbCdEf", Kind::File, true},
+    {"RuderOz/RuderOz_12142026.zip.orvalis-partial-AbCdEf", Kind::File, true},
     // Names that are not those of the program's temporary files.
     {"Orvalis.ini", Kind::File, false},
-    {"Orvalis.ini.bak", Kind::File, false},
-    {"Orvalis.ini.backup1", Kind::File, false},
-    // An operator's copy whose suffix has six letters or digits, but of one case or a
-    // capitalised word: a rewrite's random suffix is mixed case.
-    {"Orvalis.ini.backup", Kind::File, false},
-    {"Orvalis.ini.BACKUP", Kind::File, false},
-    {"Orvalis.ini.Backup", Kind::File, false},
-    {"Orvalis.ini.before", Kind::File, false},
-    {"VEVUravized.dat.201224", Kind::File, false},
-    {"VEVUravized.dat.Old123", Kind::File, false},
-    {"Psykra/Psykra_Offsets.ini.abc123", Kind::File, false},
-    {"Orvalis.ini.abc12", Kind::File, false},
-    {"Orvalis.ini.abc-12", Kind::File, false},
-    {"Orvalis.ini.abc123.txt", Kind::File, false},
-    {"ORVALIS.INI.abcdef", Kind::File, false},  // the settings file has one spelling
-    {"xOrvalis.ini.abc123", Kind::File, false},
-    {".Orvalis.ini.abc123", Kind::File, false},
-    {"notes.txt.abc123", Kind::File, false},
-    {"VEVUravized.dat.old.abc123", Kind::File, false},
-    {"VEVUravized12a.bak.abc123", Kind::File, false},
-    {"LogFiles/TestLog.txt.AbCdEf", Kind::File, false},  // appended to, never rewritten
-    {"Data/Orvalis.ini.AbCdEf", Kind::File, false},      // another folder's
-    {"Psykra/Orvalis.ini.AbCdEf", Kind::File, false},
-    {"Data/Tests/VEVUravized.dat.AbCdEf", Kind::File, false},
+    {"Orvalis.ini.orvalis-partial-", Kind::File, false},
+    {"Orvalis.ini.orvalis-partial-AbCdE", Kind::File, false},
+    {"Orvalis.ini.orvalis-partial-AbCdEfG", Kind::File, false},
+    {"Orvalis.ini.orvalis-partial-AbC-Ef", Kind::File, false},
+    {"Orvalis.ini.orvalis-partial-AbCdEf.txt", Kind::File, false},
+    {"Orvalis.ini.Orvalis-Partial-AbCdEf", Kind::File, false},
+    {"Orvalis.ini.orvalis-partial-AbCdEf.orvalis-partial-AbCdEf", Kind::File, false},
+    {"ORVALIS.INI.orvalis-partial-AbCdEf", Kind::File, false},  // the settings file has one spelling
+    {"xOrvalis.ini.orvalis-partial-AbCdEf", Kind::File, false},
+    {".Orvalis.ini.orvalis-partial-AbCdEf", Kind::File, false},
+    {"notes.txt.orvalis-partial-AbCdEf", Kind::File, false},
+    {"VEVUravized.dat.old.orvalis-partial-AbCdEf", Kind::File, false},
+    {"VEVUravized12a.bak.orvalis-partial-AbCdEf", Kind::File, false},
+    {"LogFiles/TestLog.txt.orvalis-partial-AbCdEf", Kind::File, false},  // appended to, never rewritten
+    {"Data/Orvalis.ini.orvalis-partial-AbCdEf", Kind::File, false},      // another folder's
+    {"Psykra/Orvalis.ini.orvalis-partial-AbCdEf", Kind::File, false},
+    {"Data/Tests/VEVUravized.dat.orvalis-partial-AbCdEf", Kind::File, false},
     // Entries of a matching name that are no regular file of the root's own folders.
-    {"Orvalis.ini.LinkTo", Kind::LinkToFile, false},
-    {"Orvalis.ini.DangLe", Kind::DanglingLink, false},
-    {"VEVUravized.dat.FoLder", Kind::Folder, false},
-    {"Orvalis.ini.FiFo12", Kind::Fifo, false},
-    {"Calib-2002/PressRegCal.txt.AbCdEf", Kind::InLinkedFolder, false},  // the folder is a link
+    {"Orvalis.ini.orvalis-partial-LinkTo", Kind::LinkToFile, false},
+    {"Orvalis.ini.orvalis-partial-DangLe", Kind::DanglingLink, false},
+    {"VEVUravized.dat.orvalis-partial-FoLder", Kind::Folder, false},
+    {"Orvalis.ini.orvalis-partial-FiFo12", Kind::Fifo, false},
+    {"Calib-2002/PressRegCal.txt.orvalis-partial-AbCdEf", Kind::InLinkedFolder, false},  // a link
 };
 
 class LeftoverFiles : public ::testing::Test {
@@ -126,9 +120,11 @@ class LeftoverFiles : public ::testing::Test {
 };
 
 TEST_F(LeftoverFiles, OnlyTheProgramsOwnTemporaryFilesAreRemoved) {
+    std::vector<Entry> entries(std::begin(kEntries), std::end(kEntries));
+    for (const QString& copy : OperatorCopies::kCopies) entries.push_back({copy, Kind::File, false});
     std::vector<Entry> made;
     QStringList expected;
-    for (const Entry& e : kEntries) {
+    for (const Entry& e : entries) {
         if (!Make(e)) continue;
         made.push_back(e);
         if (e.removed) expected << e.path;
@@ -137,7 +133,7 @@ TEST_F(LeftoverFiles, OnlyTheProgramsOwnTemporaryFilesAreRemoved) {
     QStringList removed = modFileUtils::RemoveLeftoverTempFiles(gsCommonDataPath);
 
     for (const Entry& e : made) {
-        SCOPED_TRACE(e.path);
+        SCOPED_TRACE(e.path.toStdString());
         if (e.removed)
             EXPECT_FALSE(QFileInfo(root_.file(e.path)).exists() || QFileInfo(root_.file(e.path)).isSymLink());
         else
@@ -149,6 +145,22 @@ TEST_F(LeftoverFiles, OnlyTheProgramsOwnTemporaryFilesAreRemoved) {
     // Each removal is noted in the error log.
     const QString log = QString::fromLatin1(ReadBytes(gsLogPath + "ErrorLog.txt"));
     for (const QString& path : expected) EXPECT_TRUE(log.contains(path)) << path.toStdString();
+}
+
+// What a rewrite cut short by the program's end leaves is found by the next start.
+TEST_F(LeftoverFiles, TheTemporaryFileOfARewriteUnderWayIsALeftover) {
+    const QString path = root_.file("Orvalis.ini");
+    WriteBytes(path, "[General]\r\n");
+    ReplacingFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write("[Gen"), 4);
+    ASSERT_TRUE(file.flush());
+
+    const QStringList removed = modFileUtils::RemoveLeftoverTempFiles(gsCommonDataPath);
+
+    ASSERT_EQ(removed.size(), 1);
+    EXPECT_TRUE(removed.at(0).startsWith("Orvalis.ini.")) << removed.at(0).toStdString();
+    EXPECT_EQ(ReadBytes(path), "[General]\r\n");
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "sequencer/sequencer_globals.h"
 #include "sim/simulation.h"
 #include "tests/older/older_test_env.h"
+#include "tests/support/operator_copies.h"
 #include "tests/support/simulated_model.h"
 #include "ui/main_window_logic.h"
 #include "ui/startup.h"
@@ -110,17 +111,19 @@ TEST_F(OlderStartUp, ReachesTheReadyStateWithTheModuleRunning) {
 }
 
 // A rewrite cut short by the program's end leaves its temporary file: the next start removes
-// it, and nothing else of a like name.
-TEST_F(OlderStartUp, TheLeftoverTemporaryFilesOfEarlierRunsAreRemoved) {
-    const QStringList gone{"VEVUraVized.dat.AbCdEf", "Orvalis.ini.x1Y2z3"};
-    const QStringList kept{"VEVUraVized.dat.bak", "Orvalis.ini.abc12"};
-    for (const QString& name : gone + kept) WriteBytes(root_.file(name), "[General]\r\n");
-    SetParam("ChillerControl", "0");
-    ExpectToTheMainWindow();
-    prompt_.ExpectForm("frmGaugeNullOption", false).ExpectForm("frmChillerSetPt");
-    ASSERT_FALSE(Run()) << end_.lastReason.toStdString();
-    for (const QString& name : gone) EXPECT_FALSE(QFileInfo::exists(root_.file(name))) << name.toStdString();
-    for (const QString& name : kept) EXPECT_TRUE(QFileInfo::exists(root_.file(name))) << name.toStdString();
+// it, and keeps the operator's copies of the files, whatever their names.
+template <typename LogFolder>
+class OlderStartUpLeftovers : public OlderStartUp {};
+TYPED_TEST_SUITE(OlderStartUpLeftovers, OperatorCopies::LogFolderCases, OperatorCopies::CaseName);
+
+TYPED_TEST(OlderStartUpLeftovers, OnlyTheProgramsOwnTemporaryFilesAreRemoved) {
+    OperatorCopies::Lay(this->root_, TypeParam::kLogFolder);
+    this->SetParam("ChillerControl", "0");
+    this->ExpectToTheMainWindow();
+    this->prompt_.ExpectForm("frmGaugeNullOption", false).ExpectForm("frmChillerSetPt");
+    ASSERT_FALSE(this->Run()) << this->end_.lastReason.toStdString();
+    EXPECT_TRUE(this->prompt_.AllAnswered());
+    OperatorCopies::ExpectOnlyLeftoversGone(this->root_);
 }
 
 TEST_F(OlderStartUp, NoModuleAndDemoModeAcceptedRunsWithoutInstrument) {

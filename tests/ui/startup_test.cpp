@@ -28,6 +28,7 @@
 #include "sim/simulation.h"
 #include "tests/instrument/das_test_env.h"
 #include "tests/support/fakes.h"
+#include "tests/support/operator_copies.h"
 #include "tests/support/simulated_model.h"
 #include "tests/support/special_files.h"
 #include "tests/support/test_env.h"
@@ -315,27 +316,28 @@ TEST_F(StartUp, ASecondInstanceIsRefused) {
     QLockFile other(root_.file("Orvalis.lock"));
     ASSERT_TRUE(other.tryLock(0));
     // The first instance's rewrite under way: its temporary file is no leftover.
-    WriteBytes(root_.file("Orvalis.ini.AbCdEf"), "[General]\r\n");
+    WriteBytes(root_.file("Orvalis.ini.orvalis-partial-AbCdEf"), "[General]\r\n");
     prompt_.ExpectMsgBox("Error: Only one Orvalis session allowed!", Vb::vbOK, Vb::vbOKOnly,
                          "Multiple Orvalis Instance Warning");
     EXPECT_TRUE(Run());
     EXPECT_TRUE(calls_.calls.empty()) << "no window opens";
     EXPECT_FALSE(QFileInfo::exists(root_.file("LogFiles/TestLog.txt")));
-    EXPECT_TRUE(QFileInfo::exists(root_.file("Orvalis.ini.AbCdEf")));
+    EXPECT_TRUE(QFileInfo::exists(root_.file("Orvalis.ini.orvalis-partial-AbCdEf")));
 }
 
 // A rewrite cut short by the program's end leaves its temporary file: the next start removes
-// it, and nothing else of a like name.
-TEST_F(StartUp, TheLeftoverTemporaryFilesOfEarlierRunsAreRemoved) {
-    const QStringList gone{"Orvalis.ini.AbCdEf", "VEVUravized.dat.x1Y2z3",
-                           "Psykra/Psykra_Offsets.ini.k3J9x0"};
-    const QStringList kept{"Orvalis.ini.bak", "Orvalis.ini.backup", "notes.txt.abc123"};
-    for (const QString& name : gone + kept) WriteBytes(root_.file(name), "[General]\r\n");
-    SetParam("ChillerControl", "0");
-    ExpectFromWarningsToReady(prompt_);
-    ASSERT_FALSE(Run()) << end_.lastReason.toStdString();
-    for (const QString& name : gone) EXPECT_FALSE(QFileInfo::exists(root_.file(name))) << name.toStdString();
-    for (const QString& name : kept) EXPECT_TRUE(QFileInfo::exists(root_.file(name))) << name.toStdString();
+// it, and keeps the operator's copies of the files, whatever their names.
+template <typename LogFolder>
+class StartUpLeftovers : public StartUp {};
+TYPED_TEST_SUITE(StartUpLeftovers, OperatorCopies::LogFolderCases, OperatorCopies::CaseName);
+
+TYPED_TEST(StartUpLeftovers, OnlyTheProgramsOwnTemporaryFilesAreRemoved) {
+    OperatorCopies::Lay(this->root_, TypeParam::kLogFolder);
+    this->SetParam("ChillerControl", "0");
+    ExpectFromWarningsToReady(this->prompt_);
+    ASSERT_FALSE(this->Run()) << this->end_.lastReason.toStdString();
+    EXPECT_TRUE(this->prompt_.AllAnswered());
+    OperatorCopies::ExpectOnlyLeftoversGone(this->root_);
 }
 
 TEST_F(StartUp, TheLockOfAProgramThatIsGoneIsTakenOver) {
