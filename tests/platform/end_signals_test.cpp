@@ -254,8 +254,9 @@ TEST_F(SafeAtExitDeathTest, BeforeTheBoardLayerIsUpNoEndSpeaksOfASafeState) {
     EXPECT_EXIT(
         {
             SetSafeStateHook(nullptr);
+            SetCrashSafeState(nullptr);
             MakeSafeAtExit();
-            raise(SIGSEGV);
+            raise(SIGILL);  // a signal no sanitizer takes: nothing follows the line
         },
-        ::testing::KilledBySignal(SIGSEGV), ::testing::Eq(std::string("The program crashed (SIGSEGV).\n")));
+        ::testing::KilledBySignal(SIGILL), ::testing::Eq(std::string("The program crashed (SIGILL).\n")));
 }
