@@ -24,6 +24,7 @@
 #include "sequencer/heater_power.h"
 #include "sequencer/safety_checks.h"
 #include "sequencer/sequencer_globals.h"
+#include "sequencer/termination.h"
 
 namespace {
 
@@ -88,20 +89,36 @@ void CalibrationTab::EnterInstCalib() {
 bool CalibrationTab::ExitInstCalib() {
     try {
         modDasCalls::StopADReads();
-        const bool written = modFileUtils::ReadWriteSysFile(false);
+        // The heater is off before the file is written: a message about the file waits
+        // with the heater safe.
+        const bool heaterStepRan = modUtils::HeaterStepRuns();
+        modTcCal::EndHeaterSteps();
+        if (!modFileUtils::ReadWriteSysFile(false)) {
+            StayAfterFailedLeave(heaterStepRan);
+            return false;
+        }
         gbTerminatePending = true;
         gCalibState = 10;
         gTestState = -2;
         modFileUtils::TestLog(modFileUtils::kTl_StateChange, QStringLiteral("ExitInstCalib: "));
         w_.UpdateTestStatus(gTestState);
-        modTcCal::EndHeaterSteps();
-        if (!written) w_.EnableTabs(true);
-        return written;
+        return true;
     } catch (const std::exception&) {
         modUtils::HeaterPowerOnOff(false);
         w_.EnableTabs(true);
         return false;
     }
+}
+
+// The tab stays and the calibration goes on as it was, its checks in force: a heater step
+// that the leave switched off ends as a fault ends one, and a running calibration gets its
+// ticks back.
+void CalibrationTab::StayAfterFailedLeave(bool heaterStepRan) {
+    if (heaterStepRan)
+        modTcCal::EndHeaterStepAfterFault();
+    else if (mbCalibrationRuns)
+        modDasCalls::StartADReads();
+    w_.EnableTabs(true);
 }
 
 // ---- The calibration buttons ------------------------------------------------------------

@@ -30,6 +30,7 @@ constexpr float kMinAmpsEntry = 0.01f;
 constexpr float kMinAmpsShare = 0.85f;
 constexpr short kLevels = 5;
 
+const QString kVoltageCalError = QStringLiteral("Voltage-Cal Error");
 const QString kCurrentCalError = QStringLiteral("Current-Cal Error");
 
 void HeaterCurrent(float amps) { modUtils::WriteAnalogCommand(amps, 0); }
@@ -51,11 +52,12 @@ QString Percent(float ratio) { return Vb::Format((ratio - 1) * 100, QStringLiter
 QString Deviation(float value) { return Vb::Format(value, QStringLiteral(" 0.000;-0.000")); }
 
 // Every ending of the voltage step, also after a failure: the heater goes off with it.
-void EndVoltageStep() {
+void EndVoltageStep(const QString& message = QString()) {
     modUtils::HeaterPowerOnOff(false);
     HeaterCurrent(0);
     gCalibState = 10;
     gCalWork.VWaitHeadTemp = 0;
+    if (!message.isEmpty()) MsgBox(message, Vb::vbOKOnly, kVoltageCalError);
     frmMainSvc().GrayOutOtherCalBtns(0, false);
     modDasCalls::StartADReads();
 }
@@ -69,6 +71,16 @@ bool CoolantFails(bool strict) {
     HeaterCurrent(0);
     modUtils::SetChillerCheckFlow(true, false);
     return true;
+}
+
+// The thermocouples and the heater's readings before a step switches on: why they keep it
+// from heating, or nothing.
+QString StartReadingsFault() {
+    if (!modUtils::TcAllOk(0))
+        return QStringLiteral("Invalid thermocouple readings!  Check mating of top-cover connector");
+    if (!modUtils::CheckVIP(0))
+        return QStringLiteral("Voltage/current readings are abnormal which suggests a hardware problem.");
+    return QString();
 }
 
 // False: the stage stayed off or a fault ended the step; the step ends with the heater off.
@@ -139,12 +151,7 @@ void StartCurrentStep() {
     modDasCalls::StopADReads();
     if (!StepRuns(2) || CoolantFails(true)) return EndCurrentStep(QString());
     if (!modUtils::ShowCleanFacesPrompt()) return EndCurrentStep(QString());
-    if (!modUtils::TcAllOk(0))
-        return EndCurrentStep(
-            QStringLiteral("Invalid thermocouple readings!  Check mating of top-cover connector"));
-    if (!modUtils::CheckVIP(0))
-        return EndCurrentStep(
-            QStringLiteral("Voltage/current readings are abnormal which suggests a hardware problem."));
+    if (const QString fault = StartReadingsFault(); !fault.isEmpty()) return EndCurrentStep(fault);
     modUtils::ResetPressTrip();
     gIcalLevels = gbSecondModel ? std::array<float, 6>{0, 9, 4, 2, 1, 0.5f}
                                 : std::array<float, 6>{0, 5, 2, 1, 0.5f, 0.25f};
@@ -228,9 +235,10 @@ void VoltageCal() {
         if (gCalibState == 1 && !gbHeaterPower) {
             if (gCalWork.VWaitHeadTemp == 0) {
                 modTcCal::HoldReadsForVoltageStart();
-                if (!StepRuns(1) || CoolantFails(true) || !modUtils::ShowCleanFacesPrompt() ||
-                    !modUtils::TcAllOk(0) || !modUtils::CheckVIP(0))
+                if (!StepRuns(1) || CoolantFails(true) || !modUtils::ShowCleanFacesPrompt())
                     return EndVoltageStep();
+                if (const QString fault = StartReadingsFault(); !fault.isEmpty())
+                    return EndVoltageStep(fault);
                 modUtils::ResetPressTrip();
                 const bool headReady = modUtils::HeadTempOk(1);
                 if (!StepRuns(1)) return EndVoltageStep();

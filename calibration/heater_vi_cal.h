@@ -13,8 +13,8 @@ void I_Cal();
 // A heater step that is quit or left: heater off, current command 0, the working
 // record cleared and a current record that holds a saved scale filed.
 void EndHeaterSteps();
-// A heater step that a fault ended (the test's termination has made the heater safe and
-// greyed the calibration's controls): it ends as its own end does, and the calibration
+// A heater step that a fault or a failed leave of the tab ended (the heater already safe,
+// the calibration's controls perhaps greyed): it ends as its own end does, and the calibration
 // goes on in its running state (gTestState 0) with its controls usable and acquisition
 // running, so that the next press of either step starts afresh and heats.
 void EndHeaterStepAfterFault();
