@@ -18,8 +18,7 @@ namespace {
 
 using namespace HeaterSteps;
 
-enum class Running { Nothing, CurrentStep };  // when the leave is tried
-using Case = std::tuple<Running, Step>;       // ... and the step pressed next
+using Case = LeaveCase;
 
 class FailedLeave : public CalibrationRig, public testing::WithParamInterface<Case> {
   protected:
@@ -89,13 +88,6 @@ TEST_P(FailedLeave, TheCalibrationGoesOnAndTheNextStepHeatsWatched) {
         [this](const std::function<bool()>& done, int ticks) { TickUntil(done, ticks); });
 }
 
-INSTANTIATE_TEST_SUITE_P(Leaves, FailedLeave,
-                         testing::Combine(testing::Values(Running::Nothing, Running::CurrentStep),
-                                          testing::Values(Step::Voltage, Step::Current)),
-                         [](const testing::TestParamInfo<Case>& info) {
-                             const bool midStep = std::get<0>(info.param) == Running::CurrentStep;
-                             return std::string(midStep ? "MidCurrentStep" : "Idle") + "Then" +
-                                    Name(std::get<1>(info.param));
-                         });
+INSTANTIATE_TEST_SUITE_P(Leaves, FailedLeave, LeaveCases(), LeaveCaseName);
 
 }  // namespace

@@ -19,8 +19,7 @@ namespace {
 
 using namespace HeaterSteps;
 
-enum class Running { Nothing, CurrentStep };  // when the leave is tried
-using Case = std::tuple<Running, Step>;       // ... and the step pressed next
+using Case = LeaveCase;
 
 class OlderFailedLeave : public OlderTestRig, public testing::WithParamInterface<Case> {
   protected:
@@ -104,13 +103,6 @@ TEST_P(OlderFailedLeave, TheCalibrationGoesOnAndTheNextStepHeatsWatched) {
         [this](const std::function<bool()>& done, int seconds) { RunUntil(done, seconds); });
 }
 
-INSTANTIATE_TEST_SUITE_P(Leaves, OlderFailedLeave,
-                         testing::Combine(testing::Values(Running::Nothing, Running::CurrentStep),
-                                          testing::Values(Step::Voltage, Step::Current)),
-                         [](const testing::TestParamInfo<Case>& info) {
-                             const bool midStep = std::get<0>(info.param) == Running::CurrentStep;
-                             return std::string(midStep ? "MidCurrentStep" : "Idle") + "Then" +
-                                    Name(std::get<1>(info.param));
-                         });
+INSTANTIATE_TEST_SUITE_P(Leaves, OlderFailedLeave, LeaveCases(), LeaveCaseName);
 
 }  // namespace

@@ -69,4 +69,17 @@ std::string CaseName(const Case& c) {
     return std::string(std::get<0>(c).name) + "In" + Name(std::get<1>(c)) + "StepThen" + Name(std::get<2>(c));
 }
 
+// A leave of the Calibration tab that fails: what runs when it is tried, and the step pressed
+// next.
+enum class Running { Nothing, CurrentStep };
+using LeaveCase = std::tuple<Running, Step>;
+inline auto LeaveCases() {
+    return testing::Combine(testing::Values(Running::Nothing, Running::CurrentStep),
+                            testing::Values(Step::Voltage, Step::Current));
+}
+inline std::string LeaveCaseName(const testing::TestParamInfo<LeaveCase>& info) {
+    const bool midStep = std::get<0>(info.param) == Running::CurrentStep;
+    return std::string(midStep ? "MidCurrentStep" : "Idle") + "Then" + Name(std::get<1>(info.param));
+}
+
 }  // namespace HeaterSteps
