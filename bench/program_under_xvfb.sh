@@ -34,7 +34,7 @@ build_programs() {
 
 # A display of our own, gone with the script.
 start_display() {
-  start_virtual_display "$work/xvfb.log" || { echo "Xvfb did not start"; exit 1; }
+  start_virtual_display "$work" || { echo "Xvfb did not start"; exit 1; }
   unset QT_QPA_PLATFORM WAYLAND_DISPLAY
   export XDG_RUNTIME_DIR="$work/runtime"
   mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"

@@ -48,38 +48,77 @@ fi
 export ORVALIS_DATA_ROOT="$data"
 export ORVALIS_APP_DIR="${ORVALIS_APP_DIR:-$build/share/orvalis}"
 export PSYKRA_LIBRARY="${PSYKRA_LIBRARY:-$build/bin/libPsykra.so}"
+# True while the process runs (the remains of an ended one, a zombie, count as gone).
+alive() {  # pid
+  case "$(ps -o stat= -p "$1" 2>/dev/null)" in "" | Z*) return 1 ;; esac
+}
+# The watcher of a run without a display: should the script (the pid given) be gone with the
+# run's folder still there, the script did not end the run, which is ended here as the
+# script would have: the program asked by SIGTERM (unless the script passed a signal on
+# already) and waited for through its ordered end, then the display, then the folder.
+end_run_after() {  # the script's pid, the run's folder
+  local pid
+  while alive "$1" && [ -d "$2" ]; do sleep 0.5; done
+  if pid="$(cat "$2/program.pid" 2>/dev/null)"; then
+    [ -e "$2/passed-on" ] || kill -TERM "$pid" 2>/dev/null
+    while alive "$pid"; do sleep 0.2; done
+  fi
+  if pid="$(cat "$2/xvfb.pid" 2>/dev/null)"; then
+    kill "$pid" 2>/dev/null
+    while alive "$pid"; do sleep 0.2; done
+  fi
+  rm -rf "$2"
+}
 # Without a display, start on a virtual one of its own, gone again when the program ends;
 # the operator is told where it is, since no screen shows it.
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
   source "$here/scripts/virtual_display.sh"
-  program_pid="" passed_on="" xvfb_log=""
+  run="" watcher="" program_pid=""
   # The program and the display run in sessions of their own, so Ctrl+C or a closed terminal
   # (a signal to this script's process group) reaches this script alone: it passes the signal
   # on and waits for the program's ordered end before it ends the display. Only the first is
-  # passed on: a second would end the program before its ordered end is done. Before the
-  # program runs, a signal ends the script and the display.
+  # passed on, the rest ignored: a second would end the program before its ordered end is
+  # done (and each would cut short the wait for the program's status, which bash can then
+  # lose). Before the program runs, a signal ends the script and the display.
   pass_on() {  # signal
     if [ -z "$program_pid" ]; then
-      stop_virtual_display
-      rm -f "$xvfb_log"
+      end_run
       exit $((128 + $(kill -l "$1")))
     fi
-    [ -z "$passed_on" ] || return 0
-    passed_on="$1"
+    trap '' INT TERM HUP
     kill -s "$1" "$program_pid" 2>/dev/null || true
+    : >"$run/passed-on"  # for the watcher: the program is ending already
   }
   for signal in INT TERM HUP; do
     # shellcheck disable=SC2064  # the signal's name, now
     trap "pass_on $signal" "$signal"
   done
-  xvfb_log="$(mktemp)"
-  if ! start_virtual_display "$xvfb_log"; then
+  # Ends the run once the program has ended or before it runs, with no signal cutting it
+  # short (nor the commands it runs): the display, the run's folder, then the watcher.
+  end_run() {
+    trap '' INT TERM HUP
+    stop_virtual_display
+    [ -z "$run" ] || rm -rf "$run"
+    if [ -n "$watcher" ]; then
+      kill -- "-$watcher" "$watcher" 2>/dev/null || true  # the session, or its start
+      wait_for_child "$watcher" || true
+    fi
+  }
+  # The run's folder: Xvfb's files, the program's pid. mktemp ignores the signals, so Ctrl+C
+  # cannot end it between making the folder and naming it.
+  run="$(trap '' INT TERM HUP; mktemp -d)"
+  # Killed (SIGKILL: an IDE's stop button, timeout -s KILL), this script can end nothing: a
+  # watcher in a session of its own, which neither Ctrl+C nor a kill of this script's process
+  # group reaches, then ends the run as this script would have.
+  setsid bash -c "$(declare -f alive end_run_after); end_run_after \"\$@\"" watcher "$$" "$run" \
+    </dev/null >/dev/null 2>&1 &
+  watcher=$!
+  if ! start_virtual_display "$run"; then
     echo "run.sh: Xvfb did not start:" >&2
-    cat "$xvfb_log" >&2
-    rm -f "$xvfb_log"
+    cat "$run/xvfb.log" >&2
+    end_run
     exit 1
   fi
-  rm -f "$xvfb_log"
   # A background job of a script starts with SIGINT ignored, which the program would keep:
   # let it through again (unless this script itself was started with it ignored).
   (
@@ -87,20 +126,17 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLAT
     exec setsid "$build/apps/$program" --simulate "$@"
   ) &
   program_pid=$!
+  echo "$program_pid" >"$run/program.pid"
   cat >&2 <<TOLD
 run.sh: there is no display: $program runs on the virtual X display $DISPLAY (Xvfb),
         which no screen shows; its windows wait there for answers.
         To look at it:  DISPLAY=$DISPLAY import -window root shot.png   (then open shot.png)
         To end it:      Ctrl+C here, or kill $program_pid; the virtual display ends with it.
 TOLD
-  # A signal ends the wait early: wait again until the program has ended, then take its
-  # status (bash keeps it for a later wait).
-  while kill -0 "$program_pid" 2>/dev/null; do
-    wait "$program_pid" || true
-  done
+  # A signal cuts a wait short: wait_for_child waits again until the program's status.
   status=0
-  wait "$program_pid" || status=$?
-  stop_virtual_display
+  wait_for_child "$program_pid" || status=$?
+  end_run
   exit "$status"
 fi
 exec "$build/apps/$program" --simulate "$@"

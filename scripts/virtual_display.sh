@@ -5,36 +5,41 @@
 # the next run never meets the remains of this one. Sourced.
 
 virtual_display_pid=""
+virtual_display_folder=""
 
-# Starts Xvfb, its messages to the log file; sets DISPLAY. Returns 1 when it did not start.
+# Starts Xvfb, its files in the folder given: its messages (xvfb.log), the display number
+# it reports and, while it runs, its pid (xvfb.pid, for whoever must end it should the
+# script that started it be killed); sets DISPLAY. Returns 1 when it did not start.
 # A server that took a number another one was just leaving may not be reachable: such a
 # start is ended and tried again, so the display handed on always answers.
-start_virtual_display() {  # log file
+start_virtual_display() {  # folder
   local attempt
+  virtual_display_folder="$1"
   for attempt in 1 2 3; do
-    start_virtual_display_once "$1" || return 1
+    start_virtual_display_once || return 1
     virtual_display_answers && return 0
-    echo "virtual display $DISPLAY did not answer; starting another" >>"$1"
+    echo "virtual display $DISPLAY did not answer; starting another" >>"$1/xvfb.log"
     stop_virtual_display
   done
   return 1
 }
 
-start_virtual_display_once() {  # log file
-  local number_file number
-  number_file="$(mktemp)"
+start_virtual_display_once() {
+  local folder="$virtual_display_folder" number
+  rm -f "$folder/display-number"
   # In a session of its own: a signal to the terminal's process group (Ctrl+C, a closed
   # terminal) would end the server under the program; the one who started it ends it. A
   # background job of a script leads no process group, so setsid runs the server in place.
-  setsid Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$number_file" >>"$1" 2>&1 &
+  setsid Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp \
+    3>"$folder/display-number" >>"$folder/xvfb.log" 2>&1 &
   virtual_display_pid=$!
+  echo "$virtual_display_pid" >"$folder/xvfb.pid"
   for _ in $(seq 100); do
-    [ -s "$number_file" ] && break
+    [ -s "$folder/display-number" ] && break
     kill -0 "$virtual_display_pid" 2>/dev/null || break
     sleep 0.1
   done
-  number="$(head -n1 "$number_file")"
-  rm -f "$number_file"
+  number="$(head -n1 "$folder/display-number")"
   if [ -z "$number" ]; then
     stop_virtual_display
     return 1
@@ -51,7 +56,21 @@ virtual_display_answers() {
 # Ends the server and waits until it is gone.
 stop_virtual_display() {
   [ -n "$virtual_display_pid" ] || return 0
-  kill "$virtual_display_pid" 2>/dev/null
-  wait "$virtual_display_pid" 2>/dev/null
+  kill "$virtual_display_pid" 2>/dev/null || true
+  wait_for_child "$virtual_display_pid" || true
+  rm -f "$virtual_display_folder/xvfb.pid"
   virtual_display_pid=""
+}
+
+# Waits until a child of this shell has ended, again whenever a trapped signal cuts the
+# wait short, and returns the child's status.
+wait_for_child() {  # pid
+  local ended="" status
+  while [ -z "${ended:-}" ]; do
+    status=0
+    wait -p ended "$1" 2>/dev/null || status=$?
+    # 127 without a pid: no child of this shell (any more).
+    [ -n "${ended:-}" ] || [ "$status" -ne 127 ] || return 127
+  done
+  return "$status"
 }

@@ -5,75 +5,70 @@
 # program, on the virtual display run.sh started, must reach its ordered end (the system's
 # request, then the session's end in the test log; the settings file and the parameter file's
 # backup written), run.sh must end with the program's status, 0, and nothing of the run may
-# be left: no program, no Xvfb, no temporary file.
+# be left: no program, no Xvfb, no watcher, no temporary file. So too when the terminal is
+# closed and Ctrl+C pressed again and again while the program ends: only the first signal
+# reaches the program, and run.sh still ends with its status. Before the program runs (Xvfb
+# still starting), Ctrl+C or SIGTERM ends run.sh by the signal, and nothing is left either.
 # Usage: end_run_without_display_by_signal.sh <source dir> <build dir>. Exit 77: skipped.
 set -uo pipefail
 src="$1"
 build="$2"
 source "$(dirname "${BASH_SOURCE[0]}")/xvfb_common.sh"
-unset DISPLAY
+source "$(dirname "${BASH_SOURCE[0]}")/run_without_display_common.sh"
 
-fail() {
-  echo "FAILED: $*"
-  echo "--- the test log's end"
-  tail -n 30 "$log" 2>/dev/null
-  echo "--- run.sh's output"
-  cat "$out" 2>/dev/null
-  exit 1
+# Sends the signal to run.sh's process group (as a terminal does) or to run.sh alone.
+send() {  # group or alone, signal
+  case "$1" in
+    group) kill -s "$2" -- "-$program_pid" ;;
+    alone) kill -s "$2" "$program_pid" ;;
+  esac
 }
-# True while the process is the one named (a pid is not taken again that soon).
-runs() { [ "$(ps -o comm= -p "$1" 2>/dev/null)" = "$2" ]; }
-# What a failing case left behind goes with the test.
-left=()  # pid, name, pid, name...
-end_what_is_left() {
-  local i
-  for ((i = 0; i < ${#left[@]}; i += 2)); do
-    runs "${left[i]}" "${left[i + 1]}" && kill -KILL "${left[i]}"
-  done
-  cleanup
-}
-trap end_what_is_left EXIT
 
-# Starts the run script as a terminal starts a command, in a session and process group of
-# its own, without a display and with no signal ignored; waits until the program is ready,
-# then sends the signal to the group or to run.sh alone and checks the end.
-run_case() {  # case number, group or alone, signal, script, program
-  local n="$1" to="$2" signal="$3" script="$4" name="$5"
-  echo "--- $script: SIG$signal ($to)"
-  export ORVALIS_DATA_ROOT="$work/data$n" TMPDIR="$work/tmp$n"
-  mkdir -p "$TMPDIR"
-  log="$ORVALIS_DATA_ROOT/LogFiles/TestLog.txt"
-  out="$work/out$n"
-  (
-    trap - INT
-    exec env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM \
-      setsid bash "$src/scripts/$script" --speed 60 --quit-after 300 >"$out" 2>&1
-  ) &
-  program_pid=$!  # a net above: --quit-after ends a program nothing else ends
-  wait_for_text "$out" "To end it:" || fail "run.sh did not say how to end it"
-  local display app_pid xvfb_pid
-  display="$(sed -n 's/.*virtual X display \(:[0-9]*\) .*/\1/p' "$out")"
-  app_pid="$(sed -n 's/.*or kill \([0-9]*\);.*/\1/p' "$out")"
-  xvfb_pid="$(pgrep -P "$program_pid" -x Xvfb | head -n1)"
-  [ -n "$display" ] && [ -n "$app_pid" ] && [ -n "$xvfb_pid" ] || fail "no display, program or Xvfb of run.sh"
-  left+=("$app_pid" "$name" "$xvfb_pid" Xvfb)
-  export DISPLAY="$display"
-  wait_for_ready_window
+# The signal once the program is ready; then, for "repeat", from the moment its ordered end
+# has begun until run.sh has ended, the terminal closed (SIGHUP to the group) and Ctrl+C
+# again and again, every 20 ms, on a display that takes a second to end: signals reach
+# run.sh while it waits for the program's end and for the display's.
+run_case() {  # case number, group or alone, signal, script, program, [repeat]
+  local n="$1" to="$2" signal="$3" script="$4" name="$5" repeat="${6:-}" path="$PATH"
+  echo "--- $script: SIG$signal ($to) $repeat"
+  [ -z "$repeat" ] || path="$slow_to_end:$PATH"
+  # --quit-after: a net for a program nothing else ends.
+  PATH="$path" start_run_without_display "$n" "$script" --speed 60 --quit-after 300
+  wait_for_the_run_ready "$name"
   touch "$work/signal-sent$n"
   sleep 1
-  case "$to" in
-    group) kill -s "$signal" -- "-$program_pid" ;;
-    alone) kill -s "$signal" "$program_pid" ;;
-  esac || fail "run.sh was gone before the signal"
-
-  wait_for_exit 60 "SIG$signal"
-  [ $rc -eq 0 ] || fail "run.sh ended with $rc, not the program's 0"
+  send "$to" "$signal" || fail "run.sh was gone before the signal"
+  if [ -n "$repeat" ]; then
+    local deadline=$((SECONDS + 30))
+    until grep -qs "Orvalis Session Ended by the System" "$log"; do
+      [ $SECONDS -lt $deadline ] || fail "no ordered end within 30 s"
+      sleep 0.01
+    done
+    deadline=$((SECONDS + 60))
+    while kill -0 "$program_pid" && [ $SECONDS -lt $deadline ]; do
+      send group HUP
+      sleep 0.01
+      send group INT
+      sleep 0.01
+    done 2>/dev/null
+  fi
+  expect_run_status 0 "SIG$signal"
   expect_ordered_end_by_system "$signal" "$work/signal-sent$n"
-  # Nothing of the run is left.
-  runs "$app_pid" "$name" && fail "$name is still running"
-  runs "$xvfb_pid" Xvfb && fail "the virtual display $display is still running"
-  [ -z "$(ls -A "$TMPDIR")" ] || fail "temporary files left: $(ls -A "$TMPDIR")"
-  unset DISPLAY
+  expect_nothing_left 0
+}
+
+# Before the program runs: the signal as soon as run.sh has started Xvfb, which never gets
+# its display up. run.sh must end by the signal with no program started.
+run_early_case() {  # case number, group or alone, signal
+  local n="$1" to="$2" signal="$3"
+  echo "--- run.sh: SIG$signal ($to) while Xvfb starts"
+  PATH="$never_ready:$PATH" start_run_without_display "$n" run.sh --quit-after 300
+  wait_for_xvfb_started
+  sleep 0.3
+  send "$to" "$signal" || fail "run.sh was gone before the signal"
+  expect_run_status $((128 + $(kill -l "$signal"))) "SIG$signal"
+  grep -q "To end it:" "$out" && fail "run.sh started the program"
+  expect_nothing_left 0
 }
 
 cases=(
@@ -83,6 +78,7 @@ cases=(
   "alone HUP run.sh Orvalis_MC"
   "alone INT run.sh Orvalis_MC"
   "group INT run-older.sh Orvalis"
+  "group INT run.sh Orvalis_MC repeat" # Ctrl+C, then the terminal closed and more
 )
 n=0
 for c in "${cases[@]}"; do
@@ -90,4 +86,6 @@ for c in "${cases[@]}"; do
   # shellcheck disable=SC2086  # the case's words
   run_case "$n" $c
 done
+run_early_case $((n + 1)) group INT # Ctrl+C at once
+run_early_case $((n + 2)) alone TERM
 echo "passed"

@@ -22,7 +22,7 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "FAILED: $*"; echo "--- program output"; cat "$work"/out* 2>/dev/null; exit 1; }
 
-start_virtual_display "$work/xvfb.log" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+start_virtual_display "$work" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
 export ORVALIS_DATA_ROOT="$work/data" ORVALIS_BUILD_DIR="$build" ORVALIS_NO_BUILD=1
 log="$ORVALIS_DATA_ROOT/LogFiles/TestLog.txt"  # the program's test log

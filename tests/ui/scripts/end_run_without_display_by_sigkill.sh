@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# The run command where there is no display, killed (SIGKILL, which no script can act on: an
+# IDE's stop button, `timeout -s KILL`): to run.sh alone while a test heats, and to its
+# whole process group while the program is ready. The program must still reach its ordered
+# end, asked by SIGTERM (the system's request, the running test's end, then the session's end
+# in the test log; the settings file and the parameter file's backup written), on its
+# display, which ends after it; then nothing of the run may be left: no program, no Xvfb, no
+# watcher, no temporary file. So too when run.sh is killed while Xvfb starts.
+# Usage: end_run_without_display_by_sigkill.sh <source dir> <build dir>. Exit 77: skipped.
+set -uo pipefail
+src="$1"
+build="$2"
+source "$(dirname "${BASH_SOURCE[0]}")/xvfb_common.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/run_without_display_common.sh"
+
+echo "--- run.sh: SIGKILL (alone) while a test heats"
+start_run_without_display 1 run.sh --speed 60 --quit-after 600  # a net for a program left
+wait_for_the_run_ready Orvalis_MC
+start_test_and_wait_started "$main_id" Demo Sample1
+wait_for_test_log "GateControl3" 60 "heating"
+touch "$work/signal-sent1"
+sleep 1
+kill -KILL "$program_pid" || fail "run.sh was gone before SIGKILL"
+expect_run_status 137 SIGKILL
+expect_nothing_left 60
+expect_ordered_end_by_system TERM "$work/signal-sent1" "Ongoing Test Terminated" "running test's end"
+
+echo "--- run-older.sh: SIGKILL (group) while the program is ready"
+start_run_without_display 2 run-older.sh --speed 60 --quit-after 300
+wait_for_the_run_ready Orvalis
+touch "$work/signal-sent2"
+sleep 1
+kill -KILL -- "-$program_pid" || fail "run-older.sh was gone before SIGKILL"
+expect_run_status 137 SIGKILL
+expect_nothing_left 60
+expect_ordered_end_by_system TERM "$work/signal-sent2"
+
+echo "--- run.sh: SIGKILL (group) while Xvfb starts"
+PATH="$never_ready:$PATH" start_run_without_display 3 run.sh --quit-after 300
+wait_for_xvfb_started
+sleep 0.3
+kill -KILL -- "-$program_pid" || fail "run.sh was gone before SIGKILL"
+expect_run_status 137 SIGKILL
+expect_nothing_left 10
+echo "passed"
