@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The older models' program started by the README's command on a virtual X display and a
 # fresh data root, its start-up windows answered with xdotool as an operator would.
-# Checks that it reaches the ready state on the simulated model-9100 instrument, ends on
-# its own with 0 and leaves the parameter file with the older program's 17 scale keys.
+# Checks that it reaches the ready state on the simulated model-9100 instrument, ends in
+# order on SIGTERM with 0 and leaves the parameter file with the older program's 17 scale
+# keys. It waits for the states it needs, never for a time a slow machine may not meet.
 # Usage: run_under_xvfb.sh <source dir> <build dir>. Exit 77: skipped (no Xvfb or xdotool).
 set -uo pipefail
 src="$1"
@@ -17,10 +18,13 @@ start() {  # output file, then the program's arguments
   program_pid=$!
 }
 
-start "$work/out1" --quit-after "${QUIT_AFTER:-60}"
-wait_for_end 180 "the program"
-
 log="$ORVALIS_DATA_ROOT/LogFiles/TestLog.txt"
+start "$work/out1" --quit-after 600  # a net for a program that never ends
+wait_for_ready_window
+kill -TERM "$program_pid" || fail "the program was gone before the signal"
+wait_for_exit 60 SIGTERM
+[ $rc -eq 0 ] || fail "the program ended with $rc"
+
 [ -f "$log" ] || fail "no test log"
 grep -q "Launched: " "$log" || fail "no launch record in the test log"
 grep -q "Conduvant Model: 9100" "$log" || fail "not the model-9100 instrument"
