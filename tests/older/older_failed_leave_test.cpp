@@ -11,7 +11,6 @@
 #include <tuple>
 
 #include "calibration/calibration_steps.h"
-#include "sim/stock_calibration.h"
 #include "tests/older/older_test_rig.h"
 #include "tests/support/heater_step_cases.h"
 
@@ -27,12 +26,7 @@ class OlderFailedLeave : public OlderTestRig, public testing::WithParamInterface
         OlderTestRig::SetUp();
         if (HasFatalFailure()) return;
         InstallCalibration();
-        // The second model line's head, which heats in the voltage step too.
-        Sim::TheInstrument().SetModel(9201);
-        SysParams[kSp_TesterModel] = 9201.0;
-        ModGlobals::SetModelConstants();
-        const Sim::Calibration& k = Sim::StockCalibration(9201);
-        for (size_t i = 0; i < gscale.size(); ++i) gscale[i] = static_cast<float>(k.scale[i]);
+        UseSecondModelLine();
     }
     void TearDown() override {
         QDir().rmdir(modFileUtils::SysFilePath());

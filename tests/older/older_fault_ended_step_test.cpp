@@ -70,12 +70,7 @@ class OlderFaultEndedStep : public OlderTestRig, public testing::WithParamInterf
         OlderTestRig::SetUp();
         if (HasFatalFailure()) return;
         InstallCalibration();
-        // The second model line's head, which heats in the voltage step too.
-        Sim::TheInstrument().SetModel(9201);
-        SysParams[kSp_TesterModel] = 9201.0;
-        ModGlobals::SetModelConstants();
-        const Sim::Calibration& k = Sim::StockCalibration(9201);
-        for (size_t i = 0; i < gscale.size(); ++i) gscale[i] = static_cast<float>(k.scale[i]);
+        UseSecondModelLine();
         // What the heater does from the fault's message on, as the program's time runs.
         instrument_.clock.AddListener([this](qint64) {
             if (!watching_) return;

@@ -179,6 +179,15 @@ class OlderTestRig : public ::testing::Test {
     }
     // Another model's stock instrument: its model and current-sense scale in the parameter
     // file, its head in the simulated instrument.
+    // The second model line's head (model 9201), which heats in the voltage step too, at its
+    // stock calibration, once the parameter file is read.
+    void UseSecondModelLine() {
+        Sim::TheInstrument().SetModel(9201);
+        SysParams[kSp_TesterModel] = 9201.0;
+        ModGlobals::SetModelConstants();
+        const Sim::Calibration& k = Sim::StockCalibration(9201);
+        for (size_t i = 0; i < gscale.size(); ++i) gscale[i] = static_cast<float>(k.scale[i]);
+    }
     void UseStockModel() {
         const QString file = root_.file("VEVUraVized.dat");
         Profile::WriteString(file, "SysParams", "TesterModel", QString::number(model_));
