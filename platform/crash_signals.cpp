@@ -24,6 +24,9 @@ constexpr int kWaitingSignals[] = {SIGQUIT, SIGTERM, SIGHUP, SIGINT};
 // The boards take the safe state in milliseconds; one that hangs must not keep the crash
 // from ending the process.
 constexpr unsigned kSafeStateSeconds = 2;
+// What the earlier handler (the sanitizer's report, symbolised) may take before the timer
+// ends the process all the same.
+constexpr unsigned kReportSeconds = 60;
 // How long the safe state waits for a board write another thread had begun.
 constexpr int kWriteWaitMs = 200;
 // Room for the safe state's calls into the board layer (sanitizer builds included).
@@ -90,12 +93,11 @@ void HandOn(int signal, siginfo_t* info, void* context) {
         earlier.sa_handler = SIG_DFL;
         earlier.sa_flags = 0;
     } else {
-        alarm(0);  // the earlier handler's report takes its time
+        alarm(kReportSeconds);  // the earlier handler's report takes its time
     }
     sigaction(signal, &earlier, nullptr);
     if (ProcessorFault(signal, info)) {
-        // The timer stays set under the default action: a fault that does not happen again
-        // still ends the process.
+        // The timer stays set: a fault that does not happen again still ends the process.
         sigset_t only;
         sigemptyset(&only);
         sigaddset(&only, signal);
