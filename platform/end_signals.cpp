@@ -20,8 +20,9 @@ namespace {
 
 constexpr int kSignals[] = {SIGTERM, SIGHUP, SIGINT};
 constexpr int kSignalCount = sizeof(kSignals) / sizeof(kSignals[0]);
-// A closed terminal sends SIGHUP twice within milliseconds (the terminal, then the shell):
-// the same signal again within this time is the same request.
+// A closed terminal sends SIGHUP twice within milliseconds (the terminal, then the shell), a
+// logout or a system shutdown SIGTERM and SIGHUP: a request within this time of the last is
+// the same request.
 constexpr long long kBurstMs = 500;
 
 int gPipe[2] = {-1, -1};
@@ -31,8 +32,8 @@ struct sigaction gStartActions[kSignalCount];
 bool gInstalled[kSignalCount] = {};
 std::function<void(int)> gOrderedEnd;
 std::unique_ptr<QSocketNotifier> gNotifier;
-// The last request taken, and when (monotonic milliseconds).
-std::atomic<int> gLastSignal{0};
+// Whether a request has come, and when the last came (monotonic milliseconds).
+std::atomic<bool> gRequested{false};
 std::atomic<long long> gLastMs{0};
 
 long long NowMs() {
@@ -41,19 +42,20 @@ long long NowMs() {
     return now.tv_sec * 1000LL + now.tv_nsec / 1000000;
 }
 
-// Whether the signal repeats the last request within a moment; a held repeat stays one.
-bool Repeat(int signal) {
+// Whether a request, of whatever kind, belongs to the burst of the last one; a held repeat
+// stays one.
+bool InBurst() {
     const long long now = NowMs();
-    const bool repeat = gLastSignal.load() == signal && now - gLastMs.load() < kBurstMs;
-    gLastSignal.store(signal);
+    const bool burst = gRequested.load() && now - gLastMs.load() < kBurstMs;
+    gRequested.store(true);
     gLastMs.store(now);
-    return repeat;
+    return burst;
 }
 
 extern "C" void OnEndSignal(int signal) {
     // A crash's safe state runs: the process ends by the crash.
     if (CrashSignals::Crashing()) return;
-    if (Repeat(signal)) return;
+    if (InBurst()) return;
     if (gEnding) {
         // The heater is safe already: this request ends the program at once.
         Signals::EndByDefaultAction(signal);
@@ -99,7 +101,7 @@ void StopWatching() {
     }
     gOrderedEnd = nullptr;
     gEnding = 0;
-    gLastSignal.store(0);
+    gRequested.store(false);
 }
 
 void HandlePending() {

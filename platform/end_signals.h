@@ -5,8 +5,9 @@
 // session or the terminal went away) and SIGINT (Ctrl+C). Nothing but a pipe write happens
 // in the signal handler. On the main thread's event loop the first request puts the heater
 // in its safe state, then runs the ordered end; a further request once the heater is safe
-// ends the program at once, by the signal's own default action. The same signal repeated
-// within half a second (a closed terminal sends SIGHUP twice) is one request.
+// ends the program at once, by the signal's own default action. Requests of any kind within
+// half a second of the last (a closed terminal sends SIGHUP twice, a logout SIGTERM and
+// SIGHUP) are one request.
 // The crashes (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT) have handlers of their own
 // (platform/crash_signals.h): the safe state there runs inside the signal handler.
 namespace EndSignals {

@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/program_end.h"
@@ -115,7 +116,7 @@ class EndSignalsDeathTest : public EndSignalsTest {
     }
 };
 
-// Once the same signal's moment has passed (half a second), a second request is deliberate.
+// Once the first request's moment has passed (half a second), a second request is deliberate.
 TEST_F(EndSignalsDeathTest, ASecondRequestDuringTheOrderedEndEndsTheProgramAtOnce) {
     for (int second : kEndSignals) {
         SCOPED_TRACE(Signals::Name(second));
@@ -123,7 +124,7 @@ TEST_F(EndSignalsDeathTest, ASecondRequestDuringTheOrderedEndEndsTheProgramAtOnc
             {
                 EndSignals::Watch([second](int) {
                     std::fputs("ordered end\n", stderr);
-                    if (second == SIGTERM) std::this_thread::sleep_for(std::chrono::milliseconds(600));
+                    std::this_thread::sleep_for(std::chrono::milliseconds(600));
                     raise(second);  // the operator or the system asks again
                     std::fputs("ran on\n", stderr);
                     std::exit(0);
@@ -136,28 +137,33 @@ TEST_F(EndSignalsDeathTest, ASecondRequestDuringTheOrderedEndEndsTheProgramAtOnc
     }
 }
 
-// A terminal window closed under the program sends SIGHUP twice within milliseconds: one
-// request, before the ordered end starts and while it runs.
-TEST_F(EndSignalsDeathTest, TheSameRequestRepeatedWithinAMomentIsOneRequest) {
-    for (int s : kEndSignals) {
-        SCOPED_TRACE(Signals::Name(s));
+// A terminal window closed under the program sends SIGHUP twice within milliseconds, a logout
+// or a system shutdown SIGTERM and SIGHUP: one request, named by the first, before the ordered
+// end starts and while it runs.
+TEST_F(EndSignalsDeathTest, RequestsWithinAMomentOfEachOtherAreOneRequest) {
+    const std::pair<int, int> bursts[] = {
+        {SIGHUP, SIGHUP}, {SIGTERM, SIGHUP}, {SIGHUP, SIGTERM}, {SIGINT, SIGTERM}, {SIGTERM, SIGINT}};
+    for (const auto& [first, second] : bursts) {
+        SCOPED_TRACE(std::string(Signals::Name(first)) + " then " + Signals::Name(second));
         EXPECT_EXIT(
             {
-                EndSignals::Watch([s](int) {
-                    std::fputs("ordered end\n", stderr);
-                    raise(s);
+                EndSignals::Watch([second](int signal) {
+                    std::fprintf(stderr, "ordered end %s\n", Signals::Name(signal));
+                    raise(second);
                     std::fputs("ran on\n", stderr);
                     std::exit(0);
                 });
-                raise(s);
+                raise(first);
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
-                raise(s);
+                raise(second);
                 EndSignals::HandlePending();
             },
-            ::testing::ExitedWithCode(0), HasSubstr("safe state\nordered end\nran on\n"));
+            ::testing::ExitedWithCode(0),
+            HasSubstr(std::string("safe state\nordered end ") + Signals::Name(first) + "\nran on\n"));
     }
 }
 
+// Two requests more than a moment apart, both before the ordered end could start.
 TEST_F(EndSignalsDeathTest, TwoRequestsBeforeTheOrderedEndCouldStartEndTheProgramAtOnceWithTheHeaterSafe) {
     EXPECT_EXIT(
         {
@@ -166,6 +172,7 @@ TEST_F(EndSignalsDeathTest, TwoRequestsBeforeTheOrderedEndCouldStartEndTheProgra
                 std::exit(0);
             });
             raise(SIGTERM);
+            std::this_thread::sleep_for(std::chrono::milliseconds(600));
             raise(SIGINT);
             EndSignals::HandlePending();
             std::fputs("ran on\n", stderr);

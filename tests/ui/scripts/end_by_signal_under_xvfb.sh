@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The system ends the real program while a test heats: Orvalis_MC on the simulated
 # instrument at 60 times its speed, on a virtual X display and a fresh data root, a test
-# started as an operator would, then SIGTERM (what `kill` sends, and a logout or system
-# shutdown), or SIGHUP twice 10 ms apart (a terminal window closed under the program: the
-# terminal, then its shell). The program must end on its own with 0, without a window waiting
+# started as an operator would, then SIGTERM (what `kill` sends), SIGHUP twice 10 ms apart (a
+# terminal window closed under the program: the terminal, then its shell), or SIGTERM and
+# SIGHUP 10 ms apart (a logout or a system shutdown). The program must end on its own with 0,
+# after the first request's ordered end, without a window waiting
 # for an answer, after the ordered end: the test ended and logged, the session's end in the
 # test log, the settings file and the parameter file's backup written.
 # Usage: end_by_signal_under_xvfb.sh <source dir> <build dir>. Exit 77: skipped.
@@ -20,21 +21,22 @@ fail() {
   cat "$work"/out* 2>/dev/null
   exit 1
 }
-for request in "TERM 1" "HUP 2"; do
-  read -r signal times <<<"$request"
-  export ORVALIS_DATA_ROOT="$work/data-$signal"
+for request in "TERM" "HUP HUP" "TERM HUP"; do
+  read -r -a signals <<<"$request"
+  signal="${signals[0]}"
+  export ORVALIS_DATA_ROOT="$work/data-${request// /-}"
   log="$ORVALIS_DATA_ROOT/LogFiles/TestLog.txt"
-  start_heating_test "$work/out-$signal"
+  start_heating_test "$work/out-${request// /-}"
   touch "$work/signal-sent"
   sleep 1
-  for _ in $(seq "$times"); do
-    kill -"$signal" "$program_pid" || fail "the program was gone before the signal"
+  for each in "${signals[@]}"; do
+    kill -"$each" "$program_pid" || fail "the program was gone before SIG$each"
     sleep 0.01
   done
-  echo "SIG$signal sent $times time(s) while the test heats"
+  echo "SIG${request// /, SIG} sent while the test heats"
 
-  wait_for_exit 30 "SIG$signal"
-  [ $rc -eq 0 ] || fail "the program ended with $rc after SIG$signal"
+  wait_for_exit 30 "SIG${request// /, SIG}"
+  [ $rc -eq 0 ] || fail "the program ended with $rc after SIG${request// /, SIG}"
 
   expect_ordered_end_by_system "$signal" "$work/signal-sent" "Ongoing Test Terminated" "running test's end"
 done
