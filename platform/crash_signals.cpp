@@ -27,8 +27,6 @@ constexpr unsigned kSafeStateSeconds = 2;
 // What the earlier handler (the sanitizer's report, symbolised) may take before the timer
 // ends the process all the same.
 constexpr unsigned kReportSeconds = 60;
-// How long the safe state waits for a board write another thread had begun.
-constexpr int kWriteWaitMs = 200;
 // Room for the safe state's calls into the board layer (sanitizer builds included).
 constexpr size_t kStackBytes = 512 * 1024;
 
@@ -63,17 +61,32 @@ void Say(int signal, const char* after) {
 
 extern "C" void OnSafeStateTimeout(int) { EndUnfinished(); }
 
-// kill(), raise() and abort() carry their sender; any other code is the processor's fault
-// (the terminal's Ctrl+\ waits in the handler's mask).
-bool RaisedHere(const siginfo_t* info) { return info->si_code > 0 || info->si_pid == getpid(); }
-
-// A fault of the processor happens again when the handler returns to the instruction.
+// A fault of the processor happens again when the handler returns to the instruction. The
+// kernel sends SIGQUIT for the terminal's Ctrl+\ alone.
 bool ProcessorFault(int signal, const siginfo_t* info) { return info->si_code > 0 && signal != SIGQUIT; }
 
-void WaitForWritesUnderWay() {
+// The process's own crash: a fault of the processor, or raise() and abort(), which carry
+// their sender; not a signal from another process or the terminal.
+bool RaisedHere(int signal, const siginfo_t* info) {
+    if (info->si_code > 0) return ProcessorFault(signal, info);
+    return info->si_pid == getpid();
+}
+
+// Whether another thread has a board write under way (this thread's own, which the crash
+// interrupted, never ends).
+bool OthersWriting() { return gWritesUnderWay.load() > tWritesUnderWay; }
+
+// The safe state's writes are the last the boards take. A write that another thread had
+// under way as the crash began may land after them (a stalled USB link), so once every such
+// write has ended they are written again; until then the heater is not known to be safe,
+// and the timer ends a write that never ends. No write begins after the crash began.
+CrashSafeState MakeSafeForGood() {
+    const bool underWay = OthersWriting();
+    const CrashSafeState state = EnterSafeStateAtCrash();
+    if (!underWay) return state;
     const timespec step = {0, 1000 * 1000};
-    for (int ms = 0; ms < kWriteWaitMs && gWritesUnderWay.load() > tWritesUnderWay; ++ms)
-        nanosleep(&step, nullptr);
+    while (OthersWriting()) nanosleep(&step, nullptr);
+    return EnterSafeStateAtCrash();
 }
 
 int IndexOf(int signal) {
@@ -117,21 +130,23 @@ extern "C" void OnCrash(int signal, siginfo_t* info, void* context) {
     const long self = ThisThread();
     long first = 0;
     if (!gCrashingThread.compare_exchange_strong(first, self)) {
-        // Another thread's crash waits while the first one makes the heater safe.
+        // Sent from outside, on whichever thread it reaches: it returns at once, as the
+        // process ends by the first crash anyway; a thread stopped here could hold what the
+        // safe state needs.
+        if (!RaisedHere(signal, info)) return;
+        // Another thread's own crash cannot go on: it waits while the first one makes the
+        // heater safe. A fault of the safe state itself ends the process by the first
+        // crash's signal.
         if (first != self) {
             for (;;) pause();
         }
-        // Sent from outside: it waits, as the process ends by the first crash anyway. A fault
-        // of the safe state itself ends the process by the first crash's signal.
-        if (!RaisedHere(info)) return;
         EndUnfinished();
     }
     gCrashSignal.store(signal);
     Signals::SetAndUnblock(SIGALRM, &OnSafeStateTimeout, SA_ONSTACK);
     alarm(kSafeStateSeconds);
     gPhase.store(kSafeState);
-    WaitForWritesUnderWay();
-    const CrashSafeState state = EnterSafeStateAtCrash();
+    const CrashSafeState state = MakeSafeForGood();
     gPhase.store(kHandedOn);
     if (state == CrashSafeState::kMade)
         Say(signal, ": the heater was put in its safe state.");

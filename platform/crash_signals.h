@@ -9,9 +9,9 @@
 // handler installed before (the sanitizer's report, in that build), or the default action (a
 // core dump, the exit status a shell shows), so a fault the processor raised is raised again
 // with its own address. It runs once: a fault inside it, or its timer running out, ends the
-// process by the first crash's signal. Signals sent from outside while it runs wait: the
-// process ends by the first crash anyway. A SIGQUIT that the program was started with
-// ignored stays ignored.
+// process by the first crash's signal. Signals sent from outside while it runs wait or, on
+// another thread, return at once: the process ends by the first crash anyway. A SIGQUIT
+// that the program was started with ignored stays ignored.
 namespace CrashSignals {
 
 // Installs the handlers, with an alternate stack for the calling thread. MakeSafeAtExit calls
@@ -37,9 +37,9 @@ class ThreadStack {
 };
 
 // One write of the program's to a board's outputs. Once a crash's safe state has begun, no
-// other thread writes the boards: it waits here until the process has ended. A write already
-// under way is waited for (briefly) before the safe state writes, so the safe state's writes
-// are the last the boards take.
+// other thread writes the boards: it waits here until the process has ended. After a write
+// that was already under way has ended, the safe state writes again, so the safe state's
+// writes are the last the boards take.
 class BoardWrite {
   public:
     BoardWrite();

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/clock.h"
+#include "platform/crash_signals.h"
 #include "sim/stock_calibration.h"
 
 namespace Sim {
@@ -69,11 +70,14 @@ void Instrument::Configure(const Config& c) {
     config_ = c;
     model_ = ModelFor(c.instrument.model);
     plant_ = ThermalPlant(model_.plant);
+    mainBoard_ = c.instrument.mainBoard;
+    dio24Board_ = c.instrument.dio24Board;
     ++generation_;
     analogOut_[0] = analogOut_[1] = 0;
     auxDriven_ = 0;
     dio24Driven_ = 0;
-    stageOn_ = hiLimitTripped_ = doorLocked_ = false;
+    stageOn_ = false;
+    hiLimitTripped_ = doorLocked_ = false;
     regulatorPsi_ = 0;
     tcSources_ = {};
     headContent_ = nullptr;
@@ -132,10 +136,9 @@ double Instrument::HiLimitLocked() const {
     return config_.instrument.hiLimitTemp.value_or(model_.hiLimitTemp);
 }
 
-int Instrument::Generation() const {
-    Lock lock(mutex_);
-    return generation_;
-}
+int Instrument::Generation() const { return generation_; }
+int Instrument::MainBoard() const { return mainBoard_; }
+int Instrument::Dio24Board() const { return dio24Board_; }
 
 void Instrument::SetSample(const SampleSpec& s) {
     Lock lock(mutex_);
@@ -235,7 +238,7 @@ void Instrument::StepLocked(double seconds) {
         const double psiTarget = config_.faults.noAir ? 0.0 : [&] {
             const Calibration& k = StockCalibration(config_.instrument.model);
             const double commanded =
-                (std::clamp(analogOut_[1], 0.0, 5.0) * kRegulatorFullScalePsi / 5 - k.pcomOffset) /
+                (std::clamp(analogOut_[1].load(), 0.0, 5.0) * kRegulatorFullScalePsi / 5 - k.pcomOffset) /
                 k.pcomSlope * (1 + config_.errors.regulatorSlopePercent / 100);
             return std::clamp(commanded, 0.0, kRegulatorFullScalePsi);
         }();
@@ -254,7 +257,7 @@ void Instrument::StepLocked(double seconds) {
 
 double Instrument::HeaterAmpsLocked() const {
     if (!stageOn_ || hiLimitTripped_ || config_.faults.hiLimitTrip) return 0;
-    return std::clamp(analogOut_[0] * model_.ampsPerVolt, 0.0, model_.maxAmps);
+    return std::clamp(analogOut_[0].load() * model_.ampsPerVolt, 0.0, model_.maxAmps);
 }
 
 double Instrument::HeaterVoltsLocked() const {
@@ -330,25 +333,32 @@ double Instrument::ChannelVoltsLocked(int channel) const {
 
 // ---- Board side ----
 
+void Instrument::SyncBeforeAWrite() {
+    if (!CrashSignals::Crashing()) Sync();
+}
+
 void Instrument::SetAnalogOut(int channel, double volts) {
-    Lock lock(mutex_);
-    SyncLocked(AppClock());
-    if (channel == 0 || channel == 1) analogOut_[channel] = volts;
+    if (channel != 0 && channel != 1) return;
+    SyncBeforeAWrite();
+    analogOut_[channel] = volts;
 }
 
 void Instrument::DriveAuxLine(int bit, bool level) {
-    Lock lock(mutex_);
-    SyncLocked(AppClock());
     if (bit < 0 || bit > 7) return;
-    auxDriven_ = level ? auxDriven_ | (1u << bit) : auxDriven_ & ~(1u << bit);
+    SyncBeforeAWrite();
+    const uint8_t mask = uint8_t(1u << bit);
+    const uint8_t driven =
+        level ? (auxDriven_.fetch_or(mask) | mask) : (auxDriven_.fetch_and(uint8_t(~mask)) & ~mask);
     // The power stage closes when B comes on while A pre-charges it, and opens with B.
-    const bool a = (auxDriven_ >> kStageA) & 1;
-    const bool b = (auxDriven_ >> kStageB) & 1;
+    const bool a = (driven >> kStageA) & 1;
+    const bool b = (driven >> kStageB) & 1;
     if (!b)
         stageOn_ = false;
     else if (a)
         stageOn_ = true;
 }
+
+Instrument::Outputs Instrument::OutputsNow() const { return {analogOut_[0], auxDriven_, stageOn_}; }
 
 bool Instrument::AuxLevelLocked(int bit) const {
     const double t1 = plant_.temps()[0];

@@ -12,6 +12,7 @@
 // thread (the chiller's) while the program's clock is the real one.
 #include <QtGlobal>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -54,8 +55,11 @@ class Instrument {
     PlantParams plantParams() const;
     // °C of Tc1 at which the hi-limit trips: Simulator.ini's, else the model's stock switch.
     double HiLimitTemp() const;
-    // Counts Configure calls, so the board layer knows to reset its registers.
+    // Counts Configure calls, so the board layer knows to reset its registers. Takes no lock.
     int Generation() const;
+    // The board numbers of the main board and the DIO24 (-1: not fitted). Takes no lock.
+    int MainBoard() const;
+    int Dio24Board() const;
     // Another model's head in place of this one, at rest; the rest stays as configured.
     void SetModel(int model);
 
@@ -102,8 +106,19 @@ class Instrument {
     void ForgetClock();
 
     // ---- Board side ----
+    // The main board's outputs are registers, as on the boards: a write lands at once. It
+    // first brings the plant to the present, so the time before it counts at the outputs
+    // before it, except during a crash: the crash's writes take no lock, since another thread
+    // of the program may hold it for good; the plant takes them at its next step.
     void SetAnalogOut(int channel, double volts);
     void DriveAuxLine(int bit, bool level);
+    // What the main board's outputs hold, read without the lock (a signal handler may ask).
+    struct Outputs {
+        double drive;  // volts on analog output 0
+        uint8_t aux;   // levels driven on the auxiliary lines
+        bool stageOn;
+    };
+    Outputs OutputsNow() const;
     // The level on a main-board line: the instrument's signal for lines 0..2, the driven
     // level for the outputs.
     bool AuxLineLevel(int bit);
@@ -160,15 +175,21 @@ class Instrument {
     double ChannelVoltsLocked(int channel) const;
     bool AuxLevelLocked(int bit) const;
 
+    // A write, but for a crash's, brings the plant to the present first.
+    void SyncBeforeAWrite();
+
     mutable std::recursive_mutex mutex_;
     Config config_;
     Model model_;
     ThermalPlant plant_;
-    int generation_ = 0;
-    double analogOut_[2] = {0, 0};
-    uint8_t auxDriven_ = 0;     // levels driven on the main-board outputs
+    std::atomic<int> generation_{0};
+    std::atomic<int> mainBoard_{0};
+    std::atomic<int> dio24Board_{-1};
+    // The main board's output registers.
+    std::atomic<double> analogOut_[2] = {0.0, 0.0};
+    std::atomic<uint8_t> auxDriven_{0};
+    std::atomic<bool> stageOn_{false};
     uint32_t dio24Driven_ = 0;  // levels driven on the DIO24 outputs
-    bool stageOn_ = false;
     bool hiLimitTripped_ = false;
     bool doorLocked_ = false;
     double regulatorPsi_ = 0;

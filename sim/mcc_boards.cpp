@@ -29,9 +29,11 @@ const BoardInfo& InfoOf(BoardKind kind) {
 }
 
 const BoardInfo& BoardAt(int boardNum) {
-    const InstrumentSpec spec = TheInstrument().config().instrument;
-    if (boardNum == spec.mainBoard) return InfoOf(BoardKind::Usb1608GX);
-    if (spec.dio24Board >= 0 && boardNum == spec.dio24Board) return InfoOf(BoardKind::UsbDio24);
+    // Without the instrument's lock: a crash's writes find their board here.
+    const Instrument& instrument = TheInstrument();
+    if (boardNum == instrument.MainBoard()) return InfoOf(BoardKind::Usb1608GX);
+    if (instrument.Dio24Board() >= 0 && boardNum == instrument.Dio24Board())
+        return InfoOf(BoardKind::UsbDio24);
     return InfoOf(BoardKind::None);
 }
 
