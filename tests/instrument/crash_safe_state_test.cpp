@@ -1,49 +1,35 @@
-// A crash during heating: the board layer's own crash writes reach the simulated instrument
-// before the process ends by the crash, however the rest of the program stands: its heap
-// locked by another thread, or its main thread driving the heater on.
+// A crash during heating: the board layer's own crash writes, installed by the program's
+// board start-up, reach the simulated instrument and are the last it takes, however the rest
+// of the program stands: its heap locked by another thread, the instrument held by another
+// thread, or its main thread in the middle of a board write that outlasts the crash.
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <malloc.h>
 #include <sched.h>
-#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <thread>
 
 #include "instrument/daq/mcc/cbw_backend.h"
-#include "platform/program_end.h"
 #include "tests/instrument/das_test_env.h"
 #include "tests/support/crash_end.h"
+#include "tests/support/heater_at_a_crash.h"
 
 namespace {
 
+using HeaterAtACrash::kHeating;
+using HeaterAtACrash::Made;
+using HeaterAtACrash::SleepMs;
+using ::testing::AllOf;
 using ::testing::HasSubstr;
-
-// The instrument's heater as a signal handler can tell it: the drive, the power stage, and
-// the heater enable, the stage's hold and pre-charge lines and the enable's complement.
-void TellHeater(const char* when) {
-    Sim::Instrument& instrument = Sim::TheInstrument();
-    const Sim::Instrument::State now = instrument.Now();
-    char line[128];
-    const int n =
-        std::snprintf(line, sizeof line, "%s: drive %.1f V, stage %s, lines 3467 %d%d%d%d\n", when,
-                      std::fabs(now.analogOut[0]), now.stageOn ? "on" : "off", instrument.AuxLineLevel(3),
-                      instrument.AuxLineLevel(4), instrument.AuxLineLevel(6), instrument.AuxLineLevel(7));
-    [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, line, static_cast<size_t>(n));
-}
-
-void SleepMs(long ms) {
-    timespec left = {0, ms * 1000 * 1000};
-    while (nanosleep(&left, &left) != 0) {
-    }
-}
+using ::testing::KilledBySignal;
 
 // The thread waits in the kernel (its state in /proc is S). Read without allocating: the
 // heap's lock may be held.
@@ -59,55 +45,60 @@ bool Sleeping(long thread) {
     return n > 0 && end && end[1] == ' ' && end[2] == 'S';
 }
 
-constexpr const char* kSafe = "safe state: drive 0.0 V, stage off, lines 3467 0001\n";
+void WriteThroughABadPointer() { *reinterpret_cast<volatile int*>(std::uintptr_t{16}) = 1; }
 
-class HeaterAtACrash : public DasTest {
+class HeaterAtACrashTest : public DasTest {
   protected:
     void SetUp() override {
         GTEST_FLAG_SET(death_test_style, "threadsafe");
         DasTest::SetUp();
     }
-    // Heating, with the nets of the program in place; the layer's crash writes, then what
-    // reached the instrument, told (`settle`: after that long).
-    void Heat() {
-        const rlimit noCoreFile = {0, 0};
-        setrlimit(RLIMIT_CORE, &noCoreFile);
+    // Heating after the program's own board start-up; a crash by `signal` is told `lateMs`
+    // after it has gone on past the safe state.
+    void Heat(int signal, long lateMs = 0) {
         StartBoards();
         SwitchTheHeaterOn();
-        TellHeater("heating");
-        ResetEndHandler();
-        SetCrashSafeState([] {
-            const bool taken = modDasCalls::HeaterSafeStateAtCrash();
-            SleepMs(sSettleMs);
-            TellHeater("safe state");
-            return taken;
-        });
-        MakeSafeAtExit();
+        HeaterAtACrash::Tell("heating");
+        HeaterAtACrash::TellAfterACrashBy(signal, lateMs);
     }
-    static inline long sSettleMs = 0;
 };
 
-TEST_F(HeaterAtACrash, TheBoardLayersSafeStateReachesTheInstrumentBeforeTheProcessEnds) {
-    EXPECT_EXIT(
-        {
-            Heat();
-            raise(SIGSEGV);
-        },
-        EndedByCrash(SIGSEGV),
-        HasSubstr(std::string("heating: drive 4.0 V, stage on, lines 3467 0110\n") + kSafe +
-                  "The program crashed (SIGSEGV): the heater was put in its safe state.\n"));
+TEST_F(HeaterAtACrashTest, TheBoardStartUpsOwnCrashWritesReachTheInstrument) {
+    struct Case {
+        const char* name;
+        int signal;
+        void (*cause)();
+    };
+    const Case cases[] = {
+        {"a raise on the main thread", SIGSEGV, [] { raise(SIGSEGV); }},
+        {"abort()", SIGABRT, [] { std::abort(); }},
+        {"a bad pointer on another thread", SIGSEGV,
+         [] {
+             std::thread(&WriteThroughABadPointer).detach();
+             for (;;) pause();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EXIT(
+            {
+                Heat(c.signal);
+                c.cause();
+            },
+            KilledBySignal(c.signal), HasSubstr(std::string(kHeating) + Made(Signals::Name(c.signal))));
+    }
 }
 
 // The C library found its heap damaged and aborts inside malloc, another thread holding the
 // heap's lock: the safe state allocates nothing, so it does not wait on that lock. (The heap
 // of the sanitizer build is the sanitizer's own: there the lock is not in the way.)
-TEST_F(HeaterAtACrash, TheHeapLockedByAnotherThreadDoesNotHoldTheSafeStateUp) {
+TEST_F(HeaterAtACrashTest, TheHeapLockedByAnotherThreadDoesNotHoldTheSafeStateUp) {
     if (kSanitizerTakesCrashes) GTEST_SKIP() << "the sanitizer's heap takes no such lock";
     // Every allocation takes the heap's lock (no per-thread cache in front of it).
     setenv("GLIBC_TUNABLES", "glibc.malloc.tcache_count=0", 1);
     EXPECT_EXIT(
         {
-            Heat();
+            Heat(SIGABRT);
             static std::atomic<long> holder{0};
             std::thread([] {
                 holder = syscall(SYS_gettid);
@@ -126,21 +117,46 @@ TEST_F(HeaterAtACrash, TheHeapLockedByAnotherThreadDoesNotHoldTheSafeStateUp) {
             while (holder == 0 || !Sleeping(holder)) sched_yield();
             raise(SIGABRT);
         },
-        ::testing::KilledBySignal(SIGABRT),
-        HasSubstr(std::string(kSafe) +
-                  "The program crashed (SIGABRT): the heater was put in its safe state.\n"));
+        KilledBySignal(SIGABRT), HasSubstr(Made("SIGABRT")));
     unsetenv("GLIBC_TUNABLES");
 }
 
-// The simulated boards, with each drive write above 0 V taking 30 ms, as a slow USB link.
-class SlowDriveBoards final : public CbwBackend {
+// Another thread of the program holds the instrument for good (a thread stopped while the
+// chiller's simulation had it): the crash's writes reach the outputs all the same, as a
+// board's outputs would take them.
+TEST_F(HeaterAtACrashTest, TheInstrumentHeldByAnotherThreadDoesNotHoldTheSafeStateUp) {
+    EXPECT_EXIT(
+        {
+            Heat(SIGABRT);
+            static std::atomic<bool> holding{false};
+            // Thermocouple 1's source is asked with the instrument's lock held.
+            Sim::TheInstrument().SetTcSource(1, []() -> std::optional<double> {
+                holding = true;
+                for (;;) pause();
+            });
+            std::thread([] { Sim::TheInstrument().ChannelVolts(3); }).detach();
+            while (!holding) sched_yield();
+            raise(SIGABRT);
+        },
+        KilledBySignal(SIGABRT), HasSubstr(Made("SIGABRT")));
+}
+
+// The simulated boards over a slow USB link: a drive write above 0 V takes `driveMs`, a write
+// switching the heaters line on `lineMs`.
+class SlowBoards final : public CbwBackend {
   public:
-    SlowDriveBoards() : boards_(CbwBackendInUse()) { SetCbwBackend(this); }
-    ~SlowDriveBoards() override { SetCbwBackend(boards_); }
+    SlowBoards(long driveMs, long lineMs) : boards_(CbwBackendInUse()), driveMs_(driveMs), lineMs_(lineMs) {
+        SetCbwBackend(this);
+    }
+    ~SlowBoards() override { SetCbwBackend(boards_); }
 
     int AOut(int boardNum, int chan, int range, unsigned short dataValue) override {
-        if (chan == 0 && dataValue > 32768) SleepMs(30);
+        if (chan == 0 && dataValue > 32768) SleepMs(driveMs_);
         return boards_->AOut(boardNum, chan, range, dataValue);
+    }
+    int DBitOut(int b, int p, int n, unsigned short v) override {
+        if (n == 6 && v) SleepMs(lineMs_);
+        return boards_->DBitOut(b, p, n, v);
     }
     int GetBoardName(int b, char* name) override { return boards_->GetBoardName(b, name); }
     int GetConfig(int t, int b, int d, int i, int* v) override { return boards_->GetConfig(t, b, d, i, v); }
@@ -165,32 +181,45 @@ class SlowDriveBoards final : public CbwBackend {
     }
     int DConfigPort(int b, int p, int d) override { return boards_->DConfigPort(b, p, d); }
     int DConfigBit(int b, int p, int n, int d) override { return boards_->DConfigBit(b, p, n, d); }
-    int DBitOut(int b, int p, int n, unsigned short v) override { return boards_->DBitOut(b, p, n, v); }
     int DBitIn(int b, int p, int n, unsigned short* v) override { return boards_->DBitIn(b, p, n, v); }
     int DIn(int b, int p, unsigned short* v) override { return boards_->DIn(b, p, v); }
 
   private:
     CbwBackend* boards_;
+    long driveMs_, lineMs_;
 };
 
-// Another thread crashes while the main thread drives the heater: a drive write under way
-// lands before the safe state's, and once the safe state has begun the main thread writes
-// the board no more.
-TEST_F(HeaterAtACrash, AfterAnotherThreadsCrashTheMainThreadWritesTheBoardNoMore) {
-    EXPECT_EXIT(
-        {
-            sSettleMs = 100;
-            Heat();
-            static SlowDriveBoards slow;
-            std::thread([] {
-                SleepMs(50);
-                *reinterpret_cast<volatile int*>(std::uintptr_t{16}) = 1;
-            }).detach();
-            for (int i = 0;; ++i) modDasCalls::WriteAnalogLine(0, i % 2 ? 4.0f : 4.1f);
-        },
-        EndedByCrash(SIGSEGV),
-        HasSubstr(std::string(kSafe) +
-                  "The program crashed (SIGSEGV): the heater was put in its safe state.\n"));
+// Another thread crashes while the main thread drives the heater over a slow link: a write
+// under way lands, however long it takes, before the safe state's last writes, and once the
+// safe state has begun the main thread writes the boards no more.
+TEST_F(HeaterAtACrashTest, AWriteUnderWayAtTheCrashLandsBeforeTheSafeStatesLastWrites) {
+    struct Case {
+        const char* name;
+        long driveMs, lineMs;
+        void (*drive)(int i);
+    };
+    const Case cases[] = {
+        {"drive writes of 30 ms", 30, 0, [](int i) { modDasCalls::WriteAnalogLine(0, i % 2 ? 4.0f : 4.1f); }},
+        {"a drive write of 400 ms", 400, 0,
+         [](int i) { modDasCalls::WriteAnalogLine(0, i % 2 ? 4.0f : 4.1f); }},
+        {"a heaters-line write of 400 ms", 0, 400, [](int i) { modDasCalls::SetDoutLine(6, i % 2 != 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EXIT(
+            {
+                // Told well after a late write would have landed.
+                Heat(SIGSEGV, 500);
+                static std::optional<SlowBoards> slow;
+                slow.emplace(c.driveMs, c.lineMs);
+                std::thread([] {
+                    SleepMs(50);
+                    WriteThroughABadPointer();
+                }).detach();
+                for (int i = 0;; ++i) c.drive(i);
+            },
+            KilledBySignal(SIGSEGV), HasSubstr(Made("SIGSEGV")));
+    }
 }
 
 }  // namespace

@@ -187,21 +187,27 @@ TEST_F(CrashSignalsDeathTest, ASafeStateThatFailsIsTriedOnceAndTheCrashsSignalEn
     }
 }
 
-// Another process sends `second` twice, a few milliseconds apart, once the safe state has
-// begun (0: Ctrl+\ typed at the program's terminal, which it then controls); the safe state
-// takes as long as a few board writes over USB.
+// A terminal of the process's own, which it controls: what is typed there reaches the
+// process as from the terminal. Gives the terminal's other end, to type at.
+int TakeATerminal() {
+    const int typing = posix_openpt(O_RDWR | O_NOCTTY);
+    if (typing < 0 || grantpt(typing) != 0 || unlockpt(typing) != 0 || setsid() < 0 ||
+        open(ptsname(typing), O_RDWR) < 0)
+        return -1;
+    return typing;
+}
+
+// Another process sends `second` twice, a few milliseconds apart, on cue (0: Ctrl+\ typed at
+// the program's terminal, which it then controls).
 int gGo[2];
 int gSecond;
 int gTerminal;
-void SendTwiceWhileTheSafeStateRuns(int second) {
+void SendTwiceOnCue(int second) {
     gSecond = second;
     ASSERT_EQ(pipe(gGo), 0);
     if (second == 0) {
-        gTerminal = posix_openpt(O_RDWR | O_NOCTTY);
+        gTerminal = TakeATerminal();
         ASSERT_GE(gTerminal, 0);
-        ASSERT_EQ(grantpt(gTerminal) | unlockpt(gTerminal), 0);
-        ASSERT_GE(setsid(), 0);
-        ASSERT_GE(open(ptsname(gTerminal), O_RDWR), 0);
     }
     const pid_t program = getpid();
     if (fork() == 0) {
@@ -217,9 +223,16 @@ void SendTwiceWhileTheSafeStateRuns(int second) {
             }
         _exit(0);
     }
+}
+void Cue() { [[maybe_unused]] const ssize_t n = write(gGo[1], "g", 1); }
+
+// `second` sent twice once the safe state has begun; the safe state takes as long as a few
+// board writes over USB.
+void SendTwiceWhileTheSafeStateRuns(int second) {
+    SendTwiceOnCue(second);
     StartWithSafeState([] {
         Tell("safe state begun\n");
-        [[maybe_unused]] const ssize_t n = write(gGo[1], "g", 1);
+        Cue();
         SleepMs(40);
         return SafeState();
     });
@@ -240,21 +253,98 @@ TEST_F(CrashSignalsDeathTest, SignalsSentFromOutsideWaitForTheSafeState) {
     }
 }
 
-// A crash during the ordered end, whose second request would end the program at once: a
-// request that reaches another thread meanwhile waits too.
-TEST_F(CrashSignalsDeathTest, ARequestToEndOnAnotherThreadWaitsForTheSafeState) {
+// A held Ctrl+\ or a kill reaching another thread while the safe state runs returns there at
+// once: a thread stopped in the handler could hold what the safe state needs.
+TEST_F(CrashSignalsDeathTest, ASignalFromOutsideOnAnotherThreadReturnsThereAtOnce) {
+    for (int second : {0, SIGQUIT}) {
+        SCOPED_TRACE(second ? Signals::Name(second) : "Ctrl+\\");
+        EXPECT_EXIT(
+            {
+                static std::atomic<long> other{0};
+                static std::atomic<bool> wentOn{false};
+                std::thread([] {
+                    other = syscall(SYS_gettid);
+                    for (;;) {
+                        pause();
+                        if (!wentOn.exchange(true)) Tell("the other thread went on\n");
+                    }
+                }).detach();
+                while (other == 0 || !Sleeping(other)) sched_yield();
+                SendTwiceOnCue(second);
+                StartWithSafeState([] {
+                    Cue();
+                    for (int ms = 0; ms < 1000 && !wentOn; ++ms) SleepMs(1);
+                    return SafeState();
+                });
+                raise(SIGSEGV);
+            },
+            EndedByCrash(SIGSEGV),
+            HasSubstr("the other thread went on\ndrive 0 V, stage off\n" + Crashed(SIGSEGV, kMade)));
+    }
+}
+
+// Ctrl+\ typed at the terminal is a request for the core dump, not a fault of the processor
+// that happens again: the process ends by it at once, after the safe state.
+TEST_F(CrashSignalsDeathTest, CtrlBackslashAtTheTerminalEndsTheProcessAfterTheSafeState) {
     EXPECT_EXIT(
         {
-            std::thread([] {
-                for (;;) pause();
-            }).detach();
-            SendTwiceWhileTheSafeStateRuns(SIGTERM);
-            EndSignals::Watch([](int) { raise(SIGSEGV); });
-            raise(SIGHUP);
-            EndSignals::HandlePending();
+            const int terminal = TakeATerminal();
+            static volatile std::sig_atomic_t made = 0;
+            StartWithSafeState([] {
+                made = 1;
+                return SafeState();
+            });
+            [[maybe_unused]] const ssize_t n = write(terminal, "\x1c", 1);
+            for (int ms = 0; ms < 10000 && !made; ++ms) SleepMs(1);
+            Tell(made ? "ran on\n" : "no Ctrl+\\ came\n");
+            std::_Exit(0);
         },
-        EndedByCrash(SIGSEGV),
-        HasSubstr("safe state begun\ndrive 0 V, stage off\n" + Crashed(SIGSEGV, kMade)));
+        KilledBySignal(SIGQUIT),
+        AllOf(HasSubstr("drive 0 V, stage off\n" + Crashed(SIGQUIT, kMade)), Not(HasSubstr("ran on"))));
+}
+
+// A board write that another thread had under way as the crash began may land after the safe
+// state's writes: they are written again once it has ended, and the heater is told safe only
+// then. A write that never ends leaves the safe state unfinished when its timer runs out.
+TEST_F(CrashSignalsDeathTest, TheSafeStateIsWrittenAgainAfterAWriteUnderWay) {
+    struct Case {
+        const char* name;
+        long writeMs;  // -1: no write under way; 0: a write that never ends
+        std::string told;
+    };
+    const Case cases[] = {
+        {"no write under way", -1, std::string("drive 0 V, stage off\n") + Crashed(SIGQUIT, kMade)},
+        {"a write that ends after the safe state's writes", 300,
+         std::string("drive 0 V, stage off\nthe write under way ended\ndrive 0 V, stage off\n") +
+             Crashed(SIGQUIT, kMade)},
+        {"a write that never ends", 0, std::string("drive 0 V, stage off\n") + Crashed(SIGQUIT, kUnfinished)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EXIT(
+            {
+                StartWithSafeState(&SafeState);
+                static long writeMs;
+                static std::atomic<bool> underWay{false};
+                writeMs = c.writeMs;
+                if (writeMs >= 0) {
+                    std::thread([] {
+                        {
+                            const CrashSignals::BoardWrite write;
+                            underWay = true;
+                            if (writeMs == 0)
+                                for (;;) pause();
+                            SleepMs(writeMs);
+                        }
+                        Tell("the write under way ended\n");
+                    }).detach();
+                    while (!underWay) sched_yield();
+                }
+                raise(SIGQUIT);
+            },
+            KilledBySignal(SIGQUIT),
+            AllOf(HasSubstr(c.told), Not(ContainsRegex("stage off\n.*stage off\n.*stage off"))));
+    }
 }
 
 // Another thread crashing while the first one makes the heater safe waits for it.
