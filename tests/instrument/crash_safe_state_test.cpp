@@ -202,7 +202,14 @@ TEST_F(HeaterAtACrashTest, AWriteUnderWayAtTheCrashLandsBeforeTheSafeStatesLastW
         {"drive writes of 30 ms", 30, 0, [](int i) { modDasCalls::WriteAnalogLine(0, i % 2 ? 4.0f : 4.1f); }},
         {"a drive write of 400 ms", 400, 0,
          [](int i) { modDasCalls::WriteAnalogLine(0, i % 2 ? 4.0f : 4.1f); }},
-        {"a heaters-line write of 400 ms", 0, 400, [](int i) { modDasCalls::SetDoutLine(6, i % 2 != 0); }},
+        // Off, then on again, then nothing more: the line holds whichever write landed last.
+        {"a heaters-line write of 400 ms", 0, 400,
+         [](int i) {
+             if (i < 2)
+                 modDasCalls::SetDoutLine(6, i == 1);
+             else
+                 for (;;) pause();
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
