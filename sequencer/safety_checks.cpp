@@ -72,13 +72,13 @@ void EndTestForFault(bool quiet) {
     EnterSafeState();
 }
 
+}  // namespace
+
 void HideWaitWindow() {
     if (!gbResistWaitVisible) return;
     prompt().ShowModeless(kWaitForm, {{QStringLiteral("Visible"), false}});
     gbResistWaitVisible = false;
 }
-
-}  // namespace
 
 void AbortErrors(short errType) {
     try {

@@ -64,6 +64,8 @@ void HiLimitCheck();
 // goes on.
 void HeaterStepOverTempCheck();
 
+// The temperature wait window hidden, when it shows.
+void HideWaitWindow();
 // The temperature wait window's Abort (the window hides itself first): a test ends on
 // the next tick, a calibration step is abandoned.
 void ResistWaitForTempAbort();
