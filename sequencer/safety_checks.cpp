@@ -181,6 +181,11 @@ bool CheckVIP(short mode) {
     return ok;
 }
 
+bool FaultAwaitsSecondSighting() {
+    const auto& counts = gUtilState.FaultCounts;
+    return std::find(counts.begin(), counts.end(), 1) != counts.end();
+}
+
 void NoHeatingVoltageCheck() {
     const QString title = QStringLiteral("Error: No Heating Voltage Detected");
     modFileUtils::TestLog(modFileUtils::kTl_Elapsed, QStringLiteral("Heating Voltage less than 1V"));
