@@ -1,8 +1,9 @@
 #pragma once
 // A core about its limit in the ready state, checked alike in both programs' rigs: a core
 // whose readings hover a few tenths of a kelvin above and below its limit is one event,
-// told once however long it hovers; so is one that cools a little and comes back. One
-// that cools well below its limit and comes back over it is a new event, told again.
+// told once however long it hovers, a single reading dipping well below it now and then;
+// so is one that cools a little and comes back. One that cools well below its limit and
+// comes back over it is a new event, told again.
 // Each message is the test's abort (one "Ongoing Test Terminated" record), and nothing
 // heats throughout. So is a core that steps up to hover about its limit in a test: the
 // computed heater temperature's abort and the core's mean that follows are one event.
@@ -33,14 +34,15 @@ namespace OverTemperature {
 // The core reads about its limit, a step of a fixed pattern each second of the program's
 // clock, from 0.1 to 0.6 K above or below it, from the pattern's firstStep on: its
 // four-reading mean crosses the limit both ways every few seconds, and single readings
-// fall below it more often still.
-inline void CoreHoversAboutItsLimit(int firstStep = 0) {
+// fall below it more often still. With a dip, one reading in ten reads that far off the
+// limit instead of 0.6 K below it.
+inline void CoreHoversAboutItsLimit(int firstStep = 0, std::optional<double> dip = std::nullopt) {
     static constexpr double kOffsets[] = {0.4, 0.6, 0.1, 0.3, -0.2, -0.6, -0.1, -0.5, 0.2, -0.4};
     const double limit = CoreLimit();
     const qint64 start = AppClock().MonotonicMs() / 1000 - firstStep;
-    Sim::TheInstrument().SetTcSource(1, [limit, start] {
+    Sim::TheInstrument().SetTcSource(1, [limit, start, dip] {
         const qint64 step = AppClock().MonotonicMs() / 1000 - start;
-        return std::optional<double>(limit + kOffsets[step % 10]);
+        return std::optional<double>(limit + (dip && step % 10 == 5 ? *dip : kOffsets[step % 10]));
     });
 }
 
@@ -52,12 +54,14 @@ struct CorePhase {
     std::optional<double> steadyOffLimit;  // the core's steady reading off its limit; none: hovering
     int seconds;
     int toldBy;  // the messages told by the phase's end, since the first phase began
+    std::optional<double> dip = std::nullopt;  // while hovering, one reading in ten this far off the limit
 };
 
 inline const CorePhase kCorePhases[] = {
     {"hovering about its limit for five minutes", std::nullopt, 300, 1},
     {"a little below its limit, within the margin", -1.5, 20, 1},
     {"hovering again: the same event", std::nullopt, 60, 1},
+    {"hovering, one reading in ten 5 K below its limit: the same event", std::nullopt, 60, 1, -5},
     {"cooled well below its limit", -2.5, 20, 1},
     {"back over its limit: a new event", std::nullopt, 60, 2},
 };
@@ -84,7 +88,7 @@ class CoreAboutItsLimitTest : public Road {
             if (phase.steadyOffLimit)
                 CoreReadsOffItsLimit(*phase.steadyOffLimit);
             else
-                CoreHoversAboutItsLimit();
+                CoreHoversAboutItsLimit(0, phase.dip);
             if (phase.toldBy > Told())
                 this->prompt_.ExpectMsgBox("Test has been aborted!", Vb::vbOK, Vb::vbExclamation,
                                            "Critical Overtemp Error!");
