@@ -2,10 +2,12 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 
 #include "calibration/cal_record.h"
 #include "calibration/calibration_globals.h"
 #include "core/globals.h"
+#include "core/logs.h"
 #include "core/main_window.h"
 #include "core/sound.h"
 #include "core/system_file.h"
@@ -73,14 +75,30 @@ bool CoolantFails(bool strict) {
     return true;
 }
 
-// The thermocouples and the heater's readings before a step switches on: why they keep it
-// from heating, or nothing.
-QString StartReadingsFault() {
+// The heater's readings in the step's mode (0 before the stage is on): nothing while they
+// are plausible, else why the step ends, empty when CheckVIP has told the operator itself.
+// A step ends at the first sighting of a fault, which CheckVIP would tell only at its
+// second: the step tells it, and keeps it in the error log.
+std::optional<QString> HeaterReadingsFault(short mode) {
+    if (modUtils::CheckVIP(mode)) return std::nullopt;
+    if (!modUtils::FaultAwaitsSecondSighting()) return QString();
+    const QString text =
+        QStringLiteral("Voltage/current readings are abnormal which suggests a hardware problem.");
+    modFileUtils::ErrorLog(text + " Heater calibration step ended at " +
+                           Vb::Format(gVIReadings[1][1], QStringLiteral("0.000")) + " V, " +
+                           Vb::Format(gVIReadings[2][1], QStringLiteral("0.000")) + " A.");
+    return text;
+}
+
+// The thermocouples and the heater's readings before a step switches on: nothing while they
+// let it heat, else why they keep it from heating.
+std::optional<QString> StartReadingsFault() {
     if (!modUtils::TcAllOk(0))
         return QStringLiteral("Invalid thermocouple readings!  Check mating of top-cover connector");
-    if (!modUtils::CheckVIP(0))
-        return QStringLiteral("Voltage/current readings are abnormal which suggests a hardware problem.");
-    return QString();
+    // A fault that ended the last step was told there: each press counts it afresh, so it is
+    // told again the same way.
+    modUtils::AbortErrorsDebounced(0, true);
+    return HeaterReadingsFault(0);
 }
 
 // False: the stage stayed off or a fault ended the step; the step ends with the heater off.
@@ -151,7 +169,7 @@ void StartCurrentStep() {
     modDasCalls::StopADReads();
     if (!StepRuns(2) || CoolantFails(true)) return EndCurrentStep(QString());
     if (!modUtils::ShowCleanFacesPrompt()) return EndCurrentStep(QString());
-    if (const QString fault = StartReadingsFault(); !fault.isEmpty()) return EndCurrentStep(fault);
+    if (const auto fault = StartReadingsFault()) return EndCurrentStep(*fault);
     modUtils::ResetPressTrip();
     gIcalLevels = gbSecondModel ? std::array<float, 6>{0, 9, 4, 2, 1, 0.5f}
                                 : std::array<float, 6>{0, 5, 2, 1, 0.5f, 0.25f};
@@ -177,7 +195,7 @@ void CurrentLevelTick() {
         }
     } else if (level < 0) {
         frmMainSvc().EnableIcalBtn(true);
-        if (!modUtils::CheckVIP(short(-level))) EndCurrentStep(QString());
+        if (const auto fault = HeaterReadingsFault(short(-level))) EndCurrentStep(*fault);
     } else if (level <= kLevels) {
         SetCurrentLevel();
     }
@@ -237,8 +255,7 @@ void VoltageCal() {
                 modTcCal::HoldReadsForVoltageStart();
                 if (!StepRuns(1) || CoolantFails(true) || !modUtils::ShowCleanFacesPrompt())
                     return EndVoltageStep();
-                if (const QString fault = StartReadingsFault(); !fault.isEmpty())
-                    return EndVoltageStep(fault);
+                if (const auto fault = StartReadingsFault()) return EndVoltageStep(*fault);
                 modUtils::ResetPressTrip();
                 const bool headReady = modUtils::HeadTempOk(1);
                 if (!StepRuns(1)) return EndVoltageStep();
@@ -252,7 +269,7 @@ void VoltageCal() {
                 if (!SwitchOnForVoltage()) return EndVoltageStep();
             }
         } else if (gCalibState == 1) {
-            if (!modUtils::CheckVIP(1)) EndVoltageStep();
+            if (const auto fault = HeaterReadingsFault(1)) EndVoltageStep(*fault);
         } else if (gCalibState == -1 && gbHeaterPower) {
             modDasCalls::StopADReads();
             modUtils::HeaterPowerOnOff(false);

@@ -72,13 +72,13 @@ void EndTestForFault(bool quiet) {
     EnterSafeState();
 }
 
+}  // namespace
+
 void HideWaitWindow() {
     if (!gbResistWaitVisible) return;
     prompt().ShowModeless(kWaitForm, {{QStringLiteral("Visible"), false}});
     gbResistWaitVisible = false;
 }
-
-}  // namespace
 
 void AbortErrors(short errType) {
     try {
@@ -179,6 +179,11 @@ bool CheckVIP(short mode) {
         ok = false;
     }
     return ok;
+}
+
+bool FaultAwaitsSecondSighting() {
+    const auto& counts = gUtilState.FaultCounts;
+    return std::find(counts.begin(), counts.end(), 1) != counts.end();
 }
 
 void NoHeatingVoltageCheck() {

@@ -16,6 +16,9 @@ bool AbortErrorsDebounced(short errType, bool reset);
 // heater.
 bool CheckVIP(short mode);
 void NoHeatingVoltageCheck();
+// After a CheckVIP that gave False: True when a fault it found waits for its second sighting
+// to be told, False when it told the operator itself.
+bool FaultAwaitsSecondSighting();
 // Validity of thermocouple channel n (1..3), or of all three (0, calibration mode).
 bool TcAllOk(short n);
 // All three thermocouples below 3 °C: the amplifiers are not powered.
@@ -64,6 +67,8 @@ void HiLimitCheck();
 // goes on.
 void HeaterStepOverTempCheck();
 
+// The temperature wait window hidden, when it shows.
+void HideWaitWindow();
 // The temperature wait window's Abort (the window hides itself first): a test ends on
 // the next tick, a calibration step is abandoned.
 void ResistWaitForTempAbort();

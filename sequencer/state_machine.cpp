@@ -250,6 +250,9 @@ void Finished() {
 }
 
 void Dispatch() {
+    // A test watches the core in each of its states, the head wait and a baseline's first
+    // minutes included; in the ready state the power loop watches it.
+    if (gTestState != -2 && OverTempAbort()) return;
     switch (gTestState) {
         case -2:
             Ready();

@@ -22,6 +22,7 @@
 #include "platform/prompt.h"
 #include "platform/signals.h"
 #include "sequencer/heater_power.h"
+#include "sequencer/safety_checks.h"
 #include "sequencer/sequencer_globals.h"
 
 namespace modUtils {
@@ -84,6 +85,8 @@ void TerminateTest(bool quiet) {
     step([] { SetHeatersLine(false, false); });
     step([] { StatusLamp(true); });
     gTestState = -2;
+    // Nothing is left waiting for the head: an Abort there would end the test again.
+    HideWaitWindow();
     modFileUtils::TestLog(modFileUtils::kTl_StateChange, QStringLiteral("TerminateTest: "));
     if (gbMacroTest) SetContactPressure(0);
     frmMainSvc().StopButtSetup();

@@ -47,7 +47,7 @@ const BadReading kBadReadings[] = {
      [] {
          Sim::TheInstrument().SetHeaterSenseErrors({1, 0, 1, 20});
      },
-     QStringLiteral("Voltage/current readings are abnormal which suggests a hardware problem.")},
+     HeaterSteps::kAbnormalReadingsText},
 };
 
 using Case = std::tuple<BadReading, Step>;
@@ -84,8 +84,7 @@ TEST_P(BadReadingsAtPress, TheStepEndsUnheatedAndSaysWhy) {
 
     watching_ = true;
     prompt_.ExpectForm("frmCalCleanTestFaces", true);
-    prompt_.ExpectMsgBox(reading.message, Vb::vbOK, Vb::vbOKOnly,
-                         step == Step::Voltage ? "Voltage-Cal Error" : "Current-Cal Error");
+    prompt_.ExpectMsgBox(reading.message, Vb::vbOK, Vb::vbOKOnly, HeaterSteps::Title(step));
     Tab().SonicClickCalBtn_Click(Button(step));
     for (int tick = 0; tick < 3; ++tick) Tick();
     EXPECT_TRUE(prompt_.AllAnswered());

@@ -12,6 +12,7 @@
 #include "core/model_constants.h"
 #include "core/sound.h"
 #include "tests/calibration/calibration_rig.h"
+#include "tests/support/heater_step_cases.h"
 
 namespace {
 
@@ -193,7 +194,8 @@ TEST_F(HeaterCalibration, AnOverTemperatureTripStopsTheRampToTheFirstCurrentLeve
 }
 
 // The heater supply fails while a current level waits for the operator's entry: the step
-// ends with the heater off and the calibration's buttons back, rather than waiting on.
+// ends with the heater off, says why, and the calibration's buttons are back, rather than
+// waiting on.
 TEST_F(HeaterCalibration, AHeaterSupplyLostAtACurrentLevelEndsTheStep) {
     EnterTab();
     Tick();
@@ -204,6 +206,8 @@ TEST_F(HeaterCalibration, AHeaterSupplyLostAtACurrentLevelEndsTheStep) {
     ASSERT_TRUE(StageOn()) << "the level is driven";
     ASSERT_FALSE(view_.Enabled(CalButton(0)));
     Sim::TheInstrument().SetSupplyVolts(5);
+    prompt_.ExpectMsgBox(HeaterSteps::kAbnormalReadingsText, Vb::vbOK, Vb::vbOKOnly,
+                         HeaterSteps::Title(HeaterSteps::Step::Current));
     for (int tick = 0; tick < 4; ++tick) Tick();
     EXPECT_FALSE(StageOn());
     EXPECT_LT(std::fabs(HeaterDrive()), 0.001);

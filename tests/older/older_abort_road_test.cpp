@@ -69,13 +69,17 @@ class OlderAbortRoad : public OlderTestRig {
     }
     // A baseline test up to its last tick: the next one is in its tenth minute.
     void ReachTheEndOfABaselineTest() {
-        window_.SetValue(MainCtl::BaseLineCheckBox, 1);
-        ChooseDataFile("Baseline1");
-        PressStart();
+        StartABaselineTest();
         RunUntil([] {
             return gTestState == 3 && Vb::Val(Vb::Format((gElapsedSec + gCyclePeriod) / 60.0, "0.0")) > 9;
         });
         ASSERT_EQ(gTestState, 3);
+    }
+
+    void StartABaselineTest() {
+        window_.SetValue(MainCtl::BaseLineCheckBox, 1);
+        ChooseDataFile("Baseline1");
+        PressStart();
     }
 
     static bool StageOn() { return Sim::TheInstrument().Now().stageOn; }
@@ -150,5 +154,21 @@ using OlderCoreAboutItsLimit = OverTemperature::CoreAboutItsLimitTest<OlderAbort
 TEST_F(OlderCoreAboutItsLimit, InTheReadyStateIsToldOncePerEvent) { CheckEachEventIsToldOnce(); }
 
 TEST_F(OlderCoreAboutItsLimit, AfterATjAbortIsTheSameEvent) { CheckATjAbortAndTheCoreAfterItAreOneEvent(); }
+
+TEST_F(OlderCoreAboutItsLimit, IsWatchedInABaselinesFirstMinutes) {
+    CheckABaselinesFirstMinutesWatchTheCore();
+}
+
+// A core over its limit while the test waits for the head ends the test, told once
+// (tests/support/core_about_its_limit.h).
+using OlderCoreOverItsLimitInTheHeadWait = OverTemperature::CoreOverItsLimitInTheHeadWaitTest<OlderAbortRoad>;
+
+TEST_P(OlderCoreOverItsLimitInTheHeadWait, EndsTheTestTold) { CheckTheTestEndsTold(); }
+
+INSTANTIATE_TEST_SUITE_P(Offsets, OlderCoreOverItsLimitInTheHeadWait,
+                         testing::ValuesIn(OverTemperature::kHeadWaitCases),
+                         [](const testing::TestParamInfo<OverTemperature::HeadWaitCase>& info) {
+                             return info.param.name;
+                         });
 
 }  // namespace

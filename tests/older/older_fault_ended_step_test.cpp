@@ -30,6 +30,7 @@ struct EndingFault {
     bool currentStepOnly = false;  // the hi-limit is watched in the current step
     // Met after the operator's entry and press, before the step has taken them up.
     bool atEntry = false;
+    bool stepsOwnTitle = false;  // told under the title of the step it ends
 };
 void PrintTo(const EndingFault& f, std::ostream* os) { *os << f.name; }
 
@@ -49,6 +50,13 @@ const std::vector<EndingFault>& EndingFaults() {
          "ADC overrun error, acquisition stopped", Vb::vbExclamation, "Error", [] {}, false, true},
         {"HiLimit", [] { TripHiLimit(true); }, kHiLimitText, Vb::vbExclamation, kHiLimitTitle,
          [] { TripHiLimit(false); }, true},
+        // The heater current reads 5 A high: the step ends at its first sighting.
+        {"HeaterCurrentReadsHigh",
+         [] {
+             Sim::TheInstrument().SetHeaterSenseErrors({1, 0, 1, 5});
+         },
+         kAbnormalReadingsText, Vb::vbOKOnly, QString(),
+         [] { Sim::TheInstrument().SetHeaterSenseErrors({}); }, false, false, true},
         // The core's mean passes the model's limit while either step heats.
         {"CoreOverItsLimit", [] { OverTemperature::CoreReads(2 * OverTemperature::CoreLimit()); },
          kOverTempText, Vb::vbExclamation, kOverTempTitle, &OverTemperature::Heal},
@@ -122,7 +130,8 @@ TEST_P(OlderFaultEndedStep, TheNextPressHeatsAsAfterTheStepsOwnEnd) {
         atMessages.push_back(Now());
         watching_ = true;
     };
-    prompt_.ExpectMsgBox(fault.message, Vb::vbOK, fault.style, fault.title);
+    prompt_.ExpectMsgBox(fault.message, Vb::vbOK, fault.style,
+                         fault.stepsOwnTitle ? Title(ended) : fault.title);
     if (fault.atEntry) {
         const auto now = Sim::TheInstrument().Now();
         view_.SetText(MeterEntry(Button(ended)),

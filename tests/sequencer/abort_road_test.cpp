@@ -84,11 +84,14 @@ class AbortRoad : public SimulatedTestRig {
     }
     // A baseline test up to its last tick: the next one is in its tenth minute.
     void ReachTheEndOfABaselineTest() {
+        StartABaselineTest();
+        TickUntil([] { return gTestState == 3 && Vb::Val(Vb::Format((gElapsedSec + 1) / 60.0, "0.0")) > 9; });
+        ASSERT_EQ(gTestState, 3);
+    }
+    void StartABaselineTest() {
         gbBaseLineTest = true;
         window_.SetText(MainCtl::DataFileCombo, "Baseline1");
         PressStart();
-        TickUntil([] { return gTestState == 3 && Vb::Val(Vb::Format((gElapsedSec + 1) / 60.0, "0.0")) > 9; });
-        ASSERT_EQ(gTestState, 3);
     }
     // A test heating past its first 150 s, the chiller's first wait over.
     void ReachHeating() {
@@ -206,6 +209,8 @@ TEST_F(CoreAboutItsLimit, InTheReadyStateIsToldOncePerEvent) { CheckEachEventIsT
 
 TEST_F(CoreAboutItsLimit, AfterATjAbortIsTheSameEvent) { CheckATjAbortAndTheCoreAfterItAreOneEvent(); }
 
+TEST_F(CoreAboutItsLimit, IsWatchedInABaselinesFirstMinutes) { CheckABaselinesFirstMinutesWatchTheCore(); }
+
 // A new test tells the core's event again, though the core has not cooled past the margin
 // since it was told: here a test started and stopped at once, the core then back over.
 TEST_F(CoreAboutItsLimit, ANewTestTellsItAgain) {
@@ -227,5 +232,17 @@ TEST_F(CoreAboutItsLimit, ANewTestTellsItAgain) {
     EXPECT_TRUE(prompt_.AllAnswered());
     EXPECT_EQ(Told(), 2);
 }
+
+// A core over its limit while the test waits for the head ends the test, told once
+// (tests/support/core_about_its_limit.h).
+using CoreOverItsLimitInTheHeadWait = OverTemperature::CoreOverItsLimitInTheHeadWaitTest<AbortRoad>;
+
+TEST_P(CoreOverItsLimitInTheHeadWait, EndsTheTestTold) { CheckTheTestEndsTold(); }
+
+INSTANTIATE_TEST_SUITE_P(Offsets, CoreOverItsLimitInTheHeadWait,
+                         testing::ValuesIn(OverTemperature::kHeadWaitCases),
+                         [](const testing::TestParamInfo<OverTemperature::HeadWaitCase>& info) {
+                             return info.param.name;
+                         });
 
 }  // namespace

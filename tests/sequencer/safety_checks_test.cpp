@@ -766,10 +766,12 @@ TEST_F(SafetyCheck, WaitWindowAbortEndsATestOrAbandonsTheCalibrationStep) {
     modUtils::ResistWaitForTempAbort();
     EXPECT_TRUE(gbTerminatePending);
     EXPECT_EQ(gCalibState, 10);
-    // The next look at the gate ends the test at once.
-    prompt_.ExpectModeless("frmResistWaitForTemp");
+    // The next look at the gate ends the test at once, and the window goes with it.
+    prompt_.ExpectModeless("frmResistWaitForTemp").ExpectModeless("frmResistWaitForTemp");
     EXPECT_FALSE(modUtils::HeadTempOk(1));
     EXPECT_EQ(gTestState, -2);
+    EXPECT_FALSE(prompt_.Seen().back().args.value("Visible").toBool());
+    EXPECT_FALSE(gbResistWaitVisible);
 
     gbTerminatePending = false;
     gCalibState = 2;

@@ -1,14 +1,20 @@
 #pragma once
 // A core about its limit in the ready state, checked alike in both programs' rigs: a core
 // whose readings hover a few tenths of a kelvin above and below its limit is one event,
-// told once however long it hovers; so is one that cools a little and comes back. One
-// that cools well below its limit and comes back over it is a new event, told again.
+// told once however long it hovers, a single reading dipping well below it now and then;
+// so is one that cools a little and comes back. One that cools well below its limit and
+// comes back over it is a new event, told again.
 // Each message is the test's abort (one "Ongoing Test Terminated" record), and nothing
 // heats throughout. So is a core that steps up to hover about its limit in a test: the
 // computed heater temperature's abort and the core's mean that follows are one event.
 //
+// A core over its limit while a test waits for the head to cool ends the test there, as
+// in any other state: told once, with the heater safe and the wait window gone, and
+// nothing heats afterwards. So it does in the first minutes of a baseline test, which heats
+// before its state may move on.
+//
 // The road class (a rig) provides: prompt_, StageOn(), HeaterDrive(), TestLogLines(),
-// ReachState(state) (a test started, up to its first tick in state) and
+// ReachState(state) (a test started, up to its first tick in state), StartABaselineTest() and
 // RunUntilDone(done, seconds) (lets the program run until done() holds between two ticks
 // or the seconds have passed).
 #include <gtest/gtest.h>
@@ -16,6 +22,8 @@
 #include <QString>
 #include <cmath>
 #include <optional>
+#include <ostream>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/vb_format.h"
@@ -26,14 +34,15 @@ namespace OverTemperature {
 // The core reads about its limit, a step of a fixed pattern each second of the program's
 // clock, from 0.1 to 0.6 K above or below it, from the pattern's firstStep on: its
 // four-reading mean crosses the limit both ways every few seconds, and single readings
-// fall below it more often still.
-inline void CoreHoversAboutItsLimit(int firstStep = 0) {
+// fall below it more often still. With a dip, one reading in ten reads that far off the
+// limit instead of 0.6 K below it.
+inline void CoreHoversAboutItsLimit(int firstStep = 0, std::optional<double> dip = std::nullopt) {
     static constexpr double kOffsets[] = {0.4, 0.6, 0.1, 0.3, -0.2, -0.6, -0.1, -0.5, 0.2, -0.4};
     const double limit = CoreLimit();
     const qint64 start = AppClock().MonotonicMs() / 1000 - firstStep;
-    Sim::TheInstrument().SetTcSource(1, [limit, start] {
+    Sim::TheInstrument().SetTcSource(1, [limit, start, dip] {
         const qint64 step = AppClock().MonotonicMs() / 1000 - start;
-        return std::optional<double>(limit + kOffsets[step % 10]);
+        return std::optional<double>(limit + (dip && step % 10 == 5 ? *dip : kOffsets[step % 10]));
     });
 }
 
@@ -45,12 +54,14 @@ struct CorePhase {
     std::optional<double> steadyOffLimit;  // the core's steady reading off its limit; none: hovering
     int seconds;
     int toldBy;  // the messages told by the phase's end, since the first phase began
+    std::optional<double> dip = std::nullopt;  // while hovering, one reading in ten this far off the limit
 };
 
 inline const CorePhase kCorePhases[] = {
     {"hovering about its limit for five minutes", std::nullopt, 300, 1},
     {"a little below its limit, within the margin", -1.5, 20, 1},
     {"hovering again: the same event", std::nullopt, 60, 1},
+    {"hovering, one reading in ten 5 K below its limit: the same event", std::nullopt, 60, 1, -5},
     {"cooled well below its limit", -2.5, 20, 1},
     {"back over its limit: a new event", std::nullopt, 60, 2},
 };
@@ -77,7 +88,7 @@ class CoreAboutItsLimitTest : public Road {
             if (phase.steadyOffLimit)
                 CoreReadsOffItsLimit(*phase.steadyOffLimit);
             else
-                CoreHoversAboutItsLimit();
+                CoreHoversAboutItsLimit(0, phase.dip);
             if (phase.toldBy > Told())
                 this->prompt_.ExpectMsgBox("Test has been aborted!", Vb::vbOK, Vb::vbExclamation,
                                            "Critical Overtemp Error!");
@@ -122,6 +133,93 @@ class CoreAboutItsLimitTest : public Road {
         EXPECT_EQ(TjRecords() - tjBefore, 1);
         EXPECT_EQ(gTestState, -2);
         EXPECT_FALSE(heatedAfter);
+    }
+
+    // The core steps far over its limit (over the heater's too) as a baseline test's heating
+    // begins: told at once, not only once the test may move on after two minutes.
+    void CheckABaselinesFirstMinutesWatchTheCore() {
+        this->StartABaselineTest();
+        this->RunUntilDone([] { return gTestState == 2; }, 600);
+        ASSERT_EQ(gTestState, 2);
+        ASSERT_TRUE(this->prompt_.AllAnswered());
+        bool stageOnAtMessage = true;
+        this->prompt_.onPrompt = [this, &stageOnAtMessage](const SeenPrompt&) {
+            stageOnAtMessage = this->StageOn();
+        };
+        this->prompt_.ExpectMsgBox("Test has been aborted!", Vb::vbOK, Vb::vbExclamation,
+                                   "Critical Overtemp Error!");
+        CoreReadsOffItsLimit(50);
+        this->RunUntilDone([this] { return this->prompt_.AllAnswered(); }, 2);
+        EXPECT_TRUE(this->prompt_.AllAnswered()) << "not told at once";
+        EXPECT_FALSE(stageOnAtMessage);
+        EXPECT_EQ(gTestState, -2);
+    }
+};
+
+// How far over its limit the core reads while the test waits for the head, and the
+// message's first line: on the first model line a core 50 K over its limit (100 °C) is
+// also over the heater's (145 °C), the power being nil.
+struct HeadWaitCase {
+    const char* name;
+    double overLimit;
+    QString firstLine;
+};
+inline void PrintTo(const HeadWaitCase& c, std::ostream* os) { *os << c.name; }
+
+inline const HeadWaitCase kHeadWaitCases[] = {
+    {"HalfAKelvinOver", 0.5, QStringLiteral("Error: Core temperature exceeds maximum limit!")},
+    {"FiveKelvinOver", 5, QStringLiteral("Error: Core temperature exceeds maximum limit!")},
+    {"FiftyKelvinOver", 50, QStringLiteral("Error: Computed Tj temperature exceeds maximum limit!")},
+};
+
+template <class Road>
+class CoreOverItsLimitInTheHeadWaitTest : public CoreAboutItsLimitTest<Road>,
+                                          public testing::WithParamInterface<HeadWaitCase> {
+  protected:
+    void CheckTheTestEndsTold() {
+        const HeadWaitCase& c = this->GetParam();
+        // Warm enough for the head wait, below the margin under the limit.
+        CoreReadsOffItsLimit(-5);
+        this->prompt_.AllowModeless("frmResistWaitForTemp");
+        this->ReachState(0);
+        if (this->HasFatalFailure()) return;
+        this->RunUntilDone([] { return gbResistWaitVisible; }, 5);
+        ASSERT_TRUE(gbResistWaitVisible) << "the test waits for the head";
+        ASSERT_EQ(gTestState, 0);
+        ASSERT_TRUE(this->prompt_.AllAnswered());
+        const int terminatedBefore = this->Terminated();
+
+        struct AtMessage {
+            bool stageOn;
+            double drive;
+            short state;
+            bool waitWindow;
+        };
+        std::vector<AtMessage> told;
+        this->prompt_.onPrompt = [this, &told](const SeenPrompt& p) {
+            if (p.kind == ExpectedPrompt::Message)
+                told.push_back({this->StageOn(), this->HeaterDrive(), gTestState, gbResistWaitVisible});
+        };
+        this->prompt_.ExpectMsgBox(c.firstLine + "\r\nTest has been aborted!", Vb::vbOK, Vb::vbExclamation,
+                                   "Critical Overtemp Error!");
+        CoreReadsOffItsLimit(c.overLimit);
+        int heatedTicks = 0;
+        this->RunUntilDone(
+            [this, &told, &heatedTicks] {
+                heatedTicks += !told.empty() && (this->StageOn() || std::fabs(this->HeaterDrive()) > 0.001);
+                return false;
+            },
+            120);
+        EXPECT_TRUE(this->prompt_.AllAnswered()) << "not told";
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_FALSE(told[0].stageOn);
+        EXPECT_LT(std::fabs(told[0].drive), 0.001);
+        EXPECT_EQ(told[0].state, -2);
+        EXPECT_FALSE(told[0].waitWindow) << "the wait window outlived the test";
+        EXPECT_EQ(heatedTicks, 0);
+        EXPECT_EQ(gTestState, -2);
+        EXPECT_EQ(this->Terminated() - terminatedBefore, 1) << "the test log's abort records";
+        EXPECT_EQ(this->TestLogLines().filter("Test has been aborted!").size(), 1);
     }
 };
 

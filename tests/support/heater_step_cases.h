@@ -19,6 +19,13 @@ enum class Step { Voltage, Current };
 inline int Button(Step step) { return step == Step::Voltage ? 0 : 1; }
 inline std::string Name(Step step) { return step == Step::Voltage ? "Voltage" : "Current"; }
 
+// Each step tells why it ends under its own title.
+inline QString Title(Step step) {
+    return step == Step::Voltage ? QStringLiteral("Voltage-Cal Error") : QStringLiteral("Current-Cal Error");
+}
+inline const QString kAbnormalReadingsText =
+    QStringLiteral("Voltage/current readings are abnormal which suggests a hardware problem.");
+
 inline const QString kHiLimitText =
     QStringLiteral("Core temperature has tripped over-temperature protection limit");
 inline const QString kHiLimitTitle = QStringLiteral("Hi-Limit Triggered Temperature Abort");
