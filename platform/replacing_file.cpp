@@ -8,11 +8,12 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/folder_sync.h"
 #include "platform/partial_file_name.h"
 
 namespace {
 
-QString ErrnoText() { return QString::fromLocal8Bit(std::strerror(errno)); }
+QString ErrnoText(int error = errno) { return QString::fromLocal8Bit(std::strerror(error)); }
 
 QString RandomSuffix() {
     static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
@@ -20,6 +21,14 @@ QString RandomSuffix() {
     for (int i = 0; i < kPartialFileSuffixLength; ++i)
         suffix += QChar(kChars[QRandomGenerator::global()->bounded(int(sizeof kChars) - 1)]);
     return suffix;
+}
+
+// The old file's owner and group where the process may give them (root both, an owner the
+// groups it is in), so that a rewrite as another user leaves the file with whoever had it;
+// then its permissions, which a change of owner may clear in part.
+void KeepOwnerAndMode(int fd, const struct stat& old) {
+    if (::fchown(fd, old.st_uid, old.st_gid) != 0) static_cast<void>(::fchown(fd, uid_t(-1), old.st_gid));
+    static_cast<void>(::fchmod(fd, old.st_mode & 07777));
 }
 
 }  // namespace
@@ -58,7 +67,7 @@ bool ReplacingFile::open(OpenMode mode) {
     }
     if (fd < 0) return Failed(QStringLiteral("no free temporary name"));
     temporary_ = temporary;
-    if (exists) static_cast<void>(::fchmod(fd, st.st_mode & 07777));  // as the old file's, when it can
+    if (exists) KeepOwnerAndMode(fd, st);
     if (!QFile::open(fd, mode | WriteOnly, AutoCloseHandle)) {
         const QString reason = errorString();
         ::close(fd);
@@ -82,8 +91,13 @@ bool ReplacingFile::commit() {
     if (reason.isEmpty() && error() != NoError) reason = errorString();
     const QByteArray temporary = QFile::encodeName(temporary_);
     temporary_.clear();
-    if (reason.isEmpty() && ::rename(temporary.constData(), QFile::encodeName(target_).constData()) == 0)
-        return true;
+    const QByteArray target = QFile::encodeName(target_);
+    if (reason.isEmpty() && ::rename(temporary.constData(), target.constData()) == 0) {
+        const int folderError = SyncFolderOf(target.toStdString());
+        if (folderError == 0) return true;
+        return Failed(
+            QStringLiteral("%1 may not outlast a power cut: %2").arg(target_, ErrnoText(folderError)));
+    }
     if (reason.isEmpty()) reason = ErrnoText();
     ::unlink(temporary.constData());
     return Failed(reason);

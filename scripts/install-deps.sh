@@ -14,8 +14,7 @@ packages=(
   # The windows' fonts (platform/program_fonts.h), which the window tests' pictures show.
   fonts-urw-base35 fonts-dejavu-core
   xvfb xauth xdotool imagemagick
-  # ps, for run.sh's watcher; pgrep, for the script tests that look for the processes a
-  # script started.
+  # ps, pgrep and pkill, for the script tests that look for the processes a script started.
   procps
 )
 

@@ -48,26 +48,24 @@ fi
 export ORVALIS_DATA_ROOT="$data"
 export ORVALIS_APP_DIR="${ORVALIS_APP_DIR:-$build/share/orvalis}"
 export PSYKRA_LIBRARY="${PSYKRA_LIBRARY:-$build/bin/libPsykra.so}"
-# True while the process runs (the remains of an ended one, a zombie, count as gone).
-alive() {  # pid
-  case "$(ps -o stat= -p "$1" 2>/dev/null)" in "" | Z*) return 1 ;; esac
-}
-# The watcher of a run without a display: should the script (the pid given) be gone with the
-# run's folder still there, the script did not end the run, which is ended here as the
-# script would have: the program asked by SIGTERM (unless the script passed a signal on
-# already) and waited for through its ordered end, then the display, then the folder.
-end_run_after() {  # the script's pid, the run's folder
-  local pid
-  while alive "$1" && [ -d "$2" ]; do sleep 0.5; done
-  if pid="$(cat "$2/program.pid" 2>/dev/null)"; then
-    [ -e "$2/passed-on" ] || kill -TERM "$pid" 2>/dev/null
-    while alive "$pid"; do sleep 0.2; done
+# The watcher of a run without a display: should the script (the pid and start given) be gone
+# with the run's folder still there, the script did not end the run, which is ended here as
+# the script would have: the program asked by SIGTERM (unless the script passed a signal on
+# already) and waited for through its ordered end, then the display, then the folder. Each is
+# named by its pid and start (program.pid, xvfb.pid), so that a process that has since been
+# given the id of one that ended is neither signalled nor waited for.
+end_run_after() {  # the script's pid and start, the run's folder
+  local pid start
+  while process_runs "$1" "$2" && [ -d "$3" ]; do sleep 0.5; done
+  if read -r pid start 2>/dev/null <"$3/program.pid"; then
+    if [ ! -e "$3/passed-on" ] && process_runs "$pid" "$start"; then kill -TERM "$pid" 2>/dev/null; fi
+    while process_runs "$pid" "$start"; do sleep 0.2; done
   fi
-  if pid="$(cat "$2/xvfb.pid" 2>/dev/null)"; then
-    kill "$pid" 2>/dev/null
-    while alive "$pid"; do sleep 0.2; done
+  if read -r pid start 2>/dev/null <"$3/xvfb.pid"; then
+    if process_runs "$pid" "$start"; then kill "$pid" 2>/dev/null; fi
+    while process_runs "$pid" "$start"; do sleep 0.2; done
   fi
-  rm -rf "$2"
+  rm -rf "$3"
 }
 # Without a display, start on a virtual one of its own, gone again when the program ends;
 # the operator is told where it is, since no screen shows it.
@@ -110,8 +108,8 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLAT
   # Killed (SIGKILL: an IDE's stop button, timeout -s KILL), this script can end nothing: a
   # watcher in a session of its own, which neither Ctrl+C nor a kill of this script's process
   # group reaches, then ends the run as this script would have.
-  setsid bash -c "$(declare -f alive end_run_after); end_run_after \"\$@\"" watcher "$$" "$run" \
-    </dev/null >/dev/null 2>&1 &
+  setsid bash -c "$(declare -f process_runs end_run_after); end_run_after \"\$@\"" watcher \
+    "$$" "$(process_start "$$")" "$run" </dev/null >/dev/null 2>&1 &
   watcher=$!
   if ! start_virtual_display "$run"; then
     echo "run.sh: Xvfb did not start:" >&2
@@ -126,7 +124,7 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLAT
     exec setsid "$build/apps/$program" --simulate "$@"
   ) &
   program_pid=$!
-  echo "$program_pid" >"$run/program.pid"
+  echo "$program_pid $(process_start "$program_pid")" >"$run/program.pid"
   cat >&2 <<TOLD
 run.sh: there is no display: $program runs on the virtual X display $DISPLAY (Xvfb),
         which no screen shows; its windows wait there for answers.

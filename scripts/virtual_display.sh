@@ -8,8 +8,8 @@ virtual_display_pid=""
 virtual_display_folder=""
 
 # Starts Xvfb, its files in the folder given: its messages (xvfb.log), the display number
-# it reports and, while it runs, its pid (xvfb.pid, for whoever must end it should the
-# script that started it be killed); sets DISPLAY. Returns 1 when it did not start.
+# it reports and, while it runs, its pid and start (xvfb.pid, for whoever must end it should
+# the script that started it be killed); sets DISPLAY. Returns 1 when it did not start.
 # A server that took a number another one was just leaving may not be reachable: such a
 # start is ended and tried again, so the display handed on always answers.
 start_virtual_display() {  # folder
@@ -33,7 +33,7 @@ start_virtual_display_once() {
   setsid Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp \
     3>"$folder/display-number" >>"$folder/xvfb.log" 2>&1 &
   virtual_display_pid=$!
-  echo "$virtual_display_pid" >"$folder/xvfb.pid"
+  echo "$virtual_display_pid $(process_start "$virtual_display_pid")" >"$folder/xvfb.pid"
   for _ in $(seq 100); do
     [ -s "$folder/display-number" ] && break
     kill -0 "$virtual_display_pid" 2>/dev/null || break
@@ -60,6 +60,26 @@ stop_virtual_display() {
   wait_for_child "$virtual_display_pid" || true
   rm -f "$virtual_display_folder/xvfb.pid"
   virtual_display_pid=""
+}
+
+# A process's start (clock ticks after boot; empty once it is gone): with its id it names that
+# process, never a later one that was given the same id.
+process_start() {  # pid
+  local stat
+  { read -r stat <"/proc/$1/stat"; } 2>/dev/null || return 0
+  # shellcheck disable=SC2086  # the fields after the name (which may hold anything), split
+  set -- ${stat##*) }
+  echo "${20-}"
+}
+
+# True while the process of that id and start runs (the remains of an ended one, a zombie,
+# count as gone).
+process_runs() {  # pid, start
+  local stat
+  { read -r stat <"/proc/$1/stat"; } 2>/dev/null || return 1
+  # shellcheck disable=SC2086  # as in process_start
+  set -- "$2" ${stat##*) }
+  [ -n "$1" ] && [ "$2" != Z ] && [ "${21-}" = "$1" ]
 }
 
 # Waits until a child of this shell has ended, again whenever a trapped signal cuts the

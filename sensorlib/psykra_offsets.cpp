@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/folder_sync.h"
 #include "platform/partial_file_name.h"
 #include "sensorlib/psykra_number.h"
 
@@ -139,18 +140,20 @@ void EnsureOffsetsFile(const std::string& path) {
     fs::create_directories(file.parent_path(), ec);
     if (fs::exists(fs::symlink_status(file, ec))) return;
 
-    // Written under the program's temporary name and linked into place, so a full disk leaves
-    // no half file behind and a file another program created meanwhile is not overwritten.
+    // Written under the program's temporary name, synced and linked into place, so a full disk
+    // or a power cut leaves no half file behind and a file another program created meanwhile
+    // is not overwritten.
     std::string temp = path + kPartialFileInfix + std::string(kPartialFileSuffixLength, 'X');
     const int fd = ::mkstemp(temp.data());
     if (fd < 0) return;
-    const bool written = ::fchmod(fd, 0644) == 0 && WriteAll(fd, DefaultOffsetsText());
+    const bool written = ::fchmod(fd, 0644) == 0 && WriteAll(fd, DefaultOffsetsText()) && ::fsync(fd) == 0;
     const bool closed = ::close(fd) == 0;
     if (written && closed && ::link(temp.c_str(), path.c_str()) != 0 && errno != EEXIST) {
         // File systems without hard links: rename, still only when nothing appeared meanwhile.
         if (!fs::exists(fs::symlink_status(file, ec))) ::rename(temp.c_str(), path.c_str());
     }
     ::unlink(temp.c_str());
+    static_cast<void>(SyncFolderOf(path));
 }
 
 std::optional<std::string> ProfileValue(std::string_view text, std::string_view section,

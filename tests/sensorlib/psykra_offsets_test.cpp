@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "platform/paths.h"
+#include "tests/support/disk_syncs.h"
 #include "tests/support/special_files.h"
 #include "tests/support/test_env.h"
 
@@ -139,6 +141,25 @@ TEST(PsykraOffsets, MissingFileIsCreatedWithTheDefaultsAndFoldersButNeverReplace
     WriteBytes(QString::fromStdString(file.string()), "");
     Psykra::EnsureOffsetsFile(file.string());
     EXPECT_EQ(fs::file_size(file), 0u) << "an existing file, even an empty one, stays as it is";
+}
+
+// Synced before it is linked into place and its folder after: a power cut leaves the whole
+// file or none, never an empty one.
+TEST(PsykraOffsets, TheNewFileAndThenItsFolderAreSyncedSoAPowerCutKeepsIt) {
+    TempDataRoot root;
+    const QString path = root.file("Psykra/Psykra_Offsets.ini");
+    DiskSyncRecorder disk;
+    Psykra::EnsureOffsetsFile(path.toStdString());
+    const std::string folder = QFileInfo(root.file("Psykra")).canonicalFilePath().toStdString();
+    const std::vector<DiskSync> syncs = disk.Syncs();
+    ASSERT_EQ(syncs.size(), 2u);
+    EXPECT_FALSE(syncs[0].folder);
+    EXPECT_EQ(fs::path(syncs[0].path).parent_path(), folder);
+    EXPECT_TRUE(syncs[0].path.starts_with(folder + "/Psykra_Offsets.ini.orvalis-partial-")) << syncs[0].path;
+    EXPECT_TRUE(syncs[1].folder);
+    EXPECT_EQ(syncs[1].path, folder);
+    EXPECT_EQ(syncs[1].names, std::vector<std::string>{"Psykra_Offsets.ini"}) << "synced before the link";
+    EXPECT_EQ(ReadBytes(path), ReadBytes(FIXTURES_DIR "/Psykra_Offsets_default.ini"));
 }
 
 TEST(PsykraOffsets, AFileThatCannotBeCreatedGivesZeroOffsets) {

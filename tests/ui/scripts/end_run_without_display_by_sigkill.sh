@@ -5,13 +5,43 @@
 # end, asked by SIGTERM (the system's request, the running test's end, then the session's end
 # in the test log; the settings file and the parameter file's backup written), on its
 # display, which ends after it; then nothing of the run may be left: no program, no Xvfb, no
-# watcher, no temporary file. So too when run.sh is killed while Xvfb starts.
+# watcher, no temporary file. So too when run.sh is killed while Xvfb starts. Should the
+# program or Xvfb have ended before and another process have its id, that process is left
+# alone and the rest of the run still ends.
 # Usage: end_run_without_display_by_sigkill.sh <source dir> <build dir>. Exit 77: skipped.
 set -uo pipefail
 src="$1"
 build="$2"
 source "$(dirname "${BASH_SOURCE[0]}")/xvfb_common.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/run_without_display_common.sh"
+
+# run.sh held (SIGSTOP), so that it ends nothing, while a process of its run ends; a process of
+# this test's own then has its id in the run's file, as the system may give the id of an ended
+# process to a later one; then run.sh is killed. Its watcher must neither signal nor wait for
+# that process, and must still end the rest of the run.
+kill_once_its_id_is_taken() {  # the run's process, its file in the run's folder
+  local folder deadline=$((SECONDS + 60)) other
+  folder="$(find "$TMPDIR" -mindepth 1 -maxdepth 1 -type d)"
+  until [ "$(cut -d' ' -f1 "$folder/$2" 2>/dev/null)" = "$1" ]; do
+    [ $SECONDS -lt $deadline ] || fail "$2 does not name $1"
+    sleep 0.02
+  done
+  kill -STOP "$program_pid" || fail "run.sh was gone before SIGSTOP"
+  kill -TERM "$1"
+  while alive "$1"; do
+    [ $SECONDS -lt $deadline ] || fail "$1 did not end within 60 s of SIGTERM"
+    sleep 0.2
+  done
+  setsid sleep 600 &
+  other=$!
+  sessions+=("$other")
+  sed -i "1s/^[0-9]*/$other/" "$folder/$2"
+  kill -KILL "$program_pid"
+  expect_run_status 137 SIGKILL
+  expect_nothing_left 60
+  alive "$other" || fail "the watcher signalled the process that now has the id in $2"
+  kill "$other"
+}
 
 echo "--- run.sh: SIGKILL (alone) while a test heats"
 start_run_without_display 1 run.sh --speed 60 --quit-after 600  # a net for a program left
@@ -42,4 +72,14 @@ sleep 0.3
 kill -KILL -- "-$program_pid" || fail "run.sh was gone before SIGKILL"
 expect_run_status 137 SIGKILL
 expect_nothing_left 10
+
+echo "--- run.sh: SIGKILL once the program has ended and another process has its id"
+start_run_without_display 4 run.sh --quit-after 300
+wait_for_the_run_ready Orvalis_MC
+kill_once_its_id_is_taken "$app_pid" program.pid
+
+echo "--- run.sh: SIGKILL once Xvfb has ended and another process has its id"
+PATH="$never_ready:$PATH" start_run_without_display 5 run.sh --quit-after 300
+wait_for_xvfb_started
+kill_once_its_id_is_taken "$xvfb_pid" xvfb.pid
 echo "passed"
