@@ -34,28 +34,12 @@ const Case kCases[] = {
     {"SecondLineCurrentStep20AHigh", true, Step::Current, 20},
 };
 
-class AbnormalReadingsWhileHeating : public CalibrationRig, public testing::WithParamInterface<Case> {
+class AbnormalReadingsWhileHeating : public HeaterStepRig, public testing::WithParamInterface<Case> {
   protected:
-    void SetUp() override {
-        CalibrationRig::SetUp();
-        if (HasFatalFailure()) return;
-        if (GetParam().secondModel) UseSecondModelLine();
-        boards_.clock.AddListener([this](qint64) {
-            if (!told_.empty())
-                heatedSinceTold_ = heatedSinceTold_ || StageOn() || std::fabs(HeaterDrive()) > 0.001;
-        });
-        prompt_.onPrompt = [this](const SeenPrompt& p) {
-            if (p.kind == ExpectedPrompt::Message) told_.push_back({StageOn(), HeaterDrive(), gCalibState});
-        };
-    }
+    void SetUp() override { SetUpOn(GetParam().secondModel); }
     void TearDown() override {
-        told_.clear();
         Sim::TheInstrument().SetHeaterSenseErrors({});
-        CalibrationRig::TearDown();
-    }
-    void Press(Step step) {
-        prompt_.ExpectForm("frmCalCleanTestFaces", true);
-        Tab().SonicClickCalBtn_Click(Button(step));
+        HeaterStepRig::TearDown();
     }
     // The step drives the heater and waits for the meter's reading.
     static bool HeatedAndWaiting() {
@@ -67,14 +51,6 @@ class AbnormalReadingsWhileHeating : public CalibrationRig, public testing::With
                        .filter(kAbnormalReadingsText)
                        .size());
     }
-
-    struct AtMessage {
-        bool stageOn;
-        double drive;
-        short calibState;
-    };
-    std::vector<AtMessage> told_;
-    bool heatedSinceTold_ = false;
 };
 
 TEST_P(AbnormalReadingsWhileHeating, EndTheStepToldUnderItsTitle) {

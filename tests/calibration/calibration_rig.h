@@ -3,6 +3,8 @@
 // program's calibration installed and the main window's logic over in-memory
 // controls, activated as start-up leaves it, on the Test tab.
 #include <QFile>
+#include <cmath>
+#include <vector>
 
 #include "calibration/calibration_globals.h"
 #include "calibration/calibration_steps.h"
@@ -10,6 +12,7 @@
 #include "platform/profile.h"
 #include "platform/vb_format.h"
 #include "tests/sequencer/simulated_test_rig.h"
+#include "tests/support/heater_step_cases.h"
 #include "ui/main_window_logic.h"
 
 class CalibrationRig : public SimulatedTestRig {
@@ -90,4 +93,38 @@ class CalibrationRig : public SimulatedTestRig {
 
     HeadlessControls view_;
     MainWindowLogic w_{view_};
+};
+
+// A heater step's tests: the step pressed as the operator does, on the model line asked for,
+// with the heater as each message found it and whether it heated after the first.
+class HeaterStepRig : public CalibrationRig {
+  protected:
+    void SetUpOn(bool secondModel) {
+        CalibrationRig::SetUp();
+        if (HasFatalFailure()) return;
+        if (secondModel) UseSecondModelLine();
+        boards_.clock.AddListener([this](qint64) {
+            if (!told_.empty())
+                heatedSinceTold_ = heatedSinceTold_ || StageOn() || std::fabs(HeaterDrive()) > 0.001;
+        });
+        prompt_.onPrompt = [this](const SeenPrompt& p) {
+            if (p.kind == ExpectedPrompt::Message) told_.push_back({StageOn(), HeaterDrive(), gCalibState});
+        };
+    }
+    void TearDown() override {
+        told_.clear();
+        CalibrationRig::TearDown();
+    }
+    void Press(HeaterSteps::Step step) {
+        prompt_.ExpectForm("frmCalCleanTestFaces", true);
+        Tab().SonicClickCalBtn_Click(HeaterSteps::Button(step));
+    }
+
+    struct AtMessage {
+        bool stageOn;
+        double drive;
+        short calibState;
+    };
+    std::vector<AtMessage> told_;
+    bool heatedSinceTold_ = false;
 };

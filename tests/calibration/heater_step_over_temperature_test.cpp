@@ -35,42 +35,15 @@ std::vector<Case> Cases() {
     return cases;
 }
 
-class HeaterStepOverTemperature : public CalibrationRig, public testing::WithParamInterface<Case> {
+class HeaterStepOverTemperature : public HeaterStepRig, public testing::WithParamInterface<Case> {
   protected:
-    void SetUp() override {
-        CalibrationRig::SetUp();
-        if (HasFatalFailure()) return;
-        if (GetParam().secondModel) UseSecondModelLine();
-        boards_.clock.AddListener([this](qint64) {
-            if (watching_)
-                heatedSinceTold_ = heatedSinceTold_ || StageOn() || std::fabs(HeaterDrive()) > 0.001;
-        });
-        prompt_.onPrompt = [this](const SeenPrompt& p) {
-            if (p.kind != ExpectedPrompt::Message) return;
-            told_.push_back({StageOn(), HeaterDrive(), gCalibState});
-            watching_ = true;
-        };
-    }
+    void SetUp() override { SetUpOn(GetParam().secondModel); }
     void TearDown() override {
-        watching_ = false;
         OverTemperature::Heal();
-        CalibrationRig::TearDown();
-    }
-    void Press(Step step) {
-        prompt_.ExpectForm("frmCalCleanTestFaces", true);
-        Tab().SonicClickCalBtn_Click(Button(step));
+        HeaterStepRig::TearDown();
     }
     static bool Heating() { return StageOn() && HeaterDrive() > 0.1; }
     static bool CoreOverItsLimit() { return gReadings[1][2] > OverTemperature::CoreLimit(); }
-
-    struct AtMessage {
-        bool stageOn;
-        double drive;
-        short calibState;
-    };
-    std::vector<AtMessage> told_;
-    bool watching_ = false;
-    bool heatedSinceTold_ = false;
 };
 
 TEST_P(HeaterStepOverTemperature, EndsTheStepAtOnceOverTheLimitAndHeatsOnUnderIt) {
@@ -106,7 +79,6 @@ TEST_P(HeaterStepOverTemperature, EndsTheStepAtOnceOverTheLimitAndHeatsOnUnderIt
 
     // The core stays hot: told once, nothing heats, and the calibration's controls are back.
     for (int tick = 0; tick < 4; ++tick) Tick();
-    watching_ = false;
     EXPECT_EQ(told_.size(), 1u);
     EXPECT_FALSE(heatedSinceTold_);
     EXPECT_EQ(gCalibState, 10);
