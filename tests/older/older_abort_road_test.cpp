@@ -167,8 +167,6 @@ TEST_P(OlderCoreOverItsLimitInTheHeadWait, EndsTheTestTold) { CheckTheTestEndsTo
 
 INSTANTIATE_TEST_SUITE_P(Offsets, OlderCoreOverItsLimitInTheHeadWait,
                          testing::ValuesIn(OverTemperature::kHeadWaitCases),
-                         [](const testing::TestParamInfo<OverTemperature::HeadWaitCase>& info) {
-                             return info.param.name;
-                         });
+                         &OverTemperature::HeadWaitCaseName);
 
 }  // namespace

@@ -241,8 +241,6 @@ TEST_P(CoreOverItsLimitInTheHeadWait, EndsTheTestTold) { CheckTheTestEndsTold();
 
 INSTANTIATE_TEST_SUITE_P(Offsets, CoreOverItsLimitInTheHeadWait,
                          testing::ValuesIn(OverTemperature::kHeadWaitCases),
-                         [](const testing::TestParamInfo<OverTemperature::HeadWaitCase>& info) {
-                             return info.param.name;
-                         });
+                         &OverTemperature::HeadWaitCaseName);
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include <cmath>
 #include <optional>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "platform/clock.h"
@@ -165,6 +166,9 @@ struct HeadWaitCase {
     QString firstLine;
 };
 inline void PrintTo(const HeadWaitCase& c, std::ostream* os) { *os << c.name; }
+inline std::string HeadWaitCaseName(const testing::TestParamInfo<HeadWaitCase>& info) {
+    return info.param.name;
+}
 
 inline const HeadWaitCase kHeadWaitCases[] = {
     {"HalfAKelvinOver", 0.5, QStringLiteral("Error: Core temperature exceeds maximum limit!")},
