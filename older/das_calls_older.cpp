@@ -14,6 +14,7 @@
 #include "core/main_window.h"
 #include "core/utils.h"
 #include "instrument/daq/acquisition_timer.h"
+#include "instrument/daq/tick_mark.h"
 #include "instrument/pressure/contact_pressure.h"
 #include "older/dt_library.h"
 #include "platform/clock.h"
@@ -107,6 +108,7 @@ bool PutAnalog(DtAcq32& da, int channel, float volts) {
 struct TickGuard {
     TickGuard() { gInTick = true; }
     ~TickGuard() { gInTick = false; }
+    TickMark mark;
 };
 
 // The cycle never stops silently: the heater goes off and the test is aborted before the
@@ -203,6 +205,11 @@ bool RetryRefusingOutputs() {
 }
 
 bool HeaterSwitchOffRefused() { return gbSwitchOffRefused; }
+
+bool HeaterDriven() {
+    if (gbDemoMode || !gbDasReady) return false;
+    return gAoutLast[0].value_or(0.0f) != 0.0f || (gPortOnBoard && (*gPortOnBoard & kHeaterLineBits) != 0);
+}
 
 void InitializeDASAtWindowLoad() { InitializeDAS(); }
 

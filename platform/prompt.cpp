@@ -41,6 +41,13 @@ QHash<QString, FormRunner>& Forms() {
 }  // namespace
 
 PromptPort& prompt() { return *gPort; }
+
+namespace {
+bool (*gHeaterDrivenInTick)() = nullptr;
+}  // namespace
+
+void SetHeaterDrivenInTick(bool (*check)()) { gHeaterDrivenInTick = check; }
+bool WindowWouldHoldHeatedTick() { return gHeaterDrivenInTick && gHeaterDrivenInTick(); }
 void SetPromptPort(PromptPort* port) { gPort = port ? port : &gHeadless; }
 
 void RegisterForm(const QString& formName, FormRunner runner) { Forms().insert(formName, std::move(runner)); }

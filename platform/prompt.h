@@ -78,6 +78,13 @@ const FormRunner* FindForm(const QString& formName);
 void ReportUnknownForm(const QString& formName);
 void SetUnknownFormHandler(std::function<void(const QString&)> handler);
 
+// A window asked for now would wait for the operator inside a tick with the heater driven:
+// no tick, and so no check of the heater, would run until it is answered. The instrument
+// layer says so through the function it sets here (nullptr: never); each port asks it of
+// every window it runs, the program to say so, the tests to fail.
+void SetHeaterDrivenInTick(bool (*check)());
+bool WindowWouldHoldHeatedTick();
+
 // The busy pointer while it lives (long serial work), the normal one after.
 class BusyPointer {
   public:

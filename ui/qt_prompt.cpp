@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <cstdio>
 
 namespace {
 QMessageBox::StandardButtons ButtonsOf(int style) {
@@ -37,6 +38,14 @@ QMessageBox::Icon IconOf(int style) {
     }
 }
 
+// A window that waits inside a tick with the heater driven holds every check of the heater
+// until it is answered; the tick's watch makes the heater safe, and stderr says which it was.
+void SayIfItHoldsTheHeatedTick(const QString& window) {
+    if (WindowWouldHoldHeatedTick())
+        std::fprintf(stderr, "Orvalis: \"%s\" waits inside a tick with the heater driven\n",
+                     qPrintable(window));
+}
+
 int AnswerOf(int button) {
     switch (button) {
         case QMessageBox::Ok:
@@ -60,6 +69,7 @@ int AnswerOf(int button) {
 }  // namespace
 
 int QtPrompt::MsgBox(const QString& text, int style, const QString& title) {
+    SayIfItHoldsTheHeatedTick(title.isEmpty() ? text.left(60) : title);
     // A message box without a title of its own carries the program's name.
     QMessageBox box(IconOf(style), title.isEmpty() ? QApplication::applicationName() : title, text,
                     ButtonsOf(style), parent_);
@@ -75,12 +85,18 @@ int QtPrompt::MsgBox(const QString& text, int style, const QString& title) {
 }
 
 QString QtPrompt::InputBox(const QString& prompt, const QString& title, const QString& defaultText) {
+    SayIfItHoldsTheHeatedTick(title);
     bool ok = false;
     const QString text = QInputDialog::getText(parent_, title, prompt, QLineEdit::Normal, defaultText, &ok);
     return ok ? text : QString();
 }
 
 QVariant QtPrompt::ShowForm(const QString& formName, const QVariantMap& args) {
+    SayIfItHoldsTheHeatedTick(formName);
+    return RunForm(formName, args);
+}
+
+QVariant QtPrompt::RunForm(const QString& formName, const QVariantMap& args) {
     const FormRunner* run = FindForm(formName);
     if (!run) {
         ReportUnknownForm(formName);
@@ -90,7 +106,7 @@ QVariant QtPrompt::ShowForm(const QString& formName, const QVariantMap& args) {
 }
 
 void QtPrompt::ShowModeless(const QString& formName, const QVariantMap& args) {
-    const QVariant shown = ShowForm(formName, args);
+    const QVariant shown = RunForm(formName, args);
     if (shown.canConvert<QWidget*>()) modeless_.insert(formName, shown.value<QWidget*>());
 }
 

@@ -20,6 +20,7 @@ class QtPrompt : public PromptPort {
     void SetParent(QWidget* parent) { parent_ = parent; }
 
   private:
+    QVariant RunForm(const QString& formName, const QVariantMap& args);
     QWidget* parent_ = nullptr;
     // Modeless forms whose runner handed back their window, by name.
     QHash<QString, QPointer<QWidget>> modeless_;

@@ -133,6 +133,9 @@ bool RetryRefusingOutputs();
 // Each program: the safe state's last attempt left a heater line (power stage or heater
 // enable) that it could not confirm off.
 bool HeaterSwitchOffRefused();
+// Each program: what last reached the board drives the heater: its drive above 0 V, or a
+// heater line (power stage or heater enable) on.
+bool HeaterDriven();
 
 // The read-set processing (modUtils::ProcessReadSet) that ReadCycle runs after each
 // block: the sequencer installs it here, so this layer does not depend on it. Empty:

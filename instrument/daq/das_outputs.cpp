@@ -261,6 +261,12 @@ bool RetryRefusingOutputs() {
 
 bool HeaterSwitchOffRefused() { return gbSwitchOffRefused; }
 
+bool HeaterDriven() {
+    if (gbDemoMode || gDasBoard < 0) return false;
+    return gDasState.aout[0].value_or(0.0f) != 0.0f || gDoutCache[kStageHoldLine].value_or(false) ||
+           gDoutCache[kHeaterEnableLine].value_or(false);
+}
+
 bool InitializeDIO24() {
     int rc = cbDConfigPort(gDio24Board, FIRSTPORTA, DIGITALOUT);
     if (rc != NOERRORS) Fail("Error in InitializeDIO24, DOUT Line Initialization: " + LibraryErrorText(rc));

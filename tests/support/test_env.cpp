@@ -54,7 +54,11 @@ ScriptedPrompt& ScriptedPrompt::ExpectModeless(const QString& formName) {
 
 QVariant ScriptedPrompt::Next(ExpectedPrompt::Kind kind, const QString& text, int style, const QString& title,
                               const QVariantMap& args) {
-    seen_.push_back({kind, text, style, title, args});
+    const bool held = kind != ExpectedPrompt::Modeless && WindowWouldHoldHeatedTick();
+    seen_.push_back({kind, text, style, title, args, held});
+    if (held && !allowHeldHeatedTick)
+        ADD_FAILURE() << KindName(kind) << " \"" << text.toStdString() << "\" (title \""
+                      << title.toStdString() << "\") waits inside a tick with the heater driven";
     if (onPrompt) onPrompt(seen_.back());
     if (expected_.empty()) {
         ADD_FAILURE() << "unexpected " << KindName(kind) << ": \"" << text.toStdString() << "\" (title \""
@@ -92,7 +96,7 @@ QVariant ScriptedPrompt::ShowForm(const QString& formName, const QVariantMap& ar
 }
 void ScriptedPrompt::ShowModeless(const QString& formName, const QVariantMap& args) {
     if (allowedModeless_.contains(formName)) {
-        seen_.push_back({ExpectedPrompt::Modeless, formName, 0, QString(), args});
+        seen_.push_back({ExpectedPrompt::Modeless, formName, 0, QString(), args, false});
         return;
     }
     Next(ExpectedPrompt::Modeless, formName, 0, QString(), args);

@@ -33,6 +33,7 @@ struct SeenPrompt {
     int style = 0;
     QString title;
     QVariantMap args;
+    bool heldHeatedTick = false;  // asked inside a tick with the heater driven
 };
 
 class ScriptedPrompt : public PromptPort {
@@ -66,6 +67,10 @@ class ScriptedPrompt : public PromptPort {
     std::vector<QString> closed;       // modeless forms closed, in order
     bool busy = false;                 // the busy pointer shows
     std::vector<bool> pointerChanges;  // every change of the pointer, in order
+    // A window (message, input or form) asked inside a tick with the heater driven fails the
+    // test: nothing would watch the heater while it waits. A test of the watch over such a
+    // tick allows it.
+    bool allowHeldHeatedTick = false;
     // Runs as each prompt appears, before it is answered: what the instrument is doing
     // while a message waits for the operator.
     std::function<void(const SeenPrompt&)> onPrompt;
