@@ -208,7 +208,7 @@ bool HeaterSwitchOffRefused() { return gbSwitchOffRefused; }
 
 bool HeaterDriven() {
     if (gbDemoMode || !gbDasReady) return false;
-    return gAoutLast[0].value_or(0.0f) != 0.0f || (gPortOnBoard && (*gPortOnBoard & kHeaterLineBits) != 0);
+    return gAoutLast[0].value_or(0.0f) != 0.0f && gPortOnBoard && (*gPortOnBoard & kHeaterLineBits) != 0;
 }
 
 void InitializeDASAtWindowLoad() { InitializeDAS(); }

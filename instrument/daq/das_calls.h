@@ -133,8 +133,8 @@ bool RetryRefusingOutputs();
 // Each program: the safe state's last attempt left a heater line (power stage or heater
 // enable) that it could not confirm off.
 bool HeaterSwitchOffRefused();
-// Each program: what last reached the board drives the heater: its drive above 0 V, or a
-// heater line (power stage or heater enable) on.
+// Each program: what last reached the board drives the heater: a heater line (power stage
+// or heater enable) on with the drive away from 0 V.
 bool HeaterDriven();
 
 // The read-set processing (modUtils::ProcessReadSet) that ReadCycle runs after each

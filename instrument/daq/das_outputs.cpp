@@ -263,8 +263,8 @@ bool HeaterSwitchOffRefused() { return gbSwitchOffRefused; }
 
 bool HeaterDriven() {
     if (gbDemoMode || gDasBoard < 0) return false;
-    return gDasState.aout[0].value_or(0.0f) != 0.0f || gDoutCache[kStageHoldLine].value_or(false) ||
-           gDoutCache[kHeaterEnableLine].value_or(false);
+    return gDasState.aout[0].value_or(0.0f) != 0.0f &&
+           (gDoutCache[kStageHoldLine].value_or(false) || gDoutCache[kHeaterEnableLine].value_or(false));
 }
 
 bool InitializeDIO24() {
