@@ -36,6 +36,7 @@
 #include "platform/paths.h"
 #include "platform/program_end.h"
 #include "platform/program_fonts.h"
+#include "platform/signals.h"
 #include "sequencer/forms/sequencer_forms.h"
 #include "sequencer/install_sequencer.h"
 #include "sequencer/termination.h"
@@ -142,6 +143,8 @@ void RegisterProgramForms() {
 }
 
 int RunProgram(int argc, char** argv) {
+    // Before any thread starts: the threads inherit the signal mask.
+    Signals::TakeAtStart();
     const char* name = modControl::ProgramName();
     QStringList arguments;
     for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
