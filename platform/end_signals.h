@@ -20,7 +20,7 @@ namespace EndSignals {
 struct TimeLimits {
     // Until the heater is safe: the boards take it in milliseconds, and the event loop is never
     // held for long.
-    int safeStateMs = 5000;
+    int safeStateMs = 10000;
     // Until the program has ended: the files written, the chiller switched off.
     int orderedEndMs = 60000;
 };

@@ -262,8 +262,9 @@ int RunProgram(int argc, char** argv) {
             }
             modUtils::TerminateSession();
         });
-    // The system's requests to end (SIGTERM, SIGHUP, SIGINT) take the ordered end, the heater
-    // made safe first; they reach it once the event loop runs, so from inside start-up on.
+    // The requests to end from outside (SIGTERM, SIGHUP, SIGINT, SIGUSR1, ...) take the ordered
+    // end, the heater made safe first; they reach it once the event loop runs, so from inside
+    // start-up on.
     modUtils::EndSessionOnSignals();
     // An end that bypasses all that (the display's connection lost ends Qt with exit(1)) still
     // makes the heater safe.
