@@ -225,7 +225,7 @@ void SendTwiceWhileTheSafeStateRuns(int second) {
 // A held Ctrl+\ at the terminal, a kill, or the system's request to end, sent twice while the
 // safe state runs: it waits, and the safe state completes.
 TEST_F(CrashSignalsDeathTest, SignalsSentFromOutsideWaitForTheSafeState) {
-    for (int second : {0, SIGQUIT, SIGSEGV, SIGABRT, SIGTERM, SIGHUP, SIGINT}) {
+    for (int second : {0, SIGQUIT, SIGSEGV, SIGABRT, SIGTERM, SIGHUP, SIGINT, SIGUSR1, SIGALRM}) {
         SCOPED_TRACE(second ? Signals::Name(second) : "Ctrl+\\");
         EXPECT_EXIT(
             {

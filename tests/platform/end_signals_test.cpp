@@ -283,6 +283,12 @@ TEST_F(EndSignalsDeathTest, TheOrderedEndHasTimeLimits) {
                 StartWithSafeState(&SafeState);
                 SetSafeStateHook(c.safeState);
                 EndSignals::Watch(c.orderedEnd, c.limits);
+                // Should no limit run out, the test fails instead of waiting for ever.
+                std::thread([] {
+                    SleepMs(30000);
+                    Tell("no time limit ran out\n");
+                    std::_Exit(9);
+                }).detach();
                 raise(SIGTERM);
                 if (c.handled) EndSignals::HandlePending();
                 for (;;) pause();
