@@ -16,11 +16,6 @@ namespace CrashSignals {
 
 namespace {
 
-constexpr int kSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
-constexpr int kSignalCount = sizeof(kSignals) / sizeof(kSignals[0]);
-// Requests to end that wait while the safe state runs (on this thread; another thread that
-// takes one waits too).
-constexpr int kWaitingSignals[] = {SIGQUIT, SIGTERM, SIGHUP, SIGINT};
 // The boards take the safe state in milliseconds; one that hangs must not keep the crash
 // from ending the process.
 constexpr unsigned kSafeStateSeconds = 2;
@@ -30,12 +25,16 @@ constexpr unsigned kReportSeconds = 60;
 // Room for the safe state's calls into the board layer (sanitizer builds included).
 constexpr size_t kStackBytes = 512 * 1024;
 
-// What would have had each crash without this handler.
-struct sigaction gEarlier[kSignalCount];
+constexpr const char* kCrashed = "The program crashed";
 
-// The thread that crashed first, and its signal.
+// What would have had each crash without this handler.
+struct sigaction gEarlier[NSIG];
+
+// The thread that crashed first (or ends the program at once), its signal, and how stderr
+// names the end.
 std::atomic<long> gCrashingThread{0};
 std::atomic<int> gCrashSignal{0};
+std::atomic<const char*> gWhy{kCrashed};
 enum Phase { kNone, kSafeState, kHandedOn };
 std::atomic<int> gPhase{kNone};
 
@@ -46,9 +45,9 @@ thread_local int tWritesUnderWay = 0;
 long ThisThread() { return syscall(SYS_gettid); }
 
 void Say(int signal, const char* after) {
-    char line[128];
+    char line[192];
     size_t n = 0;
-    for (const char* part : {"The program crashed (", Signals::Name(signal), ")", after, "\n"})
+    for (const char* part : {gWhy.load(), " (", Signals::Name(signal), ")", after, "\n"})
         for (; *part && n < sizeof line; ++part) line[n++] = *part;
     [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, line, n);
 }
@@ -59,16 +58,22 @@ void Say(int signal, const char* after) {
     Signals::EndByDefaultAction(signal);
 }
 
-extern "C" void OnSafeStateTimeout(int) { EndUnfinished(); }
+// The timer's signal comes from the kernel; one sent from outside waits for it.
+extern "C" void OnSafeStateTimeout(int, siginfo_t* info, void*) {
+    if (info->si_code == SI_KERNEL) EndUnfinished();
+}
 
-// A fault of the processor happens again when the handler returns to the instruction. The
-// kernel sends SIGQUIT for the terminal's Ctrl+\ alone.
-bool ProcessorFault(int signal, const siginfo_t* info) { return info->si_code > 0 && signal != SIGQUIT; }
+// A fault of the processor happens again when the handler returns to the instruction (a trap
+// or a refused system call goes on past it).
+bool ProcessorFault(int signal, const siginfo_t* info) {
+    return info->si_code > 0 &&
+           (signal == SIGSEGV || signal == SIGBUS || signal == SIGFPE || signal == SIGILL);
+}
 
-// The process's own crash: a fault of the processor, or raise() and abort(), which carry
-// their sender; not a signal from another process or the terminal.
+// The process's own crash: one the kernel raised for it (the terminal's Ctrl+\ aside), or
+// raise() and abort(), which carry their sender; not a signal from another process.
 bool RaisedHere(int signal, const siginfo_t* info) {
-    if (info->si_code > 0) return ProcessorFault(signal, info);
+    if (info->si_code > 0) return signal != SIGQUIT;
     return info->si_pid == getpid();
 }
 
@@ -89,16 +94,10 @@ CrashSafeState MakeSafeForGood() {
     return EnterSafeStateAtCrash();
 }
 
-int IndexOf(int signal) {
-    for (int i = 0; i < kSignalCount; ++i)
-        if (kSignals[i] == signal) return i;
-    return 0;
-}
-
 // The crash goes on to what would have had it: the earlier handler (the sanitizer's report),
 // else the default action. A processor fault is left to happen again, with its own address.
 void HandOn(int signal, siginfo_t* info, void* context) {
-    struct sigaction earlier = gEarlier[IndexOf(signal)];
+    struct sigaction earlier = gEarlier[signal];
     const bool siginfo = (earlier.sa_flags & SA_SIGINFO) != 0;
     const bool handler = siginfo ? earlier.sa_sigaction != nullptr
                                  : earlier.sa_handler != SIG_DFL && earlier.sa_handler != SIG_IGN;
@@ -126,10 +125,42 @@ void HandOn(int signal, siginfo_t* info, void* context) {
     Signals::EndByDefaultAction(signal);
 }
 
+// Begins the crash's safe state on this thread, bounded by the timer from here on: false when
+// one has begun already (`first` then names its thread).
+bool Begin(int signal, const char* why, long& first) {
+    first = 0;
+    if (!gCrashingThread.compare_exchange_strong(first, ThisThread())) return false;
+    gCrashSignal.store(signal);
+    gWhy.store(why);
+    struct sigaction timer = {};
+    timer.sa_sigaction = &OnSafeStateTimeout;
+    timer.sa_flags = SA_SIGINFO | SA_ONSTACK;
+    sigemptyset(&timer.sa_mask);
+    sigaction(SIGALRM, &timer, nullptr);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, SIGALRM);
+    pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+    alarm(kSafeStateSeconds);
+    gPhase.store(kSafeState);
+    return true;
+}
+
+void MakeSafeAndSay(int signal) {
+    const CrashSafeState state = MakeSafeForGood();
+    gPhase.store(kHandedOn);
+    if (state == CrashSafeState::kMade)
+        Say(signal, ": the heater was put in its safe state.");
+    else if (state == CrashSafeState::kRefused)
+        Say(signal, ": a board did not take every write of the heater's safe state.");
+    else if (state == CrashSafeState::kNoHook)
+        Say(signal, ".");
+}
+
 extern "C" void OnCrash(int signal, siginfo_t* info, void* context) {
     const long self = ThisThread();
     long first = 0;
-    if (!gCrashingThread.compare_exchange_strong(first, self)) {
+    if (!Begin(signal, kCrashed, first)) {
         // Sent from outside, on whichever thread it reaches: it returns at once, as the
         // process ends by the first crash anyway; a thread stopped here could hold what the
         // safe state needs.
@@ -142,18 +173,7 @@ extern "C" void OnCrash(int signal, siginfo_t* info, void* context) {
         }
         EndUnfinished();
     }
-    gCrashSignal.store(signal);
-    Signals::SetAndUnblock(SIGALRM, &OnSafeStateTimeout, SA_ONSTACK);
-    alarm(kSafeStateSeconds);
-    gPhase.store(kSafeState);
-    const CrashSafeState state = MakeSafeForGood();
-    gPhase.store(kHandedOn);
-    if (state == CrashSafeState::kMade)
-        Say(signal, ": the heater was put in its safe state.");
-    else if (state == CrashSafeState::kRefused)
-        Say(signal, ": a board did not take every write of the heater's safe state.");
-    else if (state == CrashSafeState::kNoHook)
-        Say(signal, ".");
+    MakeSafeAndSay(signal);
     HandOn(signal, info, context);
 }
 
@@ -181,15 +201,22 @@ void Install() {
     // first signal; the requests to end wait.
     action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER;
     sigemptyset(&action.sa_mask);
-    for (int s : kWaitingSignals) sigaddset(&action.sa_mask, s);
-    for (int i = 0; i < kSignalCount; ++i) {
-        const int s = kSignals[i];
+    Signals::AddRequestsFromOutside(&action.sa_mask);
+    for (int s = 1; s < NSIG; ++s) {
+        if (Signals::RoadOf(s) != Signals::Road::kCrash) continue;
         if (s == SIGQUIT && Signals::StartedIgnored(s)) continue;
-        sigaction(s, &action, &gEarlier[i]);
+        sigaction(s, &action, &gEarlier[s]);
     }
 }
 
 bool Crashing() { return gCrashingThread.load() != 0; }
+
+void EndAtOnce(int signal, const char* why) {
+    long first = 0;
+    if (!Begin(signal, why, first)) return;
+    MakeSafeAndSay(signal);
+    Signals::EndByDefaultAction(signal);
+}
 
 ThreadStack::ThreadStack() : stack_(MapStack(&earlier_)) {}
 

@@ -1,11 +1,42 @@
 #pragma once
+#include <csignal>
 
-// What the end and crash handlers share about the signals they take.
+// What the program does with each signal, and what its end and crash handlers share about the
+// signals they take. A signal whose default action would end or stop the process never leaves
+// the heater driven: it is a request to end, a crash, a failed write or a stop refused.
 namespace Signals {
 
-// "SIGTERM", "SIGHUP", "SIGINT", "SIGSEGV", "SIGBUS", "SIGFPE", "SIGILL", "SIGABRT" or
-// "SIGQUIT" (any other: "signal").
+enum class Road {
+    // From outside (kill, a logout, the terminal, a power or CPU-time warning): the heater safe,
+    // then the ordered end (platform/end_signals.h). SIGTERM, SIGHUP, SIGINT, SIGUSR1, SIGUSR2,
+    // SIGALRM, SIGPWR, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO, SIGSTKFLT and the real-time signals.
+    kOrderedEnd,
+    // A fault of the process, or its core dump asked for: the crash's safe state inside the
+    // handler, then the crash goes on (platform/crash_signals.h). SIGSEGV, SIGBUS, SIGFPE,
+    // SIGILL, SIGABRT, SIGQUIT, SIGSYS and SIGTRAP.
+    kCrash,
+    // SIGPIPE and SIGXFSZ (a file-size limit): the write that raised it fails, and its caller
+    // reports it; the program goes on.
+    kWriteFails,
+    // SIGTSTP (Ctrl+Z), SIGTTIN and SIGTTOU: the program does not stop.
+    kNoStop,
+    // Nothing to take: SIGKILL and SIGSTOP, which no program can, the signals whose default
+    // action ends nothing, and the C library's own.
+    kNone,
+};
+Road RoadOf(int signal);
+
+// "SIGTERM", "SIGUSR1", "SIGRTMIN+3", ... ("signal" for a number that is none).
 const char* Name(int signal);
+
+// At the program's start, before any thread: every signal it takes unblocked (a parent may
+// have left some blocked, and threads inherit the mask), writes that fail instead of ending it
+// (SIGPIPE, SIGXFSZ), and no stop from the terminal (Ctrl+Z says so on stderr).
+void TakeAtStart();
+
+// Adds the signals another process or the terminal sends to end the program (each end request
+// and SIGQUIT): those that wait while a handler makes the heater safe.
+void AddRequestsFromOutside(sigset_t* set);
 
 // Whether the program was started with the signal ignored (nohup, a background job).
 bool StartedIgnored(int signal);

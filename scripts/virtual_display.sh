@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # A virtual X display of one's own, for the scripts that start the program without a
 # display. Xvfb picks a free display number itself (-displayfd), so runs side by side
-# never take the same one, and stop_virtual_display waits until the server is gone, so
-# the next run never meets the remains of this one. Sourced.
+# never take the same one; it never resets while it runs, so a client that connects as
+# another leaves is never refused; and stop_virtual_display waits until the server is gone,
+# so the next run never meets the remains of this one. Sourced.
 
 virtual_display_pid=""
 virtual_display_folder=""
@@ -30,7 +31,9 @@ start_virtual_display_once() {
   # In a session of its own: a signal to the terminal's process group (Ctrl+C, a closed
   # terminal) would end the server under the program; the one who started it ends it. A
   # background job of a script leads no process group, so setsid runs the server in place.
-  setsid Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp \
+  # -noreset: a server resets each time its last client leaves, and refuses a client that
+  # connects meanwhile (the program after the check that the display answers, the next test).
+  setsid Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset \
     3>"$folder/display-number" >>"$folder/xvfb.log" 2>&1 &
   virtual_display_pid=$!
   echo "$virtual_display_pid $(process_start "$virtual_display_pid")" >"$folder/xvfb.pid"

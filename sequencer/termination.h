@@ -24,11 +24,11 @@ bool HeaterStepRuns();
 // program ends. A failing step is logged and the shutdown goes on; the heater is off
 // before the program ends whatever fails.
 [[noreturn]] void TerminateSession();
-// The system's requests to end the program (SIGTERM, SIGHUP, SIGINT) end the session, the
-// heater put in its safe state first: as the close box's Yes ends it during a test, but with
-// nobody there to answer: a running test is ended and logged, the files are written, the
-// chiller is switched off, and whatever would ask the operator goes to stderr and takes its
-// first answer. In calibration, where the test log takes no lines, the end is recorded in
+// The requests to end the program from outside (SIGTERM, SIGHUP, SIGINT, SIGUSR1, ...) end
+// the session, the heater put in its safe state first: as the close box's Yes ends it during
+// a test, but with nobody there to answer: a running test is ended and logged, the files are
+// written, the chiller is switched off, and whatever would ask the operator goes to stderr
+// and takes its first answer. In calibration, where the test log takes no lines, the end is recorded in
 // the error log, with the heater step that ran. During start-up the program just ends.
 void EndSessionOnSignals();
 

@@ -36,6 +36,7 @@
 #include "platform/paths.h"
 #include "platform/program_end.h"
 #include "platform/program_fonts.h"
+#include "platform/signals.h"
 #include "sequencer/forms/sequencer_forms.h"
 #include "sequencer/install_sequencer.h"
 #include "sequencer/termination.h"
@@ -142,6 +143,8 @@ void RegisterProgramForms() {
 }
 
 int RunProgram(int argc, char** argv) {
+    // Before any thread starts: the threads inherit the signal mask.
+    Signals::TakeAtStart();
     const char* name = modControl::ProgramName();
     QStringList arguments;
     for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
@@ -259,8 +262,9 @@ int RunProgram(int argc, char** argv) {
             }
             modUtils::TerminateSession();
         });
-    // The system's requests to end (SIGTERM, SIGHUP, SIGINT) take the ordered end, the heater
-    // made safe first; they reach it once the event loop runs, so from inside start-up on.
+    // The requests to end from outside (SIGTERM, SIGHUP, SIGINT, SIGUSR1, ...) take the ordered
+    // end, the heater made safe first; they reach it once the event loop runs, so from inside
+    // start-up on.
     modUtils::EndSessionOnSignals();
     // An end that bypasses all that (the display's connection lost ends Qt with exit(1)) still
     // makes the heater safe.

@@ -2,10 +2,14 @@
 // hold-back and once-only rules, the test-start block and the launch rotation.
 #include "core/test_log.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <QDir>
 #include <QFileInfo>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 
 #include "core/folders.h"
@@ -13,6 +17,7 @@
 #include "core/main_window.h"
 #include "core/system_file.h"
 #include "platform/global_state.h"
+#include "platform/signals.h"
 #include "platform/text_file.h"
 #include "tests/support/fakes.h"
 #include "tests/support/test_env.h"
@@ -413,6 +418,44 @@ TEST_F(TestLogTest, AnUnwritableLogIsReportedOnceWithoutLooping) {
     TestLog(kTl_Plain, "lost");
     ASSERT_EQ(prompt.Seen().size(), 1u);
     EXPECT_EQ(prompt.Seen()[0].style & Vb::kIconMask, Vb::vbCritical);
+}
+
+// A file-size limit (`ulimit -f`, a service's LimitFSIZE=, limits.conf) that the next line
+// would pass: the line fails and is told, the log keeps every line it had, whole, and the
+// program goes on (the limit's signal does not end it); with room again the next line follows
+// on a line of its own.
+TEST_F(TestLogTest, AFileSizeLimitFailsTheLineAndTheProgramGoesOn) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            Signals::TakeAtStart();
+            TestLog(kTl_Launch, QString());
+            const QByteArray before = ReadBytes(LogPath());
+            rlimit room = {};
+            getrlimit(RLIMIT_FSIZE, &room);
+            rlimit full = room;
+            full.rlim_cur = rlim_t(before.size() + 10);
+            {
+                // What is told waits until stderr, a file here too, has room again.
+                ScriptedPrompt prompt;
+                prompt.ExpectMsgBox("Error in TestLog");
+                setrlimit(RLIMIT_FSIZE, &full);
+                TestLog(kTl_Plain, "a line longer than the room the limit leaves");
+                setrlimit(RLIMIT_FSIZE, &room);
+                for (const SeenPrompt& seen : prompt.Seen())
+                    std::fprintf(stderr, "told: %s\n", qPrintable(seen.text));
+            }
+            if (ReadBytes(LogPath()) == before) std::fputs("the log kept its lines whole\n", stderr);
+            TestLog(kTl_Plain, "with room again");
+            if (Lines().mid(2) == QStringList{"with room again"})
+                std::fputs("the next line follows\n", stderr);
+            QDir(root.root()).removeRecursively();
+            QDir(root.appDir()).removeRecursively();
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0),
+        ::testing::AllOf(::testing::HasSubstr("told: Error in TestLog"),
+                         ::testing::HasSubstr("the log kept its lines whole\nthe next line follows\n")));
 }
 
 TEST_F(TestLogTest, NothingIsWrittenBeforeTheFolderPathsAreSet) {

@@ -1,7 +1,8 @@
 // A crash during heating: the board layer's own crash writes, installed by the program's
 // board start-up, reach the simulated instrument and are the last it takes, however the rest
 // of the program stands: its heap locked by another thread, the instrument held by another
-// thread, or its main thread in the middle of a board write that outlasts the crash.
+// thread, its main thread in the middle of a board write that outlasts the crash, or a board
+// that refuses one of them.
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <malloc.h>
@@ -72,6 +73,7 @@ TEST_F(HeaterAtACrashTest, TheBoardStartUpsOwnCrashWritesReachTheInstrument) {
     const Case cases[] = {
         {"a raise on the main thread", SIGSEGV, [] { raise(SIGSEGV); }},
         {"abort()", SIGABRT, [] { std::abort(); }},
+        {"a system call refused", SIGSYS, [] { raise(SIGSYS); }},
         {"a bad pointer on another thread", SIGSEGV,
          [] {
              std::thread(&WriteThroughABadPointer).detach();
@@ -141,21 +143,28 @@ TEST_F(HeaterAtACrashTest, TheInstrumentHeldByAnotherThreadDoesNotHoldTheSafeSta
         KilledBySignal(SIGABRT), HasSubstr(Made("SIGABRT")));
 }
 
-// The simulated boards over a slow USB link: a drive write above 0 V takes `driveMs`, a write
-// switching the heaters line on `lineMs`.
-class SlowBoards final : public CbwBackend {
+// The simulated boards over a USB link: a drive write above 0 V takes `driveMs`, a write
+// switching the heaters line on `lineMs`; the board refuses every write to the output
+// `refused` (kDrive, or a digital line's number).
+constexpr int kDrive = -2;
+struct Link {
+    long driveMs = 0;
+    long lineMs = 0;
+    int refused = -1;
+};
+class BoardsOverALink final : public CbwBackend {
   public:
-    SlowBoards(long driveMs, long lineMs) : boards_(CbwBackendInUse()), driveMs_(driveMs), lineMs_(lineMs) {
-        SetCbwBackend(this);
-    }
-    ~SlowBoards() override { SetCbwBackend(boards_); }
+    explicit BoardsOverALink(Link link) : boards_(CbwBackendInUse()), link_(link) { SetCbwBackend(this); }
+    ~BoardsOverALink() override { SetCbwBackend(boards_); }
 
     int AOut(int boardNum, int chan, int range, unsigned short dataValue) override {
-        if (chan == 0 && dataValue > 32768) SleepMs(driveMs_);
+        if (chan == 0 && link_.refused == kDrive) return DEVNOTRESPONDING;
+        if (chan == 0 && dataValue > 32768) SleepMs(link_.driveMs);
         return boards_->AOut(boardNum, chan, range, dataValue);
     }
     int DBitOut(int b, int p, int n, unsigned short v) override {
-        if (n == 6 && v) SleepMs(lineMs_);
+        if (n == link_.refused) return DEVNOTRESPONDING;
+        if (n == 6 && v) SleepMs(link_.lineMs);
         return boards_->DBitOut(b, p, n, v);
     }
     int GetBoardName(int b, char* name) override { return boards_->GetBoardName(b, name); }
@@ -186,8 +195,40 @@ class SlowBoards final : public CbwBackend {
 
   private:
     CbwBackend* boards_;
-    long driveMs_, lineMs_;
+    Link link_;
 };
+
+// A board that refuses one of the crash's writes: the others are made all the same, and the
+// crash does not say the heater is safe.
+TEST_F(HeaterAtACrashTest, ABoardThatRefusesACrashWriteIsTold) {
+    struct Case {
+        const char* name;
+        int refused;
+        const char* after;  // what reached the instrument
+    };
+    const Case cases[] = {
+        {"the drive", kDrive, "after the crash: drive 4.0 V, stage off, lines 3467 0001\n"},
+        {"the stage's pre-charge line", 3, "after the crash: drive 0.0 V, stage off, lines 3467 0001\n"},
+        {"the stage's hold line", 4, "after the crash: drive 0.0 V, stage on, lines 3467 0101\n"},
+        {"the heaters line", 6, "after the crash: drive 0.0 V, stage off, lines 3467 0011\n"},
+        {"the heaters line's complement", 7, "after the crash: drive 0.0 V, stage off, lines 3467 0000\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EXIT(
+            {
+                Heat(SIGABRT);
+                static std::optional<BoardsOverALink> link;
+                link.emplace(Link{0, 0, c.refused});
+                raise(SIGABRT);
+            },
+            KilledBySignal(SIGABRT),
+            HasSubstr(std::string(kHeating) +
+                      "The program crashed (SIGABRT): a board did not take every write of the heater's safe "
+                      "state.\n" +
+                      c.after));
+    }
+}
 
 // Another thread crashes while the main thread drives the heater over a slow link: a write
 // under way lands, however long it takes, before the safe state's last writes, and once the
@@ -217,8 +258,8 @@ TEST_F(HeaterAtACrashTest, AWriteUnderWayAtTheCrashLandsBeforeTheSafeStatesLastW
             {
                 // Told well after a late write would have landed.
                 Heat(SIGSEGV, 500);
-                static std::optional<SlowBoards> slow;
-                slow.emplace(c.driveMs, c.lineMs);
+                static std::optional<BoardsOverALink> slow;
+                slow.emplace(Link{c.driveMs, c.lineMs});
                 std::thread([] {
                     SleepMs(50);
                     WriteThroughABadPointer();

@@ -26,6 +26,7 @@
 #include "platform/program_end.h"
 #include "platform/prompt.h"
 #include "platform/signals.h"
+#include "tests/platform/signal_child.h"
 #include "tests/support/crash_end.h"
 #include "tests/support/test_env.h"
 
@@ -37,40 +38,13 @@ using ::testing::HasSubstr;
 using ::testing::KilledBySignal;
 using ::testing::Not;
 
-// As a signal handler can write.
-void Tell(const char* text) {
-    [[maybe_unused]] const ssize_t n = write(STDERR_FILENO, text, std::strlen(text));
-}
-
-// The program after start-up: the board layer's crash writes drive the heater, the nets are
-// in place.
-void StartWithSafeState(bool (*crashWrites)()) {
-    // These processes crash on purpose: no core files.
-    const rlimit none = {0, 0};
-    setrlimit(RLIMIT_CORE, &none);
-    ResetEndHandler();
-    SetSafeStateHook([] { Tell("ordered safe state\n"); });
-    SetCrashSafeState(crashWrites);
-    MakeSafeAtExit();
-}
-
-bool SafeState() {
-    Tell("drive 0 V, stage off\n");
-    return true;
-}
-
-// Sleeps as a signal handler can, through signals that interrupt it.
-void SleepMs(long ms) {
-    timespec left = {ms / 1000, (ms % 1000) * 1000 * 1000};
-    while (nanosleep(&left, &left) != 0) {
-    }
-}
-
-std::string Crashed(int signal, const char* how) {
-    return std::string("The program crashed (") + Signals::Name(signal) + ")" + how + "\n";
-}
-constexpr const char* kMade = ": the heater was put in its safe state.";
-constexpr const char* kUnfinished = ": the heater's safe state did not complete.";
+using SignalChild::Crashed;
+using SignalChild::kMade;
+using SignalChild::kUnfinished;
+using SignalChild::SafeState;
+using SignalChild::SleepMs;
+using SignalChild::StartWithSafeState;
+using SignalChild::Tell;
 
 volatile bool gNeverTrue = false;
 int Deeper(int depth) {
@@ -93,6 +67,15 @@ bool Sleeping(long thread) {
     return n > 0 && end && end[1] == ' ' && end[2] == 'S';
 }
 
+// A breakpoint instruction, with no debugger to take it.
+void Breakpoint() {
+#if defined(__x86_64__) || defined(__i386__)
+    __asm__ volatile("int3");
+#else
+    raise(SIGTRAP);
+#endif
+}
+
 struct Crash {
     const char* name;
     int signal;
@@ -110,12 +93,13 @@ const Crash kCrashes[] = {
     {"abort()", SIGABRT, [] { std::abort(); }},
     // Ctrl+\: the core dump on request, with the heater safe first.
     {"SIGQUIT", SIGQUIT, [] { raise(SIGQUIT); }},
+    // A trap with no debugger to take it (the processor goes on past it): the crash's road.
+    {"a breakpoint", SIGTRAP, [] { Breakpoint(); }},
+    // A system call that a filter refused.
+    {"SIGSYS", SIGSYS, [] { raise(SIGSYS); }},
 };
 
-class CrashSignalsDeathTest : public ::testing::Test {
-  protected:
-    void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
-};
+using CrashSignalsDeathTest = SignalChild::DeathTest;
 
 TEST_F(CrashSignalsDeathTest, EachCrashMakesTheHeaterSafeThenEndsByItsOwnSignal) {
     for (const Crash& c : kCrashes) {
@@ -241,7 +225,7 @@ void SendTwiceWhileTheSafeStateRuns(int second) {
 // A held Ctrl+\ at the terminal, a kill, or the system's request to end, sent twice while the
 // safe state runs: it waits, and the safe state completes.
 TEST_F(CrashSignalsDeathTest, SignalsSentFromOutsideWaitForTheSafeState) {
-    for (int second : {0, SIGQUIT, SIGSEGV, SIGABRT, SIGTERM, SIGHUP, SIGINT}) {
+    for (int second : {0, SIGQUIT, SIGSEGV, SIGABRT, SIGTERM, SIGHUP, SIGINT, SIGUSR1, SIGALRM}) {
         SCOPED_TRACE(second ? Signals::Name(second) : "Ctrl+\\");
         EXPECT_EXIT(
             {

@@ -1,11 +1,14 @@
-// The system's requests to end the program: the heater made safe before anything else, the
-// ordered end once, and a further request ending the program at once by the signal.
+// The requests to end the program from outside: the heater made safe before anything else,
+// the ordered end once, a further request or a time limit ending the program at once through
+// the crash's safe state, by the signal.
 #include "platform/end_signals.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -17,27 +20,38 @@
 
 #include "platform/program_end.h"
 #include "platform/signals.h"
+#include "tests/platform/signal_child.h"
+#include "tests/support/crash_end.h"
 #include "tests/support/test_env.h"
 
 namespace {
 
+using SignalChild::Ended;
+using SignalChild::EndRequests;
+using SignalChild::kMade;
+using SignalChild::SafeState;
+using SignalChild::SleepMs;
+using SignalChild::StartWithSafeState;
+using SignalChild::Tell;
 using ::testing::AllOf;
 using ::testing::HasSubstr;
+using ::testing::KilledBySignal;
 using ::testing::Not;
 
-constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT};
+constexpr const char* kAskedAgain = "The program was asked again to end";
+constexpr const char* kOutOfTime = "The program's ordered end did not finish in time";
 
 class EndSignalsTest : public ::testing::Test {
   protected:
     void SetUp() override {
         // As a program started in the foreground: none of them ignored.
-        for (int s : kEndSignals) std::signal(s, SIG_DFL);
+        for (int s : EndRequests()) std::signal(s, SIG_DFL);
         SetSafeStateHook([this] { order.push_back("safe state"); });
     }
     void TearDown() override {
         EndSignals::StopWatching();
         SetSafeStateHook(nullptr);
-        for (int s : kEndSignals) std::signal(s, SIG_DFL);
+        for (int s : EndRequests()) std::signal(s, SIG_DFL);
     }
     void Watch() {
         EndSignals::Watch(
@@ -47,7 +61,7 @@ class EndSignalsTest : public ::testing::Test {
 };
 
 TEST_F(EndSignalsTest, EachRequestMakesTheHeaterSafeThenRunsTheOrderedEndOnce) {
-    for (int s : kEndSignals) {
+    for (int s : EndRequests()) {
         SCOPED_TRACE(Signals::Name(s));
         order.clear();
         Watch();
@@ -81,13 +95,16 @@ TEST_F(EndSignalsTest, WithoutAnOrderedEndTheProgramEndsWithTheHeaterSafe) {
     EXPECT_THAT(order, ::testing::Each(std::string("safe state")));
 }
 
-// nohup, or a background job of a script: the hang-up and Ctrl+C stay ignored; a kill does
-// not, even one the program was started ignoring (the system's end must find the heater safe).
-TEST_F(EndSignalsTest, HangUpAndInterruptStartedIgnoredStayIgnored) {
-    for (int s : kEndSignals) std::signal(s, SIG_IGN);
+// nohup, or a background job of a script: the hang-up, Ctrl+C and the rest stay ignored; a
+// kill does not, even one the program was started ignoring (the system's end must find the
+// heater safe).
+TEST_F(EndSignalsTest, RequestsStartedIgnoredStayIgnoredButAKill) {
+    for (int s : EndRequests()) std::signal(s, SIG_IGN);
     Watch();
-    ASSERT_EQ(raise(SIGHUP), 0);
-    ASSERT_EQ(raise(SIGINT), 0);
+    for (int s : EndRequests()) {
+        if (s == SIGTERM) continue;
+        ASSERT_EQ(raise(s), 0);
+    }
     EndSignals::HandlePending();
     EXPECT_TRUE(order.empty());
     ASSERT_EQ(raise(SIGTERM), 0);
@@ -106,80 +123,261 @@ TEST_F(EndSignalsTest, StoppingRestoresTheHandlersTheProgramStartedWith) {
     EXPECT_EQ(now.sa_handler, SIG_DFL);
 }
 
-// The ends at once run in a process of their own.
-class EndSignalsDeathTest : public EndSignalsTest {
-  protected:
-    void SetUp() override {
-        GTEST_FLAG_SET(death_test_style, "threadsafe");
-        EndSignalsTest::SetUp();
-        SetSafeStateHook([] { std::fputs("safe state\n", stderr); });
+// A logout sends SIGTERM and SIGHUP together; each may reach another thread at the same
+// instant. One of them is the first request, the other the same request: the heater safe and
+// the ordered end, never the end at once. Released together again and again, as the moment
+// they meet is the kernel's to choose.
+TEST_F(EndSignalsTest, TwoRequestsAtTheSameInstantOnTwoThreadsAreOneRequest) {
+    constexpr int kRounds = 10000;
+    std::atomic<int> round{-1};
+    std::atomic<int> raised{0};
+    const auto request = [&](int signal) {
+        for (int r = 0;; ++r) {
+            int now;
+            while ((now = round.load()) < r) {
+            }
+            if (now >= kRounds) return;
+            raise(signal);  // on this thread
+            ++raised;
+        }
+    };
+    std::thread term(request, SIGTERM);
+    std::thread hangUp(request, SIGHUP);
+    for (int r = 0; r < kRounds; ++r) {
+        order.clear();
+        Watch();
+        raised = 0;
+        round = r;
+        while (raised < 2) std::this_thread::yield();
+        EndSignals::HandlePending();
+        EXPECT_EQ(order.size(), 2u) << "round " << r;
+        if (order.size() != 2u) break;
+        EXPECT_EQ(order[0], "safe state");
+        EXPECT_THAT(order[1], ::testing::AnyOf("ordered end SIGTERM", "ordered end SIGHUP"));
+        EndSignals::StopWatching();
     }
-};
+    round = kRounds;
+    term.join();
+    hangUp.join();
+}
 
-// Once the first request's moment has passed (half a second), a second request is deliberate.
+// The ends at once run in a process of their own, which tells its heater's safe states.
+using EndSignalsDeathTest = SignalChild::DeathTest;
+
+// Once the first request's moment has passed (half a second), a second request is deliberate:
+// the crash's safe state, then the end by that request's signal.
 TEST_F(EndSignalsDeathTest, ASecondRequestDuringTheOrderedEndEndsTheProgramAtOnce) {
-    for (int second : kEndSignals) {
+    for (int second : {SIGTERM, SIGHUP, SIGINT, SIGUSR1}) {
         SCOPED_TRACE(Signals::Name(second));
         EXPECT_EXIT(
             {
-                EndSignals::Watch([second](int) {
-                    std::fputs("ordered end\n", stderr);
-                    std::this_thread::sleep_for(std::chrono::milliseconds(600));
-                    raise(second);  // the operator or the system asks again
-                    std::fputs("ran on\n", stderr);
-                    std::exit(0);
+                StartWithSafeState(&SafeState);
+                static int sSecond;
+                sSecond = second;
+                EndSignals::Watch([](int) {
+                    Tell("ordered end\n");
+                    SleepMs(600);
+                    raise(sSecond);  // the operator or the system asks again
+                    Tell("ran on\n");
+                    std::_Exit(0);
                 });
                 raise(SIGTERM);
                 EndSignals::HandlePending();
             },
-            ::testing::KilledBySignal(second),
-            AllOf(HasSubstr("safe state\nordered end\n"), Not(HasSubstr("ran on"))));
+            KilledBySignal(second),
+            AllOf(HasSubstr("ordered safe state\nordered end\ndrive 0 V, stage off\n" +
+                            Ended(kAskedAgain, second, kMade)),
+                  Not(HasSubstr("ran on"))));
+    }
+}
+
+// A second request while the ordered end's own safe state hangs (a board write that never
+// returns) or before the event loop could start the ordered end: the crash's safe state ends
+// the program at once.
+TEST_F(EndSignalsDeathTest, ASecondRequestBeforeTheHeaterIsSafeEndsTheProgramAtOnce) {
+    struct Case {
+        const char* name;
+        bool safeStateHangs;
+        std::string told;
+    };
+    const Case cases[] = {
+        {"the ordered safe state hangs", true,
+         "ordered safe state begun\ndrive 0 V, stage off\n" + Ended(kAskedAgain, SIGINT, kMade)},
+        {"before the ordered end could start", false,
+         "drive 0 V, stage off\n" + Ended(kAskedAgain, SIGINT, kMade)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EXIT(
+            {
+                StartWithSafeState(&SafeState);
+                EndSignals::Watch([](int) {
+                    Tell("ordered end\n");
+                    std::_Exit(0);
+                });
+                if (c.safeStateHangs) {
+                    SetSafeStateHook([] {
+                        Tell("ordered safe state begun\n");
+                        for (;;) pause();
+                    });
+                    std::thread([] {
+                        SleepMs(600);
+                        kill(getpid(), SIGINT);
+                    }).detach();
+                    raise(SIGTERM);
+                } else {
+                    raise(SIGTERM);
+                    SleepMs(600);
+                    raise(SIGINT);
+                }
+                EndSignals::HandlePending();
+                Tell("ran on\n");
+                std::_Exit(0);
+            },
+            KilledBySignal(SIGINT),
+            AllOf(HasSubstr(c.told), Not(HasSubstr("ordered end")), Not(HasSubstr("ran on"))));
+    }
+}
+
+// Nobody asks again: the ordered end has time limits of its own, counted from the request,
+// past which the crash's safe state runs and the program ends by the request's signal.
+TEST_F(EndSignalsDeathTest, TheOrderedEndHasTimeLimits) {
+    struct Case {
+        const char* name;
+        EndSignals::TimeLimits limits;
+        void (*safeState)();
+        void (*orderedEnd)(int);
+        bool handled;  // the event loop takes the request
+        std::string told;
+    };
+    const Case cases[] = {
+        {"the ordered safe state hangs",
+         {300, 60000},
+         [] {
+             Tell("ordered safe state begun\n");
+             for (;;) pause();
+         },
+         [](int) { Tell("ordered end\n"); },
+         true,
+         "ordered safe state begun\ndrive 0 V, stage off\n" + Ended(kOutOfTime, SIGTERM, kMade)},
+        {"the event loop never takes the request",
+         {300, 60000},
+         [] { Tell("ordered safe state\n"); },
+         [](int) { Tell("ordered end\n"); },
+         false,
+         "drive 0 V, stage off\n" + Ended(kOutOfTime, SIGTERM, kMade)},
+        {"the rest of the ordered end hangs",
+         {60000, 300},
+         [] { Tell("ordered safe state\n"); },
+         [](int) {
+             Tell("ordered end\n");
+             for (;;) pause();
+         },
+         true,
+         "ordered safe state\nordered end\ndrive 0 V, stage off\n" + Ended(kOutOfTime, SIGTERM, kMade)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EXIT(
+            {
+                StartWithSafeState(&SafeState);
+                SetSafeStateHook(c.safeState);
+                EndSignals::Watch(c.orderedEnd, c.limits);
+                // Should no limit run out, the test fails instead of waiting for ever.
+                std::thread([] {
+                    SleepMs(30000);
+                    Tell("no time limit ran out\n");
+                    std::_Exit(9);
+                }).detach();
+                raise(SIGTERM);
+                if (c.handled) EndSignals::HandlePending();
+                for (;;) pause();
+            },
+            KilledBySignal(SIGTERM), HasSubstr(c.told));
     }
 }
 
 // A terminal window closed under the program sends SIGHUP twice within milliseconds, a logout
 // or a system shutdown SIGTERM and SIGHUP: one request, named by the first, before the ordered
-// end starts and while it runs.
-TEST_F(EndSignalsDeathTest, RequestsWithinAMomentOfEachOtherAreOneRequest) {
-    const std::pair<int, int> bursts[] = {
-        {SIGHUP, SIGHUP}, {SIGTERM, SIGHUP}, {SIGHUP, SIGTERM}, {SIGINT, SIGTERM}, {SIGTERM, SIGINT}};
-    for (const auto& [first, second] : bursts) {
-        SCOPED_TRACE(std::string(Signals::Name(first)) + " then " + Signals::Name(second));
+// end starts and while it runs. The half second counts from the last request: three requests
+// 300 ms apart are one.
+TEST_F(EndSignalsDeathTest, RequestsWithinAMomentOfTheLastAreOneRequest) {
+    struct Burst {
+        std::vector<int> requests;
+        long apartMs;
+    };
+    const Burst bursts[] = {
+        {{SIGHUP, SIGHUP}, 10},
+        {{SIGTERM, SIGHUP}, 10},
+        {{SIGHUP, SIGTERM}, 10},
+        {{SIGINT, SIGTERM}, 10},
+        {{SIGTERM, SIGINT}, 10},
+        {{SIGTERM, SIGUSR1}, 10},
+        {{SIGTERM, SIGTERM, SIGTERM}, 300},
+    };
+    for (const Burst& b : bursts) {
+        std::string name;
+        for (int s : b.requests) name += std::string(Signals::Name(s)) + " ";
+        SCOPED_TRACE(name + std::to_string(b.apartMs) + " ms apart");
         EXPECT_EXIT(
             {
-                EndSignals::Watch([second](int signal) {
-                    std::fprintf(stderr, "ordered end %s\n", Signals::Name(signal));
-                    raise(second);
-                    std::fputs("ran on\n", stderr);
-                    std::exit(0);
+                StartWithSafeState(&SafeState);
+                static int sLast;
+                sLast = b.requests.back();
+                EndSignals::Watch([](int signal) {
+                    Tell("ordered end ");
+                    Tell(Signals::Name(signal));
+                    Tell("\n");
+                    raise(sLast);  // still within the moment
+                    Tell("ran on\n");
+                    std::_Exit(0);
                 });
-                raise(first);
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-                raise(second);
+                for (size_t i = 0; i < b.requests.size(); ++i) {
+                    if (i > 0) SleepMs(b.apartMs);
+                    raise(b.requests[i]);
+                }
                 EndSignals::HandlePending();
             },
             ::testing::ExitedWithCode(0),
-            HasSubstr(std::string("safe state\nordered end ") + Signals::Name(first) + "\nran on\n"));
+            HasSubstr(std::string("ordered safe state\nordered end ") + Signals::Name(b.requests.front()) +
+                      "\nran on\n"));
     }
 }
 
-// Two requests more than a moment apart, both before the ordered end could start.
-TEST_F(EndSignalsDeathTest, TwoRequestsBeforeTheOrderedEndCouldStartEndTheProgramAtOnceWithTheHeaterSafe) {
+// The ordered end crashes (a fault in a file write), and a request comes while the crash's
+// safe state runs: the crash goes on its own road, the request waits or returns.
+TEST_F(EndSignalsDeathTest, ACrashDuringTheOrderedEndTakesTheCrashsRoad) {
     EXPECT_EXIT(
         {
+            // A thread that sends SIGTERM twice on cue, written as a signal handler can.
+            static int cue[2];
+            if (pipe(cue) != 0) std::_Exit(3);
+            std::thread([] {
+                char byte;
+                if (read(cue[0], &byte, 1) != 1) return;
+                for (int i = 0; i < 2; ++i) {
+                    kill(getpid(), SIGTERM);
+                    SleepMs(3);
+                }
+            }).detach();
+            StartWithSafeState([] {
+                Tell("crash's safe state begun\n");
+                [[maybe_unused]] const ssize_t n = write(cue[1], "g", 1);
+                SleepMs(40);
+                return SafeState();
+            });
             EndSignals::Watch([](int) {
-                std::fputs("ordered end\n", stderr);
-                std::exit(0);
+                Tell("ordered end\n");
+                SleepMs(600);  // past the request's moment: a request now would be a second one
+                raise(SIGSEGV);
             });
             raise(SIGTERM);
-            std::this_thread::sleep_for(std::chrono::milliseconds(600));
-            raise(SIGINT);
             EndSignals::HandlePending();
-            std::fputs("ran on\n", stderr);
-            std::exit(0);
         },
-        ::testing::KilledBySignal(SIGTERM),
-        AllOf(HasSubstr("safe state"), Not(HasSubstr("ordered end")), Not(HasSubstr("ran on"))));
+        EndedByCrash(SIGSEGV),
+        AllOf(HasSubstr("ordered safe state\nordered end\ncrash's safe state begun\ndrive 0 V, stage off\n" +
+                        SignalChild::Crashed(SIGSEGV, kMade)),
+              Not(HasSubstr(kAskedAgain))));
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-// The system ends the program while a test heats (kill, a logout, Ctrl+C): the heater made
-// safe, the test ended and logged, the files written, the chiller off, and nobody asked; in
-// a heater calibration step the same, the end recorded in the error log.
+// The system ends the program while a test heats (kill, a logout, Ctrl+C, SIGUSR1, a CPU-time
+// limit): the heater made safe, the test ended and logged, the files written, the chiller off,
+// and nobody asked; in a heater calibration step the same, the end recorded in the error log.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -89,7 +89,8 @@ TEST_P(SystemEnd, DuringStartUpTheProgramJustEndsWithTheHeaterSafe) {
     EXPECT_FALSE(QFileInfo(modIO::SettingsFilePath()).exists()) << "nothing was read that could be written";
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, SystemEnd, ::testing::Values(SIGTERM, SIGHUP, SIGINT),
+INSTANTIATE_TEST_SUITE_P(Signals, SystemEnd,
+                         ::testing::Values(SIGTERM, SIGHUP, SIGINT, SIGUSR1, SIGALRM, SIGXCPU),
                          [](const ::testing::TestParamInfo<int>& info) {
                              return std::string(Signals::Name(info.param));
                          });

@@ -1,0 +1,71 @@
+#pragma once
+// A process of its own that a test ends by a signal: the program after its start-up, with a
+// heater stand-in that tells its safe states on stderr, as a signal handler can write.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "platform/program_end.h"
+#include "platform/signals.h"
+
+namespace SignalChild {
+
+// As a signal handler can write.
+inline void Tell(const char* text) {
+    [[maybe_unused]] const ssize_t n = write(STDERR_FILENO, text, std::strlen(text));
+}
+
+// Sleeps as a signal handler can, through signals that interrupt it.
+inline void SleepMs(long ms) {
+    timespec left = {ms / 1000, (ms % 1000) * 1000 * 1000};
+    while (nanosleep(&left, &left) != 0) {
+    }
+}
+
+// The board layer's crash writes, as the stand-in takes them.
+inline bool SafeState() {
+    Tell("drive 0 V, stage off\n");
+    return true;
+}
+
+// The program after start-up: its signals taken, the board layer's crash writes drive the
+// heater, the nets are in place; the ordered safe state tells "ordered safe state".
+inline void StartWithSafeState(bool (*crashWrites)()) {
+    // These processes crash on purpose: no core files.
+    const rlimit none = {0, 0};
+    setrlimit(RLIMIT_CORE, &none);
+    Signals::TakeAtStart();
+    ResetEndHandler();
+    SetSafeStateHook([] { Tell("ordered safe state\n"); });
+    SetCrashSafeState(crashWrites);
+    MakeSafeAtExit();
+}
+
+// What stderr says as the process ends at once: "<why> (<signal>)<how>".
+inline std::string Ended(const char* why, int signal, const char* how) {
+    return std::string(why) + " (" + Signals::Name(signal) + ")" + how + "\n";
+}
+inline std::string Crashed(int signal, const char* how) { return Ended("The program crashed", signal, how); }
+constexpr const char* kMade = ": the heater was put in its safe state.";
+constexpr const char* kUnfinished = ": the heater's safe state did not complete.";
+
+// The requests to end from outside, as the README lists them.
+inline std::vector<int> EndRequests() {
+    std::vector<int> all = {SIGTERM, SIGHUP,  SIGINT,    SIGUSR1, SIGUSR2, SIGALRM,
+                            SIGPWR,  SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,   SIGSTKFLT};
+    for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) all.push_back(s);
+    return all;
+}
+
+class DeathTest : public ::testing::Test {
+  protected:
+    void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+};
+
+}  // namespace SignalChild
