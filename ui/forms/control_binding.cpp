@@ -213,6 +213,16 @@ void ControlBinding::SetLocked(MainCtl c, bool on) {
     if (auto* e = qobject_cast<QLineEdit*>(Widget(c))) e->setReadOnly(on);
 }
 
+QString ControlBinding::Hint(MainCtl c) const {
+    if (auto* e = qobject_cast<QLineEdit*>(Widget(c))) return e->placeholderText();
+    return values_.Hint(c);
+}
+
+void ControlBinding::SetHint(MainCtl c, const QString& hint) {
+    values_.SetHint(c, hint);
+    if (auto* e = qobject_cast<QLineEdit*>(Widget(c))) e->setPlaceholderText(hint);
+}
+
 int ControlBinding::SelStart(MainCtl c) const {
     if (auto* e = qobject_cast<QLineEdit*>(Widget(c))) return e->cursorPosition();
     return static_cast<int>(Text(c).size());
