@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
@@ -178,6 +179,15 @@ TEST(ChartAxisLabels, StandAtTheValuesTheyName) {
                     EXPECT_NEAR(at - previous, model.increment, halfStep) << "one label each step";
                 EXPECT_EQ(label.section('.', 1).size(), decimals) << "the same decimals on the axis";
                 previous = at;
+            }
+            if (side == ChartAxis::Bottom) {
+                // The last label, centred on its value, is not cut off at the chart's edge.
+                const QRectF area = chart.chart()->plotArea();
+                const double x = area.left() + (axis->endValue(labels.last()) - axis->min()) /
+                                                   (axis->max() - axis->min()) * area.width();
+                const double halfWidth =
+                    QFontMetricsF(axis->labelsFont()).horizontalAdvance(labels.last()) / 2;
+                EXPECT_LE(x + halfWidth, chart.width()) << labels.last().toStdString() << " is cut off";
             }
         }
         if (&r == &cases[0]) EXPECT_TRUE(MatchesReference(chart, kPictures + "plot-narrow-range.png"));

@@ -219,6 +219,29 @@ TEST_F(SetupTabTest, PressureBatchEntriesStepFromEmptyToTheKitMinimumAndBack) {
     EXPECT_EQ(view.Text(BatchEntry(3)), "") << "stepping down from the minimum empties it";
 }
 
+// Leaving the sample-area box takes the area; only a new area gives a new pressure range,
+// which empties the batch entries. Passing through the box keeps them.
+TEST_F(SetupTabTest, OnlyANewSampleAreaEmptiesThePressureBatch) {
+    gPressKit = 1;
+    Profile::WriteString(SysFile(), "SysParams", "Batch", "20/30/0/0/0/0");
+    ASSERT_TRUE(modFileUtils::ReadWriteSysFile(true));
+    for (const char* area : {"1.327", "1.2"}) {
+        SCOPED_TRACE(area);
+        SysParams[kSp_TestSampleArea] = 1.327;
+        Enter();
+        ASSERT_EQ(view.Text(BatchEntry(0)), "20");
+        view.SetText(MainCtl::SampleArea, area);
+        tab().SampleArea_LostFocus();
+        const bool kept = QString(area) == "1.327";
+        EXPECT_EQ(view.Text(BatchEntry(0)), kept ? "20" : "");
+        EXPECT_EQ(view.Text(BatchEntry(1)), kept ? "30" : "");
+        Leave();
+        EXPECT_EQ(Key("Batch"), kept ? "20/30/0/0/0/0" : "0/0/0/0/0/0");
+        Profile::WriteString(SysFile(), "SysParams", "Batch", "20/30/0/0/0/0");
+        ASSERT_TRUE(modFileUtils::ReadWriteSysFile(true));
+    }
+}
+
 TEST_F(SetupTabTest, PcmTestingIsRefusedOnceUnderManualChillerControl) {
     Enter();
     Choose(MainCtl::ChillerControl, 0);
