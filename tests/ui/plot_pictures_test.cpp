@@ -122,9 +122,8 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 // Every label of a drawn axis stands at the value it names: read off the chart, a value is
-// never off by more than half a label step (nor by more than the label's last digit can
-// say), on the narrow ranges a single result or a few close results give too. Each label
-// has the decimals its step needs, so no two read alike.
+// never off by half a label step, on the narrow ranges a single result or a few close
+// results give too. Each label has the decimals its step needs, so no two read alike.
 TEST(ChartAxisLabels, StandAtTheValuesTheyName) {
     ReferenceLook look;
     struct Ranges {
@@ -172,10 +171,9 @@ TEST(ChartAxisLabels, StandAtTheValuesTheyName) {
                 const double named = QString(label).remove(',').toDouble(&ok);
                 ASSERT_TRUE(ok);
                 const double at = axis->endValue(label);
-                // Off by less than half a step, and by less than its own last digit can say.
-                const double halfDigit = std::pow(10.0, -double(decimals)) / 2;
-                EXPECT_LE(std::fabs(named - at), std::min(halfStep, halfDigit))
-                    << "the label stands at " << at;
+                // It names the value it stands at, so a value read off the chart is never off by
+                // half a step, nor by what its last digit can say.
+                EXPECT_NEAR(named, at, model.increment * 1e-3) << "the label stands at " << at;
                 EXPECT_GE(at, axis->min());
                 EXPECT_LE(at, axis->max());
                 if (label != labels.first())
