@@ -21,6 +21,8 @@ void CalibratorTestUtility::Changed() {
 
 void CalibratorTestUtility::Form_Activate() {
     c_.status.clear();
+    // The window unloads at its end: each opening starts with the up-down as designed.
+    c_.upDownValue = kInitial;
     c_.temperatureText = QString::number(c_.upDownValue);
     c_.sendEnabled = false;
     c_.closed = false;

@@ -8,14 +8,15 @@
 
 class CalibratorTestUtility {
   public:
-    // The up-down's range and step.
+    // The up-down's value when the window opens, its range and its step.
+    static constexpr int kInitial = 10;
     static constexpr int kLowest = 10;
     static constexpr int kHighest = 100;
     static constexpr int kStep = 5;
     struct Controls {
         QString status;                  // TextStatus
         QString temperatureText = "10";  // TempComd
-        int upDownValue = 10;            // UpDnTemp: kLowest to kHighest in steps of kStep
+        int upDownValue = kInitial;      // UpDnTemp: kLowest to kHighest in steps of kStep
         bool sendEnabled = false;
         bool closed = false;
     };

@@ -255,7 +255,7 @@ class CalibratorTestWindow : public TcCalibratorRig {
 };
 
 // The arrows step the entry box itself: one temperature is shown, and it is the one sent.
-// A typed temperature is where the arrows go on from.
+// A typed temperature is where the arrows go on from; each opening starts at 10.
 TEST_F(CalibratorTestWindow, TheArrowsStepTheEntryAndTheTemperatureShownIsSent) {
     Sim::SimCalibrator& sim = Found(4, modTcComm::kTcCalMartel8010);
     frmTcCalTest form;
@@ -279,6 +279,14 @@ TEST_F(CalibratorTestWindow, TheArrowsStepTheEntryAndTheTemperatureShownIsSent) 
     EXPECT_EQ(form.TempComd->text(), "37");
     form.SonicClickSendTempBtn->click();
     EXPECT_EQ(sim.Temperature(), 37);
+
+    // The window unloads at Exit: the next opening starts at 10 again.
+    form.SonicClickExitBtn->click();
+    frmTcCalTest again;
+    again.show();
+    EXPECT_EQ(again.TempComd->text(), "10");
+    ClickArrow(again.UpDnTemp, true);
+    EXPECT_EQ(again.TempComd->text(), "15");
 }
 
 }  // namespace
