@@ -326,10 +326,11 @@ void CalibrationTab::FinishCalibration() {
 
 void CalibrationTab::SonicClickBrowseBtn_Click() {
     const QString folder = modTcCal::CalFolder();
-    if (QDir(folder).exists())
-        modHelp::OpenUrl(QUrl::fromLocalFile(folder));
-    else
+    if (!QDir(folder).exists())
         MsgBox(QStringLiteral("No Calibration Data found for this Instrument!"));
+    else if (!modHelp::OpenUrl(QUrl::fromLocalFile(folder)))
+        MsgBox("The calibration folder could not be opened: no file manager was found to show " + folder,
+               Vb::vbExclamation, QStringLiteral("Calibration Data"));
 }
 
 void CalibrationTab::SonicClickTCCalTestBtn_Click() {

@@ -1,5 +1,7 @@
 #include "calibration/calibrator_test.h"
 
+#include <algorithm>
+
 #include "core/globals.h"
 #include "core/test_log.h"
 #include "core/utils.h"
@@ -19,13 +21,25 @@ void CalibratorTestUtility::Changed() {
 
 void CalibratorTestUtility::Form_Activate() {
     c_.status.clear();
+    // The window unloads at its end: each opening starts with the up-down as designed.
+    c_.upDownValue = kInitial;
     c_.temperatureText = QString::number(c_.upDownValue);
     c_.sendEnabled = false;
     c_.closed = false;
     Changed();
 }
 
-void CalibratorTestUtility::UpDnTemp_Change(int value) { c_.upDownValue = value; }
+void CalibratorTestUtility::UpDnTemp_Change(int value) {
+    c_.upDownValue = std::clamp(value, kLowest, kHighest);
+    c_.temperatureText = QString::number(c_.upDownValue);
+    Changed();
+}
+
+void CalibratorTestUtility::TempComd_Change(const QString& text) {
+    c_.temperatureText = text;
+    // The arrows step on from the typed number, from the nearer end of their range.
+    c_.upDownValue = std::clamp(TemperatureOf(text), kLowest, kHighest);
+}
 
 void CalibratorTestUtility::WriteTcCalTextMsg(const QString& text) {
     c_.status = text;

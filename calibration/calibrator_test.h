@@ -8,10 +8,15 @@
 
 class CalibratorTestUtility {
   public:
+    // The up-down's value when the window opens, its range and its step.
+    static constexpr int kInitial = 10;
+    static constexpr int kLowest = 10;
+    static constexpr int kHighest = 100;
+    static constexpr int kStep = 5;
     struct Controls {
         QString status;                  // TextStatus
         QString temperatureText = "10";  // TempComd
-        int upDownValue = 10;            // UpDnTemp: 10 to 100 in steps of 5
+        int upDownValue = kInitial;      // UpDnTemp: kLowest to kHighest in steps of kStep
         bool sendEnabled = false;
         bool closed = false;
     };
@@ -23,7 +28,10 @@ class CalibratorTestUtility {
     void SonicClickFindTCCalibratorBtn_Click();
     void SonicClickSendTempBtn_Click(const QString& temperatureText);
     void SonicClickExitBtn_Click();
+    // The up-down is bound to the entry box: its arrows step the box's own value, and
+    // a value typed into the box is where the arrows step from.
     void UpDnTemp_Change(int value);
+    void TempComd_Change(const QString& text);
     // The search's progress and result texts.
     void WriteTcCalTextMsg(const QString& text);
     // The whole degrees a text sends: its leading number rounded half to even, 0 without one.

@@ -72,6 +72,9 @@ class MainWindowControls {
     // A locked text box takes no typing; code still sets its text.
     virtual bool Locked(MainCtl /*c*/) const { return false; }
     virtual void SetLocked(MainCtl /*c*/, bool /*locked*/) {}
+    // The grey hint an empty text box shows.
+    virtual QString Hint(MainCtl /*c*/) const { return QString(); }
+    virtual void SetHint(MainCtl /*c*/, const QString& /*hint*/) {}
     // The caret of a text box: the characters left of it.
     virtual int SelStart(MainCtl c) const { return static_cast<int>(Text(c).size()); }
     virtual void SetSelStart(MainCtl /*c*/, int /*caret*/) {}
@@ -176,6 +179,8 @@ class HeadlessControls : public MainWindowControls {
     void SetFocus(MainCtl) override {}
     bool Locked(MainCtl c) const override { return values.Locked(c); }
     void SetLocked(MainCtl c, bool on) override { values.SetLocked(c, on); }
+    QString Hint(MainCtl c) const override { return values.Hint(c); }
+    void SetHint(MainCtl c, const QString& hint) override { values.SetHint(c, hint); }
     void ListClear(MainCtl c) override { values.ListClear(c); }
     int ListAddItem(MainCtl c, const QString& t, int d = 0) override { return values.ListAddItem(c, t, d); }
     int ListCount(MainCtl c) const override { return values.ListCount(c); }

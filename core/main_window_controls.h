@@ -193,6 +193,8 @@ class ControlValues {
     void SetUpDownProperty(MainCtl c, UpDn p, int v) { upDown_[Key(c, p)] = v; }
     bool Locked(MainCtl c) const { return locked_.value(c, false); }
     void SetLocked(MainCtl c, bool on) { locked_[c] = on; }
+    QString Hint(MainCtl c) const { return hints_.value(c); }
+    void SetHint(MainCtl c, const QString& hint) { hints_[c] = hint; }
     bool OptionEnabled(MainCtl c, int index) const { return optionEnabled_.value(Key(c, index), true); }
     void SetOptionEnabled(MainCtl c, int index, bool on) { optionEnabled_[Key(c, index)] = on; }
 
@@ -220,6 +222,7 @@ class ControlValues {
     QHash<MainCtl, bool> enabled_;
     QHash<MainCtl, bool> visible_;
     QHash<MainCtl, bool> locked_;
+    QHash<MainCtl, QString> hints_;
     QHash<MainCtl, int> foreColor_;
     QHash<MainCtl, int> backColor_;
     QHash<int, int> upDown_;

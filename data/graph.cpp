@@ -76,9 +76,12 @@ void NiceAxisRange(float& max, float& min, float& increment, short& minorCount, 
     if (!exact) range = range * (min < 0.0001f ? 1.05f : 1.1f);
     range = std::clamp(range, 0.001f, 10000.0f);
     const int e = static_cast<int>(std::floor(std::log10(range))) - 1;
-    const float scale = std::pow(10.0f, static_cast<float>(e));
-    range = range / scale;
-    min = min / scale;
+    // The power of ten is a double and each scaled value is rounded to single once, as the
+    // program always computed it: a single-precision power would put a range of 10 just
+    // above 10 and give the next step.
+    const double scale = std::pow(10.0, e);
+    range = static_cast<float>(range / scale);
+    min = static_cast<float>(min / scale);
 
     static constexpr float kSteps[] = {0.01f, 0.02f, 0.05f, 0.1f, 0.2f, 0.5f, 1,  2,
                                        5,     10,    20,    50,   100,  200,  500};
@@ -101,11 +104,49 @@ void NiceAxisRange(float& max, float& min, float& increment, short& minorCount, 
     } else {
         max = range;
     }
-    max = max * scale;
-    min = min * scale;
-    step = step * scale;
+    max = static_cast<float>(max * scale);
+    min = static_cast<float>(min * scale);
+    step = static_cast<float>(step * scale);
     increment = d * step;
     minorCount = static_cast<short>(d - 1);
+}
+
+// ---- Axis labels --------------------------------------------------------------------
+
+namespace {
+
+// The fewest decimals that write the increment exactly (its value held in single precision).
+int DecimalsOf(double increment) {
+    constexpr int kMostDecimals = 9;
+    for (int decimals = 0; decimals < kMostDecimals; ++decimals) {
+        const double scaled = increment * std::pow(10.0, decimals);
+        if (std::fabs(scaled - std::nearbyint(scaled)) <= 1e-4 * scaled) return decimals;
+    }
+    return kMostDecimals;
+}
+
+}  // namespace
+
+QVector<ChartAxisLabel> AxisLabels(const ChartAxisState& axis) {
+    constexpr int kMostLabels = 1000;
+    QVector<ChartAxisLabel> labels;
+    if (!(axis.increment > 0) || !(axis.max > axis.min)) return labels;
+    const int decimals = DecimalsOf(axis.increment);
+    const double scale = std::pow(10.0, decimals);
+    // The increment in whole units of its last decimal, so every label value is exact.
+    const double units = std::nearbyint(axis.increment * scale);
+    // Single-precision ends may lie a hair off a multiple: a label at the end still counts.
+    const double slack = 1e-4;
+    const double first = std::ceil(axis.min * scale / units - slack);
+    const double last = std::floor(axis.max * scale / units + slack);
+    if (last - first > kMostLabels) return labels;
+    QString pattern = axis.labelFormat.isEmpty() ? QStringLiteral("0") : axis.labelFormat;
+    if (decimals > 0) pattern += QLatin1Char('.') + QString(decimals, QLatin1Char('0'));
+    for (double k = first; k <= last; ++k) {
+        const double value = k * units / scale;
+        labels.append({value, Vb::Format(value, pattern)});
+    }
+    return labels;
 }
 
 // ---- clsGraph -----------------------------------------------------------------------
@@ -192,7 +233,8 @@ void clsGraph::ResetGraph() {
         axis.minorGridVisible = !printMode_ && fullScreen_;
         axis.minorGridColor = 0xC08080;
         axis.minorTicksVisible = false;
-        axis.labelFormat = QStringLiteral("#,##0.###");
+        // Digit grouping; the decimals are those the increment needs (AxisLabels).
+        axis.labelFormat = QStringLiteral("#,##0");
     }
     m.backWallColor = 0;
     m.backWallVisible = true;

@@ -54,7 +54,7 @@ struct ChartAxisState {
     int gridColor = 0;
     bool minorGridVisible = false;
     int minorGridColor = 0;
-    QString labelFormat;  // a number pattern ("#,##0.###"); empty: the plain number
+    QString labelFormat;  // the number pattern of the whole part ("#,##0"); the decimals follow the increment
     QString title;
     int titleFontSize = 7;
     int labelFontSize = 5;
@@ -168,6 +168,17 @@ class clsColorScheme {
 // The rounded axis range: min and max in, rounded min, max, increment and minor tick
 // count out, in single precision. Nothing changes when min exceeds max.
 void NiceAxisRange(float& max, float& min, float& increment, short& minorCount, bool exact);
+
+// One label of an axis: the value it stands at and its text.
+struct ChartAxisLabel {
+    double value = 0;
+    QString text;
+};
+// The labels of an axis: at each multiple of its increment within its range (the first
+// label rounded to the increment, as the chart control always placed it), each with
+// the decimals the increment needs, so a label names the value it stands at. None
+// without an increment or a range.
+QVector<ChartAxisLabel> AxisLabels(const ChartAxisState& axis);
 
 class clsGraph {
   public:

@@ -46,6 +46,8 @@ class frmMain : public QMainWindow, public MainWindowControls {
     void SetFocus(MainCtl c) override { controls_.SetFocus(c); }
     bool Locked(MainCtl c) const override { return controls_.Locked(c); }
     void SetLocked(MainCtl c, bool on) override { controls_.SetLocked(c, on); }
+    QString Hint(MainCtl c) const override { return controls_.Hint(c); }
+    void SetHint(MainCtl c, const QString& hint) override { controls_.SetHint(c, hint); }
     int SelStart(MainCtl c) const override { return controls_.SelStart(c); }
     void SetSelStart(MainCtl c, int caret) override { controls_.SetSelStart(c, caret); }
 

@@ -100,6 +100,8 @@ class MainWindowLogic : public MainWindowServices {
     void SetFocus(MainCtl c) override { view_.SetFocus(c); }
     bool Locked(MainCtl c) const override { return view_.Locked(c); }
     void SetLocked(MainCtl c, bool on) override { view_.SetLocked(c, on); }
+    QString Hint(MainCtl c) const override { return view_.Hint(c); }
+    void SetHint(MainCtl c, const QString& hint) override { view_.SetHint(c, hint); }
     int SelStart(MainCtl c) const override { return view_.SelStart(c); }
     void SetSelStart(MainCtl c, int caret) override { view_.SetSelStart(c, caret); }
     void ListClear(MainCtl c) override;

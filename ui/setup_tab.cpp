@@ -144,7 +144,10 @@ void SetupTab::EnterSetupOptions() {
 
     w_.SetValue(MainCtl::CheckBoxCreatePDF, SysParamNum(kSp_PDFdataWrite) == 1 ? 1 : 0);
     // The password is never shown: the box stays empty, and empty leaves it as it is.
+    // Its hint says so only when there is a password to keep.
     w_.SetText(MainCtl::TxtPassWord, QString());
+    w_.SetHint(MainCtl::TxtPassWord,
+               SysParamText(kSp_Password).isEmpty() ? QString() : QStringLiteral("(unchanged)"));
     entering_ = false;
     TellOfKeptTemperatures();
 }
@@ -263,9 +266,11 @@ void SetupTab::SampleArea_LostFocus() {
         w_.SetText(MainCtl::SampleArea, checked.text);
         prompt().Beep();
     }
+    const double before = SysParamNum(kSp_TestSampleArea);
     SysParams[kSp_TestSampleArea] = SampleAreaFromEntry(true);
     UpdateSampleAreaDisplay();
-    SetupBatchUpDowns();
+    // Only a new area gives a new pressure range; passing through the box keeps the batch.
+    if (SysParamNum(kSp_TestSampleArea) != before) SetupBatchUpDowns();
 }
 
 void SetupTab::OptUnits_Click(int index) {
@@ -285,8 +290,11 @@ void SetupTab::RefreshPressureRange() {
 }
 
 void SetupTab::SonicClickRangeSelectBtn_Click() {
+    const short installed = gPressKit;
     prompt().ShowForm(QStringLiteral("frmPressureRange"), {});
-    RefreshPressureRange();
+    // The range is new only with a new kit: refreshing the batch up-downs empties the
+    // batch entries, which a look at the dialog must not cost.
+    if (gPressKit != installed) RefreshPressureRange();
 }
 
 // ---- Batch values ----------------------------------------------------------------------

@@ -173,14 +173,17 @@ frmTcCalSetup::frmTcCalSetup(QWidget* parent) : QDialog(parent) {
     ListResults->setMinimumSize(420, 260);
     SonicClickContinueBtn = new SonicButton(this);
     SonicClick1Abort = new SonicButton(QStringLiteral("Abort"), this);
+    // Three sunken panels of half, a quarter and a quarter of the width, drawn as the
+    // main window's are, so the bar shows as a status bar even while its panels are empty.
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setSizeGripEnabled(false);
-    auto* panel1 = new QLabel(this);
-    auto* panel2 = new QLabel(this);
-    auto* panel3 = new QLabel(this);
-    StatusBar1->addWidget(panel1, 2);
-    StatusBar1->addWidget(panel2, 1);
-    StatusBar1->addWidget(panel3, 1);
+    for (int stretch : {2, 1, 1}) {
+        auto* panel = new QLabel(this);
+        panel->setFrameShape(QFrame::StyledPanel);
+        panel->setFrameShadow(QFrame::Sunken);
+        panel->setMinimumHeight(panel->fontMetrics().height() + 4);
+        StatusBar1->addWidget(panel, stretch);
+    }
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(SonicClickContinueBtn);

@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -20,9 +21,12 @@ frmTcCalTest::frmTcCalTest(QWidget* parent) : QDialog(parent) {
     TextStatus->setMinimumWidth(440);
     TempComd = new QLineEdit(this);
     TempComd->setMaximumWidth(60);
+    // Only the arrows: the entry box beside them shows their value.
     UpDnTemp = new QSpinBox(this);
-    UpDnTemp->setRange(10, 100);
-    UpDnTemp->setSingleStep(5);
+    UpDnTemp->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
+    UpDnTemp->setFixedWidth(20);
+    UpDnTemp->setRange(CalibratorTestUtility::kLowest, CalibratorTestUtility::kHighest);
+    UpDnTemp->setSingleStep(CalibratorTestUtility::kStep);
     UpDnTemp->setValue(TheCalibratorTestUtility().controls().upDownValue);
     SonicClickFindTCCalibratorBtn = new SonicButton(QStringLiteral("Find TC Calibrator"), this);
     SonicClickSendTempBtn = new SonicButton(QStringLiteral("Send Temp"), this);
@@ -31,8 +35,11 @@ frmTcCalTest::frmTcCalTest(QWidget* parent) : QDialog(parent) {
 
     auto* send = new QHBoxLayout;
     send->addWidget(new QLabel(QString::fromUtf8("Temperature (°C):"), this));
-    send->addWidget(TempComd);
-    send->addWidget(UpDnTemp);
+    auto* entry = new QHBoxLayout;
+    entry->setSpacing(2);
+    entry->addWidget(TempComd);
+    entry->addWidget(UpDnTemp);
+    send->addLayout(entry);
     send->addWidget(SonicClickSendTempBtn);
     send->addStretch();
     auto* buttons = new QHBoxLayout;
@@ -54,6 +61,11 @@ frmTcCalTest::frmTcCalTest(QWidget* parent) : QDialog(parent) {
     connect(SonicClickHelpBtn, &QPushButton::clicked, this,
             [] { modHelp::ShowHelp(modHelp::kHelpTcCalibration); });
     connect(UpDnTemp, &QSpinBox::valueChanged, this, [&logic](int v) { logic.UpDnTemp_Change(v); });
+    connect(TempComd, &QLineEdit::textEdited, this, [this, &logic](const QString& text) {
+        logic.TempComd_Change(text);
+        const QSignalBlocker quiet(UpDnTemp);
+        UpDnTemp->setValue(logic.controls().upDownValue);
+    });
     logic.onChanged = [this] { Refresh(); };
 }
 
@@ -64,12 +76,17 @@ void frmTcCalTest::showEvent(QShowEvent* event) {
     if (activated_) return;
     activated_ = true;
     TheCalibratorTestUtility().Form_Activate();
-    TempComd->setText(TheCalibratorTestUtility().controls().temperatureText);
 }
 
 void frmTcCalTest::Refresh() {
     const CalibratorTestUtility::Controls& c = TheCalibratorTestUtility().controls();
     TextStatus->setPlainText(c.status);
+    // Set only when it differs, so typing keeps its caret.
+    if (TempComd->text() != c.temperatureText) TempComd->setText(c.temperatureText);
+    {
+        const QSignalBlocker quiet(UpDnTemp);
+        UpDnTemp->setValue(c.upDownValue);
+    }
     TextStatus->setAlignment(Qt::AlignCenter);
     SonicClickSendTempBtn->setEnabled(c.sendEnabled);
     if (c.closed) accept();

@@ -19,7 +19,6 @@
 #include <cmath>
 
 #include "platform/program_fonts.h"
-#include "platform/vb_format.h"
 
 namespace {
 
@@ -88,7 +87,7 @@ QImage Marker(int style, int size, const QColor& colour) {
     return image;
 }
 
-// Labels of a rounded axis at each increment, in the axis's number pattern.
+// The axis with its labels, each at the value it names.
 QCategoryAxis* LabelledAxis(const ChartAxisState& s) {
     auto* axis = new QCategoryAxis;
     axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
@@ -96,19 +95,13 @@ QCategoryAxis* LabelledAxis(const ChartAxisState& s) {
         axis->setRange(s.min, s.min + 1);
         return axis;
     }
-    const double span = s.max - s.min;
-    const double tiny = std::max(std::fabs(span), 1e-9) * 1e-6;
-    axis->setStartValue(s.min - tiny);
-    if (s.increment > 0 && span >= 0) {
-        const int steps = static_cast<int>(std::floor(span / s.increment + 1e-4));
-        for (int k = 0; k <= steps && k <= 1000; ++k) {
-            const double v = s.min + k * s.increment;
-            QString label = s.labelFormat.isEmpty() ? QString::number(v) : Vb::Format(v, s.labelFormat);
-            if (label.endsWith('.')) label.chop(1);  // "0", as the chart writes a whole number
-            axis->append(label, k == 0 ? s.min : v);
-        }
-    }
-    axis->setRange(s.min, s.max);
+    const QVector<ChartAxisLabel> labels = AxisLabels(s);
+    // A label a hair outside a single-precision end still shows.
+    const double low = labels.isEmpty() ? s.min : std::min(s.min, labels.first().value);
+    const double high = labels.isEmpty() ? s.max : std::max(s.max, labels.last().value);
+    axis->setStartValue(low - (high - low) * 1e-6);
+    for (const ChartAxisLabel& label : labels) axis->append(label.text, label.value);
+    axis->setRange(low, high);
     return axis;
 }
 
@@ -138,7 +131,13 @@ void ChartWidget::Refresh() {
     QChart* old = chart_;
     chart_ = new QChart;
     chart_->setBackgroundRoundness(0);
-    chart_->setMargins(QMargins(8, 8, 22, 8));         // room for the last label of the bottom axis
+    // Room right of the plot for the half of the bottom axis's last label that stands out.
+    const QVector<ChartAxisLabel> bottomLabels = AxisLabels(m.Axis(ChartAxis::Bottom));
+    const int overhang = bottomLabels.isEmpty() ? 0
+                                                : QFontMetrics(Font(m.Axis(ChartAxis::Bottom).labelFontSize))
+                                                          .horizontalAdvance(bottomLabels.last().text) /
+                                                      2;
+    chart_->setMargins(QMargins(8, 8, std::max(22, overhang + 6), 8));
     chart_->layout()->setContentsMargins(0, 0, 0, 0);  // the panel fills the control
     setChart(chart_);
     delete old;

@@ -52,6 +52,8 @@ TEST(NiceAxisRange, RoundsToWholeIncrementsAsTheTableSays) {
         {-10, 40, true, -10, 50, 10, 1},
         // range / 25 exactly a step takes the next step: 25 gives 2, not 1.
         {0, 25, true, 0, 30, 10, 4},
+        // One result at 0.0100: the narrowest range, scaled to exactly 10.
+        {0.01f, 0.01f, false, 0.0099f, 0.0109f, 0.0001f, 1},
     };
     for (const Case& c : cases) {
         float min = c.min, max = c.max, increment = -1;
@@ -149,7 +151,7 @@ TEST_F(Graph, TheResetLeavesTheScreenLookAndTheTitles) {
     EXPECT_EQ(m.gradientEnd, 0xC08080);
     EXPECT_FALSE(m.backWallTransparent);
     EXPECT_EQ(graph.PlotAreaColor(), 0) << "on the screen the data are drawn on black";
-    EXPECT_EQ(m.Axis(ChartAxis::Left).labelFormat, "#,##0.###");
+    EXPECT_EQ(m.Axis(ChartAxis::Left).labelFormat, "#,##0");
     EXPECT_EQ(m.headerFontSize, 16);
     EXPECT_TRUE(m.axesVisible);
     EXPECT_TRUE(m.legendVisible);

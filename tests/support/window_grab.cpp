@@ -128,3 +128,8 @@ ReferenceLook::ReferenceLook() { PinTheLookForPictures(); }
     }
     return ::testing::AssertionSuccess();
 }
+
+QColor BoxGround(QWidget& box) {
+    const QImage picture = box.grab().toImage();
+    return picture.pixelColor(picture.width() - 6, picture.height() / 2);
+}

@@ -7,6 +7,7 @@
 // its reference PNG.
 #include <gtest/gtest.h>
 
+#include <QColor>
 #include <QString>
 
 class QWidget;
@@ -33,3 +34,6 @@ class ReferenceLook {
 // it is written as the new reference.
 ::testing::AssertionResult MatchesReference(QWidget& window, const QString& referencePath,
                                             double maxShare = 0.02);
+
+// The colour a text box is filled with as it is drawn now, taken right of any text.
+QColor BoxGround(QWidget& box);

@@ -3,11 +3,15 @@
 // buttons do, and their pictures.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
+#include <QStatusBar>
 #include <QTextEdit>
 #include <QTimer>
 
@@ -23,6 +27,7 @@
 #include "instrument/pressure/contact_pressure.h"
 #include "sequencer/sequencer_globals.h"
 #include "tests/instrument/das_test_env.h"
+#include "tests/instrument/tc_calibrator_rig.h"
 #include "tests/support/fakes.h"
 #include "tests/support/test_env.h"
 #include "tests/support/window_grab.h"
@@ -217,9 +222,71 @@ TEST_F(CalibrationStepWindows, DeviationListShowsTheTable) {
         EXPECT_EQ(form.ListResults->count(), 12);
         EXPECT_EQ(form.SonicClickContinueBtn->text(), manual ? "Continue" : "Abort Cal");
         EXPECT_EQ(form.MessBox->isVisible(), manual);
+        // The status bar: three sunken panels of half, a quarter and a quarter of the width.
+        const QList<QLabel*> panels = form.StatusBar1->findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
+        ASSERT_EQ(panels.size(), 3);
+        for (QLabel* panel : panels) {
+            EXPECT_TRUE(panel->isVisible());
+            EXPECT_EQ(panel->frameShape(), QFrame::StyledPanel) << "an unframed panel is an empty band";
+            EXPECT_GE(panel->height(), panel->fontMetrics().height());
+        }
+        EXPECT_NEAR(panels[1]->width(), panels[2]->width(), 2);
+        EXPECT_NEAR(panels[0]->width(), 2 * panels[1]->width(), 6);
         EXPECT_TRUE(MatchesReference(form, Reference(manual ? "frmTcCalSetupMan" : "frmTcCalSetup")));
         logic.Close();
     }
+}
+
+// The utility with a calibrator on a COM port, as its window is used.
+class CalibratorTestWindow : public TcCalibratorRig {
+  protected:
+    // The operator clicks an arrow of the up-down, as the mouse does it.
+    static void ClickArrow(QSpinBox* upDown, bool up) {
+        const QPoint at(upDown->width() / 2, up ? upDown->height() / 4 : upDown->height() * 3 / 4);
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, at, upDown->mapToGlobal(at), Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                              Qt::NoModifier);
+            QApplication::sendEvent(upDown, &event);
+        }
+    }
+
+    ReferenceLook look_;
+};
+
+// The arrows step the entry box itself: one temperature is shown, and it is the one sent.
+// A typed temperature is where the arrows go on from; each opening starts at 10.
+TEST_F(CalibratorTestWindow, TheArrowsStepTheEntryAndTheTemperatureShownIsSent) {
+    Sim::SimCalibrator& sim = Found(4, modTcComm::kTcCalMartel8010);
+    frmTcCalTest form;
+    form.show();
+    form.SonicClickFindTCCalibratorBtn->click();
+    ASSERT_TRUE(form.SonicClickSendTempBtn->isEnabled()) << form.TextStatus->toPlainText().toStdString();
+
+    ClickArrow(form.UpDnTemp, true);
+    ClickArrow(form.UpDnTemp, true);
+    EXPECT_EQ(form.TempComd->text(), "20");
+    EXPECT_LE(form.UpDnTemp->width(), 24) << "the up-down shows no number of its own";
+    EXPECT_TRUE(MatchesReference(form, Reference("frmTcCalTest-stepped")));
+    form.SonicClickSendTempBtn->click();
+    EXPECT_EQ(sim.Temperature(), 20);
+    EXPECT_EQ(form.TextStatus->toPlainText(),
+              QString::fromUtf8("TC Calibrator command sent successfully: 20°C"));
+
+    form.TempComd->clear();
+    form.TempComd->insert("42");
+    ClickArrow(form.UpDnTemp, false);
+    EXPECT_EQ(form.TempComd->text(), "37");
+    form.SonicClickSendTempBtn->click();
+    EXPECT_EQ(sim.Temperature(), 37);
+
+    // The window unloads at Exit: the next opening starts at 10 again.
+    form.SonicClickExitBtn->click();
+    frmTcCalTest again;
+    again.show();
+    EXPECT_EQ(again.TempComd->text(), "10");
+    ClickArrow(again.UpDnTemp, true);
+    EXPECT_EQ(again.TempComd->text(), "15");
 }
 
 }  // namespace

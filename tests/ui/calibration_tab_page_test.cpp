@@ -3,11 +3,14 @@
 // calibration done and the current's instructions showing.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
+#include "calibration/cal_record.h"
 #include "calibration/calibration_globals.h"
 #include "calibration/calibration_steps.h"
+#include "core/help.h"
 #include "tests/support/window_grab.h"
 #include "tests/ui/main_window_rig.h"
 
@@ -59,6 +62,30 @@ TEST_F(CalibrationTabPage, TheOperatorCalibratesTheVoltageOnTheTab) {
     Click(HowToButton(2));
     EXPECT_TRUE(main_->Text(MainCtl::txtMsg).startsWith("Current Calibration:\r\n"));
     EXPECT_TRUE(MatchesReference(*main_, QStringLiteral(FIXTURES_DIR "/windows/frmMain-Calibration.png")));
+}
+
+// Browse opens the instrument's calibration folder in the desktop's file manager; where
+// none can show it, the operator is told so, as the help buttons tell of a missing browser.
+TEST_F(CalibrationTabPage, BrowseTellsWhenTheCalibrationFolderCannotBeOpened) {
+    main_->SSTab1->setCurrentIndex(kTabCalibration);
+    ASSERT_TRUE(QDir().mkpath(modTcCal::CalFolder()));
+    for (bool opens : {true, false}) {
+        SCOPED_TRACE(opens);
+        QList<QUrl> asked;
+        modHelp::SetUrlOpener([&](const QUrl& url) {
+            asked << url;
+            return opens;
+        });
+        if (!opens)
+            prompt_.ExpectMsgBox(
+                "The calibration folder could not be opened: no file manager was found to show " +
+                    modTcCal::CalFolder(),
+                Vb::vbOK, Vb::vbExclamation, "Calibration Data");
+        Click(MainCtl::SonicClickBrowseBtn);
+        EXPECT_TRUE(prompt_.AllAnswered());
+        EXPECT_EQ(asked, QList<QUrl>{QUrl::fromLocalFile(modTcCal::CalFolder())});
+    }
+    modHelp::SetUrlOpener(nullptr);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // A whole test on the simulated instrument through the program's own main window:
-// the operator's Start, Stop and close box on its widgets, the display of the
-// simulated readings, and the window's look when ready, during a test and with a
-// result.
+// the operator's Start, Stop and close box on its widgets, the file controls greyed
+// while the test runs, the display of the simulated readings, and the window's look
+// when ready, during a test and with a result.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -11,6 +11,7 @@
 #include "calibration/calibration_steps.h"
 #include "core/settings_file.h"
 #include "instrument/daq/acquisition_timer.h"
+#include "tests/support/file_controls.h"
 #include "tests/support/shown_prompts.h"
 #include "tests/support/window_grab.h"
 #include "tests/ui/main_window_rig.h"
@@ -31,6 +32,7 @@ class MainWindowRoad : public MainWindowRig {
 
 TEST_F(MainWindowRoad, StartRunsTheTestAndStopAsksBeforeEndingIt) {
     EXPECT_TRUE(MatchesReference(*main_, Picture("Ready")));
+    ExpectFileControls(*main_, true);
     ASSERT_TRUE(Button(MainCtl::SonicClickStartBtn)->isEnabled()) << "folder and file are entered";
     EXPECT_FALSE(Button(MainCtl::SonicClickStopTestBtn)->isEnabled());
 
@@ -43,6 +45,7 @@ TEST_F(MainWindowRoad, StartRunsTheTestAndStopAsksBeforeEndingIt) {
     EXPECT_NE(gTestState, -2);
     EXPECT_FALSE(Button(MainCtl::SonicClickStartBtn)->isEnabled());
     EXPECT_TRUE(Button(MainCtl::SonicClickStopTestBtn)->isEnabled());
+    ExpectFileControls(*main_, false);
 
     // The display follows the simulated head.
     TickUntil([] { return gTestState == 3; });
@@ -75,6 +78,7 @@ TEST_F(MainWindowRoad, StartRunsTheTestAndStopAsksBeforeEndingIt) {
     EXPECT_NEAR(Box(7).toDouble(), 0.225 * 1.327, 0.003) << "RA of the worked example";
     EXPECT_EQ(main_->Text(MainCtl::TestStatus0), "Ready");
     EXPECT_TRUE(Button(MainCtl::SonicClickStartBtn)->isEnabled());
+    ExpectFileControls(*main_, true);
     EXPECT_TRUE(MatchesReference(*main_, Picture("Result")));
 }
 

@@ -7,11 +7,14 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QtCharts/QCategoryAxis>
+#include <cmath>
 
 #include "core/globals.h"
 #include "core/main_window.h"
@@ -117,6 +120,80 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<Picture>& info) {
         return QString::fromLatin1(info.param.reference).replace('-', '_').toStdString();
     });
+
+// Every label of a drawn axis stands at the value it names: read off the chart, a value is
+// never off by half a label step, on the narrow ranges a single result or a few close
+// results give too. Each label has the decimals its step needs, so no two read alike.
+TEST(ChartAxisLabels, StandAtTheValuesTheyName) {
+    ReferenceLook look;
+    struct Ranges {
+        float xMin, xMax, yMin, yMax;
+    };
+    const Ranges cases[] = {
+        {0.0100f, 0.0100f, 0.297f, 0.297f},  // one result at 0.0100 in: 0.0099 to 0.0109 by 0.0001
+        {0.0100f, 0.0103f, 0.297f, 0.301f},
+        {0.00012f, 0.00019f, 1.2345f, 1.2347f},
+        {0.45f, 0.5f, 0.012f, 0.087f},
+        {25, 25, 980, 1004},
+        {-10, 40, 150, 320},
+    };
+    for (const Ranges& r : cases) {
+        SCOPED_TRACE(testing::Message() << r.xMin << " to " << r.xMax << ", " << r.yMin << " to " << r.yMax);
+        ChartWidget chart;
+        chart.resize(800, 520);
+        clsGraph graph;
+        graph.SetupGraph(&chart, 6, QString(), 4, true);
+        graph.SetAxesScaling(r.xMin, r.xMax, r.yMin, r.yMax, false);
+        graph.AddSeries(ChartKind::kPoint, 0, graph.CheckQBColor(12), QStringLiteral("Pad_TIM"), true, 0);
+        chart.Model().series.last().points << QPointF(r.xMin, r.yMin) << QPointF(r.xMax, r.yMax);
+        graph.AddMarkerToolTips();
+        graph.SetLegend(0);
+        chart.Refresh();
+        for (ChartAxis side : {ChartAxis::Bottom, ChartAxis::Left}) {
+            const ChartAxisState& model = chart.Model().Axis(side);
+            const Qt::Alignment where = side == ChartAxis::Bottom ? Qt::AlignBottom : Qt::AlignLeft;
+            QCategoryAxis* axis = nullptr;
+            for (QAbstractAxis* a : chart.chart()->axes())
+                if (a->alignment() == where) axis = qobject_cast<QCategoryAxis*>(a);
+            ASSERT_NE(axis, nullptr);
+            const QStringList labels = axis->categoriesLabels();
+            ASSERT_GE(labels.size(), 2) << "an axis that can be read";
+            if (&r == &cases[0] && side == ChartAxis::Bottom) {
+                EXPECT_EQ(labels.first(), "0.0099");
+                EXPECT_EQ(labels.last(), "0.0109");
+            }
+            const double halfStep = model.increment / 2;
+            const qsizetype decimals = labels.first().section('.', 1).size();
+            double previous = axis->min() - model.increment;
+            for (const QString& label : labels) {
+                SCOPED_TRACE(label.toStdString());
+                bool ok = false;
+                const double named = QString(label).remove(',').toDouble(&ok);
+                ASSERT_TRUE(ok);
+                const double at = axis->endValue(label);
+                // It names the value it stands at, so a value read off the chart is never off by
+                // half a step, nor by what its last digit can say.
+                EXPECT_NEAR(named, at, model.increment * 1e-3) << "the label stands at " << at;
+                EXPECT_GE(at, axis->min());
+                EXPECT_LE(at, axis->max());
+                if (label != labels.first())
+                    EXPECT_NEAR(at - previous, model.increment, halfStep) << "one label each step";
+                EXPECT_EQ(label.section('.', 1).size(), decimals) << "the same decimals on the axis";
+                previous = at;
+            }
+            if (side == ChartAxis::Bottom) {
+                // The last label, centred on its value, is not cut off at the chart's edge.
+                const QRectF area = chart.chart()->plotArea();
+                const double x = area.left() + (axis->endValue(labels.last()) - axis->min()) /
+                                                   (axis->max() - axis->min()) * area.width();
+                const double halfWidth =
+                    QFontMetricsF(axis->labelsFont()).horizontalAdvance(labels.last()) / 2;
+                EXPECT_LE(x + halfWidth, chart.width()) << labels.last().toStdString() << " is cut off";
+            }
+        }
+        if (&r == &cases[0]) EXPECT_TRUE(MatchesReference(chart, kPictures + "plot-narrow-range.png"));
+    }
+}
 
 TEST(PlotPictureFiles, AreWrittenInEachFormat) {
     TempDataRoot root;

@@ -5,9 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
+#include <QTimer>
 
 #include "core/globals.h"
 #include "core/main_window.h"
@@ -17,12 +23,15 @@
 #include "instrument/daq/das_calls.h"
 #include "platform/profile.h"
 #include "platform/vb_format.h"
+#include "sequencer/forms/frmPressureRange.h"
+#include "sequencer/forms/sequencer_forms.h"
 #include "sequencer/safety_checks.h"
 #include "tests/instrument/das_test_env.h"
 #include "tests/support/test_env.h"
 #include "tests/support/window_grab.h"
 #include "ui/frmMain.h"
 #include "ui/main_window_logic.h"
+#include "ui/qt_prompt.h"
 
 namespace {
 
@@ -125,6 +134,18 @@ TEST_F(SetupTabTest, EditsReachTheFilesAndSurviveAReload) {
     EXPECT_FALSE(view.Enabled(MainCtl::TestTemp)) << "a temperature batch takes its own temperatures";
 }
 
+// The empty password box says "(unchanged)" only while there is a stored password to keep.
+TEST_F(SetupTabTest, ThePasswordBoxHintsUnchangedOnlyWhileAPasswordIsStored) {
+    Enter();
+    EXPECT_EQ(view.Hint(MainCtl::TxtPassWord), "") << "the stock file holds no password";
+    view.SetText(MainCtl::TxtPassWord, "Sesame42");
+    tab().TxtPassWord_Change();
+    Leave();
+    Enter();
+    EXPECT_EQ(view.Text(MainCtl::TxtPassWord), "");
+    EXPECT_EQ(view.Hint(MainCtl::TxtPassWord), "(unchanged)");
+}
+
 TEST_F(SetupTabTest, LeavingWithoutAChangeStillWritesTheFile) {
     Profile::WriteString(SysFile(), "SysParams", "AccuracyOption", "1");
     Enter();
@@ -196,6 +217,29 @@ TEST_F(SetupTabTest, PressureBatchEntriesStepFromEmptyToTheKitMinimumAndBack) {
     Step(BatchUpDown(3), 20);
     Step(BatchUpDown(3), 10);
     EXPECT_EQ(view.Text(BatchEntry(3)), "") << "stepping down from the minimum empties it";
+}
+
+// Leaving the sample-area box takes the area; only a new area gives a new pressure range,
+// which empties the batch entries. Passing through the box keeps them.
+TEST_F(SetupTabTest, OnlyANewSampleAreaEmptiesThePressureBatch) {
+    gPressKit = 1;
+    Profile::WriteString(SysFile(), "SysParams", "Batch", "20/30/0/0/0/0");
+    ASSERT_TRUE(modFileUtils::ReadWriteSysFile(true));
+    for (const char* area : {"1.327", "1.2"}) {
+        SCOPED_TRACE(area);
+        SysParams[kSp_TestSampleArea] = 1.327;
+        Enter();
+        ASSERT_EQ(view.Text(BatchEntry(0)), "20");
+        view.SetText(MainCtl::SampleArea, area);
+        tab().SampleArea_LostFocus();
+        const bool kept = QString(area) == "1.327";
+        EXPECT_EQ(view.Text(BatchEntry(0)), kept ? "20" : "");
+        EXPECT_EQ(view.Text(BatchEntry(1)), kept ? "30" : "");
+        Leave();
+        EXPECT_EQ(Key("Batch"), kept ? "20/30/0/0/0/0" : "0/0/0/0/0/0");
+        Profile::WriteString(SysFile(), "SysParams", "Batch", "20/30/0/0/0/0");
+        ASSERT_TRUE(modFileUtils::ReadWriteSysFile(true));
+    }
 }
 
 TEST_F(SetupTabTest, PcmTestingIsRefusedOnceUnderManualChillerControl) {
@@ -307,8 +351,88 @@ TEST(SetupTabPage, LooksAsItsReference) {
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
         EXPECT_EQ(window.Widget(MainCtl::TestTemp)->palette().color(group, QPalette::Text),
                   QApplication::palette().color(group, QPalette::Text));
+    auto* password = qobject_cast<QLineEdit*>(window.Widget(MainCtl::TxtPassWord));
+    ASSERT_NE(password, nullptr);
+    EXPECT_EQ(password->placeholderText(), "") << "no password is stored, so none is kept unchanged";
     EXPECT_TRUE(MatchesReference(window, QStringLiteral(FIXTURES_DIR "/windows/frmMain-Setup.png")));
     SetMainWindowServices(nullptr);
+}
+
+// The kit dialog and its messages on real windows; the manual chiller's set-point
+// notice of the Test tab's entry is confirmed at once.
+class KitDialogOnScreen : public QtPrompt {
+  public:
+    QVariant ShowForm(const QString& formName, const QVariantMap& args) override {
+        return formName == "frmPressureRange" ? QtPrompt::ShowForm(formName, args) : QVariant();
+    }
+};
+
+// The pressure-kit dialog answered on the window: OK with the installed kit keeps the
+// stored pressure batch in the window, in the parameter file and on the Test tab; a new
+// kit gives a new pressure range, which empties the batch.
+TEST(SetupTabPage, TheKitDialogKeepsTheBatchWhileTheKitStays) {
+    struct Case {
+        short kit;
+        const char* shown[3];
+        const char* stored;
+        bool batchBox;  // the Test tab's P-Batch box
+    };
+    const Case cases[] = {{1, {"20", "30", "40"}, "20/30/40/0/0/0", true},
+                          {3, {"", "", ""}, "0/0/0/0/0/0", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kit);
+        TempDataRoot root;
+        SimulatedBoards boards;
+        const QString file = root.file("VEVUravized.dat");
+        QFile::copy(QStringLiteral(ORVALIS_SOURCE_RESOURCES "/stock/VEVUravized.dat"), file);
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+        Profile::WriteString(file, "SysParams", "Batch", "20/30/40/0/0/0");
+        gbFullOperation = true;
+        ASSERT_TRUE(modFileUtils::ReadWriteSysFile(true));
+        gChillerDefaultSetPt = static_cast<short>(SysParamNum(kSp_ChillerDefaultTemp));
+        modDasCalls::InitializeDAS();
+        gbEnglishUnits = true;
+        gMinTestTemp = 15;
+        gPressKit = 1;  // 5 to 95 psi
+        KitDialogOnScreen port;
+        SetPromptPort(&port);
+        RegisterSequencerForms();
+        frmMain window;
+        MainWindowLogic& logic = window.Logic();
+        SetMainWindowServices(&logic);
+        port.SetParent(&window);
+        window.SetValue(MainCtl::ChillerControl, static_cast<int>(SysParamNum(kSp_ChillerControl)));
+        logic.Form_Load();
+        logic.Frame().Form_Activate();
+        logic.SetTab(kTabSetup);
+        for (int i = 0; i < 3; ++i) ASSERT_EQ(window.Text(BatchEntry(i)), QString::number(20 + 10 * i));
+
+        QString alert;
+        QTimer::singleShot(0, &window, [&] {
+            auto* dialog = qobject_cast<frmPressureRange*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr) << "the kit dialog is not showing";
+            dialog->KitBtn[size_t(c.kit)]->click();
+            // A new kit is announced before the dialog closes.
+            QTimer::singleShot(0, &window, [&] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                if (!box) return;
+                alert = box->text();
+                box->accept();
+            });
+            dialog->SonicClickOKBtn->click();
+        });
+        qobject_cast<QAbstractButton*>(window.Widget(MainCtl::SonicClickRangeSelectBtn))->click();
+        EXPECT_EQ(gPressKit, c.kit);
+        EXPECT_EQ(alert.isEmpty(), c.kit == 1) << alert.toStdString();
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(window.Text(BatchEntry(i)), c.shown[i]) << "entry " << i + 1;
+
+        logic.SetTab(kTabTest);
+        EXPECT_EQ(Profile::GetString(file, "SysParams", "Batch"), c.stored);
+        EXPECT_EQ(window.Enabled(MainCtl::BatchCheck), c.batchBox);
+        SetMainWindowServices(nullptr);
+        SetPromptPort(nullptr);
+        gPressKit = 1;
+    }
 }
 
 }  // namespace

@@ -142,20 +142,22 @@ void ControlBinding::SetBackColor(MainCtl c, int vbColour) {
     ApplyColours(c);
 }
 
-// Colours that were set go into the widget's palette; the disabled look of a box
-// keeps its grey text.
+// Colours that were set go into the widget's palette. The disabled look of a box keeps
+// its grey text on the window's ground, as the greyed lists beside it show: an empty
+// greyed box must not look open to typing.
 void ControlBinding::ApplyColours(MainCtl c) {
     QWidget* w = Widget(c);
     if (!w || qobject_cast<StageLightWidget*>(w) || qobject_cast<QAbstractButton*>(w)) return;
     QPalette palette = w->palette();
     const ControlValues& v = values_;
     const QColor fore = VbToQColor(v.ForeColor(c), w);
+    const QColor back = VbToQColor(v.BackColor(c), w);
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
         palette.setColor(group, QPalette::Text, fore);
         palette.setColor(group, QPalette::WindowText, fore);
+        palette.setColor(group, QPalette::Base, back);
     }
-    const int back = v.BackColor(c);
-    palette.setColor(QPalette::Base, VbToQColor(back, w));
+    palette.setColor(QPalette::Disabled, QPalette::Base, palette.color(QPalette::Disabled, QPalette::Window));
     w->setPalette(palette);
 }
 
@@ -209,6 +211,16 @@ bool ControlBinding::Locked(MainCtl c) const {
 void ControlBinding::SetLocked(MainCtl c, bool on) {
     values_.SetLocked(c, on);
     if (auto* e = qobject_cast<QLineEdit*>(Widget(c))) e->setReadOnly(on);
+}
+
+QString ControlBinding::Hint(MainCtl c) const {
+    if (auto* e = qobject_cast<QLineEdit*>(Widget(c))) return e->placeholderText();
+    return values_.Hint(c);
+}
+
+void ControlBinding::SetHint(MainCtl c, const QString& hint) {
+    values_.SetHint(c, hint);
+    if (auto* e = qobject_cast<QLineEdit*>(Widget(c))) e->setPlaceholderText(hint);
 }
 
 int ControlBinding::SelStart(MainCtl c) const {

@@ -33,6 +33,8 @@ class ControlBinding {
     void SetFocus(MainCtl c);
     bool Locked(MainCtl c) const;
     void SetLocked(MainCtl c, bool on);
+    QString Hint(MainCtl c) const;
+    void SetHint(MainCtl c, const QString& hint);
     int SelStart(MainCtl c) const;
     void SetSelStart(MainCtl c, int caret);
     void ListClear(MainCtl c);

@@ -281,7 +281,6 @@ QWidget* PasswordFrame(Page& p, QWidget* parent) {
     auto* box = new QLineEdit(frame);
     box->setEchoMode(QLineEdit::Password);
     box->setAlignment(Qt::AlignCenter);
-    box->setPlaceholderText(QStringLiteral("(unchanged)"));
     p.controls.Bind(MainCtl::TxtPassWord, box);
     QObject::connect(box, &QLineEdit::textChanged, frame, [&tab = p.tab] { tab.TxtPassWord_Change(); });
     layout->addWidget(box);
