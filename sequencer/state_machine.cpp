@@ -309,6 +309,9 @@ void GateControl() {
     const short state = gTestState;
     try {
         Preamble();
+        // A fault found at the tick's start (the heater's readings) has ended the test, or
+        // left for the Calibration tab: nothing of the test runs in this tick.
+        if (gbCalib || (state != -2 && gTestState == -2)) return;
         Dispatch();
     } catch (const ProgramEnded&) {
         throw;
