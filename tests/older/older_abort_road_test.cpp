@@ -76,6 +76,24 @@ class OlderAbortRoad : public OlderTestRig {
         RunUntil(&FinalAveragingEndsNextTick);
         ASSERT_EQ(gTestState, 4);
     }
+    // A pressure batch of two steps whose first step's averaging has ended: the next tick is
+    // the one it finishes in.
+    void ReachTheFirstFinishingTickOfAPressureBatch() {
+        SysParams[kSp_BatchType] = 0.0;
+        SysParams[kSp_Batch] = QStringLiteral("30");
+        SysParams[kSp_Batch + 1] = QStringLiteral("50");
+        window_.SetValue(MainCtl::BatchCheck, 1);
+        StartWithoutBaseline();
+        RunUntil([] { return gTestState == 5; });
+        ASSERT_TRUE(gbPressBatch);
+        ASSERT_EQ(gTestState, 5);
+    }
+    // A baseline test whose first point has ended: the next tick is the one it finishes in.
+    void ReachTheFirstFinishingTickOfABaselineTest() {
+        StartABaselineTest();
+        RunUntil([] { return gTestState == 5; });
+        ASSERT_EQ(gTestState, 5);
+    }
     // A test whose final averaging has ended: the next tick is the one it finishes in.
     void ReachTheFinishingTick() {
         StartWithoutBaseline();
@@ -166,6 +184,21 @@ const AbortCase<OlderAbortRoad> kCases[] = {
      .fault = [] { OverTemperature::CoreReads(160); },
      .message = "Test has been aborted!",
      .kept = true},
+    // The batch ends with the step whose averaging is complete, kept: no further step follows.
+    {.name = "CoreHotInABatchStepsFinishingTick",
+     .reach = [](OlderAbortRoad& r) { r.ReachTheFirstFinishingTickOfAPressureBatch(); },
+     .fault = [] { OverTemperature::CoreReads(160); },
+     .message = "Test has been aborted!",
+     .kept = true,
+     .afterwards =
+         [](OlderAbortRoad& r) {
+             EXPECT_TRUE(r.TestLogLines().filter("FinishCurrentTest: ").isEmpty()) << "a next step began";
+         }},
+    // A baseline is never left half written: its first point, finished, is not kept.
+    {.name = "CoreHotInABaselinesFirstFinishingTick",
+     .reach = [](OlderAbortRoad& r) { r.ReachTheFirstFinishingTickOfABaselineTest(); },
+     .fault = [] { OverTemperature::CoreReads(160); },
+     .message = "Test has been aborted!"},
     {.name = "CoreHotWhenABaselineTestEnds",
      .reach = [](OlderAbortRoad& r) { r.ReachTheEndOfABaselineTest(); },
      .fault = [] { OverTemperature::CoreReads(160); },

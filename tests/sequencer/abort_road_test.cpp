@@ -82,6 +82,23 @@ class AbortRoad : public SimulatedTestRig {
         TickUntil(&FinalAveragingEndsNextTick);
         ASSERT_EQ(gTestState, 4);
     }
+    // A pressure batch of two steps whose first step's averaging has ended: the next tick is
+    // the one it finishes in.
+    void ReachTheFirstFinishingTickOfAPressureBatch() {
+        SysParams[kSp_BatchType] = 0.0;
+        SysParams[kSp_Batch] = QStringLiteral("30");
+        SysParams[kSp_Batch + 1] = QStringLiteral("50");
+        gbPressBatch = true;
+        PressStart();
+        TickUntil([] { return gTestState == 5; });
+        ASSERT_EQ(gTestState, 5);
+    }
+    // A baseline test whose first point has ended: the next tick is the one it finishes in.
+    void ReachTheFirstFinishingTickOfABaselineTest() {
+        StartABaselineTest();
+        TickUntil([] { return gTestState == 5; });
+        ASSERT_EQ(gTestState, 5);
+    }
     // A test whose final averaging has ended: the next tick is the one it finishes in.
     void ReachTheFinishingTick() {
         PressStart();
@@ -119,6 +136,7 @@ class AbortRoad : public SimulatedTestRig {
     void RunUntilDone(const std::function<bool()>& done, int seconds) { TickUntil(done, seconds); }
     static bool Ticking() { return TheAcquisitionTimer().Enabled(); }
     int SavedResults() const { return int(data_.results.size() + data_.baseline.size()); }
+    using SimulatedTestRig::TestLogLines;
 
   private:
     ScopedCbwFaults faults_;
@@ -208,6 +226,21 @@ const AbortCase<AbortRoad> kCases[] = {
      .fault = [] { OverTemperature::CoreReads(160); },
      .message = "Test has been aborted!",
      .kept = true},
+    // The batch ends with the step whose averaging is complete, kept: no further step follows.
+    {.name = "CoreHotInABatchStepsFinishingTick",
+     .reach = [](AbortRoad& r) { r.ReachTheFirstFinishingTickOfAPressureBatch(); },
+     .fault = [] { OverTemperature::CoreReads(160); },
+     .message = "Test has been aborted!",
+     .kept = true,
+     .afterwards =
+         [](AbortRoad& r) {
+             EXPECT_TRUE(r.TestLogLines().filter("FinishCurrentTest: ").isEmpty()) << "a next step began";
+         }},
+    // A baseline is never left half written: its first point, finished, is not kept.
+    {.name = "CoreHotInABaselinesFirstFinishingTick",
+     .reach = [](AbortRoad& r) { r.ReachTheFirstFinishingTickOfABaselineTest(); },
+     .fault = [] { OverTemperature::CoreReads(160); },
+     .message = "Test has been aborted!"},
     {.name = "CoreHotWhenABaselineTestEnds",
      .reach = [](AbortRoad& r) { r.ReachTheEndOfABaselineTest(); },
      .fault = [] { OverTemperature::CoreReads(160); },

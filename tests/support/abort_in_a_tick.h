@@ -31,12 +31,13 @@
 template <class Road>
 struct AbortCase {
     const char* name;
-    std::function<void(Road&)> reach;      // up to the tick before the fault
-    std::function<void()> fault;           // in place for the next tick
-    QString message;                       // the one message
-    std::function<void()> heal = nullptr;  // run while the message waits (nothing lasts)
-    bool bake = false;                     // the abort ends a PCM bake
-    bool kept = false;                     // the finished measurement is saved
+    std::function<void(Road&)> reach;                 // up to the tick before the fault
+    std::function<void()> fault;                      // in place for the next tick
+    QString message;                                  // the one message
+    std::function<void()> heal = nullptr;             // run while the message waits (nothing lasts)
+    bool bake = false;                                // the abort ends a PCM bake
+    bool kept = false;                                // the finished measurement is saved
+    std::function<void(Road&)> afterwards = nullptr;  // checks of what the abort left
 };
 
 // The test in final averaging, converged within the chosen accuracy's limit (1: high;
@@ -87,6 +88,7 @@ class AbortInATickTest : public Road, public testing::WithParamInterface<AbortCa
         }
         EXPECT_EQ(this->SavedResults() - savedBefore, c.kept ? 1 : 0)
             << (c.kept ? "the finished measurement is lost" : "an aborted test saved a result");
+        if (c.afterwards) c.afterwards(*this);
 
         std::set<short> states;
         bool heated = false;
