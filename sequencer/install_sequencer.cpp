@@ -38,11 +38,12 @@ bool LaterBatchStep() { return !modUtils::FirstBatchStep(); }
 void InstallSequencer(std::function<bool()> coolantFlows) {
     modDasCalls::SetReadSetProcessor([] { modUtils::ProcessReadSet(gReadSet); });
     modFileUtils::SetTestLogValuesSource(&RunningTestValues);
-    // A board fault ends a running test or calibration step; the ready state and an idle
-    // Calibration tab have nothing to end. Whatever an interrupted test goes on to do, the
-    // tick ends it again; a heater calibration step goes no further by itself.
+    // A board fault ends a running test or calibration step, or a repeating test waiting for
+    // its next loop; the ready state and an idle Calibration tab have nothing to end. Whatever
+    // an interrupted test goes on to do, the tick ends it again; a heater calibration step goes
+    // no further by itself.
     modDasCalls::SetBoardFaultHook([] {
-        if (gbCalib ? gCalibState == 10 : gTestState == -2) return;
+        if (gbCalib ? gCalibState == 10 : gTestState == -2 && !modUtils::SeriesWaits()) return;
         modUtils::EndTestPending();
     });
     SetChillerControlHooks(

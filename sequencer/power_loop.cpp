@@ -23,6 +23,7 @@
 #include "sequencer/substituted_steps.h"
 #include "sequencer/targets.h"
 #include "sequencer/termination.h"
+#include "sequencer/test_finish.h"
 
 namespace modControl {
 
@@ -296,6 +297,9 @@ bool OverTempAbort() {
         EnterSafeState();
         return true;
     }
+    // In the finishing tick the averaging is complete: the measurement is kept, the heater
+    // made safe before it is saved.
+    if (gTestState == 5) KeepFinishedMeasurement();
     modUtils::TerminateTest(false);
     // The heater stays off while the message waits for the operator.
     EnterSafeState();

@@ -24,7 +24,8 @@ void UpdatePowerHistory(bool reset);
 float ComputedTj();
 bool TjOverLimit();
 bool Tc1OverLimit();
-// Ends the test when the core or the heater is too hot; True when it did.
+// Ends the test when the core or the heater is too hot; True when it did. A measurement
+// whose averaging is complete (the finishing state) is kept first.
 bool OverTempAbort();
 
 }  // namespace modControl

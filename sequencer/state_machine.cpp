@@ -215,6 +215,13 @@ void EquilibriumSearch() {
     CountTick();
 }
 
+// A continuous test's result, saved as the test heats on: what the save meets is told beside
+// it, so its ticks go on.
+bool SaveContinuousResult() {
+    const MessagesAsNotices notices;
+    return testDataSvc().WriteDataToFile(false);
+}
+
 void FinalAveraging() {
     if (!PowerLoopKeptTest()) return;
     gFinalR = CalcFinalR(true);
@@ -224,7 +231,7 @@ void FinalAveraging() {
         gTestState = 5;
         LogState("GateControl7: ");
         if (gContCount > 0) {
-            if (!testDataSvc().WriteDataToFile(false)) {
+            if (!SaveContinuousResult()) {
                 DataSaveFailMsg(3);
                 return;  // the failed save has ended the test
             }
@@ -309,6 +316,9 @@ void GateControl() {
     const short state = gTestState;
     try {
         Preamble();
+        // A fault found at the tick's start (the heater's readings) has ended the test, or
+        // left for the Calibration tab: nothing of the test runs in this tick.
+        if (gbCalib || (state != -2 && gTestState == -2)) return;
         Dispatch();
     } catch (const ProgramEnded&) {
         throw;

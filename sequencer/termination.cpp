@@ -62,7 +62,15 @@ QString CalibrationStepText() {
 
 bool HeaterStepRuns() { return gbCalib && (std::abs(gCalibState) == 1 || std::abs(gCalibState) == 2); }
 
+bool SeriesWaits() { return !gbCalib && gTestState == -2 && gLoopCount > 0 && gNextLoopTime > 0; }
+
 void TerminateTest(bool quiet) {
+    // A repeating test told it has been aborted stays ended: its next loop does not start.
+    if (!quiet && SeriesWaits()) {
+        gLoopCount = 0;
+        gNextLoopTime = 0;
+        gbStartPending = false;
+    }
     // In calibration what a fault ends is the heater step that runs.
     const bool heaterStep = HeaterStepRuns();
     gbPCMBaking = false;

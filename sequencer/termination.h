@@ -15,6 +15,9 @@ void TerminateTest(bool quiet);
 // set after it, also when an output fails on the way out). A heater calibration step that
 // it ends goes no further by itself, and nothing is left pending.
 void EndTestPending();
+// A repeating test waits for its next loop: no test runs, yet the series starts its next loop
+// by itself. An abort told to the operator meanwhile (TerminateTest not quiet) ends the series.
+bool SeriesWaits();
 // A heater calibration step runs (gCalibState 1, -1: voltage; 2, -2: current): a fault
 // ends that step rather than a test.
 bool HeaterStepRuns();

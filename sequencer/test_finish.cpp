@@ -1,6 +1,7 @@
 #include "sequencer/test_finish.h"
 
 #include <QFile>
+#include <optional>
 
 #include "core/data_services.h"
 #include "core/file_lists.h"
@@ -13,6 +14,7 @@
 #include "core/utils.h"
 #include "instrument/ambient/ambient_sensor.h"
 #include "instrument/pressure/contact_pressure.h"
+#include "platform/program_end.h"
 #include "platform/prompt.h"
 #include "platform/vb_format.h"
 #include "sequencer/baseline_checks.h"
@@ -43,9 +45,26 @@ void HeaterCurrentOff() {
     modUtils::WriteAnalogCommand(gCurrentCmd, 0);
 }
 
-// Saves the result; False when the save failed (the test has then been ended).
-bool SaveOrEnd(short context) {
-    if (testDataSvc().WriteDataToFile(true)) return true;
+// A series that goes on after its saved step or point: the power stage on again and the drive
+// back where the step left it, so the power loop takes up where it was. False when the heater
+// could not be switched on (the test is being ended).
+bool ResumeHeating(float driven) {
+    if (modUtils::HeaterDriveHeld() && !modUtils::HeaterPowerOnOff(true)) return false;
+    gCurrentCmd = driven;
+    modUtils::WriteAnalogCommand(gCurrentCmd, 0);
+    return gTestState != -2;
+}
+
+// Saves the result; False when the save failed (the test has then been ended). A series that
+// goes on heating after it tells what the save met beside it, so its ticks go on.
+bool SaveOrEnd(short context, bool seriesGoesOn = false) {
+    bool saved = false;
+    {
+        std::optional<MessagesAsNotices> notices;
+        if (seriesGoesOn) notices.emplace();
+        saved = testDataSvc().WriteDataToFile(true);
+    }
+    if (saved) return true;
     DataSaveFailMsg(context);
     return false;
 }
@@ -58,7 +77,8 @@ bool BatchStepRefused() {
 
 // A batch step has finished or the batch was aborted. True: the test goes on (with the
 // next step, or it has been ended by a failed save); False: on to the end of the test.
-bool BatchStepDone() {
+// driven: the drive the step heated with; last: no step follows it.
+bool BatchStepDone(float driven, bool last) {
     if (gTestState != 5) {
         Log(modFileUtils::kTl_Elapsed, "Batch aborted" + gBatchText);
         return false;
@@ -73,11 +93,8 @@ bool BatchStepDone() {
     gBatchResults[3][step][1] = modUtils::ApparentK();
 
     short next = 0;
-    if (!modUtils::NextBatchStep(next, false, true)) {
-        HeaterCurrentOff();
-        return false;
-    }
-    if (!SaveOrEnd(1)) return true;
+    if (last || !modUtils::NextBatchStep(next, false, true)) return false;
+    if (!SaveOrEnd(1, true)) return true;
     MainWindowServices& w = frmMainSvc();
     gTestState = -1;
     Log(modFileUtils::kTl_StateChange, QStringLiteral("FinishCurrentTest: "));
@@ -99,15 +116,17 @@ bool BatchStepDone() {
         if (gTestState == -2) return true;
         if (!PrepareBatchStepHardware()) return BatchStepRefused();
         AchieveSampleTemp();
+        if (gTestState == -2) return true;
     }
+    if (!ResumeHeating(driven)) return BatchStepRefused();
     Log(modFileUtils::kTl_TestStart, gBatchText);
     return true;
 }
 
 // A baseline power point has finished or the test was aborted. True: the test goes on
 // (next point, or ended by a failed save); False: on to the end of the test, with
-// save (the series is complete) or without it.
-bool BaselinePointDone(bool& save) {
+// save (the series is complete) or without it. driven: the drive the point heated with.
+bool BaselinePointDone(bool& save, float driven) {
     MainWindowServices& w = frmMainSvc();
     save = false;
     if (gTestState != 5) {
@@ -120,13 +139,13 @@ bool BaselinePointDone(bool& save) {
     float next = kBaselinePowerStep * gPowerCmd;
     if (gPowerCmd - next < kBaselineMinDrop) next = gPowerCmd - kBaselineMinDrop;
     if (next >= kBaselineLastPower) {
-        if (!SaveOrEnd(2)) return true;
+        if (!SaveOrEnd(2, true)) return true;
         if (!modUtils::InternalResistanceCheck()) return false;
         Log(modFileUtils::kTl_Elapsed, "Baseline Test Power set to: " + Vb::Format(next, "#") + " W ");
         gPowerCmd = float(Vb::RoundHalfEven(next));
         SetForState23(true, 3);
         modUtils::ElapsedTime(true);
-        return true;
+        return ResumeHeating(driven);
     }
     gsBaseLineFile = w.Text(MainCtl::DataFileCombo);
     modIO::ReadWriteOrvalisIni(false);
@@ -158,22 +177,39 @@ void CommonEnd() {
     modFileUtils::RefreshDataFileSelection();
 }
 
-}  // namespace
-
-void FinishCurrentTest() {
+// The finish; last: the measurement is the last of its series.
+void Finish(bool last) {
+    // The heater is safe before anything of the finish is saved, checked or shown; a series
+    // that goes on switches it on again once its step or point is saved.
+    const float driven = gCurrentCmd;
+    EnterSafeState();
     UpdatePowerHistory(true);
     modUtils::ResetPressTrip();
     modUtils::ReadAmbientSensor();
     modUtils::MoistureCheck();
     bool save = true;
     if (gbPressBatch || gbTempBatch) {
-        if (BatchStepDone()) return;
+        if (BatchStepDone(driven, last)) return;
         save = gTestState == 5;
     } else if (gbBaseLineTest) {
-        if (BaselinePointDone(save)) return;
+        if (BaselinePointDone(save, driven)) return;
     }
     if (save && !SaveResult()) return;
     CommonEnd();
+}
+
+}  // namespace
+
+void FinishCurrentTest() { Finish(false); }
+
+void KeepFinishedMeasurement() {
+    gLoopCount = 0;
+    gContCount = 0;
+    // A baseline is never left half written: cut short, it ends as aborted.
+    if (gbBaseLineTest) gTestState = -5;
+    // The result is the completed averaging's; the data string's estimates go with it.
+    CalcFinalR(false);
+    Finish(true);
 }
 
 void DataSaveFailMsg(short context) {

@@ -3,6 +3,11 @@
 namespace modControl {
 // A finished (5) or aborted (-5) test, batch step or baseline power point.
 void FinishCurrentTest();
+// The core went over its limit in the finishing tick, the averaging complete: the measurement
+// is saved (the heater safe first) as the last of its series, no further step, point or loop
+// following; a baseline, never left half written, ends as aborted. The caller tells the
+// over-temperature and ends the test.
+void KeepFinishedMeasurement();
 // Reports a failed save and ends the test: no further step, loop or result follows.
 void DataSaveFailMsg(short context);  // 1 batch, 2 baseline, 3 test completion
 }  // namespace modControl

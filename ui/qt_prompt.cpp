@@ -68,11 +68,14 @@ int AnswerOf(int button) {
 }
 }  // namespace
 
+namespace {
+// A message box without a title of its own carries the program's name.
+QString CaptionOf(const QString& title) { return title.isEmpty() ? QApplication::applicationName() : title; }
+}  // namespace
+
 int QtPrompt::MsgBox(const QString& text, int style, const QString& title) {
     SayIfItHoldsTheHeatedTick(title.isEmpty() ? text.left(60) : title);
-    // A message box without a title of its own carries the program's name.
-    QMessageBox box(IconOf(style), title.isEmpty() ? QApplication::applicationName() : title, text,
-                    ButtonsOf(style), parent_);
+    QMessageBox box(IconOf(style), CaptionOf(title), text, ButtonsOf(style), parent_);
     const auto buttons = ButtonsOf(style);
     QList<QMessageBox::StandardButton> order;
     for (auto b : {QMessageBox::Ok, QMessageBox::Yes, QMessageBox::Abort, QMessageBox::Retry, QMessageBox::No,
@@ -82,6 +85,14 @@ int QtPrompt::MsgBox(const QString& text, int style, const QString& title) {
     if (defaultIndex < order.size()) box.setDefaultButton(order[defaultIndex]);
     if (style & Vb::vbSystemModal) box.setWindowFlag(Qt::WindowStaysOnTopHint);
     return AnswerOf(box.exec());
+}
+
+void QtPrompt::Notice(const QString& text, int style, const QString& title) {
+    // Nothing waits for it: it goes when OK or its close box is pressed.
+    auto* box = new QMessageBox(IconOf(style), CaptionOf(title), text, QMessageBox::Ok, parent_);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    box->show();
 }
 
 QString QtPrompt::InputBox(const QString& prompt, const QString& title, const QString& defaultText) {

@@ -3,14 +3,17 @@
 // bake or of heating, and a core stepping over its limit, told once.
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <cmath>
 #include <functional>
 
 #include "core/globals.h"
 #include "core/utils.h"
 #include "older/das_calls_older.h"
+#include "platform/profile.h"
 #include "platform/vb_format.h"
 #include "tests/older/older_test_rig.h"
+#include "tests/pdf/pdf_test_support.h"
 #include "tests/support/abort_in_a_tick.h"
 #include "tests/support/core_about_its_limit.h"
 #include "tests/support/over_temperature_faults.h"
@@ -19,6 +22,12 @@ namespace {
 
 class OlderAbortRoad : public OlderTestRig {
   public:
+    void SetUp() override {
+        OlderTestRig::SetUp();
+        // A test that finishes writes its report.
+        InstallFonts(root_.appDir());
+        WriteBytes(gsCommonDataPath + "Logosml.jpg", ReadBytes(ResourceFile("Logosml.jpg")));
+    }
     void TearDown() override {
         OverTemperature::Heal();
         OlderTestRig::TearDown();
@@ -67,6 +76,30 @@ class OlderAbortRoad : public OlderTestRig {
         RunUntil(&FinalAveragingEndsNextTick);
         ASSERT_EQ(gTestState, 4);
     }
+    // A pressure batch of two steps whose first step's averaging has ended: the next tick is
+    // the one it finishes in.
+    void ReachTheFirstFinishingTickOfAPressureBatch() {
+        SysParams[kSp_BatchType] = 0.0;
+        SysParams[kSp_Batch] = QStringLiteral("30");
+        SysParams[kSp_Batch + 1] = QStringLiteral("50");
+        window_.SetValue(MainCtl::BatchCheck, 1);
+        StartWithoutBaseline();
+        RunUntil([] { return gTestState == 5; });
+        ASSERT_TRUE(gbPressBatch);
+        ASSERT_EQ(gTestState, 5);
+    }
+    // A baseline test whose first point has ended: the next tick is the one it finishes in.
+    void ReachTheFirstFinishingTickOfABaselineTest() {
+        StartABaselineTest();
+        RunUntil([] { return gTestState == 5; });
+        ASSERT_EQ(gTestState, 5);
+    }
+    // A test whose final averaging has ended: the next tick is the one it finishes in.
+    void ReachTheFinishingTick() {
+        StartWithoutBaseline();
+        RunUntil([] { return gTestState == 5; });
+        ASSERT_EQ(gTestState, 5);
+    }
     // A baseline test up to its last tick: the next one is in its tenth minute.
     void ReachTheEndOfABaselineTest() {
         StartABaselineTest();
@@ -81,11 +114,20 @@ class OlderAbortRoad : public OlderTestRig {
         ChooseDataFile("Baseline1");
         PressStart();
     }
+    void StartARepeatingTest() {
+        gLoopCount = 1;
+        gNextLoopTime = 0;
+        StartWithoutBaseline();
+    }
 
     static bool StageOn() { return Sim::TheInstrument().Now().stageOn; }
     static double HeaterDrive() { return Sim::TheInstrument().Now().analogOut[0]; }
     void RunUntilDone(const std::function<bool()>& done, int seconds) { RunUntil(done, seconds); }
     static bool Ticking() { return TheDtControls().AD.Running(); }
+    // The sections of the data file the test writes into.
+    static int SavedResults() {
+        return QFileInfo(gsDataFilePath).isFile() ? int(Profile::SectionNames(gsDataFilePath).size()) : 0;
+    }
     QStringList TestLogLines() const {
         QStringList lines;
         TextFile::ReadLines(gsLogPath + "TestLog.txt", lines);
@@ -136,6 +178,27 @@ const AbortCase<OlderAbortRoad> kCases[] = {
      .reach = [](OlderAbortRoad& r) { r.ReachTheEndOfFinalAveraging(); },
      .fault = [] { OverTemperature::CoreReads(160); },
      .message = "Test has been aborted!"},
+    // The averaging is complete: the measurement is kept.
+    {.name = "CoreHotInTheFinishingTick",
+     .reach = [](OlderAbortRoad& r) { r.ReachTheFinishingTick(); },
+     .fault = [] { OverTemperature::CoreReads(160); },
+     .message = "Test has been aborted!",
+     .kept = true},
+    // The batch ends with the step whose averaging is complete, kept: no further step follows.
+    {.name = "CoreHotInABatchStepsFinishingTick",
+     .reach = [](OlderAbortRoad& r) { r.ReachTheFirstFinishingTickOfAPressureBatch(); },
+     .fault = [] { OverTemperature::CoreReads(160); },
+     .message = "Test has been aborted!",
+     .kept = true,
+     .afterwards =
+         [](OlderAbortRoad& r) {
+             EXPECT_TRUE(r.TestLogLines().filter("FinishCurrentTest: ").isEmpty()) << "a next step began";
+         }},
+    // A baseline is never left half written: its first point, finished, is not kept.
+    {.name = "CoreHotInABaselinesFirstFinishingTick",
+     .reach = [](OlderAbortRoad& r) { r.ReachTheFirstFinishingTickOfABaselineTest(); },
+     .fault = [] { OverTemperature::CoreReads(160); },
+     .message = "Test has been aborted!"},
     {.name = "CoreHotWhenABaselineTestEnds",
      .reach = [](OlderAbortRoad& r) { r.ReachTheEndOfABaselineTest(); },
      .fault = [] { OverTemperature::CoreReads(160); },
@@ -158,6 +221,12 @@ TEST_F(OlderCoreAboutItsLimit, AfterATjAbortIsTheSameEvent) { CheckATjAbortAndTh
 TEST_F(OlderCoreAboutItsLimit, IsWatchedInABaselinesFirstMinutes) {
     CheckABaselinesFirstMinutesWatchTheCore();
 }
+
+// A core over its limit while a repeating test waits for its next loop ends the series
+// (tests/support/core_about_its_limit.h).
+using OlderFaultBetweenLoops = OverTemperature::FaultBetweenLoopsTest<OlderAbortRoad>;
+
+TEST_F(OlderFaultBetweenLoops, CoreOverItsLimitEndsTheSeries) { CheckTheSeriesEnds(); }
 
 // A core over its limit while the test waits for the head ends the test, told once
 // (tests/support/core_about_its_limit.h).

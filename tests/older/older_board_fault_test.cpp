@@ -40,11 +40,13 @@ const std::vector<BoardFaultCase>& BoardFaultCases() {
         // The module stops filling buffers.
         {"ScanOverrun", [] { Sim::TheSimulatedDtModule().InjectErrorEvent(Dt::kOverrun); },
          "ADC overrun error, acquisition stopped", "Error", Vb::vbExclamation, true},
-        // The first write and its three retries fail: the program cannot run without the
-        // output and ends once the operator has been told.
+        // The first write and its three retries fail, and the safe state's write after them (a
+        // finish makes the heater safe before it saves, so its first write is the safe
+        // state's): the program cannot run without the output and ends once the operator has
+        // been told.
         {"AnalogOutput",
          [] {
-             Dt::TheFaults().analogOut = {Dt::kErrNotConfigured, 4};
+             Dt::TheFaults().analogOut = {Dt::kErrNotConfigured, 5};
          },
          "Error in WriteAnalogLine: " + kNotConfigured, QString(), Vb::vbOKOnly, true, true},
         // A line that fails in the processing: the older program's own report of it.

@@ -82,6 +82,29 @@ class AbortRoad : public SimulatedTestRig {
         TickUntil(&FinalAveragingEndsNextTick);
         ASSERT_EQ(gTestState, 4);
     }
+    // A pressure batch of two steps whose first step's averaging has ended: the next tick is
+    // the one it finishes in.
+    void ReachTheFirstFinishingTickOfAPressureBatch() {
+        SysParams[kSp_BatchType] = 0.0;
+        SysParams[kSp_Batch] = QStringLiteral("30");
+        SysParams[kSp_Batch + 1] = QStringLiteral("50");
+        gbPressBatch = true;
+        PressStart();
+        TickUntil([] { return gTestState == 5; });
+        ASSERT_EQ(gTestState, 5);
+    }
+    // A baseline test whose first point has ended: the next tick is the one it finishes in.
+    void ReachTheFirstFinishingTickOfABaselineTest() {
+        StartABaselineTest();
+        TickUntil([] { return gTestState == 5; });
+        ASSERT_EQ(gTestState, 5);
+    }
+    // A test whose final averaging has ended: the next tick is the one it finishes in.
+    void ReachTheFinishingTick() {
+        PressStart();
+        TickUntil([] { return gTestState == 5; });
+        ASSERT_EQ(gTestState, 5);
+    }
     // A baseline test up to its last tick: the next one is in its tenth minute.
     void ReachTheEndOfABaselineTest() {
         StartABaselineTest();
@@ -91,6 +114,11 @@ class AbortRoad : public SimulatedTestRig {
     void StartABaselineTest() {
         gbBaseLineTest = true;
         window_.SetText(MainCtl::DataFileCombo, "Baseline1");
+        PressStart();
+    }
+    void StartARepeatingTest() {
+        gLoopCount = 1;
+        gNextLoopTime = 0;
         PressStart();
     }
     // A test heating past its first 150 s, the chiller's first wait over.
@@ -107,6 +135,8 @@ class AbortRoad : public SimulatedTestRig {
 
     void RunUntilDone(const std::function<bool()>& done, int seconds) { TickUntil(done, seconds); }
     static bool Ticking() { return TheAcquisitionTimer().Enabled(); }
+    int SavedResults() const { return int(data_.results.size() + data_.baseline.size()); }
+    using SimulatedTestRig::TestLogLines;
 
   private:
     ScopedCbwFaults faults_;
@@ -190,6 +220,27 @@ const AbortCase<AbortRoad> kCases[] = {
      .reach = [](AbortRoad& r) { r.ReachTheEndOfFinalAveraging(); },
      .fault = [] { OverTemperature::CoreReads(160); },
      .message = "Test has been aborted!"},
+    // The averaging is complete: the measurement is kept.
+    {.name = "CoreHotInTheFinishingTick",
+     .reach = [](AbortRoad& r) { r.ReachTheFinishingTick(); },
+     .fault = [] { OverTemperature::CoreReads(160); },
+     .message = "Test has been aborted!",
+     .kept = true},
+    // The batch ends with the step whose averaging is complete, kept: no further step follows.
+    {.name = "CoreHotInABatchStepsFinishingTick",
+     .reach = [](AbortRoad& r) { r.ReachTheFirstFinishingTickOfAPressureBatch(); },
+     .fault = [] { OverTemperature::CoreReads(160); },
+     .message = "Test has been aborted!",
+     .kept = true,
+     .afterwards =
+         [](AbortRoad& r) {
+             EXPECT_TRUE(r.TestLogLines().filter("FinishCurrentTest: ").isEmpty()) << "a next step began";
+         }},
+    // A baseline is never left half written: its first point, finished, is not kept.
+    {.name = "CoreHotInABaselinesFirstFinishingTick",
+     .reach = [](AbortRoad& r) { r.ReachTheFirstFinishingTickOfABaselineTest(); },
+     .fault = [] { OverTemperature::CoreReads(160); },
+     .message = "Test has been aborted!"},
     {.name = "CoreHotWhenABaselineTestEnds",
      .reach = [](AbortRoad& r) { r.ReachTheEndOfABaselineTest(); },
      .fault = [] { OverTemperature::CoreReads(160); },
@@ -231,6 +282,18 @@ TEST_F(CoreAboutItsLimit, ANewTestTellsItAgain) {
     TickUntil([] { return false; }, 30);
     EXPECT_TRUE(prompt_.AllAnswered());
     EXPECT_EQ(Told(), 2);
+}
+
+// A core over its limit, or a board fault, told while a repeating test waits for its next loop
+// ends the series (tests/support/core_about_its_limit.h).
+using FaultBetweenLoops = OverTemperature::FaultBetweenLoopsTest<AbortRoad>;
+
+TEST_F(FaultBetweenLoops, CoreOverItsLimitEndsTheSeries) { CheckTheSeriesEnds(); }
+
+// A status query of the board that fails.
+TEST_F(FaultBetweenLoops, BoardFaultEndsTheSeries) {
+    CheckTheSeriesEnds([] { CbwFaults::FailNext(CbwCall::GetStatus, DEVNOTRESPONDING); },
+                       "Error in BackgroundOpClear, cbGetStatus");
 }
 
 // A core over its limit while the test waits for the head ends the test, told once

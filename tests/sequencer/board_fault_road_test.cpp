@@ -40,8 +40,9 @@ const std::vector<BoardFaultCase>& BoardFaultCases() {
          "Error in cbGetStatus, GetSampleData:" + kDeadText, QString(), false},
         {"ScanStall", [] { CbwFaults::SetScanStalls(true); }, "Sampling not done after 1.425 seconds",
          "Error: WaitSampling", true},
-        // The first write and its three retries fail.
-        {"AnalogOutput", [] { CbwFaults::FailNext(CbwCall::AOut, kDead, 4); },
+        // The first write and its three retries fail, and the safe state's write after them: a
+        // finish makes the heater safe before it saves, so its first write is the safe state's.
+        {"AnalogOutput", [] { CbwFaults::FailNext(CbwCall::AOut, kDead, 5); },
          "Error in WriteAnalogLine:" + kDeadText, QString(), false},
         {"DigitalInput", [] { CbwFaults::FailNext(CbwCall::DBitIn, kDead); },
          "Error from cbDBitIn, DinLineState", QString(), true},

@@ -14,9 +14,10 @@ float Result(int quantity, int step) { return gBatchResults[size_t(quantity)][si
 
 // ---- Batches ---------------------------------------------------------------------------
 
-// Each pressure step is saved and goes on heating at the next pressure; the last one
-// ends the test. The first entry is below the kit's minimum, so the batch starts at
-// its second entry, and the table of a previous test is cleared there.
+// Each pressure step is saved with the heater safe and goes on heating at the next pressure,
+// at the drive it had; the last one ends the test. The first entry is below the kit's
+// minimum, so the batch starts at its second entry, and the table of a previous test is
+// cleared there.
 TEST_F(StartFinishTest, APressureBatchStepsThroughItsEntriesInTheHeatingState) {
     SetBatch(0, {"2", "30", "50", "70", "0", "0"});
     short first = 0;
@@ -26,6 +27,11 @@ TEST_F(StartFinishTest, APressureBatchStepsThroughItsEntriesInTheHeatingState) {
     gBatchResults[1][6][1] = 99;  // left from an earlier test
     gThickness = 0.01f;
     RunningTest(5, 120);
+    const double drive = HeaterDrive();
+    std::vector<bool> heaterOffAtSave;
+    calls_.onCall = [&heaterOffAtSave](const RecordedCall& call) {
+        if (call.name == "WriteDataToFile") heaterOffAtSave.push_back(!StageOn() && HeaterDrive() == 0);
+    };
 
     for (short step = 1; step <= 3; ++step) {
         gFinalRA = 0.1f * float(step);
@@ -37,10 +43,12 @@ TEST_F(StartFinishTest, APressureBatchStepsThroughItsEntriesInTheHeatingState) {
             EXPECT_EQ(gTestState, 2) << "no pass through -1, 0 and 1";
             EXPECT_EQ(gBatchIndex, step + 1);
             EXPECT_TRUE(StageOn());
+            EXPECT_EQ(HeaterDrive(), drive) << "the power loop goes on where it was";
             EXPECT_FALSE(gbTerminatePending);
             gTestState = 5;
         }
     }
+    EXPECT_EQ(heaterOffAtSave, std::vector<bool>(3, true));
     EXPECT_EQ(Result(1, 6), 0) << "cleared at the first step";
     EXPECT_TRUE(gbTerminatePending);
     EXPECT_FALSE(gbPressBatch);
@@ -81,17 +89,27 @@ TEST_F(StartFinishTest, AnAbortedBatchEndsWithoutSavingOrStepping) {
 
 // ---- Baseline tests --------------------------------------------------------------------
 
+// Each point is saved with the heater safe, and the next heats on from the drive the last
+// one had.
 TEST_F(StartFinishTest, ABaselineTestRunsItsPowerPointsDownToTheLastAboveFifteenWatts) {
     gbBaseLineTest = true;
     RunningTest(5, 300);
+    const double drive = HeaterDrive();
+    std::vector<bool> heaterOffAtSave;
+    calls_.onCall = [&heaterOffAtSave](const RecordedCall& call) {
+        if (call.name == "WriteDataToFile") heaterOffAtSave.push_back(!StageOn() && HeaterDrive() == 0);
+    };
     std::vector<float> points{gPowerCmd};
     for (int i = 0; i < 10 && !gbTerminatePending; ++i) {
         FinishCurrentTest();
         if (gbTerminatePending) break;
         EXPECT_EQ(gTestState, 3);
+        EXPECT_TRUE(StageOn());
+        EXPECT_EQ(HeaterDrive(), drive);
         points.push_back(gPowerCmd);
         gTestState = 5;
     }
+    EXPECT_EQ(heaterOffAtSave, std::vector<bool>(6, true));
     EXPECT_EQ(points, (std::vector<float>{300, 180, 108, 65, 39, 23}));
     EXPECT_EQ(calls_.Count("WriteDataToFile"), 6);
     EXPECT_EQ(gsBaseLineFile, "Sample1");

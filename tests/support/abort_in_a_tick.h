@@ -6,9 +6,13 @@
 // go on, nothing heats, no further message comes (the scripted prompts fail on one) and the
 // test log records no state change but to the ready state.
 //
+// An over-temperature in the tick a test finishes in, its averaging complete, ends it the same
+// way, and its measurement is kept: saved with the heater safe, before the operator is told.
+//
 // The road class (a rig) provides: prompt_, chiller_, StageOn(), HeaterDrive(),
-// TestLogLines(), Ticking() (the acquisition still ticks) and RunUntilDone(done, seconds)
-// (lets the program run until done() holds between two ticks or the seconds have passed).
+// TestLogLines(), Ticking() (the acquisition still ticks), SavedResults() (the results the
+// finishes have saved) and RunUntilDone(done, seconds) (lets the program run until done()
+// holds between two ticks or the seconds have passed).
 #include <gtest/gtest.h>
 
 #include <QString>
@@ -27,11 +31,13 @@
 template <class Road>
 struct AbortCase {
     const char* name;
-    std::function<void(Road&)> reach;      // up to the tick before the fault
-    std::function<void()> fault;           // in place for the next tick
-    QString message;                       // the one message
-    std::function<void()> heal = nullptr;  // run while the message waits (nothing lasts)
-    bool bake = false;                     // the abort ends a PCM bake
+    std::function<void(Road&)> reach;                 // up to the tick before the fault
+    std::function<void()> fault;                      // in place for the next tick
+    QString message;                                  // the one message
+    std::function<void()> heal = nullptr;             // run while the message waits (nothing lasts)
+    bool bake = false;                                // the abort ends a PCM bake
+    bool kept = false;                                // the finished measurement is saved
+    std::function<void(Road&)> afterwards = nullptr;  // checks of what the abort left
 };
 
 // The test in final averaging, converged within the chosen accuracy's limit (1: high;
@@ -69,6 +75,7 @@ class AbortInATickTest : public Road, public testing::WithParamInterface<AbortCa
             if (c.heal) c.heal();
         };
         this->prompt_.ExpectMsgBox(c.message);
+        const int savedBefore = this->SavedResults();
         c.fault();
         this->RunUntilDone([this] { return this->prompt_.AllAnswered(); }, 600);
         ASSERT_TRUE(this->prompt_.AllAnswered()) << "the fault never met";
@@ -79,6 +86,9 @@ class AbortInATickTest : public Road, public testing::WithParamInterface<AbortCa
         if (c.bake) {
             EXPECT_FALSE(this->chiller_.Now().on) << "the bake's end switched the chiller on";
         }
+        EXPECT_EQ(this->SavedResults() - savedBefore, c.kept ? 1 : 0)
+            << (c.kept ? "the finished measurement is lost" : "an aborted test saved a result");
+        if (c.afterwards) c.afterwards(*this);
 
         std::set<short> states;
         bool heated = false;

@@ -13,16 +13,21 @@
 // nothing heats afterwards. So it does in the first minutes of a baseline test, which heats
 // before its state may move on.
 //
+// A core over its limit while a repeating test waits for its next loop is told as the test's
+// abort, and the series ends with it: no loop starts by itself afterwards.
+//
 // The road class (a rig) provides: prompt_, StageOn(), HeaterDrive(), TestLogLines(),
-// ReachState(state) (a test started, up to its first tick in state), StartABaselineTest() and
-// RunUntilDone(done, seconds) (lets the program run until done() holds between two ticks
-// or the seconds have passed).
+// ReachState(state) (a test started, up to its first tick in state), StartABaselineTest(),
+// StartARepeatingTest() and RunUntilDone(done, seconds) (lets the program run until done() holds between two
+// ticks or the seconds have passed).
 #include <gtest/gtest.h>
 
 #include <QString>
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -154,6 +159,41 @@ class CoreAboutItsLimitTest : public Road {
         EXPECT_TRUE(this->prompt_.AllAnswered()) << "not told at once";
         EXPECT_FALSE(stageOnAtMessage);
         EXPECT_EQ(gTestState, -2);
+    }
+};
+
+template <class Road>
+class FaultBetweenLoopsTest : public CoreAboutItsLimitTest<Road> {
+  protected:
+    // The first loop of a repeating test has finished and the next is due in fifteen
+    // minutes when the fault comes (by default the core over its limit): told once, and for
+    // the next twenty minutes the stage stays off, nothing drives the heater and no loop
+    // starts.
+    void CheckTheSeriesEnds(
+        const std::function<void()>& fault = [] { CoreReadsOffItsLimit(5); },
+        const QString& message = QStringLiteral("Test has been aborted!")) {
+        this->StartARepeatingTest();
+        this->RunUntilDone([] { return gTestState == -2 && gNextLoopTime > 0; }, 3 * 3600);
+        ASSERT_GT(gNextLoopTime, 0) << "the first loop never finished";
+        ASSERT_EQ(gTestState, -2);
+        ASSERT_TRUE(this->prompt_.AllAnswered());
+        this->prompt_.ExpectMsgBox(message);
+        const size_t toldBefore = this->prompt_.Seen().size();
+        fault();
+        int heatedTicks = 0;
+        std::set<short> states;
+        this->RunUntilDone(
+            [this, &heatedTicks, &states] {
+                heatedTicks += this->StageOn() || std::fabs(this->HeaterDrive()) > 0.001;
+                states.insert(gTestState);
+                return false;
+            },
+            20 * 60);
+        EXPECT_TRUE(this->prompt_.AllAnswered()) << "not told";
+        EXPECT_EQ(this->prompt_.Seen().size() - toldBefore, 1u);
+        EXPECT_EQ(heatedTicks, 0);
+        EXPECT_EQ(states, std::set<short>{-2}) << "a loop started";
+        EXPECT_EQ(gLoopCount, 0) << "the series goes on";
     }
 };
 

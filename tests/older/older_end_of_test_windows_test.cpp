@@ -1,0 +1,71 @@
+// Every kind of test run to its end in the older program, on the simulated model 9100, with
+// each fault its end can meet: the heater is safe at every save and window
+// (tests/support/end_of_test_windows.h). The older program has no surface test.
+#include <gtest/gtest.h>
+
+#include "core/globals.h"
+#include "tests/older/older_test_rig.h"
+#include "tests/pdf/pdf_test_support.h"
+#include "tests/support/end_of_test_windows.h"
+
+namespace {
+
+using EndOfTest::Kind;
+
+class OlderEndOfTestRoad : public OlderTestRig {
+  protected:
+    void SetUp() override {
+        OlderTestRig::SetUp();
+        InstallFonts(root_.appDir());
+        // A sample temperature the stock instrument reaches: a finished test leaves its macro.
+        SysParams[kSp_SampleTemp] = 40.0;
+        WriteBytes(gsCommonDataPath + "Logosml.jpg", ReadBytes(ResourceFile("Logosml.jpg")));
+    }
+
+  public:
+    void ChoosePressure(int psi) { window_.SetText(MainCtl::ContactPress, QString::number(psi)); }
+    // The kind chosen on the main window as the operator chooses it.
+    void UseKind(Kind kind) {
+        switch (kind) {
+            case Kind::Repeating:
+                window_.SetListIndex(MainCtl::ComboTestType, 2);
+                break;
+            case Kind::Continuous:
+                window_.SetListIndex(MainCtl::ComboTestType, 1);
+                break;
+            case Kind::PressureBatch:
+            case Kind::TemperatureBatch:
+                window_.SetValue(MainCtl::BatchCheck, 1);
+                break;
+            case Kind::Baseline:
+                window_.SetValue(MainCtl::BaseLineCheckBox, 1);
+                ChooseDataFile("Base1");
+                break;
+            case Kind::Macro:
+                // The test that leaves the macro, then the macro chosen for the next start.
+                PressStart();
+                ASSERT_TRUE(RunUntil([] { return gTestState == 5; }));
+                ASSERT_TRUE(RunUntil([] { return gTestState == -2; }));
+                ASSERT_TRUE(prompt_.AllAnswered());
+                gbMacroSelect = true;
+                break;
+            default:
+                break;
+        }
+        PressStart();
+    }
+    void RunUntilDone(const std::function<bool()>& done, int seconds) { RunUntil(done, seconds); }
+    static bool StageOn() { return Sim::TheInstrument().Now().stageOn; }
+    static double HeaterDrive() { return Sim::TheInstrument().Now().analogOut[0]; }
+};
+
+using OlderEndOfTestWindows = EndOfTest::WindowsTest<OlderEndOfTestRoad>;
+
+TEST_P(OlderEndOfTestWindows, FindTheHeaterSafeAtEverySaveAndWindow) {
+    CheckTheHeaterIsSafeAtEverySaveAndWindow();
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, OlderEndOfTestWindows, testing::ValuesIn(EndOfTest::Cases(false)),
+                         &EndOfTest::CaseName);
+
+}  // namespace

@@ -1,0 +1,308 @@
+#pragma once
+// Every kind of test run to its end with each fault its end can meet, checked alike in both
+// programs' rigs with the program's own data files: the data file, the report, the
+// spreadsheet, the surface evaluation and the macro file that cannot be written, a contact
+// pressure off the pressure kit's steps, and abnormal internal resistances after a baseline's
+// point. Each save of a finish, a batch step or a baseline point is made with the heater safe
+// (the drive at 0 V, the stage off), and so is every window that waits for the operator; what
+// a test that goes on heating tells on its way waits beside it as a notice, and the test heats
+// on after it.
+//
+// The road class (a rig) provides: prompt_, StageOn(), HeaterDrive(), RunUntilDone(done,
+// seconds) (lets the program run until done() holds between two ticks or the seconds have
+// passed), UseKind(kind) (the kind of test chosen as the operator chooses it, the operator
+// then pressing Start; a macro test runs the test that leaves its macro first), and
+// ChoosePressure(psi) (the contact pressure typed on the main window).
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QString>
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "core/data_services.h"
+#include "core/folders.h"
+#include "core/globals.h"
+#include "core/main_window.h"
+#include "core/system_file.h"
+#include "data/data_file.h"
+#include "data/macro_file.h"
+#include "sequencer/sequencer_globals.h"
+#include "sim/instrument.h"
+#include "tests/support/test_env.h"
+
+namespace EndOfTest {
+
+enum class Kind { Plain, Surface, Repeating, Continuous, PressureBatch, TemperatureBatch, Baseline, Macro };
+
+enum class Fault {
+    DataFile,             // a folder takes the data file's name
+    Report,               // the report's name is a link to nowhere
+    Spreadsheet,          // a folder takes the spreadsheet's name
+    SurfaceEvaluation,    // a folder takes the surface evaluations' file name
+    MacroFile,            // a folder takes the macro file's name
+    KitIncompatible,      // 45 psi, between the installed kit's steps
+    InternalResistances,  // the coolant side reads warm at the end of a baseline's first point
+};
+
+struct Window {
+    ExpectedPrompt::Kind kind;
+    QString text;  // in the message or notice; a form's name
+};
+inline Window Told(const QString& text) { return {ExpectedPrompt::Message, text}; }
+inline Window Notice(const QString& text) { return {ExpectedPrompt::Notice, text}; }
+inline Window FormShown(const QString& name) { return {ExpectedPrompt::Form, name}; }
+
+struct Case {
+    const char* name;
+    Kind kind;
+    Fault fault;
+    std::vector<Window> windows;  // what the operator is shown once the test has started
+};
+
+inline void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+inline std::string CaseName(const testing::TestParamInfo<Case>& info) { return info.param.name; }
+
+inline const QString kDataFile = QStringLiteral("Error in WriteDataToFile");
+inline const QString kReport = QStringLiteral("Error in WritePDF:");
+inline const QString kSpreadsheet = QStringLiteral("Error in modFileUtils.WriteExcelFile:");
+inline const QString kKit = QStringLiteral("This Macro-Test requires a contact pressure of 45 psi.");
+
+// A series that goes on heating after a save (a continuous test's result, a batch's first step,
+// a baseline's point) tells what the save met as a notice; a failed data file ends it, told
+// with the heater safe.
+inline std::vector<Case> Cases(bool surfaceTest) {
+    std::vector<Case> cases = {
+        {"PlainDataFile",
+         Kind::Plain,
+         Fault::DataFile,
+         {Told(kDataFile), Told("Data-to-file Save was Unsuccessful at Test Completion.")}},
+        {"PlainReport", Kind::Plain, Fault::Report, {Told(kReport)}},
+        {"PlainSpreadsheet", Kind::Plain, Fault::Spreadsheet, {Told(kSpreadsheet)}},
+        {"PlainMacroFile",
+         Kind::Plain,
+         Fault::MacroFile,
+         {Told("Error in modFileUtils.ReadWriteMacroFileLock:"),
+          Told("Error in modFileUtils.ReadWriteMacroFile:")}},
+        {"PlainKit", Kind::Plain, Fault::KitIncompatible, {Told(kKit)}},
+        {"SurfaceDataFile",
+         Kind::Surface,
+         Fault::DataFile,
+         {Told(kDataFile), Told("Data-to-file Save was Unsuccessful at Test Completion.")}},
+        {"SurfaceEvaluation",
+         Kind::Surface,
+         Fault::SurfaceEvaluation,
+         {Told("Error in modFileUtils.okReadWriteSurfaceEval:"), FormShown("frmSurfaceQualResults")}},
+        {"RepeatingSpreadsheet", Kind::Repeating, Fault::Spreadsheet, {Told(kSpreadsheet)}},
+        {"ContinuousReport", Kind::Continuous, Fault::Report, {Notice(kReport)}},
+        {"ContinuousDataFile",
+         Kind::Continuous,
+         Fault::DataFile,
+         {Notice(kDataFile), Told("Data-to-file Save was Unsuccessful at Test Completion.")}},
+        {"PressureBatchSpreadsheet",
+         Kind::PressureBatch,
+         Fault::Spreadsheet,
+         {Notice(kSpreadsheet), Told(kSpreadsheet)}},
+        {"PressureBatchKit", Kind::PressureBatch, Fault::KitIncompatible, {Notice(kKit), Told(kKit)}},
+        {"TemperatureBatchDataFile",
+         Kind::TemperatureBatch,
+         Fault::DataFile,
+         {Notice(kDataFile), Told("Data-to-file Save was Unsuccessful in Batch Test Sequence.")}},
+        {"TemperatureBatchSpreadsheet",
+         Kind::TemperatureBatch,
+         Fault::Spreadsheet,
+         {Notice(kSpreadsheet), Told(kSpreadsheet)}},
+        {"BaselineDataFile",
+         Kind::Baseline,
+         Fault::DataFile,
+         {Notice(kDataFile), Told("Data-to-file Save was Unsuccessful in Baseline Test.")}},
+        {"BaselineInternalResistances",
+         Kind::Baseline,
+         Fault::InternalResistances,
+         {FormShown("frmGeneralMessage")}},
+        {"MacroReport", Kind::Macro, Fault::Report, {Told(kReport)}},
+    };
+    // The older program has no surface test.
+    if (!surfaceTest)
+        cases.erase(
+            std::remove_if(cases.begin(), cases.end(), [](const Case& c) { return c.kind == Kind::Surface; }),
+            cases.end());
+    return cases;
+}
+
+// The program's test data services, each save seen as the heater stood when it began.
+class WatchedSaves : public TestDataServices {
+  public:
+    WatchedSaves(TestDataServices& program, std::function<void()> atSave)
+        : program_(program), atSave_(std::move(atSave)) {}
+    bool WriteDataToFile(bool hobbs) override {
+        atSave_();
+        return program_.WriteDataToFile(hobbs);
+    }
+    float GetLastTestPower() override { return program_.GetLastTestPower(); }
+    bool ReadBaseLineFile() override { return program_.ReadBaseLineFile(); }
+    void SaveBLCheck(float r20, float r30, float rr20, float rr30, float ratio23, float limit) override {
+        program_.SaveBLCheck(r20, r30, rr20, rr30, ratio23, limit);
+    }
+    QString GetBLCheckFileName() override { return program_.GetBLCheckFileName(); }
+    bool okReadWriteSurfaceEval(bool read) override { return program_.okReadWriteSurfaceEval(read); }
+    void MakeMacroListing() override { program_.MakeMacroListing(); }
+    void ParseMacroLists() override { program_.ParseMacroLists(); }
+    bool ReadPlotDataFile(const QString& fileName, QVector<float>& x, QVector<float>& y, QVector<float>& z,
+                          QString& errText) override {
+        return program_.ReadPlotDataFile(fileName, x, y, z, errText);
+    }
+    bool OkMacroSampleThickness() override { return program_.OkMacroSampleThickness(); }
+
+  private:
+    TestDataServices& program_;
+    std::function<void()> atSave_;
+};
+
+// The fault in place once the test has started (the start checks its names).
+inline void Plant(Fault fault) {
+    switch (fault) {
+        case Fault::DataFile:
+            QDir().mkpath(gsDataFilePath);
+            break;
+        case Fault::Report:
+            QFile::link(gsDataFolder + "nowhere",
+                        modFileUtils::ReportFileName(modFileUtils::NextSectionNumber(gsDataFilePath)));
+            break;
+        case Fault::Spreadsheet:
+            QDir().mkpath(gsDataFolder + gsDataFileName + ".xls");
+            break;
+        case Fault::SurfaceEvaluation:
+            QDir().mkpath(modFileUtils::SurfaceEvalFilePath(true));
+            break;
+        case Fault::MacroFile:
+            QDir().mkpath(modFileUtils::GetMacroFileName());
+            break;
+        default:
+            break;
+    }
+}
+
+template <class Road>
+class WindowsTest : public Road, public testing::WithParamInterface<Case> {
+  protected:
+    void TearDown() override {
+        SetTestDataServices(program_);
+        Sim::TheInstrument().SetErrors({});
+        Road::TearDown();
+    }
+
+    void CheckTheHeaterIsSafeAtEverySaveAndWindow() {
+        const Case& c = this->GetParam();
+        SysParams[kSp_PDFdataWrite] = c.fault == Fault::Report ? 1.0 : 0.0;
+        gPressKit = 2;  // 10 to 170 psi in steps of 10
+        this->ChoosePressure(c.fault == Fault::KitIncompatible ? 45 : 30);
+        if (c.kind == Kind::PressureBatch) UseBatch(0, c.fault == Fault::KitIncompatible ? "45" : "50");
+        if (c.kind == Kind::TemperatureBatch) UseBatch(1, "60");
+        this->prompt_.AllowModeless("frmResistWaitForTemp");
+        this->prompt_.AllowModeless("frmMacroDataCompare");
+        this->UseKind(c.kind);
+        if (this->HasFatalFailure()) return;
+
+        // From the start of the test under watch on: its saves and windows.
+        struct AtSave {
+            bool stageOn;
+            double drive;
+            bool heatsOn;  // a continuous test's result: the test heats on through it
+        };
+        std::vector<AtSave> saves;
+        program_ = &testDataSvc();
+        WatchedSaves watched(*program_, [this, &saves] {
+            saves.push_back({this->StageOn(), this->HeaterDrive(), gContCount > 0});
+        });
+        SetTestDataServices(&watched);
+        struct AtWindow {
+            ExpectedPrompt::Kind kind;
+            QString text;
+            bool stageOn;
+            double drive;
+            bool heatedAfter = false;  // a later tick drove the heater
+        };
+        std::vector<AtWindow> shown;
+        this->prompt_.onPrompt = [this, &shown](const SeenPrompt& p) {
+            if (p.kind == ExpectedPrompt::Modeless) return;
+            shown.push_back({p.kind, p.text, this->StageOn(), this->HeaterDrive()});
+            Sim::TheInstrument().SetErrors({});
+        };
+        for (const Window& w : c.windows) {
+            if (w.kind == ExpectedPrompt::Notice)
+                this->prompt_.ExpectNotice(w.text);
+            else if (w.kind == ExpectedPrompt::Form)
+                this->prompt_.ExpectForm(w.text);
+            else
+                this->prompt_.ExpectMsgBox(w.text);
+        }
+
+        bool started = false;
+        bool ended = false;
+        this->RunUntilDone(
+            [this, &c, &started, &ended, &shown] {
+                const bool heated = this->StageOn() && std::fabs(this->HeaterDrive()) > 0.001;
+                for (AtWindow& w : shown) w.heatedAfter = w.heatedAfter || heated;
+                if (!started && gTestState != -2) {
+                    started = true;
+                    Plant(c.fault);
+                }
+                if (c.fault == Fault::InternalResistances && gTestState == 3 && gElapsedSec > 9 * 60 - 40) {
+                    Sim::SensorErrors warm;
+                    warm.tcOffset[2] = 10;
+                    Sim::TheInstrument().SetErrors(warm);
+                }
+                // The operator ends a continuous test after its second result.
+                if (c.kind == Kind::Continuous && gContCount >= 3 && gTestState == 3) {
+                    gContCount = 0;
+                    gTestState = -5;
+                }
+                ended = started && gTestState == -2 &&
+                        (c.kind != Kind::Repeating || gNextLoopTime > 0 || gLoopCount == 0);
+                return ended;
+            },
+            5 * 3600);
+        EXPECT_TRUE(ended) << "the test never ended";
+        EXPECT_TRUE(this->prompt_.AllAnswered());
+        ASSERT_FALSE(saves.empty());
+        for (size_t i = 0; i < saves.size(); ++i) {
+            if (saves[i].heatsOn) continue;
+            EXPECT_FALSE(saves[i].stageOn) << "save " << i + 1;
+            EXPECT_LT(std::fabs(saves[i].drive), 0.001) << "save " << i + 1;
+        }
+        for (size_t i = 0; i < shown.size(); ++i) {
+            const AtWindow& w = shown[i];
+            if (w.kind == ExpectedPrompt::Notice) {
+                // The series heated on after it, or a failed save ended it, told in a window.
+                const bool toldAfter =
+                    std::any_of(shown.begin() + qsizetype(i) + 1, shown.end(),
+                                [](const AtWindow& a) { return a.kind != ExpectedPrompt::Notice; });
+                EXPECT_TRUE(w.heatedAfter || toldAfter)
+                    << "the test heated on after " << w.text.toStdString();
+                continue;
+            }
+            EXPECT_FALSE(w.stageOn) << w.text.toStdString();
+            EXPECT_LT(std::fabs(w.drive), 0.001) << w.text.toStdString();
+        }
+        for (const SeenPrompt& p : this->prompt_.Seen())
+            EXPECT_FALSE(p.heldHeatedTick) << p.text.toStdString();
+    }
+
+    // A batch of two steps: the first at 30 psi or 40 °C, the second at the value given.
+    static void UseBatch(int type, const char* second) {
+        SysParams[kSp_BatchType] = double(type);
+        for (int i = 0; i < kSp_BatchCount; ++i) SysParams[kSp_Batch + i] = QStringLiteral("0");
+        SysParams[kSp_Batch] = QString::fromLatin1(type == 0 ? "30" : "40");
+        SysParams[kSp_Batch + 1] = QString::fromLatin1(second);
+    }
+
+    TestDataServices* program_ = nullptr;
+};
+
+}  // namespace EndOfTest
