@@ -145,7 +145,7 @@ bool HeaterSafeStateAtCrash();
 
 // The read-set processing (modUtils::ProcessReadSet) that ReadCycle runs after each
 // block: the sequencer installs it here, so this layer does not depend on it. Empty:
-// nothing runs.
+// nothing runs. Nor does it while the heater watch holds the heater safe.
 void SetReadSetProcessor(std::function<void()> processor);
 void RunReadSetProcessor();
 
