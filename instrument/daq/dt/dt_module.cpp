@@ -36,6 +36,12 @@ std::set<DtEventSource*>& Controls() {
 
 // Takes a fault set for the next call of its kind: 0 when none.
 int TakeFault(int& fault) { return std::exchange(fault, 0); }
+// Runs what a test set to happen inside the next write of its kind.
+void RunDuring(Dt::Faults::During& during, int channel = -1) {
+    if (!during.run || (during.channel >= 0 && channel != during.channel)) return;
+    const std::function<void()> run = std::exchange(during.run, nullptr);
+    run();
+}
 int TakeFault(Dt::Faults::Repeated& fault, int channel = -1) {
     if (fault.code == 0 || fault.times == 0) return 0;
     if (fault.channel >= 0 && channel != fault.channel) return 0;
@@ -297,6 +303,7 @@ void DtAcq32::PutSingleValue(int channel, double gain, int32_t value) {
     if (!BoardSelected()) return;  // an instance without a board (demo mode) drops the value
     if (configuredType_ == Dt::kAnalogOut) {
         NeedConfigured(Dt::kAnalogOut);
+        RunDuring(gFaults.duringAnalogOut, channel);
         if (const int fault = TakeFault(gFaults.analogOut, channel)) Raise(fault);
         if (channel < 0 || channel > 1) Raise(Dt::kErrBadArgument);
         const double span = double(MaxRange()) - MinRange();
@@ -308,6 +315,7 @@ void DtAcq32::PutSingleValue(int channel, double gain, int32_t value) {
         return;
     }
     NeedConfigured(Dt::kDigitalOut);
+    RunDuring(gFaults.duringDigitalOut);
     if (const int fault = TakeFault(gFaults.digitalOut)) Raise(fault);
     if (channel != 0 || value < 0 || value > 255) Raise(Dt::kErrBadArgument);
     if (DtBackend* backend = gBackend.load()) backend->WriteDigitalPort(unsigned(value));
