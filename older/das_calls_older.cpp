@@ -48,6 +48,7 @@ bool gbSwitchOffRefused;  // the safe state could not confirm the heater lines o
 const QString kPortName = QStringLiteral("the digital output port");
 constexpr int kHeaterLineBits = 1 + 2 + 8;  // power stage (outputs 0 and 1), heater enable (3)
 constexpr int kLampBit = 4;                 // the status lamp (output 2)
+constexpr int kHeatersOffBit = 16;          // output 4, the heaters line's complement
 // What the heater's safe state needs outside the main thread's view (a crash's writes, the
 // heater watch's): the module is set up (never in demo mode), and the status lamp's level
 // last written, which the safe state keeps.
@@ -96,6 +97,9 @@ QString Describe(const std::exception& e) {
 // One write of the digital port; false, with the port recorded as refusing, when the
 // module refused it (`failure` then says why).
 bool PutPort(DtAcq32& dout, int port, QString* failure = nullptr) {
+    // While the heater watch holds the heater safe, a write of the port for another line
+    // (the status lamp) switches no heater line on again.
+    if (HeaterWatch::Holding()) port = (port & ~kHeaterLineBits) | kHeatersOffBit;
     gLampOn.store((port & kLampBit) != 0);
     bool taken = true;
     try {
@@ -211,7 +215,7 @@ bool HeaterSafeStateAtCrash() {
     if (!module || !gModuleReady.load()) return true;
     module->SetAnalogOut(0, 0.0);
     // Line 2 keeps its level; line 4 is line 3's complement.
-    module->WriteDigitalPort((gLampOn.load() ? unsigned(kLampBit) : 0u) | 16u);
+    module->WriteDigitalPort((gLampOn.load() ? unsigned(kLampBit) : 0u) | unsigned(kHeatersOffBit));
     return true;
 }
 
