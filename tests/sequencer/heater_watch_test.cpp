@@ -2,11 +2,11 @@
 // call that stalls inside a tick with the heater driven has the heater safe from the look
 // at which the tick has been held the watch's limit, while the call is still held; what the
 // rest of the held tick asks (the stalled write landing late, the power loop) drives nothing;
-// as the tick returns the test ends and the operator is told once, the test log and the
-// error log with him. An operator away ten minutes while a window nobody foresaw waits inside
-// a heated tick, the coolant stopped, finds the core never over its limit. The longest wait
-// the program makes on purpose inside a heated tick, a pressure batch's next step, does not
-// set the watch off.
+// as the tick returns the test ends and the operator is told once, in the test log and the
+// error log too. An operator away ten minutes while a window nobody foresaw waits inside a
+// heated tick, the coolant stopped, finds the core never over its limit. The longest wait the
+// program makes on purpose inside a heated tick, a pressure batch's next step, does not set
+// the watch off.
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
