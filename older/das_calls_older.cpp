@@ -5,6 +5,7 @@
 #include "older/das_calls_older.h"
 
 #include <array>
+#include <atomic>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "core/main_window.h"
 #include "core/utils.h"
 #include "instrument/daq/acquisition_timer.h"
+#include "instrument/daq/heater_watch.h"
 #include "instrument/daq/tick_mark.h"
 #include "instrument/pressure/contact_pressure.h"
 #include "older/dt_library.h"
@@ -45,6 +47,21 @@ std::optional<int> gPortOnBoard;
 bool gbSwitchOffRefused;  // the safe state could not confirm the heater lines off
 const QString kPortName = QStringLiteral("the digital output port");
 constexpr int kHeaterLineBits = 1 + 2 + 8;  // power stage (outputs 0 and 1), heater enable (3)
+constexpr int kLampBit = 4;                 // the status lamp (output 2)
+constexpr int kHeatersOffBit = 16;          // output 4, the heaters line's complement
+// What the heater's safe state needs outside the main thread's view (a crash's writes, the
+// heater watch's): the module is set up (never in demo mode), and the status lamp's level
+// last written, which the safe state keeps.
+std::atomic<bool> gModuleReady{false};
+std::atomic<bool> gLampOn{false};
+
+bool HeaterLine(int line) { return line == 0 || line == 1 || line == 3; }
+
+// After a write of the outputs: the heater watch's view of them, and its hold over them.
+void AfterOutputWrite() {
+    HeaterWatch::NoteHeaterDriven(modDasCalls::HeaterDriven());
+    HeaterWatch::KeepHeld();
+}
 
 // The port value of the lines' last states: lines 0..3 as bits 0..3, line 4 (the
 // complement of line 3) as bit 4.
@@ -67,6 +84,8 @@ void ResetOlderDasGlobals() {
     gRawBuffers.clear();
     gPortOnBoard.reset();
     gbSwitchOffRefused = false;
+    gModuleReady.store(false);
+    gLampOn.store(false);
 }
 [[maybe_unused]] const bool kStartValues = RegisterGlobals(&ResetOlderDasGlobals);
 
@@ -78,31 +97,39 @@ QString Describe(const std::exception& e) {
 // One write of the digital port; false, with the port recorded as refusing, when the
 // module refused it (`failure` then says why).
 bool PutPort(DtAcq32& dout, int port, QString* failure = nullptr) {
+    // While the heater watch holds the heater safe, a write of the port for another line
+    // (the status lamp) switches no heater line on again.
+    if (HeaterWatch::Holding()) port = (port & ~kHeaterLineBits) | kHeatersOffBit;
+    gLampOn.store((port & kLampBit) != 0);
+    bool taken = true;
     try {
         dout.PutSingleValue(0, 1.0, port);
+        gPortOnBoard = port;
+        modDasCalls::OutputAnswered(kPortName);
     } catch (const std::exception& e) {
         if (failure) *failure = Describe(e);
         modDasCalls::NoteOutputRefused(kPortName);
-        return false;
+        taken = false;
     }
-    gPortOnBoard = port;
-    modDasCalls::OutputAnswered(kPortName);
-    return true;
+    AfterOutputWrite();
+    return taken;
 }
 
 // One write of an analog output; false, with the output recorded as refusing, when the
 // module refused it.
 bool PutAnalog(DtAcq32& da, int channel, float volts) {
     const QString name = modDasCalls::AnalogOutputName(channel);
+    bool taken = true;
     try {
         da.PutSingleValue(channel, 1.0, oldadefs::VoltsToDACounts(da, volts));
+        gAoutLast[size_t(channel)] = volts;
+        modDasCalls::OutputAnswered(name);
     } catch (...) {
         modDasCalls::NoteOutputRefused(name);
-        return false;
+        taken = false;
     }
-    gAoutLast[size_t(channel)] = volts;
-    modDasCalls::OutputAnswered(name);
-    return true;
+    AfterOutputWrite();
+    return taken;
 }
 
 struct TickGuard {
@@ -182,12 +209,13 @@ void HeaterSafeState() {
     PutAnalog(m.DA, 0, 0.0f);
 }
 
+// The drive to 0 V, then the port with the power stage and the heaters line off.
 bool HeaterSafeStateAtCrash() {
     DtBackend* module = DtBackendInUse();
-    if (gbDemoMode || !module || !gbDasReady) return true;
+    if (!module || !gModuleReady.load()) return true;
     module->SetAnalogOut(0, 0.0);
     // Line 2 keeps its level; line 4 is line 3's complement.
-    module->WriteDigitalPort((gDoutCache[2] ? 4u : 0u) | 16u);
+    module->WriteDigitalPort((gLampOn.load() ? unsigned(kLampBit) : 0u) | unsigned(kHeatersOffBit));
     return true;
 }
 
@@ -274,6 +302,7 @@ void InitializeDAS() {
         m.DIN.SetDataFlow(Dt::kSingleValue);
         m.DIN.Config();
         gbDasReady = true;
+        gModuleReady.store(true);
     } catch (const OrvalisError& e) {
         EndProgramWithMessage(
             "Board/Subsystem not available. \r\nError # " + Vb::Format(e.Number(), "#") + " @ line ",
@@ -281,10 +310,9 @@ void InitializeDAS() {
     }
 }
 
-void BufferDone() {
-    // A buffer announced while one is processed waits for nothing: the processing's own
-    // restart takes the acquisition up again.
-    if (gInTick) return;
+namespace {
+// One tick: the filled buffer into the read set, then its processing.
+void ProcessBuffer() {
     TickGuard tick;
     BoardCall call;
     DtControls& m = TheDtControls();
@@ -314,6 +342,15 @@ void BufferDone() {
     } catch (const std::exception& e) {
         AbortAcquisition("Program error in BufferDone: " + Describe(e), Vb::vbOKOnly);
     }
+}
+}  // namespace
+
+void BufferDone() {
+    // A buffer announced while one is processed waits for nothing: the processing's own
+    // restart takes the acquisition up again.
+    if (gInTick) return;
+    ProcessBuffer();
+    HeaterWatch::AfterTick();
 }
 
 void AdRateTooFast() {
@@ -418,6 +455,9 @@ bool DinLineState(int line) {
 }
 
 void SetDoutLine(int line, bool state) {
+    // While the heater watch holds the heater safe, what the held tick asks switches nothing on.
+    if (HeaterLine(line) && HeaterWatch::Holding()) state = false;
+    if (state && HeaterLine(line)) HeaterWatch::NoteHeaterDriven(true);
     gDoutCache.at(size_t(line)) = state;
     gDoutCache[4] = !gDoutCache[3];
     gbHeatersOn = gDoutCache[3];
@@ -430,7 +470,10 @@ void SetDoutLine(int line, bool state) {
 
 void WriteAnalogLine(int channel, float volts) {
     if (!gbDasReady) return;
+    // While the heater watch holds the heater safe, the drive stays at 0 V.
+    if (channel == 0 && HeaterWatch::Holding()) volts = 0.0f;
     if (gAoutLast.at(size_t(channel)).value_or(0.0f) == volts) return;
+    if (channel == 0 && volts != 0.0f) HeaterWatch::NoteHeaterDriven(true);
     DtAcq32& da = TheDtControls().DA;
     QString failure;
     int retries = 0;
@@ -446,6 +489,7 @@ void WriteAnalogLine(int channel, float volts) {
             StopADReads();
         }
     }
+    AfterOutputWrite();
     // An output that still fails cannot be trusted and the program cannot run without it:
     // the heater safe and the test ended, logged, then the message, and the program ends.
     if (!failure.isEmpty()) {

@@ -42,10 +42,6 @@ bool WaitReadPace(short mode);
 void ProcessReadSet(ReadSet& readSet);
 // The heater power stage and the heaters line off and the heater drive 0 V, best effort.
 void HeaterSafeState();
-// The same at a crash, inside its signal handler: the drive to 0 V, then the port with the
-// power stage and the heaters line off, straight to the module; nothing allocated, no lock,
-// no record.
-bool HeaterSafeStateAtCrash();
 // The analog input's error events, each raised after the acquisition stopped: the
 // operator is told, the heater goes off and the test is aborted; the next start of
 // acquisition takes the cycle up again.

@@ -28,6 +28,7 @@
 #include "instrument/chiller/chiller_control.h"
 #include "instrument/chiller/forms/frmChillerTest.h"
 #include "instrument/daq/das_calls.h"
+#include "instrument/daq/heater_watch.h"
 #include "instrument/daq/mcc/cbw_backend.h"
 #include "pdf/pdf_viewer.h"
 #include "pdf/test_report.h"
@@ -231,7 +232,9 @@ int RunProgram(int argc, char** argv) {
     SetEndHandler([&simulatedChiller, &simulatedCalibrator, name](int code, const QString& reason) {
         // A failure's reason stays on stderr, whether or not a window said it.
         if (code != 0 && !reason.isEmpty()) std::fprintf(stderr, "%s: %s\n", name, qPrintable(reason));
-        // The simulated devices' threads must be gone before exit tears the statics down.
+        // The program's own threads and the simulated devices' must be gone before exit tears
+        // the statics down.
+        HeaterWatch::Stop();
         simulatedChiller.reset();
         simulatedCalibrator.reset();
         QApplication::exit(code);
@@ -271,8 +274,12 @@ int RunProgram(int argc, char** argv) {
     MakeSafeAtExit();
     // Start-up ends in the ready state or in gauge zeroing, or ends the program.
     modControl::Main();
+    // The boards are set up: from here a tick held with the heater driven is watched from
+    // outside it. Without boards (demo mode) nothing can drive the heater.
+    if (!gbDemoMode && modDasCalls::DasReady()) HeaterWatch::Start();
     const int rc = QApplication::exec();
     EndSignals::StopWatching();
+    HeaterWatch::Stop();
     EnterSafeState();
     SetSafeStateHook(nullptr);
     SetCrashSafeState(nullptr);

@@ -9,6 +9,7 @@
 #include "core/utils.h"
 #include "instrument/daq/acquisition_timer.h"
 #include "instrument/daq/das_calls_mc.h"
+#include "instrument/daq/heater_watch.h"
 #include "instrument/daq/tick_mark.h"
 #include "instrument/pressure/contact_pressure.h"
 #include "platform/clock.h"
@@ -197,10 +198,13 @@ void SetADCSettlingTime(float seconds) {
 }
 
 void ReadCycle() {
-    const TickMark tick;
-    BoardCall call;
-    if (!gbDemoMode) StartADReads();
-    RunReadSetProcessor();
+    {
+        const TickMark tick;
+        BoardCall call;
+        if (!gbDemoMode) StartADReads();
+        RunReadSetProcessor();
+    }
+    HeaterWatch::AfterTick();
 }
 
 void StartADReads() {

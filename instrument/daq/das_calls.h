@@ -136,10 +136,16 @@ bool HeaterSwitchOffRefused();
 // Each program: what last reached the board drives the heater: a heater line (power stage
 // or heater enable) on with the drive away from 0 V.
 bool HeaterDriven();
+// Each program: the heater's safe state as a crash runs it inside its signal handler (the
+// function given to SetCrashSafeState) and the heater watch from its own thread: the drive to
+// 0 V and the heater lines off, straight to the board's backend; nothing allocated, no lock,
+// nothing read that the main thread writes but through atomics, no record. True when the
+// board took every write.
+bool HeaterSafeStateAtCrash();
 
 // The read-set processing (modUtils::ProcessReadSet) that ReadCycle runs after each
 // block: the sequencer installs it here, so this layer does not depend on it. Empty:
-// nothing runs.
+// nothing runs. Nor does it while the heater watch holds the heater safe.
 void SetReadSetProcessor(std::function<void()> processor);
 void RunReadSetProcessor();
 

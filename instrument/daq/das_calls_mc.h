@@ -66,10 +66,6 @@ bool DIOInputBit(int portType, unsigned short& value);
 // Best effort on every ending of the program and every board fault: heater power stage
 // and heater enable off, heater drive 0 V and the current command 0; errors ignored.
 void HeaterSafeState();
-// The same at a crash, inside its signal handler: the drive to 0 V, the stage's hold line and
-// the heater enable off, then the pre-charge line and the complement, straight to the board;
-// nothing allocated, no lock, no record. True when the board took every write.
-bool HeaterSafeStateAtCrash();
 
 // The library's text for an error code (gDasErrCode takes cbGetErrMsg's own code).
 QString LibraryErrorText(int code);

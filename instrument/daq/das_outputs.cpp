@@ -1,5 +1,6 @@
 // Orvalis_MC: digital lines, analog outputs, the USB-DIO24 and the enclosure door lock.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <memory>
 #include <utility>
@@ -7,6 +8,7 @@
 #include "core/globals.h"
 #include "core/utils.h"
 #include "instrument/daq/das_calls_mc.h"
+#include "instrument/daq/heater_watch.h"
 #include "instrument/daq/mcc/cbw_backend.h"
 #include "instrument/daq/mcc/cbw_counts.h"
 #include "instrument/pressure/contact_pressure.h"
@@ -26,6 +28,10 @@ namespace {
 std::array<float, 2> gAoutAsked;
 // The safe state could not confirm a heater line off.
 bool gbSwitchOffRefused;
+// The board the heater's outputs are on, for the writes made outside the main thread's view
+// (a crash's, the heater watch's): -1 while there is none (before the lines are set up, in
+// demo mode).
+std::atomic<int> gHeaterBoard{-1};
 }  // namespace
 
 void ResetDasOutputGlobals() {
@@ -34,6 +40,7 @@ void ResetDasOutputGlobals() {
     gbPulseTimerOn = false;
     gAoutAsked.fill(0.0f);
     gbSwitchOffRefused = false;
+    gHeaterBoard.store(-1);
 }
 // The reset above is the one place that states the start values; they are given at load.
 [[maybe_unused]] const bool kStartValues = RegisterGlobals(&ResetDasOutputGlobals);
@@ -67,32 +74,46 @@ const unsigned short kZeroVoltCounts = CbwCounts::ToCounts(CbwCounts::Span(BIP10
 
 // The level a line must have for the heater to be off.
 bool SafeLevel(int line) { return line == kHeaterEnableNotLine; }
+// The lines that switch the heater on: the power stage's two and the heater enable.
+bool HeaterLine(int line) {
+    return line == kStagePulseLine || line == kStageHoldLine || line == kHeaterEnableLine;
+}
+
+// After a write of the outputs: the heater watch's view of them, and its hold over them.
+void AfterOutputWrite() {
+    HeaterWatch::NoteHeaterDriven(modDasCalls::HeaterDriven());
+    HeaterWatch::KeepHeld();
+}
 
 // One write of an analog output, straight to the board; false, with the output recorded
 // as refusing, when the board did not take it.
 bool PutAnalog(int channel, float volts) {
     const QString name = modDasCalls::AnalogOutputName(channel);
     unsigned short counts = 0;
-    if (cbFromEngUnits(gDasBoard, BIP10VOLTS, volts, &counts) != NOERRORS ||
-        cbAOut(gDasBoard, channel, BIP10VOLTS, counts) != NOERRORS) {
+    const bool taken = cbFromEngUnits(gDasBoard, BIP10VOLTS, volts, &counts) == NOERRORS &&
+                       cbAOut(gDasBoard, channel, BIP10VOLTS, counts) == NOERRORS;
+    if (taken) {
+        gDasState.aout[static_cast<size_t>(channel)] = volts;
+        modDasCalls::OutputAnswered(name);
+    } else {
         modDasCalls::NoteOutputRefused(name);
-        return false;
     }
-    gDasState.aout[static_cast<size_t>(channel)] = volts;
-    modDasCalls::OutputAnswered(name);
-    return true;
+    AfterOutputWrite();
+    return taken;
 }
 
 // One write of a digital line, straight to the board; false, with the line recorded as
 // refusing, when the board did not take it.
 bool PutLine(int line, bool level) {
-    if (cbDBitOut(gDasBoard, AUXPORT, line, level ? 1 : 0) != NOERRORS) {
+    const bool taken = cbDBitOut(gDasBoard, AUXPORT, line, level ? 1 : 0) == NOERRORS;
+    if (taken) {
+        gDoutCache[static_cast<size_t>(line)] = level;
+        modDasCalls::OutputAnswered(DigitalLineName(line));
+    } else {
         modDasCalls::NoteOutputRefused(DigitalLineName(line));
-        return false;
     }
-    gDoutCache[static_cast<size_t>(line)] = level;
-    modDasCalls::OutputAnswered(DigitalLineName(line));
-    return true;
+    AfterOutputWrite();
+    return taken;
 }
 
 // The vendor's port probe: the number of the board's digital ports usable for output.
@@ -127,6 +148,7 @@ void clsTimer::mwXTimer_Tick() {
 namespace modDasCalls {
 
 void DoutInitSetup() {
+    gHeaterBoard.store(gbDemoMode ? -1 : gDasBoard);
     try {
         float revision = CURRENTREVNUM;
         gDasErrCode = cbDeclareRevision(&revision);
@@ -161,7 +183,10 @@ void SetDoutLine(int line, bool state) {
     if (gbDemoMode) return;
     if (line < 0 || line > kHeaterEnableNotLine)
         throw OrvalisError(9, QStringLiteral("Subscript out of range"));
+    // While the heater watch holds the heater safe, what the held tick asks switches nothing on.
+    if (HeaterLine(line) && HeaterWatch::Holding()) state = false;
     if (gDoutCache[static_cast<size_t>(line)] == state) return;
+    if (state && HeaterLine(line)) HeaterWatch::NoteHeaterDriven(true);
     // The cache follows the board only: a write that failed is tried again at the next
     // request, so a heater-off that did not reach the board is not forgotten. The heater
     // goes off and a running test ends; the heater enable's complement is left as the safe
@@ -188,8 +213,11 @@ void WriteAnalogLine(int channel, float volts) {
         // The board's range is all that limits an output; a value that is no number
         // drives nothing.
         volts = std::isnan(volts) ? 0.0f : std::clamp(volts, -kOutputRangeVolts, kOutputRangeVolts);
+        // While the heater watch holds the heater safe, the drive stays at 0 V.
+        if (channel == 0 && HeaterWatch::Holding()) volts = 0.0f;
         gAoutAsked[static_cast<size_t>(channel)] = volts;
         if (gDasState.aout[static_cast<size_t>(channel)] == volts) return;
+        if (channel == 0 && volts != 0.0f) HeaterWatch::NoteHeaterDriven(true);
         unsigned short counts = 0;
         if (cbFromEngUnits(gDasBoard, BIP10VOLTS, volts, &counts) != NOERRORS)
             EndProgram(1, QStringLiteral("cbFromEngUnits failed"));
@@ -197,6 +225,7 @@ void WriteAnalogLine(int channel, float volts) {
         for (int retry = 0; rc != NOERRORS && retry < kOutputRetries; ++retry)
             rc = cbAOut(gDasBoard, channel, BIP10VOLTS, counts);
         if (rc != NOERRORS) {
+            HeaterWatch::KeepHeld();
             // The output cannot be trusted: the heater goes off and a running test ends.
             gDasErrText = LibraryErrorText(rc);
             if (gDasErrText.isEmpty()) gDasErrText = QStringLiteral("Analog output failed");
@@ -204,6 +233,7 @@ void WriteAnalogLine(int channel, float volts) {
             return;
         }
         gDasState.aout[static_cast<size_t>(channel)] = volts;
+        AfterOutputWrite();
         OutputAnswered(AnalogOutputName(channel));
     } catch (const std::exception& e) {
         gDasErrText = Describe(e);
@@ -234,10 +264,12 @@ void HeaterSafeState() {
     }
 }
 
+// The drive to 0 V, the stage's hold line and the heater enable off, then the pre-charge line
+// and the complement.
 bool HeaterSafeStateAtCrash() {
     CbwBackend* board = CbwBackendInUse();
-    const int b = gDasBoard;
-    if (gbDemoMode || !board || b < 0) return true;
+    const int b = gHeaterBoard.load();
+    if (!board || b < 0) return true;
     bool taken = board->AOut(b, 0, BIP10VOLTS, kZeroVoltCounts) == NOERRORS;
     for (int line : {kStageHoldLine, kHeaterEnableLine, kStagePulseLine, kHeaterEnableNotLine})
         taken = board->DBitOut(b, AUXPORT, line, SafeLevel(line) ? 1 : 0) == NOERRORS && taken;

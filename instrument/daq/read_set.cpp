@@ -2,6 +2,7 @@
 #include <QString>
 
 #include "instrument/daq/das_calls.h"
+#include "instrument/daq/heater_watch.h"
 #include "platform/errors.h"
 #include "platform/global_state.h"
 
@@ -44,6 +45,10 @@ std::function<void()> gProcessor;
 void SetReadSetProcessor(std::function<void()> processor) { gProcessor = std::move(processor); }
 
 void RunReadSetProcessor() {
+    // A block taken after the heater watch made the heater safe goes no further: the test it
+    // would take on ends as the tick returns, and readings without the heater would tell of
+    // faults that are not there.
+    if (HeaterWatch::Holding()) return;
     if (gProcessor) gProcessor();
 }
 

@@ -1,15 +1,12 @@
 #include "instrument/daq/tick_mark.h"
 
-#include <atomic>
-
 #include "instrument/daq/das_calls.h"
-#include "platform/clock.h"
 #include "platform/prompt.h"
 
 namespace {
 // A tick may run procedures that tick again; only the outermost one counts.
 int gDepth = 0;
-std::atomic<int64_t> gStartedMs{-1};
+SharedMoment gStarted;
 
 // The check the prompt port makes of every window: asked inside a tick with the heater
 // driven, it would hold the heater driven with no tick watching it until it is answered.
@@ -18,13 +15,13 @@ bool HeaterDrivenInTick() { return TickMark::InTick() && modDasCalls::HeaterDriv
 }  // namespace
 
 TickMark::TickMark() {
-    if (gDepth++ == 0) gStartedMs.store(AppClock().MonotonicMs());
+    if (gDepth++ == 0) gStarted.Set(MomentNow());
 }
 
 TickMark::~TickMark() {
-    if (--gDepth == 0) gStartedMs.store(-1);
+    if (--gDepth == 0) gStarted.Set(std::nullopt);
 }
 
-bool TickMark::InTick() { return gStartedMs.load() >= 0; }
+bool TickMark::InTick() { return Started().has_value(); }
 
-int64_t TickMark::StartedMs() { return gStartedMs.load(); }
+std::optional<Moment> TickMark::Started() { return gStarted.Get(); }

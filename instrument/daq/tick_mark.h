@@ -2,8 +2,10 @@
 // Where the tick is. Each program's tick (Orvalis_MC's read cycle, the older module's
 // buffer processing) holds a TickMark while it runs, so that what must not happen inside a
 // tick (a window waiting for the operator while the heater is driven) can be known, and a
-// tick that does not come back can be seen from another thread.
-#include <cstdint>
+// tick that does not come back can be seen from another thread (the heater watch).
+#include <optional>
+
+#include "instrument/daq/moment.h"
 
 class TickMark {
   public:
@@ -14,7 +16,6 @@ class TickMark {
 
     // A tick is under way (on any thread's view).
     static bool InTick();
-    // The program clock's monotonic milliseconds at the start of the tick under way; -1
-    // when none is.
-    static int64_t StartedMs();
+    // When the tick under way began; empty when none is. Any thread may ask.
+    static std::optional<Moment> Started();
 };

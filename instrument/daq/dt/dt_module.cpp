@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -14,7 +15,8 @@
 
 namespace {
 
-DtBackend* gBackend = nullptr;
+// Read lock-free: the heater's crash writes find it from any thread.
+std::atomic<DtBackend*> gBackend{nullptr};
 Dt::Faults gFaults;
 
 struct Buffer {
@@ -34,6 +36,12 @@ std::set<DtEventSource*>& Controls() {
 
 // Takes a fault set for the next call of its kind: 0 when none.
 int TakeFault(int& fault) { return std::exchange(fault, 0); }
+// Runs what a test set to happen inside the next write of its kind.
+void RunDuring(Dt::Faults::During& during, int channel = -1) {
+    if (!during.run || (during.channel >= 0 && channel != during.channel)) return;
+    const std::function<void()> run = std::exchange(during.run, nullptr);
+    run();
+}
 int TakeFault(Dt::Faults::Repeated& fault, int channel = -1) {
     if (fault.code == 0 || fault.times == 0) return 0;
     if (fault.channel >= 0 && channel != fault.channel) return 0;
@@ -131,16 +139,21 @@ void DtAcq32::Raise(int code) {
     throw OrvalisError(code, Dt::ErrorText(code));
 }
 
-int DtAcq32::NumBoards() const { return gBackend ? static_cast<int>(gBackend->BoardNames().size()) : 0; }
+int DtAcq32::NumBoards() const {
+    DtBackend* backend = gBackend.load();
+    return backend ? static_cast<int>(backend->BoardNames().size()) : 0;
+}
 
 QString DtAcq32::BoardList(int index) const {
-    const QStringList names = gBackend ? gBackend->BoardNames() : QStringList();
+    DtBackend* backend = gBackend.load();
+    const QStringList names = backend ? backend->BoardNames() : QStringList();
     return index >= 0 && index < names.size() ? names[index] : QString();
 }
 
 void DtAcq32::SetBoard(const QString& name) {
     lastError_ = 0;
-    if (!gBackend || name.isEmpty() || !gBackend->BoardNames().contains(name)) Raise(Dt::kErrNoBoard);
+    DtBackend* backend = gBackend.load();
+    if (!backend || name.isEmpty() || !backend->BoardNames().contains(name)) Raise(Dt::kErrNoBoard);
     board_ = name;
     configured_ = false;
 }
@@ -234,9 +247,9 @@ void DtAcq32::FillNext() {
     Buffer& b = gBuffers[h];
     const int n = static_cast<int>(channels_.size());
     const double span = double(MaxRange()) - MinRange();
+    DtBackend* backend = gBackend.load();
     for (int i = 0; i < b.samples; ++i) {
-        const double v =
-            gBackend ? gBackend->SampleVolts(channels_[size_t(i % n)]) * gains_[size_t(i % n)] : 0;
+        const double v = backend ? backend->SampleVolts(channels_[size_t(i % n)]) * gains_[size_t(i % n)] : 0;
         const double full = std::ldexp(1.0, resolution_);
         const double counts = std::clamp(std::round((v - MinRange()) / span * full), 0.0, full - 1);
         const int c = static_cast<int>(counts);
@@ -250,7 +263,8 @@ void DtAcq32::FillNext() {
 
 void DtAcq32::DeliverDue(qint64 nowMs) {
     while (running_ && !ready_.empty() && nowMs >= dueMs_) {
-        if (const int error = gBackend ? gBackend->TakeErrorEvent() : 0) {
+        DtBackend* backend = gBackend.load();
+        if (const int error = backend ? backend->TakeErrorEvent() : 0) {
             running_ = false;
             pendingErrors_.push_back(error);
             break;
@@ -289,6 +303,7 @@ void DtAcq32::PutSingleValue(int channel, double gain, int32_t value) {
     if (!BoardSelected()) return;  // an instance without a board (demo mode) drops the value
     if (configuredType_ == Dt::kAnalogOut) {
         NeedConfigured(Dt::kAnalogOut);
+        RunDuring(gFaults.duringAnalogOut, channel);
         if (const int fault = TakeFault(gFaults.analogOut, channel)) Raise(fault);
         if (channel < 0 || channel > 1) Raise(Dt::kErrBadArgument);
         const double span = double(MaxRange()) - MinRange();
@@ -296,13 +311,14 @@ void DtAcq32::PutSingleValue(int channel, double gain, int32_t value) {
         const double volts = encoding_ == Dt::kTwosComplement
                                  ? (MinRange() + MaxRange()) / 2 + value * span / full
                                  : MinRange() + value * span / full;
-        if (gBackend) gBackend->SetAnalogOut(channel, volts * gain);
+        if (DtBackend* backend = gBackend.load()) backend->SetAnalogOut(channel, volts * gain);
         return;
     }
     NeedConfigured(Dt::kDigitalOut);
+    RunDuring(gFaults.duringDigitalOut);
     if (const int fault = TakeFault(gFaults.digitalOut)) Raise(fault);
     if (channel != 0 || value < 0 || value > 255) Raise(Dt::kErrBadArgument);
-    if (gBackend) gBackend->WriteDigitalPort(unsigned(value));
+    if (DtBackend* backend = gBackend.load()) backend->WriteDigitalPort(unsigned(value));
 }
 
 int32_t DtAcq32::GetSingleValue(int channel, double) {
@@ -311,7 +327,8 @@ int32_t DtAcq32::GetSingleValue(int channel, double) {
     NeedConfigured(Dt::kDigitalIn);
     if (const int fault = TakeFault(gFaults.digitalIn)) Raise(fault);
     if (channel != 0) Raise(Dt::kErrBadArgument);
-    return gBackend ? int32_t(gBackend->ReadDigitalPort() & 0xFF) : 0;
+    DtBackend* backend = gBackend.load();
+    return backend ? int32_t(backend->ReadDigitalPort() & 0xFF) : 0;
 }
 
 // ---- Buffer-memory library ----

@@ -70,6 +70,14 @@ struct Faults {
         int channel = -1;
     };
     Repeated analogOut, digitalOut, digitalIn;
+    // Runs once inside the next single value written to analog output `channel` (any when
+    // channel < 0) or to the digital port, before the module has it: a module that holds the
+    // program up in the middle of a write.
+    struct During {
+        std::function<void()> run;
+        int channel = -1;
+    };
+    During duringAnalogOut, duringDigitalOut;
 };
 Faults& TheFaults();
 

@@ -5,6 +5,7 @@
 #include "instrument/daq/mcc/cbw.h"
 
 #include <QString>
+#include <atomic>
 #include <cstring>
 #include <initializer_list>
 
@@ -14,7 +15,8 @@
 
 namespace {
 
-CbwBackend* gBackend = nullptr;
+// Read lock-free: the heater's crash writes find it from any thread.
+std::atomic<CbwBackend*> gBackend{nullptr};
 
 const char* ErrText(int code) {
     switch (code) {
@@ -86,8 +88,8 @@ const char* ErrText(int code) {
 // The backend that serves a call on boardNum, or the code the layer answers itself.
 int Route(int boardNum, CbwBackend*& backend) {
     if (boardNum < 0 || boardNum >= MAXBOARDS) return BADBOARD;
-    if (!gBackend) return BOARDNOTFOUND;
-    backend = gBackend;
+    backend = gBackend.load();
+    if (!backend) return BOARDNOTFOUND;
     return NOERRORS;
 }
 
@@ -111,7 +113,8 @@ int cbDeclareRevision(float*) { return CbwSeam::Enter(CbwCall::DeclareRevision);
 int cbErrHandling(int, int) { return CbwSeam::Enter(CbwCall::ErrHandling); }
 
 int cbGetErrMsg(int errCode, char* errMsg) {
-    if (errCode >= VENDORERRBASE && gBackend && gBackend->ErrorText(errCode, errMsg)) {
+    CbwBackend* backend = gBackend.load();
+    if (errCode >= VENDORERRBASE && backend && backend->ErrorText(errCode, errMsg)) {
         errMsg[ERRSTRLEN - 1] = '\0';
         return NOERRORS;
     }
@@ -148,17 +151,20 @@ int cbSetConfig(int infoType, int boardNum, int devNum, int configItem, int conf
 
 HGLOBAL cbWinBufAlloc(int numPoints) {
     if (CbwSeam::Enter(CbwCall::WinBufAlloc)) return 0;
-    return gBackend ? gBackend->WinBufAlloc(numPoints) : 0;
+    CbwBackend* backend = gBackend.load();
+    return backend ? backend->WinBufAlloc(numPoints) : 0;
 }
 
 int cbWinBufFree(HGLOBAL memHandle) {
     if (int e = CbwSeam::Enter(CbwCall::WinBufFree)) return e;
-    return gBackend ? gBackend->WinBufFree(memHandle) : BADMEMHANDLE;
+    CbwBackend* backend = gBackend.load();
+    return backend ? backend->WinBufFree(memHandle) : BADMEMHANDLE;
 }
 
 int cbWinBufToArray(HGLOBAL memHandle, unsigned short* dataArray, int firstPoint, int count) {
     if (int e = CbwSeam::Enter(CbwCall::WinBufToArray)) return e;
-    return gBackend ? gBackend->WinBufToArray(memHandle, dataArray, firstPoint, count) : BADMEMHANDLE;
+    CbwBackend* backend = gBackend.load();
+    return backend ? backend->WinBufToArray(memHandle, dataArray, firstPoint, count) : BADMEMHANDLE;
 }
 
 int cbAInScan(int boardNum, int lowChan, int highChan, int count, int* rate, int range, HGLOBAL memHandle,

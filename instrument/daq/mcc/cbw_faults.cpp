@@ -1,6 +1,8 @@
 #include "instrument/daq/mcc/cbw_faults.h"
 
 #include <array>
+#include <optional>
+#include <utility>
 
 #include "instrument/daq/mcc/cbw.h"
 #include "instrument/daq/mcc/cbw_internal.h"
@@ -19,6 +21,14 @@ QStringList gLog;
 int gLogKeepers = 0;  // KeepLog calls not yet dropped
 bool gScanStalls = false;
 std::function<void()> gAfterStatus;
+
+// What runs inside the next call of its kind.
+struct During {
+    CbwCall call;
+    int channel;
+    std::function<void()> run;
+};
+std::optional<During> gDuring;
 
 // A scan held running, with the samples and index it had when it was held.
 struct Stall {
@@ -46,8 +56,13 @@ void SetScanStalls(bool stalls) {
 
 void AfterStatus(std::function<void()> hook) { gAfterStatus = std::move(hook); }
 
+void DuringNext(CbwCall call, std::function<void()> during, int channel) {
+    gDuring = During{call, channel, std::move(during)};
+}
+
 void Clear() {
     gAfterStatus = nullptr;
+    gDuring.reset();
     gFaults.fill(Fault{});
     gCalls.fill(0);
     gLog.clear();
@@ -69,6 +84,10 @@ namespace CbwSeam {
 
 int Enter(CbwCall call, int board, int channel) {
     ++gCalls[static_cast<size_t>(call)];
+    if (gDuring && gDuring->call == call && (gDuring->channel < 0 || gDuring->channel == channel)) {
+        const std::function<void()> run = std::move(std::exchange(gDuring, std::nullopt)->run);
+        run();
+    }
     Fault& f = gFaults[static_cast<size_t>(call)];
     if (f.times == 0 || (f.board >= 0 && f.board != board) || (f.channel >= 0 && f.channel != channel))
         return 0;

@@ -1,7 +1,7 @@
 #pragma once
 // Test seam of the board layer: make chosen calls fail with a chosen library code,
-// stall scans, hold the program up after a status answer, and count the calls that
-// reached the layer.
+// stall scans, hold the program up after a status answer or inside a call, and count the
+// calls that reached the layer.
 #include <QStringList>
 #include <functional>
 
@@ -42,6 +42,10 @@ void SetScanStalls(bool stalls);
 // Runs after each scan status the board answered, as a machine that holds the program up
 // right then; nullptr: none.
 void AfterStatus(std::function<void()> hook);
+// Runs `during` once, inside the next call of `call` (on the output channel or digital line
+// `channel` when channel >= 0) before the board has it: a board that holds the program up in
+// the middle of that call, as a stalled USB link does.
+void DuringNext(CbwCall call, std::function<void()> during, int channel = -1);
 // Removes every fault, clears the counts and the call log.
 void Clear();
 // The call log is kept only while a test asks for it: from KeepLog until as many

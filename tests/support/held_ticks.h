@@ -1,0 +1,143 @@
+#pragma once
+// The heater watch over a held tick, on the virtual clock, for both programs' tests. The
+// program's watch looks from a thread of its own four times a second of the wall; here each
+// look runs on a thread of its own while the test's thread waits for it (the look sees the
+// program standing still), at whole seconds of the program's clock.
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+#include <QString>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "instrument/daq/heater_watch.h"
+#include "instrument/daq/tick_mark.h"
+#include "platform/clock.h"
+#include "platform/prompt.h"
+#include "sim/instrument.h"
+#include "tests/support/test_env.h"
+
+namespace HeldTicks {
+
+// One look of the watch, from a thread of its own; true when it made the heater safe.
+inline bool WatchLooks() {
+    bool madeSafe = false;
+    std::thread([&madeSafe] { madeSafe = HeaterWatch::Look(); }).join();
+    return madeSafe;
+}
+
+// The watch looking at each whole second of the clock while this lives, on every tick
+// however it goes.
+class WatchEverySecond {
+  public:
+    explicit WatchEverySecond(VirtualClock& clock) : state_(std::make_shared<State>()) {
+        state_->nextMs = clock.MonotonicMs() + 1000;
+        clock.AddListener([state = state_, &clock](qint64) {
+            if (!state->on || clock.MonotonicMs() < state->nextMs) return;
+            state->nextMs = clock.MonotonicMs() + 1000;
+            ++state->looks;
+            if (WatchLooks()) ++state->madeSafe;
+        });
+    }
+    ~WatchEverySecond() { state_->on = false; }
+    WatchEverySecond(const WatchEverySecond&) = delete;
+    WatchEverySecond& operator=(const WatchEverySecond&) = delete;
+
+    int Looks() const { return state_->looks; }
+    int MadeSafe() const { return state_->madeSafe; }
+
+  private:
+    struct State {
+        bool on = true;
+        qint64 nextMs = 0;
+        int looks = 0;
+        int madeSafe = 0;
+    };
+    std::shared_ptr<State> state_;
+};
+
+// What the instrument's outputs held at one look of the watch.
+struct Look {
+    int64_t tickHeldMs;  // since the tick under way began; -1: no tick under way
+    bool stageOn;
+    double drive;
+    double core;  // °C
+};
+
+inline Look LookNow(const VirtualClock& clock) {
+    const std::optional<Moment> tick = TickMark::Started();
+    const Sim::Instrument::Outputs out = Sim::TheInstrument().OutputsNow();
+    return {tick ? clock.MonotonicMs() - tick->programMs : -1, out.stageOn, out.drive,
+            Sim::TheInstrument().Now().tc1};
+}
+
+// The program held where it stands for `seconds` of the clock (a write that stalls, a
+// window nobody answers), the watch looking each second; what each look saw.
+inline std::vector<Look> HoldFor(VirtualClock& clock, int seconds) {
+    std::vector<Look> looks;
+    for (int s = 0; s < seconds; ++s) {
+        clock.Advance(1000);
+        WatchLooks();
+        looks.push_back(LookNow(clock));
+    }
+    return looks;
+}
+
+inline bool Safe(const Look& l) { return !l.stageOn && std::fabs(l.drive) < 0.001; }
+
+// The heater was driven at every look before the tick had been held the watch's limit, and
+// safe at every look from then on.
+inline void ExpectSafeFromTheWatchsLimit(const std::vector<Look>& looks) {
+    ASSERT_FALSE(looks.empty());
+    ASSERT_GE(looks.back().tickHeldMs, HeaterWatch::kLimitMs) << "held too short";
+    for (const Look& l : looks) {
+        SCOPED_TRACE(testing::Message() << "held " << l.tickHeldMs << " ms");
+        EXPECT_EQ(Safe(l), l.tickHeldMs >= HeaterWatch::kLimitMs);
+    }
+}
+
+inline const QString kTitle = QStringLiteral("Heater Watch Abort");
+inline const QString kToldText = QStringLiteral("with the heater on: the heater was switched off after");
+
+// The operator is told once the tick has returned, with the heater safe.
+inline void ExpectTheMessage(ScriptedPrompt& prompt) {
+    prompt.ExpectMsgBox(kToldText, Vb::vbOK, Vb::vbExclamation, kTitle);
+}
+
+// The watch's messages seen, with what each says of the hold: seconds held, seconds to the
+// safe state.
+struct Told {
+    QString text;
+    int heldS = -1;
+    int safeAfterS = -1;
+};
+inline std::vector<Told> WatchMessages(const ScriptedPrompt& prompt) {
+    static const QRegularExpression kSeconds(
+        "^The program was held up for (\\d+) seconds with the heater on: the heater was switched "
+        "off after (\\d+) seconds\\.");
+    std::vector<Told> told;
+    for (const SeenPrompt& p : prompt.Seen()) {
+        if (p.title != kTitle) continue;
+        const QRegularExpressionMatch m = kSeconds.match(p.text);
+        told.push_back(
+            {p.text, m.hasMatch() ? m.captured(1).toInt() : -1, m.hasMatch() ? m.captured(2).toInt() : -1});
+    }
+    return told;
+}
+
+// Told once, that the tick was held at least `heldS` seconds and the heater switched off
+// within the watch's time, then (on a line of its own; empty: nothing) that the running test
+// or step has ended.
+inline void ExpectToldOnce(const ScriptedPrompt& prompt, int heldS, const QString& ended) {
+    const std::vector<Told> told = WatchMessages(prompt);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_GE(told[0].heldS, heldS) << told[0].text.toStdString();
+    EXPECT_GE(told[0].safeAfterS, HeaterWatch::kLimitMs / 1000) << told[0].text.toStdString();
+    EXPECT_LE(told[0].safeAfterS, HeaterWatch::kLimitMs / 1000 + 1) << told[0].text.toStdString();
+    EXPECT_EQ(told[0].text.section("\r\n", 1), ended) << told[0].text.toStdString();
+}
+
+}  // namespace HeldTicks
