@@ -5,6 +5,7 @@
 #include "instrument/daq/das_calls.h"
 #include "platform/clock.h"
 #include "platform/prompt.h"
+#include "platform/windows_after_tick.h"
 
 namespace {
 // A tick may run procedures that tick again; only the outermost one counts.
@@ -22,7 +23,9 @@ TickMark::TickMark() {
 }
 
 TickMark::~TickMark() {
-    if (--gDepth == 0) gStartedMs.store(-1);
+    if (--gDepth != 0) return;
+    gStartedMs.store(-1);
+    TickReturned();
 }
 
 bool TickMark::InTick() { return gStartedMs.load() >= 0; }
