@@ -209,7 +209,7 @@ bool TcAllOk(short n) {
         return !TcOutOfRange(LatestTc(1), false) && !TcOutOfRange(LatestTc(2), false) &&
                !TcOutOfRange(LatestTc(3), false);
     if (n < 0 || n > 3) {
-        MsgBox(QStringLiteral("modUtils.TcAllOk Error"), Vb::vbOKOnly);
+        ErrorMsgBox(QStringLiteral("modUtils.TcAllOk Error"), Vb::vbOKOnly);
         return false;
     }
     if (TcOutOfRange(LatestTc(n), false)) {
