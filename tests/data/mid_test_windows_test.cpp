@@ -14,6 +14,7 @@
 #include "core/data_services.h"
 #include "core/folders.h"
 #include "data/test_data_services.h"
+#include "tests/pdf/pdf_test_support.h"
 #include "tests/sequencer/simulated_test_rig.h"
 
 namespace {
@@ -38,6 +39,12 @@ class WindowsWhileHeating : public SimulatedTestRig, public testing::WithParamIn
   public:
     Sim::SimChiller& Chiller() { return chiller_; }
     MainWindowServices& MainWindow() { return window_; }
+    // A continuous test whose results each write their one-page report.
+    void ContinuousTestWithReports(bool fonts) {
+        gContCount = 1;
+        SysParams[kSp_PDFdataWrite] = 1.0;
+        if (fonts) InstallFonts(root_.appDir());
+    }
 
     // A temperature batch whose second step, at 20 °C, sets the chiller lower while the heater
     // still drives the first step's power.
@@ -86,6 +93,26 @@ const std::vector<Window>& Windows() {
          nullptr,
          nullptr,
          {{ExpectedPrompt::Message, "Error in modFileUtils.WriteExcelFile: ", kError, ""}},
+         Then::GoesOn,
+         nullptr},
+        {"ContinuousResultReportWithoutFonts",
+         [](WindowsWhileHeating& t) { t.ContinuousTestWithReports(false); },
+         {},
+         nullptr,
+         nullptr,
+         {{ExpectedPrompt::Message, "Error in WritePDF: ", Vb::vbOKOnly | Vb::vbExclamation, ""}},
+         Then::GoesOn,
+         nullptr},
+        {"ContinuousResultReportLogoUnreadable",
+         [](WindowsWhileHeating& t) {
+             t.ContinuousTestWithReports(true);
+             WriteBytes(gsCommonDataPath + "Logosml.jpg", "no picture");
+         },
+         {},
+         nullptr,
+         nullptr,
+         {{ExpectedPrompt::Message, "Impossible d'inclure l'image dans le fichier PDF.", kError,
+           "Fichier Image - Vellumor 4.0"}},
          Then::GoesOn,
          nullptr},
         {"ChillerSetByHandAtABatchStep",
