@@ -95,6 +95,20 @@ const std::vector<Window>& Windows() {
          {{ExpectedPrompt::Message, "Error in modFileUtils.WriteExcelFile: ", kError, ""}},
          Then::GoesOn,
          nullptr},
+        // The save fails: the test ends, told in the order it happened.
+        {"ContinuousResultDataFileUnwritable",
+         [](WindowsWhileHeating&) {
+             gContCount = 1;
+             QDir().mkpath(gsDataFolder + "Sample1_TIM.txt");
+         },
+         {},
+         nullptr,
+         nullptr,
+         {{ExpectedPrompt::Message, "Error in WriteDataToFile @,", kError, ""},
+          {ExpectedPrompt::Message, "Data-to-file Save was Unsuccessful at Test Completion.", Vb::vbOKOnly,
+           "File Saving Error"}},
+         Then::Ended,
+         nullptr},
         {"ContinuousResultReportWithoutFonts",
          [](WindowsWhileHeating& t) { t.ContinuousTestWithReports(false); },
          {},
