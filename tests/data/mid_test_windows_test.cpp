@@ -201,3 +201,29 @@ INSTANTIATE_TEST_SUITE_P(Windows, WindowsWhileHeating, testing::ValuesIn(Windows
                          });
 
 }  // namespace
+
+namespace {
+
+class HumidityAtABatchStep : public SimulatedTestRig {};
+
+// The lab's dew point rises while the first step of a temperature batch heats: the next step,
+// which starts with the heater still driven, asks nothing and goes on at the floor.
+TEST_F(HumidityAtABatchStep, TheFloorHoldsWithoutAQuestion) {
+    SysParams[kSp_ChillerFixedTemp] = 0.0;
+    SysParams[kSp_BatchType] = 1.0;
+    const char* entries[] = {"50", "50", "0", "0", "0", "0"};
+    for (int i = 0; i < kSp_BatchCount; ++i) SysParams[kSp_Batch + i] = QString(entries[i]);
+    gbTempBatch = true;
+    prompt_.AllowModeless("frmResistWaitForTemp");
+    PressStart();
+    TickUntil([] { return gTestState == 5; });
+    ASSERT_EQ(gTestState, 5);
+    ambient_.dewPoint = 19;
+    TickUntil([] { return gTestState == 2 && gBatchIndex == 1; });
+    ASSERT_EQ(gBatchIndex, 1);
+    EXPECT_EQ(gChillerSetPt, 21) << "two degrees above the dew point";
+    EXPECT_TRUE(prompt_.AllAnswered());
+    EXPECT_EQ(TestLogLines().filter("user continuing with set point limited by dewpoint").size(), 1);
+}
+
+}  // namespace
