@@ -78,10 +78,20 @@ bool CoolantFails(bool strict) {
 // The heater's readings in the step's mode (0 before the stage is on): nothing while they
 // are plausible, else why the step ends, empty when CheckVIP has told the operator itself.
 // A step ends at the first sighting of a fault, which CheckVIP would tell only at its
-// second: the step tells it, and keeps it in the error log.
+// second: the step tells it in its own words, and keeps it in the error log with what was
+// measured, the heater safe first.
 std::optional<QString> HeaterReadingsFault(short mode) {
     if (modUtils::CheckVIP(mode)) return std::nullopt;
-    if (!modUtils::FaultAwaitsSecondSighting()) return QString();
+    const short fault = modUtils::FaultAwaitingSecondSighting();
+    if (fault == 0) return QString();
+    EnterSafeState();
+    if (fault == modUtils::kPressureFault) {
+        // Its text holds the pressures commanded and measured.
+        const QString text = modUtils::FaultText(fault);
+        modFileUtils::ErrorLog(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral(". ")) +
+                               ". Heater calibration step ended.");
+        return text;
+    }
     const QString text =
         QStringLiteral("Voltage/current readings are abnormal which suggests a hardware problem.");
     modFileUtils::ErrorLog(text + " Heater calibration step ended at " +
@@ -134,6 +144,14 @@ void FileOpenCurrentRecord() {
     if (!gCalWork.ICalRecordOpen) return;
     gCalWork.ICalRecordOpen = false;
     modTcCal::FileVICalData(gICalLines, 2);
+}
+
+// The current record's last lines may ask the operator for the reference standards: the
+// heater is off before they do.
+void FinishCurrentStep() {
+    modUtils::HeaterPowerOnOff(false);
+    HeaterCurrent(0);
+    modTcCal::FinishVICal(1);
 }
 
 void EndCurrentStep(const QString& message) {
@@ -206,7 +224,7 @@ void CurrentEntryTick() {
     if (level < 1 || level > kLevels) return EndCurrentStep(QString());
     if (kMinAmpsShare * gIcalLevels[size_t(level)] > Displayed(1)) {
         if (level == kLevels) {
-            modTcCal::FinishVICal(1);
+            FinishCurrentStep();
             return EndCurrentStep(QString());
         }
         EndingMessage(QStringLiteral("Measured current is insufficient for calibration!"));
@@ -226,7 +244,7 @@ void CurrentEntryTick() {
         gCalibState = 2;
         gCalWork.ILevel = short(level + 1);
     } else {
-        modTcCal::FinishVICal(1);
+        FinishCurrentStep();
         EndCurrentStep(QString());
     }
 }

@@ -68,8 +68,7 @@ void RunStockMove(const char* procedure, Moves moves) {
     try {
         moves();
     } catch (const OrvalisError& e) {
-        MsgBox(QString("Error in ") + procedure + ": " + e.Description(), Vb::vbOKOnly);
-        EndProgram(1, QString(procedure) + ": " + e.Description());
+        EndProgramWithMessage(QString("Error in ") + procedure + ": " + e.Description(), Vb::vbOKOnly);
     }
 }
 

@@ -18,6 +18,7 @@
 #include "platform/prompt.h"
 #include "platform/text_file.h"
 #include "platform/vb_format.h"
+#include "platform/windows_after_tick.h"
 
 float gHobbsHours;
 
@@ -104,7 +105,7 @@ QString WriteErrorLog(const QString& text) {
 
 void ErrorLog(const QString& text) {
     const QString failure = WriteErrorLog(text);
-    if (!failure.isEmpty()) modUtils::ReportError(0, "ErrorLog", failure);
+    if (!failure.isEmpty()) modUtils::ReportErrorAfterTick("ErrorLog", failure);
 }
 
 void ErrorLogIfWritable(const QString& text) { WriteErrorLog(text); }
@@ -129,7 +130,7 @@ void SavePowerHistory(const PowerHistoryTable& table) {
             throw OrvalisError(kErrDeviceIO,
                                "Could not write to " + QFileInfo(path).fileName() + " (" + why + ")");
     } catch (const OrvalisError& e) {
-        modUtils::ReportError(0, "SavePowerHistory", e.Description());
+        modUtils::ReportErrorAfterTick("SavePowerHistory", e.Description());
     }
 }
 
@@ -166,7 +167,7 @@ QString HobbsMeterUpdate(const QString& minutes) {
                                "Could not write to " + QFileInfo(path).fileName() + " (" + why + ")");
         return result;
     } catch (const OrvalisError& e) {
-        modUtils::ReportError(0, "HobbsMeterUpdate", e.Description());
+        modUtils::ReportErrorAfterTick("HobbsMeterUpdate", e.Description());
         return QString();
     }
 }
@@ -184,7 +185,8 @@ void WriteTcErrorFile(const TcErrorTable& table) {
     }
     QString why = QStringLiteral("no log folder");
     if (gsLogPath.isEmpty() || !TextFile::AppendLines(gsLogPath + "TcErrorLog.txt", lines, &why)) {
-        MsgBox("Error in WriteTcErrorFile: Could not write to TcErrorLog.txt (" + why + ")", Vb::vbOKOnly);
+        MsgBoxAfterTick("Error in WriteTcErrorFile: Could not write to TcErrorLog.txt (" + why + ")",
+                        Vb::vbOKOnly);
         return;
     }
     TestLog(kTl_StatusAlways, "Tc1 exceeds hi-limit-trip-temp");

@@ -41,8 +41,8 @@ void SetModelConstants() {
     } else if (model == 9201 || model == 9221) {
         gConst = kSecondLine;
     } else {
-        MsgBox("Unknown tester model number stored in Sysparam.dat", Vb::vbOKOnly, "Conduvant Model Error");
-        EndProgram(1, "Unknown tester model number");
+        EndProgramWithMessage("Unknown tester model number stored in Sysparam.dat", Vb::vbOKOnly,
+                              "Conduvant Model Error");
     }
     gbSecondModel = model > 9199;
 }

@@ -267,8 +267,8 @@ void TestLog(short code, const QString& text) {
     } catch (const OrvalisError& e) {
         if (gReportingOwnFailure) return;
         gReportingOwnFailure = true;
-        modUtils::ReportError(0, "TestLog, RecCode=" + Num(code) + " @ TestState = " + Num(gTestState),
-                              e.Description());
+        modUtils::ReportErrorAfterTick("TestLog, RecCode=" + Num(code) + " @ TestState = " + Num(gTestState),
+                                       e.Description());
         gReportingOwnFailure = false;
     }
 }

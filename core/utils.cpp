@@ -14,9 +14,12 @@
 #include "core/test_log.h"
 #include "platform/clock.h"
 #include "platform/errors.h"
+#include "platform/global_state.h"
+#include "platform/program_end.h"
 #include "platform/prompt.h"
 #include "platform/serial_port.h"
 #include "platform/vb_format.h"
+#include "platform/windows_after_tick.h"
 
 namespace modUtils {
 
@@ -110,13 +113,45 @@ std::optional<QDateTime> ReadDateText(const QString& text) {
 
 }  // namespace
 
-void ReportError(short mode, const QString& procedure, const QString& description) {
+namespace {
+std::function<void()> gEndRunningTest;
+
+void ResetReportHook() { gEndRunningTest = nullptr; }
+[[maybe_unused]] const bool kReportHookStart = RegisterGlobals(&ResetReportHook);
+
+QString Report(const QString& procedure, const QString& description) {
     const QString report = "Error in " + procedure + ": " + QChar('\r') + description;
     modFileUtils::TestLog(modFileUtils::kTl_Elapsed, report);
+    return report;
+}
+}  // namespace
+
+void SetReportEndsRunningTest(std::function<void()> endRunningTest) {
+    gEndRunningTest = std::move(endRunningTest);
+}
+
+int ErrorMsgBox(const QString& text, int style, const QString& title) {
+    if (WindowWouldHoldHeatedTick()) {
+        EnterSafeState();
+        try {
+            if (gEndRunningTest) gEndRunningTest();
+        } catch (const std::exception&) {
+            // An output that failed on the way has been told; the heater is as safe as it can be.
+        }
+    }
+    return MsgBox(text, style, title);
+}
+
+void ReportError(short mode, const QString& procedure, const QString& description) {
+    const QString report = Report(procedure, description);
     if (mode == kReportShow)
-        MsgBox(report, Vb::vbCritical | Vb::vbOKOnly);
+        ErrorMsgBox(report, Vb::vbCritical | Vb::vbOKOnly);
     else if (mode == kReportWarn)
-        MsgBox(description, Vb::vbExclamation | Vb::vbOKOnly);
+        ErrorMsgBox(description, Vb::vbExclamation | Vb::vbOKOnly);
+}
+
+void ReportErrorAfterTick(const QString& procedure, const QString& description) {
+    MsgBoxAfterTick(Report(procedure, description), Vb::vbCritical | Vb::vbOKOnly);
 }
 
 void Delay(float seconds, bool noEvents) { WaitMs(double(seconds) * 1000.0, !noEvents); }
@@ -176,6 +211,10 @@ bool VideoModeOk() {
 
 void ShowGeneralMessage(const QString& message, const QString& title) {
     prompt().ShowForm("frmGeneralMessage", {{"message", message}, {"title", title}});
+}
+
+void ShowGeneralMessageAfterTick(const QString& message, const QString& title) {
+    ShowFormAfterTick("frmGeneralMessage", {{"message", message}, {"title", title}});
 }
 
 void CheckExcelInstalled() {

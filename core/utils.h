@@ -16,8 +16,20 @@ namespace modUtils {
 constexpr short kReportShow = 0;
 constexpr short kReportWarn = 1;
 // Writes "Error in " + procedure + ": " + CR + description to the test log (record
-// code 12) and shows it by mode. Changes no state.
+// code 12) and shows it by mode. A report shown inside a tick that drives the heater would
+// hold every check of the heater until answered: the heater is made safe and the running test
+// (or heater calibration step) ended first.
 void ReportError(short mode, const QString& procedure, const QString& description);
+// The message of an error the program meets. Shown inside a tick that drives the heater it
+// would hold every check of the heater until answered: the heater is made safe and the running
+// test (or heater calibration step) ended first. ReportError shows its reports so.
+int ErrorMsgBox(const QString& text, int style, const QString& title = QString());
+// Mode 0 for a failure the test goes on heating after (a write that failed mid-test): logged
+// at once and shown once no tick that drives the heater waits for it.
+void ReportErrorAfterTick(const QString& procedure, const QString& description);
+// What ends the running test or heater calibration step for a report (the sequencer's,
+// installed with it); none: nothing is ended.
+void SetReportEndsRunningTest(std::function<void()> endRunningTest);
 
 // ---- Waits ------------------------------------------------------------------------
 // Waits the given time (fractions allowed), letting window events in on every pass
@@ -72,6 +84,9 @@ bool VideoModeOk();
 // Shows "frmGeneralMessage" modally with args "message" and "title"; returns when
 // the operator presses Continue.
 void ShowGeneralMessage(const QString& message, const QString& title);
+// The same message while a test goes on heating: shown once no tick that drives the heater
+// waits for it (platform/windows_after_tick.h).
+void ShowGeneralMessageAfterTick(const QString& message, const QString& title);
 // Start-up test for a spreadsheet program (LibreOffice on this platform); when
 // none is found "frmSystemExcelInstallPrompt" is shown modally.
 void CheckExcelInstalled();

@@ -15,6 +15,7 @@
 #include "platform/prompt.h"
 #include "platform/text_file.h"
 #include "platform/vb_format.h"
+#include "platform/windows_after_tick.h"
 #include "sequencer/baseline_checks.h"
 #include "sequencer/sequencer_globals.h"
 
@@ -157,7 +158,7 @@ void SaveBLCheck(float rr20, float rr30, float ratio20, float ratio30, float rat
         indent + "Ratio23 = " + Vb::Format(ratio23, "0.00") + " vs Limit " + Vb::Format(limit + 0.1f, "0.0")};
     QString why;
     if (!TextFile::AppendLines(GetBLCheckFileName(), lines, &why))
-        MsgBox("Error in SaveBLCheck: " + why, Vb::vbExclamation);
+        MsgBoxAfterTick("Error in SaveBLCheck: " + why, Vb::vbExclamation);  // the baseline goes on
 }
 
 }  // namespace modFileUtils

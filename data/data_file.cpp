@@ -210,7 +210,8 @@ bool WriteDataToFile(bool bHobbs) {
         ReadWriteMacroFile(false, false);
         progress = QStringLiteral("Ending data writing");
     } catch (const std::exception& e) {
-        modUtils::ReportError(modUtils::kReportShow, "WriteDataToFile @," + progress, Description(e));
+        // The failed save ends the test (the heater safe) before this shows.
+        modUtils::ReportErrorAfterTick("WriteDataToFile @," + progress, Description(e));
     }
     if (acquiring) modDasCalls::StartADReads();
     return result;

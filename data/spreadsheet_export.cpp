@@ -80,8 +80,8 @@ void WriteExcelFile(const QStringList& row, short /*testNumber*/) {
             modIO::WriteRemoteDataFile(file.path);
         }
     } catch (const OrvalisError& e) {
-        modUtils::ReportError(modUtils::kReportShow, QStringLiteral("modFileUtils.WriteExcelFile"),
-                              e.Description());
+        // A continuous test goes on to its next result.
+        modUtils::ReportErrorAfterTick(QStringLiteral("modFileUtils.WriteExcelFile"), e.Description());
     }
 }
 

@@ -5,7 +5,7 @@
 #include "core/system_file.h"
 #include "instrument/chiller/chiller_control.h"
 #include "instrument/chiller/chiller_protocols.h"
-#include "platform/prompt.h"
+#include "platform/windows_after_tick.h"
 #include "sequencer/safety_checks.h"
 
 namespace {
@@ -42,7 +42,7 @@ namespace modUtils {
 
 bool PromptChillerOnOff(bool state) {
     if (CoolantFlowOk() == state) return true;
-    prompt().ShowForm(QStringLiteral("frmChillerOnOff"), {{QStringLiteral("OnOffStatus"), state}});
+    ShowFormAfterTick(QStringLiteral("frmChillerOnOff"), {{QStringLiteral("OnOffStatus"), state}});
     return CoolantFlowOk() == state;
 }
 

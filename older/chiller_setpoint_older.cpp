@@ -38,7 +38,7 @@ bool AcceptFloorLimitedSetPt(short minimum, bool mayContinue) {
         text += QStringLiteral(
             ".  Your setup selections include mandatory chiller set points that conflict "
             "with this setpoint limit.  Therefore, testing cannot proceed.");
-    ShowGeneralMessage(text, QStringLiteral("Excessive Environment-Humidity"));
+    ShowGeneralMessageAfterTick(text, QStringLiteral("Excessive Environment-Humidity"));
     return mayContinue;
 }
 

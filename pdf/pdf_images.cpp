@@ -3,10 +3,12 @@
 
 #include "pdf/pdf_printer.h"
 #include "platform/prompt.h"
+#include "platform/windows_after_tick.h"
 
+// A continuous test's report goes on without the picture, and the test with it.
 void PDFPrinter::ImageMessage(const QString& reason) {
-    MsgBox(reason + QStringLiteral("\r\nImpossible d'inclure l'image dans le fichier PDF."),
-           Vb::vbOKOnly | Vb::vbCritical, QStringLiteral("Fichier Image - Vellumor 4.0"));
+    MsgBoxAfterTick(reason + QStringLiteral("\r\nImpossible d'inclure l'image dans le fichier PDF."),
+                    Vb::vbOKOnly | Vb::vbCritical, QStringLiteral("Fichier Image - Vellumor 4.0"));
 }
 
 bool PDFPrinter::CheckImageName(const QString& pFileName) {

@@ -10,6 +10,7 @@
 #include "platform/errors.h"
 #include "platform/prompt.h"
 #include "platform/vb_format.h"
+#include "platform/windows_after_tick.h"
 
 namespace modPDFWriter {
 namespace {
@@ -114,7 +115,9 @@ void WritePDF(const QStringList& lines, short testNo) {
     } catch (const std::exception& e) {
         const auto* err = dynamic_cast<const OrvalisError*>(&e);
         const QString description = err ? err->Description() : QString::fromLocal8Bit(e.what());
-        MsgBox("Error in WritePDF: " + description + " for file " + path, Vb::vbOKOnly | Vb::vbExclamation);
+        // A continuous test goes on to its next result.
+        MsgBoxAfterTick("Error in WritePDF: " + description + " for file " + path,
+                        Vb::vbOKOnly | Vb::vbExclamation);
         modFileUtils::ErrorLog("Write PDF Error:" + description + " for file " + path);
         return;
     }

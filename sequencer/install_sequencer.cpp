@@ -3,6 +3,7 @@
 #include "core/globals.h"
 #include "core/main_window.h"
 #include "core/test_log.h"
+#include "core/utils.h"
 #include "instrument/chiller/chiller_control.h"
 #include "instrument/daq/das_calls.h"
 #include "instrument/pressure/contact_pressure.h"
@@ -30,6 +31,13 @@ modFileUtils::TestLogValues RunningTestValues() {
     return v;
 }
 
+// A running test or calibration step, or a repeating test waiting for its next loop, ends;
+// the ready state and an idle Calibration tab have nothing to end.
+void EndRunningTestForFault() {
+    if (gbCalib ? gCalibState == 10 : gTestState == -2 && !modUtils::SeriesWaits()) return;
+    modUtils::EndTestPending();
+}
+
 // Past the first usable batch entry: an earlier entry of the batch is in use.
 bool LaterBatchStep() { return !modUtils::FirstBatchStep(); }
 
@@ -38,14 +46,11 @@ bool LaterBatchStep() { return !modUtils::FirstBatchStep(); }
 void InstallSequencer(std::function<bool()> coolantFlows) {
     modDasCalls::SetReadSetProcessor([] { modUtils::ProcessReadSet(gReadSet); });
     modFileUtils::SetTestLogValuesSource(&RunningTestValues);
-    // A board fault ends a running test or calibration step, or a repeating test waiting for
-    // its next loop; the ready state and an idle Calibration tab have nothing to end. Whatever
-    // an interrupted test goes on to do, the tick ends it again; a heater calibration step goes
-    // no further by itself.
-    modDasCalls::SetBoardFaultHook([] {
-        if (gbCalib ? gCalibState == 10 : gTestState == -2 && !modUtils::SeriesWaits()) return;
-        modUtils::EndTestPending();
-    });
+    // A board fault ends what runs. Whatever an interrupted test goes on to do, the tick ends
+    // it again; a heater calibration step goes no further by itself.
+    modDasCalls::SetBoardFaultHook(&EndRunningTestForFault);
+    // So does an error reported inside a tick that drives the heater.
+    modUtils::SetReportEndsRunningTest(&EndRunningTestForFault);
     SetChillerControlHooks(
         {[](bool quiet) { modUtils::TerminateTest(quiet); }, &LaterBatchStep, std::move(coolantFlows)});
 }

@@ -279,8 +279,8 @@ float LDTdeviation(float reading) {
     try {
         return LdtCorrection(gLdtTable, Vb::CInt(SysParamNum(kSp_LDTpts)), reading);
     } catch (const OrvalisError& e) {
-        MsgBox("Error in LDTdeviation: " + e.Description(), Vb::vbCritical | Vb::vbOKOnly,
-               QStringLiteral("Error:)"));
+        ErrorMsgBox("Error in LDTdeviation: " + e.Description(), Vb::vbCritical | Vb::vbOKOnly,
+                    QStringLiteral("Error:)"));
         return 0;
     }
 }
@@ -327,7 +327,7 @@ void ProcessReadSet(const ReadSet& readSet) {
         const auto* error = dynamic_cast<const OrvalisError*>(&e);
         const QString text = "Err @ ProcessReadSet: # " +
                              (error ? error->Description() : QString::fromUtf8(e.what())) + ": " + trace;
-        MsgBox(text, Vb::vbOKOnly);
+        ErrorMsgBox(text, Vb::vbOKOnly);
         modFileUtils::ErrorLog(text + "\r\n" + "gCalibState=" + Vb::Format(gCalibState, QStringLiteral("#")) +
                                "  gTestState=" + Vb::Format(gTestState, QStringLiteral("#")) +
                                "  gbCalib=" + (gbCalib ? "TRUE" : "FALSE") + " " + "  " + trace);

@@ -160,8 +160,9 @@ QString OutputString(short mode, float value, bool numberOnly) {
                 return QString();
         }
     } catch (const std::exception& e) {
-        MsgBox("Error in Sub OutputString:" + Description(e) + " Case:" + Vb::Format(mode, "#"), Vb::vbOKOnly,
-               QStringLiteral("Error in OutputString"));
+        modUtils::ErrorMsgBox(
+            "Error in Sub OutputString:" + Description(e) + " Case:" + Vb::Format(mode, "#"), Vb::vbOKOnly,
+            QStringLiteral("Error in OutputString"));
         return QString();
     }
 }

@@ -57,6 +57,11 @@ float LatestVolts() { return gVIReadings[1][1]; }
 float LatestAmps() { return gVIReadings[2][1]; }
 float LatestTc(int channel) { return gReadings[size_t(channel)][1]; }
 
+SafetyMath::AbortMessage AbortMessageNow(short errType) {
+    return SafetyMath::AbortMessageFor(errType, {LatestVolts(), LatestAmps(), gConst[1], gConst[2], gConst[4],
+                                                 gBadTcChannel, gPressCmd, gPressMeas});
+}
+
 // The coolant error dialog shows the code left for it, then forgets it.
 void ShowCoolantError() {
     QVariantMap args;
@@ -102,9 +107,7 @@ void AbortErrors(short errType) {
         // The heater is off before the warning sounds.
         EndTestForFault(false);
         modSound::PlaySoundFile(QStringLiteral("Attention.wav"));
-        const SafetyMath::AbortMessage m =
-            SafetyMath::AbortMessageFor(errType, {LatestVolts(), LatestAmps(), gConst[1], gConst[2],
-                                                  gConst[4], gBadTcChannel, gPressCmd, gPressMeas});
+        const SafetyMath::AbortMessage m = AbortMessageNow(errType);
         if (errType == 7) {
             PressureOk(true, true);
             prompt().ShowForm(QStringLiteral("frmAirPressError"), {{QStringLiteral("LabInfo"), m.text}});
@@ -181,10 +184,13 @@ bool CheckVIP(short mode) {
     return ok;
 }
 
-bool FaultAwaitsSecondSighting() {
+short FaultAwaitingSecondSighting() {
     const auto& counts = gUtilState.FaultCounts;
-    return std::find(counts.begin(), counts.end(), 1) != counts.end();
+    const auto first = std::find(counts.begin(), counts.end(), 1);
+    return first == counts.end() ? 0 : short(first - counts.begin());
 }
+
+QString FaultText(short errType) { return AbortMessageNow(errType).text; }
 
 void NoHeatingVoltageCheck() {
     const QString title = QStringLiteral("Error: No Heating Voltage Detected");
@@ -209,7 +215,7 @@ bool TcAllOk(short n) {
         return !TcOutOfRange(LatestTc(1), false) && !TcOutOfRange(LatestTc(2), false) &&
                !TcOutOfRange(LatestTc(3), false);
     if (n < 0 || n > 3) {
-        MsgBox(QStringLiteral("modUtils.TcAllOk Error"), Vb::vbOKOnly);
+        ErrorMsgBox(QStringLiteral("modUtils.TcAllOk Error"), Vb::vbOKOnly);
         return false;
     }
     if (TcOutOfRange(LatestTc(n), false)) {

@@ -16,9 +16,13 @@ bool AbortErrorsDebounced(short errType, bool reset);
 // heater.
 bool CheckVIP(short mode);
 void NoHeatingVoltageCheck();
-// After a CheckVIP that gave False: True when a fault it found waits for its second sighting
-// to be told, False when it told the operator itself.
-bool FaultAwaitsSecondSighting();
+// After a CheckVIP that gave False: the abort type of a fault it found that waits for its
+// second sighting to be told (the lowest such type), 0 when it told the operator itself.
+short FaultAwaitingSecondSighting();
+// What the abort of type errType (1..10) tells, with the latest readings.
+QString FaultText(short errType);
+// The abort type of the contact pressure not achieved.
+constexpr short kPressureFault = 7;
 // Validity of thermocouple channel n (1..3), or of all three (0, calibration mode).
 bool TcAllOk(short n);
 // All three thermocouples below 3 °C: the amplifiers are not powered.

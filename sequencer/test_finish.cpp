@@ -17,6 +17,7 @@
 #include "platform/program_end.h"
 #include "platform/prompt.h"
 #include "platform/vb_format.h"
+#include "platform/windows_after_tick.h"
 #include "sequencer/baseline_checks.h"
 #include "sequencer/heater_power.h"
 #include "sequencer/power_loop.h"
@@ -223,7 +224,8 @@ void DataSaveFailMsg(short context) {
                         : context == 2 ? " in Baseline Test."
                                        : " at Test Completion.";
     const QString text = QStringLiteral("Data-to-file Save was Unsuccessful") + QLatin1String(where);
-    MsgBox(text, Vb::vbOKOnly, QStringLiteral("File Saving Error"));
+    // After the save's own report when a heated tick kept that for later.
+    MsgBoxAfterTick(text, Vb::vbOKOnly, QStringLiteral("File Saving Error"));
     Log(modFileUtils::kTl_Elapsed, "File Saving Error: " + text);
 }
 

@@ -12,6 +12,7 @@
 #include "platform/global_state.h"
 #include "platform/prompt.h"
 #include "platform/vb_format.h"
+#include "platform/windows_after_tick.h"
 
 namespace modUtils {
 
@@ -64,10 +65,10 @@ void TellFloorAboveMax() {
     if (gbToldFloorAboveMax || gTestState > 0) return;
     gbToldFloorAboveMax = true;
     const QString max = Vb::Format(ChillerMaxSetPt(), QStringLiteral("#")) + kDegC;
-    MsgBox("The lab-ambient dew point of " + Vb::Format(gAmbientDewPt, QStringLiteral("#")) + kDegC +
-               " lies above the highest chiller setpoint of " + max +
-               ".\r\nThe chiller setpoint is limited to " + max + ".",
-           Vb::vbExclamation, QStringLiteral("Environment-Humidity Limiting Chiller Setpoint"));
+    MsgBoxAfterTick("The lab-ambient dew point of " + Vb::Format(gAmbientDewPt, QStringLiteral("#")) + kDegC +
+                        " lies above the highest chiller setpoint of " + max +
+                        ".\r\nThe chiller setpoint is limited to " + max + ".",
+                    Vb::vbExclamation, QStringLiteral("Environment-Humidity Limiting Chiller Setpoint"));
 }
 
 }  // namespace

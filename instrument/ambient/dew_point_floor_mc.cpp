@@ -2,14 +2,16 @@
 // its own (older/chiller_setpoint_older.cpp).
 #include "core/globals.h"
 #include "instrument/ambient/ambient_sensor.h"
+#include "instrument/chiller/chiller_control.h"
 #include "platform/prompt.h"
 #include "platform/vb_format.h"
 
 namespace modUtils {
 
-// Asked only until the test heats; later the floor simply holds.
+// Asked only until the test heats (a later batch step has heated already); later the floor
+// simply holds.
 bool AcceptFloorLimitedSetPt(short minimum, bool) {
-    if (gTestState > 1) return true;
+    if (gTestState > 1 || LaterBatchStep()) return true;
     const QString text = "The lab-ambient humidity is limiting the minimum chiller setpoint to " +
                          Vb::Format(minimum, QStringLiteral("#")) + QStringLiteral("\u00B0C") + "\r\n" +
                          "Do you want change the chiller setpoint to this minimum setpoint?";

@@ -15,6 +15,7 @@
 #include "platform/global_state.h"
 #include "platform/prompt.h"
 #include "platform/vb_format.h"
+#include "platform/windows_after_tick.h"
 
 short gChillerSetPt;
 short gChillerOnState;
@@ -142,8 +143,9 @@ bool ChillerSetOk(short setPoint) {
         for (;;) {
             gChillerSetPt = sp;
             if (SysParamNum(kSp_ChillerControl) == 0) {
+                // A test waits for the coolant to come to the new set point meanwhile.
                 if (gbFullOperation || gTestState > -2)
-                    prompt().ShowForm(QStringLiteral("frmChillerSetPt"),
+                    ShowFormAfterTick(QStringLiteral("frmChillerSetPt"),
                                       {{QStringLiteral("SetPt"), gChillerSetPt}});
                 else
                     gChillerSetPt = 0;
@@ -178,14 +180,15 @@ bool ChillerSetOk(short setPoint) {
                               "Set Pt.: " + Vb::Format(gChillerSetPt, "#") + QString::fromUtf8("°C"));
         return true;
     } catch (const OrvalisError&) {
-        ReportError(kReportShow, "modUtils.ChillerSetOk", "Chiller Control Error");
+        ReportErrorAfterTick("modUtils.ChillerSetOk", "Chiller Control Error");
         return false;
     }
 }
 
 void ResetChillerToManual() {
-    MsgBox("No response from the Chiller!\r\nChiller control reset to 'Manual'\r\n     (see Setup Options)",
-           Vb::vbExclamation, "Chiller Serial-Link Check");
+    MsgBoxAfterTick(
+        "No response from the Chiller!\r\nChiller control reset to 'Manual'\r\n     (see Setup Options)",
+        Vb::vbExclamation, "Chiller Serial-Link Check");
     SysParams[kSp_ChillerControl] = 0.0;
     gbPCMTest = false;
     modFileUtils::ReadWriteSysFile(false);

@@ -208,7 +208,8 @@ T Handled(const char* name, T failure, Body body) {
     try {
         return body();
     } catch (const OrvalisError& e) {
-        modUtils::ReportError(modUtils::kReportShow, QString::fromLatin1(name), e.Description());
+        // A test goes on: the chiller's own checks follow what it does.
+        modUtils::ReportErrorAfterTick(QString::fromLatin1(name), e.Description());
         return failure;
     }
 }

@@ -5,7 +5,7 @@
 #include "core/system_file.h"
 #include "instrument/chiller/chiller_control.h"
 #include "instrument/chiller/chiller_protocols.h"
-#include "platform/prompt.h"
+#include "platform/windows_after_tick.h"
 
 namespace modChiller {
 
@@ -27,7 +27,7 @@ bool SwitchChiller(bool on, bool) {
         frmMainSvc().SetVisible(MainCtl::SonicClickChillerOnBtn, false);
         // The operator is asked only when the chiller may not be in that state already.
         if (!agrees && gChillerOnState != wanted)
-            prompt().ShowForm(QStringLiteral("frmChillerOnOff"), {{QStringLiteral("OnOffStatus"), on}});
+            ShowFormAfterTick(QStringLiteral("frmChillerOnOff"), {{QStringLiteral("OnOffStatus"), on}});
     }
     gChillerOnState = result ? wanted : 0;
     return result;

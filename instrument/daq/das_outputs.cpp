@@ -237,7 +237,7 @@ void WriteAnalogLine(int channel, float volts) {
         OutputAnswered(AnalogOutputName(channel));
     } catch (const std::exception& e) {
         gDasErrText = Describe(e);
-        MsgBox("Error in WriteAnalogLine:" + gDasErrText);
+        ReportBoardFault("Error in WriteAnalogLine:" + gDasErrText);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "instrument/daq/das_calls.h"
 #include "platform/prompt.h"
+#include "platform/windows_after_tick.h"
 
 namespace {
 // A tick may run procedures that tick again; only the outermost one counts.
@@ -19,7 +20,9 @@ TickMark::TickMark() {
 }
 
 TickMark::~TickMark() {
-    if (--gDepth == 0) gStarted.Set(std::nullopt);
+    if (--gDepth != 0) return;
+    gStarted.Set(std::nullopt);
+    TickReturned();
 }
 
 bool TickMark::InTick() { return Started().has_value(); }

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <cmath>
 #include <functional>
+#include <optional>
 
 #include "calibration/heater_vi_cal.h"
 #include "core/model_constants.h"
@@ -450,5 +451,50 @@ TEST_P(HeaterStepEnding, TheHeaterIsSafeWhenTheOperatorIsTold) {
 
 INSTANTIATE_TEST_SUITE_P(Endings, HeaterStepEnding, testing::ValuesIn(kStepEndings),
                          [](const testing::TestParamInfo<StepEnding>& info) { return info.param.name; });
+
+}  // namespace
+
+namespace {
+
+// The current step completes the calibration at its last level (0.25 A), each level read or
+// the last one reading low: the record asks for the reference standards with the heater safe.
+TEST_F(HeaterCalibration, TheLastStepAsksForTheReferenceStandardsWithTheHeaterSafe) {
+    for (const bool lastReadsLow : {false, true}) {
+        SCOPED_TRACE(lastReadsLow ? "the last level reads low" : "every level read");
+        SenseErrors(1.0, 1.0);
+        EnterTab();
+        Tick();
+        for (int step : {0, 3, 4, 5}) gCalDone[size_t(step)] = true;
+        std::optional<bool> heatedAtForm;
+        prompt_.onPrompt = [&heatedAtForm](const SeenPrompt& p) {
+            if (p.text == "frmTcCalSerialNum") heatedAtForm = StageOn() || std::fabs(HeaterDrive()) > 0.001;
+        };
+        prompt_.ExpectForm("frmCalCleanTestFaces", true);
+        Tab().SonicClickCalBtn_Click(1);
+        Tick();  // prompt, checks, heater on
+        for (int level = 1; level <= 5; ++level) {
+            Tick();  // the level is set
+            if (level == 5) {
+                ASSERT_TRUE(StageOn());
+                ASSERT_GT(HeaterDrive(), 0.01) << "the last level drives the heater";
+                if (lastReadsLow) SenseErrors(1.0, 0.8);
+                prompt_.ExpectForm("frmTcCalSerialNum", QVariantMap{{"OperatorName", "Ann"}});
+            }
+            Tick();  // and read
+            Type(1, TrueAmps());
+            Tab().SonicClickCalBtn_Click(1);
+            Tick();  // checked and recorded
+        }
+        EXPECT_TRUE(prompt_.AllAnswered());
+        ASSERT_TRUE(heatedAtForm);
+        EXPECT_FALSE(*heatedAtForm);
+        EXPECT_TRUE(gCalDone[1]);
+        EXPECT_FALSE(StageOn());
+        EXPECT_TRUE(RecordLines().contains("          Calibration Performed by: Ann"))
+            << RecordLines().join("\n").toStdString();
+        prompt_.onPrompt = nullptr;
+        w_.SetTab(kTabTest);
+    }
+}
 
 }  // namespace

@@ -50,6 +50,7 @@ class CalibrationStepRig : public SequencerTest {
     void Tick() {
         const qint64 start = boards_.clock.MonotonicMs();
         if (TheAcquisitionTimer().Enabled()) TheAcquisitionTimer().Tick();
+        RunPostedCalls();
         const qint64 spent = boards_.clock.MonotonicMs() - start;
         if (spent < 1000) boards_.clock.Advance(1000 - spent);
     }

@@ -26,7 +26,10 @@ class OlderInstrument {
         return c;
     }
     explicit OlderInstrument(const Sim::Config& config = Model9100()) : sim_(clock, config) {
-        clock.AddListener([](qint64) { Dt::DeliverDueEvents(); });
+        clock.AddListener([](qint64) {
+            Dt::DeliverDueEvents();
+            RunPostedCalls();
+        });
     }
     VirtualClock clock;
 

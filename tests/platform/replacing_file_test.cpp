@@ -200,3 +200,41 @@ TEST(ReplacingFile, TheNewFileAndThenItsFolderAreSyncedSoAPowerCutKeepsIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// As a user who is not root (root reads and writes whatever the permissions say): a file that
+// user may not write is refused and stays as it was; a folder that user may not open for its
+// sync leaves the new file in place, told as one that may not outlast a power cut.
+TEST(ReplacingFile, AFileTheWriterMayNotWriteIsRefusedAndAFolderItMayNotSyncIsTold) {
+    constexpr uid_t kUser = 12345;
+    constexpr gid_t kGroup = 12346;
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to write as another user";
+    const struct {
+        const char* what;
+        mode_t file;    // the old file's permissions
+        mode_t folder;  // its folder's
+        bool rewritten;
+        QByteArray after;
+    } cases[] = {
+        {"the file read-only", 0444, 0777, false, "old"},
+        {"the folder not readable", 0644, 0333, false, "new"},
+        {"both writable and readable", 0644, 0777, true, "new"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Orvalis.ini");
+        WriteBytes(path, "old");
+        const QByteArray name = QFile::encodeName(path);
+        ASSERT_EQ(::chown(name.constData(), kUser, kUser), 0);
+        ASSERT_EQ(::chmod(name.constData(), c.file), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), c.folder), 0);
+        if (!OthersReach(dir.path())) GTEST_SKIP() << "the temporary folder is not reachable by others";
+        EXPECT_EQ(RewriteAsUser(kUser, kUser, kGroup, path), c.rewritten);
+        EXPECT_EQ(ReadBytes(path), c.after);
+        ::chmod(QFile::encodeName(dir.path()).constData(), 0700);
+    }
+}
+
+}  // namespace

@@ -97,6 +97,7 @@ class SimulatedTestRig : public SequencerTest {
     void Tick() {
         const qint64 start = boards_.clock.MonotonicMs();
         modDasCalls::ReadCycle();
+        RunPostedCalls();
         const qint64 spent = boards_.clock.MonotonicMs() - start;
         if (spent < 1000) boards_.clock.Advance(1000 - spent);
         chiller_.Step();

@@ -514,3 +514,27 @@ TEST_F(SimFaults, SensorErrorsShowOnTheChannelsAndACalibratorDrivesItsInput) {
 }
 
 }  // namespace
+
+namespace {
+
+// A reconfigured instrument has just been powered up: its power stage open, its heater drive
+// at 0 V and no current through the heater, whatever the outputs held before.
+TEST(SimulatedInstrument, AReconfigureStartsWithThePowerStageOpenAndTheDriveOff) {
+    Sim::Instrument sim;
+    sim.DriveAuxLine(Sim::kStageA, true);
+    sim.DriveAuxLine(Sim::kStageB, true);
+    sim.SetAnalogOut(0, 4.0);
+    ASSERT_TRUE(sim.OutputsNow().stageOn);
+    ASSERT_GT(sim.Now().heaterAmps, 1.0);
+
+    sim.Configure(sim.config());
+    EXPECT_FALSE(sim.OutputsNow().stageOn);
+    EXPECT_EQ(sim.OutputsNow().drive, 0.0);
+    EXPECT_EQ(sim.OutputsNow().aux, 0);
+    EXPECT_EQ(sim.Now().heaterAmps, 0.0);
+    // The drive alone heats nothing while the stage stays open.
+    sim.SetAnalogOut(0, 4.0);
+    EXPECT_EQ(sim.Now().heaterAmps, 0.0);
+}
+
+}  // namespace

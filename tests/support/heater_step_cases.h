@@ -10,8 +10,12 @@
 #include <tuple>
 #include <vector>
 
+#include "core/globals.h"
 #include "platform/prompt.h"
+#include "platform/vb_format.h"
+#include "sequencer/sequencer_globals.h"
 #include "sim/instrument.h"
+#include "tests/support/over_temperature_faults.h"
 
 namespace HeaterSteps {
 
@@ -56,6 +60,105 @@ void ExpectHiLimitToldWithTheHeaterSafe(Prompt& prompt, std::vector<AtMessage>& 
     ASSERT_EQ(atMessages.size(), 1u);
     EXPECT_FALSE(atMessages[0].stageOn);
     EXPECT_LT(std::fabs(atMessages[0].drive), 0.001);
+}
+
+// What the program had measured when a step told of the fault that ended it.
+struct Measured {
+    float volts, amps;          // the latest heater readings
+    float pressCmd, pressMeas;  // the contact pressure commanded and measured, psi
+    float coreMean;             // the core's four-reading mean, °C
+    double trueAmps;            // the heater current the simulated instrument drove before the fault
+    double regulatorPsi;        // the pressure the simulated regulator delivered
+};
+// trueAmps: what the instrument drove before the fault.
+inline Measured MeasuredNow(double trueAmps) {
+    return {gVIReadings[1][1],
+            gVIReadings[2][1],
+            gPressCmd,
+            gPressMeas,
+            gReadings[1][2],
+            trueAmps,
+            Sim::TheInstrument().Now().regulatorPsi};
+}
+inline QString Fixed(double value, const char* format) {
+    return Vb::Format(value, QString::fromLatin1(format));
+}
+
+// A fault a heater step meets while it heats: what the step tells, in the fault's own words,
+// and the error-log record it keeps, holding what was measured.
+struct RecordedFault {
+    const char* name;
+    std::function<void()> inject;
+    std::function<void()> clear;
+    bool stepsTitle;  // told under the title of the step it ends; else under its own
+    QString opening;  // the message's first words
+    std::function<QString(const Measured&)> message;
+    std::function<QString(const Measured&)> record;  // the record's text, before the program's own tail
+    std::function<void(const Measured&)> checkMeasured = [](const Measured&) {};
+};
+inline void PrintTo(const RecordedFault& f, std::ostream* os) { *os << f.name; }
+
+inline QString ReadingsRecord(const Measured& m) {
+    return kAbnormalReadingsText + " Heater calibration step ended at " + Fixed(m.volts, "0.000") + " V, " +
+           Fixed(m.amps, "0.000") + " A.";
+}
+inline QString PressureMessage(const Measured& m) {
+    return "Cannot achieve regulated pressure of " + Fixed(m.pressCmd, "0") + " psi\r\n" +
+           "Measured regulator output pressure is " + Fixed(m.pressMeas, "0") + " psi";
+}
+inline void SupplyAir(bool lost) {
+    Sim::Faults f = Sim::TheInstrument().config().faults;
+    f.noAir = lost;
+    Sim::TheInstrument().SetFaults(f);
+}
+
+inline const std::vector<RecordedFault>& RecordedFaults() {
+    static const std::vector<RecordedFault> faults = {
+        // The heater current reads 5 A high: the amps the record holds are the reading, not the volts.
+        {"HeaterCurrentReadsHigh",
+         [] {
+             Sim::TheInstrument().SetHeaterSenseErrors({1, 0, 1, 5});
+         },
+         [] { Sim::TheInstrument().SetHeaterSenseErrors({}); }, true, kAbnormalReadingsText,
+         [](const Measured&) { return kAbnormalReadingsText; }, &ReadingsRecord,
+         [](const Measured& m) { EXPECT_NEAR(m.amps, m.trueAmps + 5, 0.2) << "the reading the step saw"; }},
+        // The heater voltage reads 60 V high, over the model's maximum.
+        {"HeaterVoltageReadsHigh",
+         [] {
+             Sim::TheInstrument().SetHeaterSenseErrors({1, 60, 1, 0});
+         },
+         [] { Sim::TheInstrument().SetHeaterSenseErrors({}); }, true, kAbnormalReadingsText,
+         [](const Measured&) { return kAbnormalReadingsText; }, &ReadingsRecord,
+         [](const Measured& m) { EXPECT_NEAR(m.amps, m.trueAmps, 0.2); }},
+        // The contact pressure's supply air is lost: the pressure fault, with the pressures.
+        {"SupplyAirLost", [] { SupplyAir(true); }, [] { SupplyAir(false); }, true,
+         QStringLiteral("Cannot achieve regulated pressure of "), &PressureMessage,
+         [](const Measured& m) {
+             return QString(PressureMessage(m)).replace(QStringLiteral("\r\n"), QStringLiteral(". ")) +
+                    ". Heater calibration step ended.";
+         },
+         [](const Measured& m) {
+             EXPECT_NEAR(m.pressMeas, m.regulatorPsi, 1.0);
+             EXPECT_GT(m.pressCmd - m.pressMeas, 2.0) << "the pressure is not where it was commanded";
+         }},
+        // The core's mean passes the model's limit.
+        {"CoreOverItsLimit", [] { OverTemperature::CoreReads(2 * OverTemperature::CoreLimit()); },
+         &OverTemperature::Heal, false, kOverTempText, [](const Measured&) { return kOverTempText; },
+         [](const Measured& m) {
+             return kOverTempText + " Heater calibration step ended at a core mean of " +
+                    Fixed(m.coreMean, "0.0") + "°C.";
+         },
+         [](const Measured& m) { EXPECT_GT(m.coreMean, OverTemperature::CoreLimit()); }},
+    };
+    return faults;
+}
+
+// The error-log records that begin with `text`.
+inline QStringList RecordsStarting(const QByteArray& errorLog, const QString& text) {
+    QStringList found;
+    for (const QString& line : QString::fromLatin1(errorLog).split(QStringLiteral("\r\n")))
+        if (line.startsWith(text)) found << line;
+    return found;
 }
 
 // Each fault, the step it ends (where `ends` allows it) and the step pressed next.

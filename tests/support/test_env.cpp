@@ -89,6 +89,10 @@ QVariant ScriptedPrompt::Next(ExpectedPrompt::Kind kind, const QString& text, in
     if (e.title) {
         EXPECT_EQ(e.title->toStdString(), title.toStdString()) << "title of \"" << text.toStdString() << "\"";
     }
+    if (whileWaiting) {
+        const SeenPrompt waiting = seen_.back();
+        whileWaiting(waiting);
+    }
     return e.answer;
 }
 

@@ -4,6 +4,7 @@
 // and a recorder for the program's ending.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -77,6 +78,10 @@ class ScriptedPrompt : public PromptPort {
     // Runs as each prompt appears, before it is answered: what the instrument is doing
     // while a message waits for the operator.
     std::function<void(const SeenPrompt&)> onPrompt;
+    // Runs while an expected window waits for its answer, once it has been matched: what the
+    // program's event loop goes on doing meanwhile (ticks that go on under a window shown
+    // outside them). Windows it meets are matched against the expectations after it.
+    std::function<void(const SeenPrompt&)> whileWaiting;
 
   private:
     QVariant Next(ExpectedPrompt::Kind kind, const QString& text, int style, const QString& title,
@@ -85,6 +90,10 @@ class ScriptedPrompt : public PromptPort {
     std::vector<SeenPrompt> seen_;
     QStringList allowedModeless_;
 };
+
+// What the program's event loop runs between ticks: the calls posted to it, such as the
+// windows a tick kept to be shown once it had returned.
+inline void RunPostedCalls() { QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall); }
 
 // Records EndProgram calls; EndProgram then throws ProgramEnded out of the code under test.
 class EndRecorder {

@@ -1,0 +1,111 @@
+// A window that tells of something while the test goes on heating never waits inside a tick
+// that drives the heater: kept, it shows from the event loop once the tick has returned, so the
+// next ticks run while it waits; asked for anywhere else it shows at once. One already kept or
+// showing is not asked again, and kept ones show in the order they came.
+#include "platform/windows_after_tick.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include "tests/support/test_env.h"
+
+namespace {
+
+bool gHeatedTick = false;
+
+class WindowsAfterTick : public testing::Test {
+  protected:
+    void SetUp() override {
+        gHeatedTick = false;
+        SetHeaterDrivenInTick([] { return gHeatedTick; });
+    }
+    void TearDown() override { SetHeaterDrivenInTick(nullptr); }
+
+    // A tick that drives the heater asks for the window, then returns.
+    void HeatedTickAsks(const std::function<void()>& ask) {
+        gHeatedTick = true;
+        ask();
+        gHeatedTick = false;
+        TickReturned();
+    }
+    static void Tell(const QString& text) { MsgBoxAfterTick(text, Vb::vbExclamation, "Title"); }
+
+    ScriptedPrompt prompt_;
+};
+
+TEST_F(WindowsAfterTick, AskedInAHeatedTickShowsFromTheEventLoopOnceTheTickHasReturned) {
+    HeatedTickAsks([] {
+        Tell("Error in SaveBLCheck: disk full");
+        ShowFormAfterTick("frmChillerSetPt", {{"SetPt", 25}});
+    });
+    EXPECT_TRUE(prompt_.Seen().empty()) << "shown inside the tick";
+    EXPECT_EQ(WindowsKeptFromTicks(), 2);
+
+    prompt_.ExpectMsgBox("Error in SaveBLCheck: disk full", Vb::vbOK, Vb::vbExclamation, "Title");
+    prompt_.ExpectForm("frmChillerSetPt");
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(prompt_.AllAnswered());
+    ASSERT_EQ(prompt_.Seen().size(), 2u);
+    EXPECT_FALSE(prompt_.Seen()[0].heldHeatedTick);
+    EXPECT_EQ(prompt_.Seen()[1].args.value("SetPt").toInt(), 25);
+    EXPECT_EQ(WindowsKeptFromTicks(), 0);
+}
+
+TEST_F(WindowsAfterTick, AskedOutsideAHeatedTickShowsAtOnce) {
+    prompt_.ExpectMsgBox("No response from the Chiller!");
+    Tell("No response from the Chiller!");
+    EXPECT_TRUE(prompt_.AllAnswered());
+    EXPECT_EQ(WindowsKeptFromTicks(), 0);
+}
+
+// The next ticks run while the first window waits: what they keep shows after it, once each.
+TEST_F(WindowsAfterTick, TicksUnderAWaitingWindowKeepNoCopyOfItAndTheirOwnShowAfterIt) {
+    HeatedTickAsks([] { Tell("spreadsheet error"); });
+    int ticksWhileWaiting = 0;
+    prompt_.whileWaiting = [this, &ticksWhileWaiting](const SeenPrompt& p) {
+        if (p.text != "spreadsheet error") return;
+        for (int tick = 0; tick < 3; ++tick) {
+            HeatedTickAsks([] {
+                Tell("spreadsheet error");
+                Tell("Error in SaveBLCheck: disk full");
+            });
+            ++ticksWhileWaiting;
+        }
+        EXPECT_EQ(WindowsKeptFromTicks(), 1);
+    };
+    prompt_.ExpectMsgBox("spreadsheet error");
+    prompt_.ExpectMsgBox("Error in SaveBLCheck");
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ticksWhileWaiting, 3);
+    EXPECT_TRUE(prompt_.AllAnswered());
+    EXPECT_EQ(prompt_.Seen().size(), 2u);
+}
+
+// The event loop may run inside a tick that lets events in while it heats: the windows wait
+// for that tick's return.
+TEST_F(WindowsAfterTick, AShowingThatMeetsAnotherHeatedTickWaitsForItsReturn) {
+    HeatedTickAsks([] { Tell("spreadsheet error"); });
+    gHeatedTick = true;
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(prompt_.Seen().empty());
+    gHeatedTick = false;
+    prompt_.ExpectMsgBox("spreadsheet error");
+    TickReturned();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(prompt_.AllAnswered());
+}
+
+// Asked outside a tick while others still wait to be shown: behind them.
+TEST_F(WindowsAfterTick, WindowsShowInTheOrderTheyCame) {
+    HeatedTickAsks([] { Tell("first"); });
+    Tell("second");
+    EXPECT_TRUE(prompt_.Seen().empty());
+    prompt_.ExpectMsgBox("first");
+    prompt_.ExpectMsgBox("second");
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(prompt_.AllAnswered());
+}
+
+}  // namespace

@@ -1,0 +1,99 @@
+#pragma once
+// The windows a test meets while it heats, as both programs' tables check them. One that tells
+// of something while the test goes on heating waits outside the ticks (a window asked for inside
+// a tick that drives the heater fails the test, ScriptedPrompt): when it shows the test goes on,
+// and while it waits the ticks go on, so a core that then goes over its limit ends the test at
+// once with the heater safe. Any other shows with the heater safe and the test ended.
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "core/globals.h"
+#include "sequencer/sequencer_globals.h"
+#include "sim/instrument.h"
+#include "tests/support/over_temperature_faults.h"
+#include "tests/support/test_env.h"
+
+namespace MidTestWindows {
+
+enum class Then { GoesOn, Ended };
+
+struct Expected {
+    ExpectedPrompt::Kind kind;
+    QString text;  // a message's text contains it; a form is named so
+    int style = 0;
+    QString title;
+};
+
+constexpr int kError = Vb::vbCritical | Vb::vbOKOnly;
+
+inline void Expect(ScriptedPrompt& prompt, const Expected& e) {
+    if (e.kind == ExpectedPrompt::Form)
+        prompt.ExpectForm(e.text);
+    else
+        prompt.ExpectMsgBox(e.text, Vb::vbOK, e.style, e.title);
+}
+
+inline bool Heated() {
+    return Sim::TheInstrument().Now().stageOn && Sim::TheInstrument().Now().analogOut[0] > 0.1;
+}
+
+// Watches the first window whose text holds `window`: what the heater and the test do when it
+// shows and, for a window the test goes on after, while it waits (`tick` lets a second of the
+// program run, the event loop's ticks under the window).
+class WindowWatch {
+  public:
+    WindowWatch(ScriptedPrompt& prompt, const QString& window, Then then, std::function<void()> heal,
+                std::function<void()> tick)
+        : then_(then) {
+        if (then == Then::GoesOn)
+            prompt.ExpectMsgBox(QStringLiteral(" temperature exceeds maximum limit!"), Vb::vbOK,
+                                Vb::vbExclamation, QStringLiteral("Critical Overtemp Error!"));
+        prompt.onPrompt = [this, window, heal](const SeenPrompt& p) {
+            if (at_ || !p.text.contains(window)) return;
+            at_ = At{Heated(), gTestState};
+            if (heal) heal();
+        };
+        prompt.whileWaiting = [this, window, tick](const SeenPrompt& p) {
+            if (then_ != Then::GoesOn || ticksWhileWaiting_ >= 0 || !p.text.contains(window)) return;
+            // The operator is away: the test goes on, and the core then goes over its limit.
+            for (ticksWhileWaiting_ = 0; ticksWhileWaiting_ < 10; ++ticksWhileWaiting_) tick();
+            EXPECT_NE(gTestState, -2) << "the test goes on while the window waits";
+            OverTemperature::CoreReads(2 * OverTemperature::CoreLimit());
+            while (gTestState != -2 && ticksWhileWaiting_ < 20) {
+                tick();
+                ++ticksWhileWaiting_;
+            }
+            atOverTemp_ = At{Heated(), gTestState};
+        };
+    }
+
+    void Check() const {
+        ASSERT_TRUE(at_) << "the window never showed";
+        if (then_ == Then::GoesOn) {
+            EXPECT_NE(at_->state, -2) << "the test goes on while it is told";
+            EXPECT_LE(ticksWhileWaiting_, 15) << "the core over its limit is caught at once";
+            ASSERT_TRUE(atOverTemp_) << "no tick ran while the window waited";
+            EXPECT_EQ(atOverTemp_->state, -2);
+            EXPECT_FALSE(atOverTemp_->heated);
+        } else {
+            EXPECT_FALSE(at_->heated);
+            EXPECT_EQ(at_->state, -2) << "the test has ended";
+        }
+    }
+
+  private:
+    struct At {
+        bool heated;
+        short state;
+    };
+    Then then_;
+    std::optional<At> at_;
+    std::optional<At> atOverTemp_;
+    int ticksWhileWaiting_ = -1;
+};
+
+}  // namespace MidTestWindows
