@@ -50,46 +50,6 @@ void SetHeaterDrivenInTick(bool (*check)()) { gHeaterDrivenInTick = check; }
 bool WindowWouldHoldHeatedTick() { return gHeaterDrivenInTick && gHeaterDrivenInTick(); }
 void SetPromptPort(PromptPort* port) { gPort = port ? port : &gHeadless; }
 
-namespace {
-// The port while messages are notices: an OK-only message box goes to the outer port as a
-// notice, everything else to the outer port as it was asked.
-class NoticePort : public PromptPort {
-  public:
-    explicit NoticePort(PromptPort& outer) : outer_(outer) {}
-    int MsgBox(const QString& text, int style, const QString& title) override {
-        if ((style & Vb::kButtonMask) != Vb::vbOKOnly) return outer_.MsgBox(text, style, title);
-        outer_.Notice(text, style, title);
-        return Vb::vbOK;
-    }
-    QString InputBox(const QString& p, const QString& title, const QString& defaultText) override {
-        return outer_.InputBox(p, title, defaultText);
-    }
-    QVariant ShowForm(const QString& formName, const QVariantMap& args) override {
-        return outer_.ShowForm(formName, args);
-    }
-    void ShowModeless(const QString& formName, const QVariantMap& args) override {
-        outer_.ShowModeless(formName, args);
-    }
-    void Notice(const QString& text, int style, const QString& title) override {
-        outer_.Notice(text, style, title);
-    }
-    void Beep() override { outer_.Beep(); }
-    void CloseForm(const QString& formName) override { outer_.CloseForm(formName); }
-    void SetBusyPointer(bool busy) override { outer_.SetBusyPointer(busy); }
-
-  private:
-    PromptPort& outer_;
-};
-}  // namespace
-
-MessagesAsNotices::MessagesAsNotices() : outer_(gPort), notices_(new NoticePort(*gPort)) { gPort = notices_; }
-
-MessagesAsNotices::~MessagesAsNotices() {
-    // A port installed meanwhile (the program ending on a signal installs its own) stays.
-    if (gPort == notices_) gPort = outer_;
-    delete notices_;
-}
-
 void RegisterForm(const QString& formName, FormRunner runner) { Forms().insert(formName, std::move(runner)); }
 
 const FormRunner* FindForm(const QString& formName) {

@@ -55,10 +55,6 @@ class PromptPort {
     virtual QVariant ShowForm(const QString& formName, const QVariantMap& args) = 0;
     // A named modeless form; returns at once.
     virtual void ShowModeless(const QString& formName, const QVariantMap& args) = 0;
-    // A message that asks nothing (OK only), shown beside the program: it returns at once and
-    // the program goes on while it waits to be read. A port without such windows shows it as
-    // a message box.
-    virtual void Notice(const QString& text, int style, const QString& title) { MsgBox(text, style, title); }
     // The system beep.
     virtual void Beep() = 0;
     // Closes a modeless form shown by ShowModeless when it is still open.
@@ -88,21 +84,6 @@ void SetUnknownFormHandler(std::function<void(const QString&)> handler);
 // every window it runs, the program to say so, the tests to fail.
 void SetHeaterDrivenInTick(bool (*check)());
 bool WindowWouldHoldHeatedTick();
-
-// While one lives, a message box that asks nothing (OK only) is shown as a notice instead
-// (PromptPort::Notice) and answered OK at once: what a test that goes on heating tells on its
-// way waits for the operator beside it, and its ticks, with every check of the heater, go on.
-class MessagesAsNotices {
-  public:
-    MessagesAsNotices();
-    ~MessagesAsNotices();
-    MessagesAsNotices(const MessagesAsNotices&) = delete;
-    MessagesAsNotices& operator=(const MessagesAsNotices&) = delete;
-
-  private:
-    PromptPort* outer_;
-    PromptPort* notices_;
-};
 
 // The busy pointer while it lives (long serial work), the normal one after.
 class BusyPointer {

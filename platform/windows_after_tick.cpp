@@ -22,11 +22,13 @@ struct KeptWindow {
 std::deque<KeptWindow> gKept;
 std::vector<KeptWindow> gShowing;  // shown and not yet answered, nested
 bool gPosted = false;              // a showing is posted to the event loop
+int gKeepingScopes = 0;            // MessagesAfterTick alive: every OK-only message is kept
 
 void ResetWindowsAfterTick() {
     gKept.clear();
     gShowing.clear();
     gPosted = false;
+    gKeepingScopes = 0;
 }
 [[maybe_unused]] const bool kStartValues = RegisterGlobals(&ResetWindowsAfterTick);
 
@@ -58,11 +60,38 @@ void Ask(const KeptWindow& w) {
         std::find(gShowing.begin(), gShowing.end(), w) != gShowing.end())
         return;
     // Behind windows kept already, so the operator reads them in the order they came.
-    const bool held = WindowWouldHoldHeatedTick();
+    const bool held = WindowWouldHoldHeatedTick() || gKeepingScopes > 0;
     if (!held && gKept.empty()) return Show(w);
     gKept.push_back(w);
     if (!held) Post();
 }
+
+// The port while MessagesAfterTick lives: an OK-only message box is kept, everything else goes
+// to the port outside as it was asked.
+class KeepingPort : public PromptPort {
+  public:
+    explicit KeepingPort(PromptPort& outer) : outer_(outer) {}
+    int MsgBox(const QString& text, int style, const QString& title) override {
+        if ((style & Vb::kButtonMask) != Vb::vbOKOnly) return outer_.MsgBox(text, style, title);
+        MsgBoxAfterTick(text, style, title);
+        return Vb::vbOK;
+    }
+    QString InputBox(const QString& p, const QString& title, const QString& defaultText) override {
+        return outer_.InputBox(p, title, defaultText);
+    }
+    QVariant ShowForm(const QString& formName, const QVariantMap& args) override {
+        return outer_.ShowForm(formName, args);
+    }
+    void ShowModeless(const QString& formName, const QVariantMap& args) override {
+        outer_.ShowModeless(formName, args);
+    }
+    void Beep() override { outer_.Beep(); }
+    void CloseForm(const QString& formName) override { outer_.CloseForm(formName); }
+    void SetBusyPointer(bool busy) override { outer_.SetBusyPointer(busy); }
+
+  private:
+    PromptPort& outer_;
+};
 
 }  // namespace
 
@@ -77,8 +106,9 @@ void ShowFormAfterTick(const QString& formName, const QVariantMap& args) {
 void TickReturned() { Post(); }
 
 void ShowWindowsKeptFromTicks() {
-    // A tick that lets events in while it heats keeps them: its own return shows them.
-    while (!gKept.empty() && !WindowWouldHoldHeatedTick()) {
+    // A tick that lets events in while it heats keeps them: its own return shows them; so does
+    // the end of a MessagesAfterTick that lets events in.
+    while (!gKept.empty() && !WindowWouldHoldHeatedTick() && gKeepingScopes == 0) {
         const KeptWindow w = gKept.front();
         gKept.pop_front();
         Show(w);
@@ -86,3 +116,16 @@ void ShowWindowsKeptFromTicks() {
 }
 
 int WindowsKeptFromTicks() { return int(gKept.size()); }
+
+MessagesAfterTick::MessagesAfterTick() : outer_(&prompt()), keeping_(new KeepingPort(prompt())) {
+    ++gKeepingScopes;
+    SetPromptPort(keeping_);
+}
+
+MessagesAfterTick::~MessagesAfterTick() {
+    // A port installed meanwhile (the program ending on a signal installs its own) stays.
+    if (&prompt() == keeping_) SetPromptPort(outer_);
+    delete keeping_;
+    if (gKeepingScopes > 0) --gKeepingScopes;
+    Post();
+}

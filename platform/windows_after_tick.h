@@ -9,6 +9,8 @@
 #include <QString>
 #include <QVariantMap>
 
+class PromptPort;
+
 void MsgBoxAfterTick(const QString& text, int style, const QString& title = QString());
 void ShowFormAfterTick(const QString& formName, const QVariantMap& args);
 
@@ -19,3 +21,19 @@ void TickReturned();
 void ShowWindowsKeptFromTicks();
 // The windows kept that wait to be shown.
 int WindowsKeptFromTicks();
+
+// While one lives, a message box that asks nothing (OK only) is kept and answered OK at once,
+// whether or not the heater is driven: what a series that goes on heating meets as it saves
+// (a failed report, spreadsheet or data file) waits for the operator outside the ticks, and
+// the series, with every check of the heater, goes on. Kept windows show once it has ended.
+class MessagesAfterTick {
+  public:
+    MessagesAfterTick();
+    ~MessagesAfterTick();
+    MessagesAfterTick(const MessagesAfterTick&) = delete;
+    MessagesAfterTick& operator=(const MessagesAfterTick&) = delete;
+
+  private:
+    PromptPort* outer_;
+    PromptPort* keeping_;
+};

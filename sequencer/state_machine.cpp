@@ -17,6 +17,7 @@
 #include "platform/program_end.h"
 #include "platform/prompt.h"
 #include "platform/vb_format.h"
+#include "platform/windows_after_tick.h"
 #include "sequencer/compression_wizard.h"
 #include "sequencer/equilibrium.h"
 #include "sequencer/heater_power.h"
@@ -215,10 +216,10 @@ void EquilibriumSearch() {
     CountTick();
 }
 
-// A continuous test's result, saved as the test heats on: what the save meets is told beside
-// it, so its ticks go on.
+// A continuous test's result, saved as the test heats on: what the save meets is told once the
+// tick has returned, so its ticks go on.
 bool SaveContinuousResult() {
-    const MessagesAsNotices notices;
+    const MessagesAfterTick later;
     return testDataSvc().WriteDataToFile(false);
 }
 

@@ -57,12 +57,12 @@ bool ResumeHeating(float driven) {
 }
 
 // Saves the result; False when the save failed (the test has then been ended). A series that
-// goes on heating after it tells what the save met beside it, so its ticks go on.
+// goes on heating after it tells what the save met once the tick has returned, so its ticks go on.
 bool SaveOrEnd(short context, bool seriesGoesOn = false) {
     bool saved = false;
     {
-        std::optional<MessagesAsNotices> notices;
-        if (seriesGoesOn) notices.emplace();
+        std::optional<MessagesAfterTick> later;
+        if (seriesGoesOn) later.emplace();
         saved = testDataSvc().WriteDataToFile(true);
     }
     if (saved) return true;

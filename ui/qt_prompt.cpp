@@ -87,14 +87,6 @@ int QtPrompt::MsgBox(const QString& text, int style, const QString& title) {
     return AnswerOf(box.exec());
 }
 
-void QtPrompt::Notice(const QString& text, int style, const QString& title) {
-    // Nothing waits for it: it goes when OK or its close box is pressed.
-    auto* box = new QMessageBox(IconOf(style), CaptionOf(title), text, QMessageBox::Ok, parent_);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::NonModal);
-    box->show();
-}
-
 QString QtPrompt::InputBox(const QString& prompt, const QString& title, const QString& defaultText) {
     SayIfItHoldsTheHeatedTick(title);
     bool ok = false;

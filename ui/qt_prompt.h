@@ -13,7 +13,6 @@ class QtPrompt : public PromptPort {
     QString InputBox(const QString& prompt, const QString& title, const QString& defaultText) override;
     QVariant ShowForm(const QString& formName, const QVariantMap& args) override;
     void ShowModeless(const QString& formName, const QVariantMap& args) override;
-    void Notice(const QString& text, int style, const QString& title) override;
     void Beep() override;
     void CloseForm(const QString& formName) override;
     void SetBusyPointer(bool busy) override;

@@ -152,7 +152,7 @@ const std::vector<Window>& Windows() {
          {{ExpectedPrompt::Message, "No response from the Chiller!", Vb::vbExclamation,
            "Chiller Serial-Link Check"},
           {ExpectedPrompt::Form, "frmChillerSetPt"}},
-         Then::GoesOn,
+         Then::SafeGoesOn,
          nullptr},
         {"GaugeCorrectionTableTooLong",
          nullptr,

@@ -77,7 +77,7 @@ const std::vector<Window>& Windows() {
          nullptr,
          nullptr,
          {{ExpectedPrompt::Message, "Error in SaveBLCheck: ", Vb::vbExclamation, ""}},
-         Then::GoesOn,
+         Then::SafeGoesOn,
          nullptr},
         {"ContinuousResultSpreadsheetUnwritable",
          [](OlderWindowsWhileHeating& t) {
@@ -99,7 +99,7 @@ const std::vector<Window>& Windows() {
          nullptr,
          nullptr,
          {{ExpectedPrompt::Form, "frmChillerSetPt"}},
-         Then::GoesOn,
+         Then::SafeGoesOn,
          nullptr},
         // The lab's dew point rises while the first step heats: the next step goes on at the floor.
         {"HumidityLimitsTheChillerAtABatchStep",

@@ -51,38 +51,3 @@ TEST(ScriptedPrompt, FailsWhenAnExpectedPromptNeverCame) {
         },
         "never came: frmCoolantError");
 }
-
-// While messages are notices, a message that asks nothing waits beside the program and the
-// caller goes on at once, answered OK; a question is still asked and answered. Afterwards
-// the port is the one that was there before.
-TEST(MessagesAsNotices, TellBesideTheProgramAndStillAsk) {
-    ScriptedPrompt ui;
-    ui.ExpectNotice("Spreadsheet not written")
-        .ExpectMsgBox("Go on?", Vb::vbNo, Vb::vbYesNo, "Question")
-        .ExpectMsgBox("Told after");
-    {
-        const MessagesAsNotices notices;
-        EXPECT_EQ(MsgBox("Spreadsheet not written", Vb::vbOKOnly | Vb::vbCritical, "File"), Vb::vbOK);
-        EXPECT_EQ(MsgBox("Go on?", Vb::vbYesNo, "Question"), Vb::vbNo);
-    }
-    EXPECT_EQ(&prompt(), &ui);
-    MsgBox("Told after");
-    EXPECT_TRUE(ui.AllAnswered());
-    ASSERT_EQ(ui.Seen().size(), 3u);
-    EXPECT_EQ(ui.Seen()[0].kind, ExpectedPrompt::Notice);
-    EXPECT_EQ(ui.Seen()[0].title, "File");
-    EXPECT_EQ(ui.Seen()[0].style, Vb::vbOKOnly | Vb::vbCritical);
-}
-
-// A port installed while messages are notices stays once they end (the program ending on a
-// signal installs its own).
-TEST(MessagesAsNotices, LeaveAPortInstalledMeanwhile) {
-    ScriptedPrompt ui;
-    ScriptedPrompt* installed = nullptr;
-    {
-        const MessagesAsNotices notices;
-        installed = new ScriptedPrompt;
-    }
-    EXPECT_EQ(&prompt(), installed);
-    delete installed;
-}

@@ -108,4 +108,38 @@ TEST_F(WindowsAfterTick, WindowsShowInTheOrderTheyCame) {
     EXPECT_TRUE(prompt_.AllAnswered());
 }
 
+// While a series that goes on heating saves, a message that asks nothing is kept whether or not
+// the heater is driven, and the save goes on at once, answered OK; a question is still asked and
+// answered. What was kept shows from the event loop once the save is over, the port being again
+// the one that was there before.
+TEST_F(WindowsAfterTick, MessagesKeptWhileASeriesSavesShowOnceTheSaveIsOver) {
+    prompt_.ExpectMsgBox("Go on?", Vb::vbNo, Vb::vbYesNo, "Question");
+    {
+        const MessagesAfterTick later;
+        EXPECT_EQ(MsgBox("Spreadsheet not written", Vb::vbOKOnly | Vb::vbCritical, "File"), Vb::vbOK);
+        EXPECT_EQ(MsgBox("Go on?", Vb::vbYesNo, "Question"), Vb::vbNo);
+        QCoreApplication::processEvents();  // a save that lets events in shows nothing yet
+        Tell("Data-to-file Save was Unsuccessful");
+    }
+    EXPECT_EQ(&prompt(), &prompt_);
+    EXPECT_EQ(WindowsKeptFromTicks(), 2);
+    prompt_.ExpectMsgBox("Spreadsheet not written", Vb::vbOK, Vb::vbOKOnly | Vb::vbCritical, "File");
+    prompt_.ExpectMsgBox("Data-to-file Save was Unsuccessful");
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(prompt_.AllAnswered());
+}
+
+// A port installed while the save runs stays once it is over (the program ending on a signal
+// installs its own).
+TEST_F(WindowsAfterTick, APortInstalledWhileMessagesAreKeptStays) {
+    ScriptedPrompt* installed = nullptr;
+    {
+        const MessagesAfterTick later;
+        installed = new ScriptedPrompt;
+    }
+    EXPECT_EQ(&prompt(), installed);
+    delete installed;
+    SetPromptPort(&prompt_);
+}
+
 }  // namespace

@@ -5,8 +5,8 @@
 // pressure off the pressure kit's steps, and abnormal internal resistances after a baseline's
 // point. Each save of a finish, a batch step or a baseline point is made with the heater safe
 // (the drive at 0 V, the stage off), and so is every window that waits for the operator; what
-// a test that goes on heating tells on its way waits beside it as a notice, and the test heats
-// on after it.
+// a test that goes on heating tells on its way is shown once the save's tick has returned, and
+// the test heats on after it.
 //
 // The road class (a rig) provides: prompt_, StageOn(), HeaterDrive(), RunUntilDone(done,
 // seconds) (lets the program run until done() holds between two ticks or the seconds have
@@ -52,10 +52,11 @@ enum class Fault {
 
 struct Window {
     ExpectedPrompt::Kind kind;
-    QString text;  // in the message or notice; a form's name
+    QString text;        // in the message; a form's name
+    bool later = false;  // shown once the tick has returned, the series going on
 };
 inline Window Told(const QString& text) { return {ExpectedPrompt::Message, text}; }
-inline Window Notice(const QString& text) { return {ExpectedPrompt::Notice, text}; }
+inline Window Later(const QString& text) { return {ExpectedPrompt::Message, text, true}; }
 inline Window FormShown(const QString& name) { return {ExpectedPrompt::Form, name}; }
 
 struct Case {
@@ -74,8 +75,8 @@ inline const QString kSpreadsheet = QStringLiteral("Error in modFileUtils.WriteE
 inline const QString kKit = QStringLiteral("This Macro-Test requires a contact pressure of 45 psi.");
 
 // A series that goes on heating after a save (a continuous test's result, a batch's first step,
-// a baseline's point) tells what the save met as a notice; a failed data file ends it, told
-// with the heater safe.
+// a baseline's point) tells what the save met once the tick has returned; a failed data file
+// ends it, told with the heater safe.
 inline std::vector<Case> Cases(bool surfaceTest) {
     std::vector<Case> cases = {
         {"PlainDataFile",
@@ -99,28 +100,28 @@ inline std::vector<Case> Cases(bool surfaceTest) {
          Fault::SurfaceEvaluation,
          {Told("Error in modFileUtils.okReadWriteSurfaceEval:"), FormShown("frmSurfaceQualResults")}},
         {"RepeatingSpreadsheet", Kind::Repeating, Fault::Spreadsheet, {Told(kSpreadsheet)}},
-        {"ContinuousReport", Kind::Continuous, Fault::Report, {Notice(kReport)}},
+        {"ContinuousReport", Kind::Continuous, Fault::Report, {Later(kReport)}},
         {"ContinuousDataFile",
          Kind::Continuous,
          Fault::DataFile,
-         {Notice(kDataFile), Told("Data-to-file Save was Unsuccessful at Test Completion.")}},
+         {Later(kDataFile), Told("Data-to-file Save was Unsuccessful at Test Completion.")}},
         {"PressureBatchSpreadsheet",
          Kind::PressureBatch,
          Fault::Spreadsheet,
-         {Notice(kSpreadsheet), Told(kSpreadsheet)}},
-        {"PressureBatchKit", Kind::PressureBatch, Fault::KitIncompatible, {Notice(kKit), Told(kKit)}},
+         {Later(kSpreadsheet), Told(kSpreadsheet)}},
+        {"PressureBatchKit", Kind::PressureBatch, Fault::KitIncompatible, {Later(kKit), Told(kKit)}},
         {"TemperatureBatchDataFile",
          Kind::TemperatureBatch,
          Fault::DataFile,
-         {Notice(kDataFile), Told("Data-to-file Save was Unsuccessful in Batch Test Sequence.")}},
+         {Later(kDataFile), Told("Data-to-file Save was Unsuccessful in Batch Test Sequence.")}},
         {"TemperatureBatchSpreadsheet",
          Kind::TemperatureBatch,
          Fault::Spreadsheet,
-         {Notice(kSpreadsheet), Told(kSpreadsheet)}},
+         {Later(kSpreadsheet), Told(kSpreadsheet)}},
         {"BaselineDataFile",
          Kind::Baseline,
          Fault::DataFile,
-         {Notice(kDataFile), Told("Data-to-file Save was Unsuccessful in Baseline Test.")}},
+         {Later(kDataFile), Told("Data-to-file Save was Unsuccessful in Baseline Test.")}},
         {"BaselineInternalResistances",
          Kind::Baseline,
          Fault::InternalResistances,
@@ -235,9 +236,7 @@ class WindowsTest : public Road, public testing::WithParamInterface<Case> {
             Sim::TheInstrument().SetErrors({});
         };
         for (const Window& w : c.windows) {
-            if (w.kind == ExpectedPrompt::Notice)
-                this->prompt_.ExpectNotice(w.text);
-            else if (w.kind == ExpectedPrompt::Form)
+            if (w.kind == ExpectedPrompt::Form)
                 this->prompt_.ExpectForm(w.text);
             else
                 this->prompt_.ExpectMsgBox(w.text);
@@ -276,13 +275,14 @@ class WindowsTest : public Road, public testing::WithParamInterface<Case> {
             EXPECT_FALSE(saves[i].stageOn) << "save " << i + 1;
             EXPECT_LT(std::fabs(saves[i].drive), 0.001) << "save " << i + 1;
         }
+        // The case's windows are the last ones shown, after those of the test's start.
+        const size_t first = shown.size() > c.windows.size() ? shown.size() - c.windows.size() : 0;
         for (size_t i = 0; i < shown.size(); ++i) {
             const AtWindow& w = shown[i];
-            if (w.kind == ExpectedPrompt::Notice) {
+            if (i >= first && c.windows[i - first].later) {
                 // The series heated on after it, or a failed save ended it, told in a window.
-                const bool toldAfter =
-                    std::any_of(shown.begin() + qsizetype(i) + 1, shown.end(),
-                                [](const AtWindow& a) { return a.kind != ExpectedPrompt::Notice; });
+                const bool toldAfter = std::any_of(c.windows.begin() + qsizetype(i - first) + 1,
+                                                   c.windows.end(), [](const Window& a) { return !a.later; });
                 EXPECT_TRUE(w.heatedAfter || toldAfter)
                     << "the test heated on after " << w.text.toStdString();
                 continue;

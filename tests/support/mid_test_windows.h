@@ -3,7 +3,9 @@
 // of something while the test goes on heating waits outside the ticks (a window asked for inside
 // a tick that drives the heater fails the test, ScriptedPrompt): when it shows the test goes on,
 // and while it waits the ticks go on, so a core that then goes over its limit ends the test at
-// once with the heater safe. Any other shows with the heater safe and the test ended.
+// once with the heater safe. One met at a batch's step change, where the heater is safe until the
+// next step heats, shows with the heater safe and the batch goes on after it. Any other shows
+// with the heater safe and the test ended.
 #include <gtest/gtest.h>
 
 #include <QString>
@@ -19,7 +21,7 @@
 
 namespace MidTestWindows {
 
-enum class Then { GoesOn, Ended };
+enum class Then { GoesOn, SafeGoesOn, Ended };
 
 struct Expected {
     ExpectedPrompt::Kind kind;
@@ -49,7 +51,7 @@ class WindowWatch {
     WindowWatch(ScriptedPrompt& prompt, const QString& window, Then then, std::function<void()> heal,
                 std::function<void()> tick)
         : then_(then) {
-        if (then == Then::GoesOn)
+        if (then != Then::Ended)
             prompt.ExpectMsgBox(QStringLiteral(" temperature exceeds maximum limit!"), Vb::vbOK,
                                 Vb::vbExclamation, QStringLiteral("Critical Overtemp Error!"));
         prompt.onPrompt = [this, window, heal](const SeenPrompt& p) {
@@ -58,7 +60,13 @@ class WindowWatch {
             if (heal) heal();
         };
         prompt.whileWaiting = [this, window, tick](const SeenPrompt& p) {
-            if (then_ != Then::GoesOn || ticksWhileWaiting_ >= 0 || !p.text.contains(window)) return;
+            if (then_ == Then::Ended || ticksWhileWaiting_ >= 0 || !p.text.contains(window)) return;
+            if (then_ == Then::SafeGoesOn) {
+                // The core goes over its limit as the batch goes on: told, so the batch went on.
+                ticksWhileWaiting_ = 0;
+                OverTemperature::CoreReads(2 * OverTemperature::CoreLimit());
+                return;
+            }
             // The operator is away: the test goes on, and the core then goes over its limit.
             for (ticksWhileWaiting_ = 0; ticksWhileWaiting_ < 10; ++ticksWhileWaiting_) tick();
             EXPECT_NE(gTestState, -2) << "the test goes on while the window waits";
@@ -79,9 +87,13 @@ class WindowWatch {
             ASSERT_TRUE(atOverTemp_) << "no tick ran while the window waited";
             EXPECT_EQ(atOverTemp_->state, -2);
             EXPECT_FALSE(atOverTemp_->heated);
+        } else if (then_ == Then::SafeGoesOn) {
+            EXPECT_FALSE(at_->heated);
+            EXPECT_NE(at_->state, -2) << "the batch goes on after it";
         } else {
             EXPECT_FALSE(at_->heated);
-            EXPECT_EQ(at_->state, -2) << "the test has ended";
+            // Between a batch's steps (-1) the heater is safe and the next step not begun.
+            EXPECT_TRUE(at_->state == -2 || at_->state == -1) << "the test has ended: " << at_->state;
         }
     }
 

@@ -18,8 +18,6 @@ const char* KindName(ExpectedPrompt::Kind k) {
             return "input box";
         case ExpectedPrompt::Form:
             return "form";
-        case ExpectedPrompt::Notice:
-            return "notice";
         default:
             return "modeless form";
     }
@@ -53,16 +51,11 @@ ScriptedPrompt& ScriptedPrompt::ExpectModeless(const QString& formName) {
     expected_.push_back({ExpectedPrompt::Modeless, formName, QVariant(), std::nullopt, std::nullopt});
     return *this;
 }
-ScriptedPrompt& ScriptedPrompt::ExpectNotice(const QString& contains) {
-    expected_.push_back({ExpectedPrompt::Notice, contains, QVariant(), std::nullopt, std::nullopt});
-    return *this;
-}
 
 QVariant ScriptedPrompt::Next(ExpectedPrompt::Kind kind, const QString& text, int style, const QString& title,
                               const QVariantMap& args) {
-    // A modeless form and a notice wait for nobody.
-    const bool held =
-        kind != ExpectedPrompt::Modeless && kind != ExpectedPrompt::Notice && WindowWouldHoldHeatedTick();
+    // A modeless form waits for nobody.
+    const bool held = kind != ExpectedPrompt::Modeless && WindowWouldHoldHeatedTick();
     seen_.push_back({kind, text, style, title, args, held});
     if (held && !allowHeldHeatedTick)
         ADD_FAILURE() << KindName(kind) << " \"" << text.toStdString() << "\" (title \""
@@ -75,8 +68,7 @@ QVariant ScriptedPrompt::Next(ExpectedPrompt::Kind kind, const QString& text, in
     }
     ExpectedPrompt e = expected_.front();
     expected_.pop_front();
-    const bool byText =
-        kind == ExpectedPrompt::Message || kind == ExpectedPrompt::Input || kind == ExpectedPrompt::Notice;
+    const bool byText = kind == ExpectedPrompt::Message || kind == ExpectedPrompt::Input;
     const bool matches = e.kind == kind && (byText ? text.contains(e.contains) : text == e.contains);
     if (!matches) {
         ADD_FAILURE() << "unexpected " << KindName(kind) << ": \"" << text.toStdString() << "\"; expected "
@@ -112,10 +104,6 @@ void ScriptedPrompt::ShowModeless(const QString& formName, const QVariantMap& ar
         return;
     }
     Next(ExpectedPrompt::Modeless, formName, 0, QString(), args);
-}
-
-void ScriptedPrompt::Notice(const QString& text, int style, const QString& title) {
-    Next(ExpectedPrompt::Notice, text, style, title, {});
 }
 
 ScriptedPrompt& ScriptedPrompt::AllowModeless(const QString& formName) {

@@ -21,7 +21,7 @@
 // the operator presses (a vb answer for MsgBox, the entry for InputBox, the form's
 // result for ShowForm).
 struct ExpectedPrompt {
-    enum Kind { Message, Input, Form, Modeless, Notice } kind = Message;
+    enum Kind { Message, Input, Form, Modeless } kind = Message;
     QString contains;
     QVariant answer;
     std::optional<int> style;      // checked when set
@@ -47,8 +47,6 @@ class ScriptedPrompt : public PromptPort {
     ScriptedPrompt& ExpectInput(const QString& contains, const QString& answer);
     ScriptedPrompt& ExpectForm(const QString& formName, const QVariant& answer = QVariant());
     ScriptedPrompt& ExpectModeless(const QString& formName);
-    // A notice (a message shown beside the program, which waits for nobody).
-    ScriptedPrompt& ExpectNotice(const QString& contains);
     // A modeless status window that may show, refresh and hide any number of times
     // (its calls are still in Seen()).
     ScriptedPrompt& AllowModeless(const QString& formName);
@@ -57,7 +55,6 @@ class ScriptedPrompt : public PromptPort {
     QString InputBox(const QString& prompt, const QString& title, const QString& defaultText) override;
     QVariant ShowForm(const QString& formName, const QVariantMap& args) override;
     void ShowModeless(const QString& formName, const QVariantMap& args) override;
-    void Notice(const QString& text, int style, const QString& title) override;
     void Beep() override { ++beeps; }
     void CloseForm(const QString& formName) override { closed.push_back(formName); }
     void SetBusyPointer(bool busy) override {

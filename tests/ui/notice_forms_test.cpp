@@ -189,26 +189,6 @@ TEST_F(NoticeForms, TheWarmUpNoticeShowsBesideTheStartUpAndClosesByName) {
     EXPECT_TRUE(!notice || !notice->isVisible());
 }
 
-// A notice shows beside the program with its text, title and OK, and the call returns at
-// once; OK closes it.
-TEST_F(NoticeForms, ANoticeShowsBesideTheProgramAndReturnsAtOnce) {
-    QtPrompt port;
-    port.Notice("Error in modFileUtils.WriteExcelFile: \rPermission denied", Vb::vbCritical | Vb::vbOKOnly,
-                "Spreadsheet");
-    QPointer<QMessageBox> notice;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) notice = box;
-    ASSERT_TRUE(notice) << "no notice shows";
-    EXPECT_FALSE(notice->isModal());
-    EXPECT_EQ(notice->windowTitle(), "Spreadsheet");
-    EXPECT_EQ(notice->text(), "Error in modFileUtils.WriteExcelFile: \rPermission denied");
-    EXPECT_EQ(notice->icon(), QMessageBox::Critical);
-    ASSERT_TRUE(notice->button(QMessageBox::Ok));
-    notice->button(QMessageBox::Ok)->click();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(!notice || !notice->isVisible());
-}
-
 }  // namespace
 
 namespace {
