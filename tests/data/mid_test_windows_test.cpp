@@ -21,21 +21,7 @@ namespace {
 
 using namespace MidTestWindows;
 
-class WindowsWhileHeating;
-
-struct Window {
-    const char* name;
-    std::function<void(WindowsWhileHeating&)> choose;  // the test and its set-up, before Start
-    std::vector<Expected> atStart;                     // the start's own windows, before it heats
-    std::function<bool()> faultDue;                    // the fault comes once this holds (none: none)
-    std::function<void(WindowsWhileHeating&)> fault;
-    std::vector<Expected> windows;  // the window, and those that follow it
-    Then then;
-    std::function<void()> heal;  // once the window shows
-};
-void PrintTo(const Window& w, std::ostream* os) { *os << w.name; }
-
-class WindowsWhileHeating : public SimulatedTestRig, public testing::WithParamInterface<Window> {
+class WindowsRoad : public SimulatedTestRig {
   public:
     Sim::SimChiller& Chiller() { return chiller_; }
     MainWindowServices& MainWindow() { return window_; }
@@ -55,150 +41,120 @@ class WindowsWhileHeating : public SimulatedTestRig, public testing::WithParamIn
         for (int i = 0; i < kSp_BatchCount; ++i) SysParams[kSp_Batch + i] = QString(entries[i]);
         gbTempBatch = true;
     }
+    void RunUntilDone(const std::function<bool()>& done, int seconds) { TickUntil(done, seconds); }
 
   protected:
     void SetUp() override {
         SimulatedTestRig::SetUp();
         SetTestDataServices(&TheDataFileServices());
-        SysParams[kSp_PDFdataWrite] = 0.0;
-        prompt_.AllowModeless("frmResistWaitForTemp");
     }
     void TearDown() override {
-        OverTemperature::Heal();
         SetTestDataServices(nullptr);
         SimulatedTestRig::TearDown();
     }
 };
 
+using Window = MidTestWindows::Window<WindowsRoad>;
+using WindowsWhileHeating = MidTestWindows::WindowsTest<WindowsRoad>;
+
 const std::vector<Window>& Windows() {
-    static const std::vector<Window> windows = {
-        {"BaselinePointCheckFileUnwritable",
-         [](WindowsWhileHeating& t) {
-             gbBaseLineTest = true;
-             t.MainWindow().SetText(MainCtl::DataFileCombo, "Base1");
-             QDir().mkpath(modFileUtils::BaselineFolder() + "/Base1_CHK.txt");
-         },
-         {},
-         nullptr,
-         nullptr,
-         {{ExpectedPrompt::Message, "Error in SaveBLCheck: ", Vb::vbExclamation, ""}},
-         Then::GoesOn,
-         nullptr},
-        {"ContinuousResultSpreadsheetUnwritable",
-         [](WindowsWhileHeating&) {
-             gContCount = 1;
-             QDir().mkpath(gsDataFolder + "Sample1.xls");
-         },
-         {},
-         nullptr,
-         nullptr,
-         {{ExpectedPrompt::Message, "Error in modFileUtils.WriteExcelFile: ", kError, ""}},
-         Then::GoesOn,
-         nullptr},
-        // The save fails: the test ends, told in the order it happened.
-        {"ContinuousResultDataFileUnwritable",
-         [](WindowsWhileHeating&) {
-             gContCount = 1;
-             QDir().mkpath(gsDataFolder + "Sample1_TIM.txt");
-         },
-         {},
-         nullptr,
-         nullptr,
-         {{ExpectedPrompt::Message, "Error in WriteDataToFile @,", kError, ""},
-          {ExpectedPrompt::Message, "Data-to-file Save was Unsuccessful at Test Completion.", Vb::vbOKOnly,
-           "File Saving Error"}},
-         Then::Ended,
-         nullptr},
-        {"ContinuousResultReportWithoutFonts",
-         [](WindowsWhileHeating& t) { t.ContinuousTestWithReports(false); },
-         {},
-         nullptr,
-         nullptr,
-         {{ExpectedPrompt::Message, "Error in WritePDF: ", Vb::vbOKOnly | Vb::vbExclamation, ""}},
-         Then::GoesOn,
-         nullptr},
-        {"ContinuousResultReportLogoUnreadable",
-         [](WindowsWhileHeating& t) {
-             t.ContinuousTestWithReports(true);
-             WriteBytes(gsCommonDataPath + "Logosml.jpg", "no picture");
-         },
-         {},
-         nullptr,
-         nullptr,
-         {{ExpectedPrompt::Message, "Impossible d'inclure l'image dans le fichier PDF.", kError,
-           "Fichier Image - Vellumor 4.0"}},
-         Then::GoesOn,
-         nullptr},
-        {"ChillerSetByHandAtABatchStep",
-         [](WindowsWhileHeating&) {
-             WindowsWhileHeating::TemperatureBatchThatLowersTheChiller();
-             SysParams[kSp_ChillerControl] = 0.0;
-         },
-         {{ExpectedPrompt::Form, "frmChillerManualWarning"}},
-         nullptr,
-         nullptr,
-         {{ExpectedPrompt::Form, "frmChillerSetPt"}},
-         Then::GoesOn,
-         nullptr},
-        {"ChillerSilentAtABatchStep",
-         [](WindowsWhileHeating&) {
-             WindowsWhileHeating::TemperatureBatchThatLowersTheChiller();
-             // Without a flow switch to say it runs, the chiller is switched on for each set point.
-             SysParams[kSp_NoFlowSensorSwitch] = 1.0;
-         },
-         {},
-         [] { return gTestState == 5; },
-         [](WindowsWhileHeating& t) { t.Chiller().SetFault(Sim::ChillerFault::NoReply); },
-         {{ExpectedPrompt::Message, "No response from the Chiller!", Vb::vbExclamation,
-           "Chiller Serial-Link Check"},
-          {ExpectedPrompt::Form, "frmChillerSetPt"}},
-         Then::SafeGoesOn,
-         nullptr},
-        {"GaugeCorrectionTableTooLong",
-         nullptr,
-         {},
-         [] { return gTestState == 3; },
-         [](WindowsWhileHeating&) { SysParams[kSp_LDTpts] = 1e12; },
-         {{ExpectedPrompt::Message, "Error in LDTdeviation: ", kError, "Error:)"}},
-         Then::Ended,
-         [] { SysParams[kSp_LDTpts] = 0.0; }},
-        {"HeatLossResistanceZero",
-         nullptr,
-         {},
-         [] { return gTestState == 3; },
-         [](WindowsWhileHeating&) { gConst[17] = 0; },
-         {{ExpectedPrompt::Message, "Error in modControl.CalcFinalR: ", kError, ""}},
-         Then::Ended,
-         [] { ModGlobals::SetModelConstants(); }},
-    };
+    static const std::vector<Window> windows = [] {
+        std::vector<Window> own = {
+            {"BaselinePointCheckFileUnwritable",
+             [](WindowsRoad& t) {
+                 gbBaseLineTest = true;
+                 t.MainWindow().SetText(MainCtl::DataFileCombo, "Base1");
+                 QDir().mkpath(modFileUtils::BaselineFolder() + "/Base1_CHK.txt");
+             },
+             {},
+             nullptr,
+             nullptr,
+             {{ExpectedPrompt::Message, "Error in SaveBLCheck: ", Vb::vbExclamation, ""}},
+             Then::GoesOn,
+             nullptr},
+            {"ContinuousResultSpreadsheetUnwritable",
+             [](WindowsRoad&) {
+                 gContCount = 1;
+                 QDir().mkpath(gsDataFolder + "Sample1.xls");
+             },
+             {},
+             nullptr,
+             nullptr,
+             {{ExpectedPrompt::Message, "Error in modFileUtils.WriteExcelFile: ", kError, ""}},
+             Then::GoesOn,
+             nullptr},
+            // The save fails: the test ends, told in the order it happened.
+            {"ContinuousResultDataFileUnwritable",
+             [](WindowsRoad&) {
+                 gContCount = 1;
+                 QDir().mkpath(gsDataFolder + "Sample1_TIM.txt");
+             },
+             {},
+             nullptr,
+             nullptr,
+             {{ExpectedPrompt::Message, "Error in WriteDataToFile @,", kError, ""},
+              {ExpectedPrompt::Message, "Data-to-file Save was Unsuccessful at Test Completion.",
+               Vb::vbOKOnly, "File Saving Error"}},
+             Then::Ended,
+             nullptr},
+            {"ContinuousResultReportWithoutFonts",
+             [](WindowsRoad& t) { t.ContinuousTestWithReports(false); },
+             {},
+             nullptr,
+             nullptr,
+             {{ExpectedPrompt::Message, "Error in WritePDF: ", Vb::vbOKOnly | Vb::vbExclamation, ""}},
+             Then::GoesOn,
+             nullptr},
+            {"ContinuousResultReportLogoUnreadable",
+             [](WindowsRoad& t) {
+                 t.ContinuousTestWithReports(true);
+                 WriteBytes(gsCommonDataPath + "Logosml.jpg", "no picture");
+             },
+             {},
+             nullptr,
+             nullptr,
+             {{ExpectedPrompt::Message, "Impossible d'inclure l'image dans le fichier PDF.", kError,
+               "Fichier Image - Vellumor 4.0"}},
+             Then::GoesOn,
+             nullptr},
+            {"ChillerSetByHandAtABatchStep",
+             [](WindowsRoad&) {
+                 WindowsRoad::TemperatureBatchThatLowersTheChiller();
+                 SysParams[kSp_ChillerControl] = 0.0;
+             },
+             {{ExpectedPrompt::Form, "frmChillerManualWarning"}},
+             nullptr,
+             nullptr,
+             {{ExpectedPrompt::Form, "frmChillerSetPt"}},
+             Then::GoesOn,
+             nullptr},
+            {"ChillerSilentAtABatchStep",
+             [](WindowsRoad&) {
+                 WindowsRoad::TemperatureBatchThatLowersTheChiller();
+                 // Without a flow switch to say it runs, the chiller is switched on for each set point.
+                 SysParams[kSp_NoFlowSensorSwitch] = 1.0;
+             },
+             {},
+             [] { return gTestState == 5; },
+             [](WindowsRoad& t) { t.Chiller().SetFault(Sim::ChillerFault::NoReply); },
+             {{ExpectedPrompt::Message, "No response from the Chiller!", Vb::vbExclamation,
+               "Chiller Serial-Link Check"},
+              {ExpectedPrompt::Form, "frmChillerSetPt"}},
+             Then::SafeGoesOn,
+             nullptr},
+        };
+        for (Window& error : MidTestWindows::ProgramErrors<WindowsRoad>()) own.push_back(std::move(error));
+        return own;
+    }();
     return windows;
 }
 
 TEST_P(WindowsWhileHeating, WaitOutsideTheTicksOrWithTheHeaterSafe) {
-    const Window& w = GetParam();
-    if (w.choose) w.choose(*this);
-    PressStart();
-    for (const Expected& e : w.atStart) Expect(prompt_, e);
-    for (const Expected& e : w.windows) Expect(prompt_, e);
-    const WindowWatch watch(prompt_, w.windows[0].text, w.then, w.heal, [this] { Tick(); });
-
-    if (w.faultDue) {
-        TickUntil(w.faultDue, 4 * 3600);
-        ASSERT_TRUE(w.faultDue());
-        w.fault(*this);
-    }
-    TickUntil([this] { return prompt_.AllAnswered(); }, 4 * 3600);
-    ASSERT_TRUE(prompt_.AllAnswered());
-    watch.Check();
-    for (int tick = 0; tick < 3; ++tick) Tick();
-    EXPECT_FALSE(StageOn());
-    EXPECT_EQ(gTestState, -2);
+    CheckTheWindowWaitsOutsideTheTicksOrWithTheHeaterSafe();
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, WindowsWhileHeating, testing::ValuesIn(Windows()),
-                         [](const testing::TestParamInfo<Window>& info) {
-                             return std::string(info.param.name);
-                         });
+                         &MidTestWindows::CaseName<WindowsRoad>);
 
 }  // namespace
 

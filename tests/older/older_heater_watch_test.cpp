@@ -9,8 +9,6 @@
 // the watch off.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cmath>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -18,13 +16,12 @@
 
 #include "calibration/calibration_steps.h"
 #include "core/calibration_services.h"
-#include "sequencer/read_set_processing.h"
 #include "sim/dt_module.h"
 #include "tests/older/older_test_rig.h"
 #include "tests/pdf/pdf_test_support.h"
 #include "tests/support/heater_step_cases.h"
+#include "tests/support/heater_watch_cases.h"
 #include "tests/support/held_ticks.h"
-#include "tests/support/over_temperature_faults.h"
 
 namespace {
 
@@ -47,14 +44,20 @@ const HeldWrite kHeldWrites[] = {
     {"TheHeaterDrive", &Dt::Faults::duringAnalogOut, 0},
 };
 
-class OlderHeaterWatch : public OlderTestRig {
+class OlderHeaterWatchRoad : public OlderTestRig {
+  public:
+    static constexpr int kSecondsToAnswer = 10;
+
+    VirtualClock& Clock() { return instrument_.clock; }
+    bool RunUntilDone(const std::function<bool()>& done, int seconds) { return RunUntil(done, seconds); }
+
   protected:
     void TearDown() override {
         Dt::TheFaults() = Dt::Faults();
         OlderTestRig::TearDown();
     }
 
-    // A test heating in `state`, some seconds into it.
+    // A test heating in `state`, some seconds into it; the port's writes kept from then on.
     void Heat(short state) {
         PressStart();
         ASSERT_TRUE(RunUntil([state] { return gTestState == state; }));
@@ -62,36 +65,19 @@ class OlderHeaterWatch : public OlderTestRig {
         ASSERT_EQ(gTestState, state);
         ASSERT_TRUE(prompt_.AllAnswered());
         ASSERT_TRUE(Sim::TheInstrument().Now().stageOn);
+        Sim::TheSimulatedDtModule().KeepPortWrites();
     }
 
-    // What the outputs held as each tick's processing ended, inside the tick; `first` runs
-    // as the processing begins.
-    void LookAtEachTicksEnd(std::function<void()> first = nullptr) {
-        modDasCalls::SetReadSetProcessor([this, first = std::move(first)] {
-            if (first) first();
-            modUtils::ProcessReadSet(gReadSet);
-            atTickEnd_ = LookNow(instrument_.clock);
-        });
-    }
-
-    // The chiller's bath reaches the head, or the coolant has stopped.
-    void CoolantFlows(bool flows) {
-        chiller_.SetCoolantSink([flows](double celsius, bool flowing) {
-            Sim::TheInstrument().SetCoolantTemp(celsius);
-            Sim::TheInstrument().SetCoolantFlowing(flows && flowing);
-        });
-        Sim::TheInstrument().SetCoolantFlowing(flows);
-    }
-
+    static size_t WritesSoFar() { return Sim::TheSimulatedDtModule().PortWrites().size(); }
     // The port values written from `from` on switch no heater line on: the power stage
     // (bits 0 and 1) and the heaters line (bit 3).
-    static void ExpectNoHeaterLineWrittenFrom(size_t from) {
+    static void ExpectNoHeaterDrivenFrom(size_t from) {
         const std::vector<int>& ports = Sim::TheSimulatedDtModule().PortWrites();
         for (size_t i = from; i < ports.size(); ++i) EXPECT_EQ(ports[i] & 11, 0) << "port " << ports[i];
     }
-
-    std::optional<Look> atTickEnd_;
 };
+
+using OlderHeaterWatch = HeldTicks::WatchTest<OlderHeaterWatchRoad>;
 
 class OlderHeldWrite : public OlderHeaterWatch, public testing::WithParamInterface<HeldWrite> {};
 
@@ -99,12 +85,11 @@ TEST_P(OlderHeldWrite, TheHeaterIsSafeWithinTheWatchsTimeAndTheTestEndsToldOnce)
     const HeldWrite& w = GetParam();
     Heat(3);
     if (HasFatalFailure()) return;
-    Sim::TheSimulatedDtModule().KeepPortWrites();
     std::vector<Look> looks;
     size_t portsAfterHold = 0;
     Dt::TheFaults().*w.during = {[this, &looks, &portsAfterHold] {
                                      looks = HoldFor(instrument_.clock, 10);
-                                     portsAfterHold = Sim::TheSimulatedDtModule().PortWrites().size();
+                                     portsAfterHold = WritesSoFar();
                                  },
                                  w.channel};
     LookAtEachTicksEnd();
@@ -117,7 +102,7 @@ TEST_P(OlderHeldWrite, TheHeaterIsSafeWithinTheWatchsTimeAndTheTestEndsToldOnce)
     ExpectSafeFromTheWatchsLimit(looks);
     EXPECT_TRUE(!atTickEnd_ || Safe(*atTickEnd_)) << "the held tick drove the heater again";
     // The held write lands late, as it was asked; nothing after it switches a heater line on.
-    ExpectNoHeaterLineWrittenFrom(portsAfterHold + (w.during == &Dt::Faults::duringDigitalOut ? 1 : 0));
+    ExpectNoHeaterDrivenFrom(portsAfterHold + (w.during == &Dt::Faults::duringDigitalOut ? 1 : 0));
     ASSERT_TRUE(atMessage) << "not told";
     EXPECT_EQ(atMessage->tickHeldMs, -1) << "told inside the tick";
     EXPECT_TRUE(Safe(*atMessage));
@@ -138,57 +123,15 @@ INSTANTIATE_TEST_SUITE_P(Held, OlderHeldWrite, testing::ValuesIn(kHeldWrites),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(OlderHeaterWatch, AnOperatorAwayTenMinutesWithTheCoolantStoppedFindsTheCoreWatched) {
-    Heat(3);
-    if (HasFatalFailure()) return;
-    Sim::TheSimulatedDtModule().KeepPortWrites();
-    // A window nobody foresaw, asked inside the next tick with the heater driven, before the
-    // state machine and the power loop run.
-    prompt_.allowHeldHeatedTick = true;
-    bool ask = true;
-    LookAtEachTicksEnd([&ask] {
-        if (std::exchange(ask, false)) MsgBox(QStringLiteral("Nobody foresaw this window."), Vb::vbOKOnly);
-    });
-    std::vector<Look> looks;
-    size_t portsAtWindow = 0;
-    prompt_.ExpectMsgBox("Nobody foresaw this window.");
-    prompt_.onPrompt = [this, &looks, &portsAtWindow](const SeenPrompt& p) {
-        if (!p.text.startsWith("Nobody")) return;
-        portsAtWindow = Sim::TheSimulatedDtModule().PortWrites().size();
-        // The coolant stops flowing through the head as the window shows.
-        CoolantFlows(false);
-        looks = HoldFor(instrument_.clock, 600);
-        // Back at last, the operator starts the coolant again and answers.
-        CoolantFlows(true);
-    };
-    ExpectTheMessage(prompt_);
-    RunUntil([this] { return prompt_.AllAnswered(); }, 10);
-    EXPECT_TRUE(prompt_.AllAnswered());
-
-    ExpectSafeFromTheWatchsLimit(looks);
-    double hottest = 0;
-    for (const Look& l : looks) hottest = std::max(hottest, l.core);
-    EXPECT_LT(hottest, OverTemperature::CoreLimit()) << "the core went over its limit unwatched";
-    // The answer lets the tick go on: the power loop drives nothing.
-    ASSERT_TRUE(atTickEnd_);
-    EXPECT_TRUE(Safe(*atTickEnd_)) << "the answered window's tick drove the heater again";
-    ExpectNoHeaterLineWrittenFrom(portsAtWindow);
-    ExpectToldOnce(prompt_, 600, "Test has been aborted!");
-    EXPECT_EQ(gTestState, -2);
+    CheckAnOperatorAwayTenMinutesWithTheCoolantStoppedFindsTheCoreWatched();
 }
 
 // The heater steps on the second model line, which heats in the voltage step too.
-class OlderHeaterWatchStep : public OlderHeaterWatch, public testing::WithParamInterface<Step> {
-  protected:
-    void SetUp() override {
-        OlderHeaterWatch::SetUp();
-        if (HasFatalFailure()) return;
-        InstallCalibration();
-        UseSecondModelLine();
-    }
-    void TearDown() override {
-        SetCalibrationServices(nullptr);
-        OlderHeaterWatch::TearDown();
-    }
+class OlderHeaterWatchStepRoad : public OlderHeaterWatchRoad {
+  public:
+    static constexpr int kSecondsToTell = 30;
+    static constexpr int kSecondsToHeatAgain = 10;
+
     static bool Heating() {
         return Sim::TheInstrument().Now().stageOn && Sim::TheInstrument().Now().analogOut[0] > 0.1;
     }
@@ -196,46 +139,36 @@ class OlderHeaterWatchStep : public OlderHeaterWatch, public testing::WithParamI
         prompt_.ExpectForm("frmCalCleanTestFaces", true);
         window_.Calibration().SonicClickCalBtn_Click(HeaterSteps::Button(step));
     }
+    void HeatIn(Step step) {
+        window_.SetTab(kTabCalibration);
+        ASSERT_TRUE(gbCalib);
+        RunUntil([] { return false; }, 2);
+        Press(step);
+        ASSERT_TRUE(RunUntil(&OlderHeaterWatchStepRoad::Heating, 10)) << "the step drives the heater";
+        RunUntil([] { return false; }, 2);
+    }
+    // The port's write, which every tick makes, stalls.
+    static void HoldNextTick(std::function<void()> hold) {
+        Dt::TheFaults().duringDigitalOut = {std::move(hold)};
+    }
+
+  protected:
+    void SetUp() override {
+        OlderHeaterWatchRoad::SetUp();
+        if (HasFatalFailure()) return;
+        InstallCalibration();
+        UseSecondModelLine();
+    }
+    void TearDown() override {
+        SetCalibrationServices(nullptr);
+        OlderHeaterWatchRoad::TearDown();
+    }
 };
 
+using OlderHeaterWatchStep = HeldTicks::StepTest<OlderHeaterWatchStepRoad>;
+
 TEST_P(OlderHeaterWatchStep, TheHeaterIsSafeWithinTheWatchsTimeAndTheStepEndsToldOnce) {
-    const Step step = GetParam();
-    window_.SetTab(kTabCalibration);
-    ASSERT_TRUE(gbCalib);
-    RunUntil([] { return false; }, 2);
-    Press(step);
-    ASSERT_TRUE(RunUntil(&OlderHeaterWatchStep::Heating, 10)) << "the step drives the heater";
-    RunUntil([] { return false; }, 2);
-    ASSERT_TRUE(prompt_.AllAnswered());
-
-    // The port's write, which every tick makes, stalls.
-    std::vector<Look> looks;
-    Dt::TheFaults().duringDigitalOut = {[this, &looks] { looks = HoldFor(instrument_.clock, 10); }};
-    ExpectTheMessage(prompt_);
-    std::optional<Look> atMessage;
-    short calibStateAtMessage = 0;
-    prompt_.onPrompt = [this, &atMessage, &calibStateAtMessage](const SeenPrompt&) {
-        atMessage = LookNow(instrument_.clock);
-        calibStateAtMessage = gCalibState;
-    };
-    RunUntil([&looks, this] { return !looks.empty() && prompt_.AllAnswered(); }, 30);
-    ASSERT_FALSE(looks.empty()) << "the write was not made";
-    ExpectSafeFromTheWatchsLimit(looks);
-    ASSERT_TRUE(atMessage) << "not told";
-    EXPECT_EQ(atMessage->tickHeldMs, -1) << "told inside the tick";
-    EXPECT_TRUE(Safe(*atMessage));
-    EXPECT_EQ(calibStateAtMessage, 10) << "the step still runs";
-    ExpectToldOnce(prompt_, 10, "The calibration step has been ended.");
-
-    // Nothing heats afterwards, and the next press heats as after the step's own end.
-    RunUntil([] { return false; }, 3);
-    EXPECT_TRUE(Safe(LookNow(instrument_.clock)));
-    EXPECT_EQ(gCalibState, 10);
-    prompt_.onPrompt = nullptr;
-    Press(step);
-    EXPECT_TRUE(RunUntil(&OlderHeaterWatchStep::Heating, 10));
-    EXPECT_TRUE(prompt_.AllAnswered());
-    EXPECT_EQ(WatchMessages(prompt_).size(), 1u);
+    CheckTheHeaterIsSafeWithinTheWatchsTimeAndTheStepEndsToldOnce();
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, OlderHeaterWatchStep, testing::Values(Step::Voltage, Step::Current),

@@ -18,24 +18,10 @@ namespace {
 
 using namespace MidTestWindows;
 
-class OlderWindowsWhileHeating;
-
-struct Window {
-    const char* name;
-    std::function<void(OlderWindowsWhileHeating&)> choose;  // the test and its set-up, before Start
-    std::vector<Expected> atStart;                          // the start's own windows, before it heats
-    std::function<bool()> faultDue;                         // the fault comes once this holds (none: none)
-    std::function<void(OlderWindowsWhileHeating&)> fault;
-    std::vector<Expected> windows;  // the window, and those that follow it
-    Then then;
-    std::function<void()> heal;  // once the window shows
-};
-void PrintTo(const Window& w, std::ostream* os) { *os << w.name; }
-
 const QString kHumidity =
     QStringLiteral("The lab-ambient humidity is limiting the minimum chiller setpoint to ");
 
-class OlderWindowsWhileHeating : public OlderTestRig, public testing::WithParamInterface<Window> {
+class OlderWindowsRoad : public OlderTestRig {
   public:
     void ChooseFile(const QString& name) { ChooseDataFile(name); }
     MainWindowLogic& MainWindow() { return window_; }
@@ -51,122 +37,85 @@ class OlderWindowsWhileHeating : public OlderTestRig, public testing::WithParamI
         window_.SetValue(MainCtl::BatchCheck, 1);
         ASSERT_TRUE(gbTempBatch);
     }
-
-  protected:
-    void SetUp() override {
-        OlderTestRig::SetUp();
-        if (HasFatalFailure()) return;
-        SysParams[kSp_PDFdataWrite] = 0.0;
-        prompt_.AllowModeless("frmResistWaitForTemp");
-    }
-    void TearDown() override {
-        OverTemperature::Heal();
-        OlderTestRig::TearDown();
-    }
+    void RunUntilDone(const std::function<bool()>& done, int seconds) { RunUntil(done, seconds); }
+    static bool StageOn() { return Sim::TheInstrument().Now().stageOn; }
 };
 
+using Window = MidTestWindows::Window<OlderWindowsRoad>;
+using OlderWindowsWhileHeating = MidTestWindows::WindowsTest<OlderWindowsRoad>;
+
 const std::vector<Window>& Windows() {
-    static const std::vector<Window> windows = {
-        {"BaselinePointCheckFileUnwritable",
-         [](OlderWindowsWhileHeating& t) {
-             t.MainWindow().SetValue(MainCtl::BaseLineCheckBox, 1);
-             t.ChooseFile("Base1");
-             QDir().mkpath(modFileUtils::BaselineFolder() + "/Base1_CHK.txt");
-         },
-         {},
-         nullptr,
-         nullptr,
-         {{ExpectedPrompt::Message, "Error in SaveBLCheck: ", Vb::vbExclamation, ""}},
-         Then::SafeGoesOn,
-         nullptr},
-        {"ContinuousResultSpreadsheetUnwritable",
-         [](OlderWindowsWhileHeating& t) {
-             t.MainWindow().SetListIndex(MainCtl::ComboTestType, 1);
-             QDir().mkpath(gsDataFolder + "Sample1.xls");
-         },
-         {},
-         nullptr,
-         nullptr,
-         {{ExpectedPrompt::Message, "Error in modFileUtils.WriteExcelFile: ", kError, ""}},
-         Then::GoesOn,
-         nullptr},
-        {"ChillerSetByHandAtABatchStep",
-         [](OlderWindowsWhileHeating& t) {
-             t.TemperatureBatch("20");
-             SysParams[kSp_ChillerControl] = 0.0;
-         },
-         {{ExpectedPrompt::Form, "frmChillerManualWarning"}},
-         nullptr,
-         nullptr,
-         {{ExpectedPrompt::Form, "frmChillerSetPt"}},
-         Then::SafeGoesOn,
-         nullptr},
-        // The lab's dew point rises while the first step heats: the next step goes on at the floor.
-        {"HumidityLimitsTheChillerAtABatchStep",
-         [](OlderWindowsWhileHeating& t) { t.TemperatureBatch("50"); },
-         {},
-         [] { return gTestState == 5; },
-         [](OlderWindowsWhileHeating& t) { t.Ambient().dewPoint = 19; },
-         {{ExpectedPrompt::Form, "frmGeneralMessage"}},
-         Then::GoesOn,
-         nullptr},
-        // Under the fixed set-point option the floor above the default set point ends the test.
-        {"HumidityEndsAFixedSetPointBatch",
-         [](OlderWindowsWhileHeating& t) {
-             t.TemperatureBatch("55");
-             SysParams[kSp_ChillerFixedTemp] = 1.0;
-         },
-         {},
-         [] { return gTestState == 5; },
-         [](OlderWindowsWhileHeating& t) { t.Ambient().dewPoint = 19; },
-         {{ExpectedPrompt::Form, "frmGeneralMessage"}},
-         Then::Ended,
-         nullptr},
-        {"GaugeCorrectionTableTooLong",
-         nullptr,
-         {},
-         [] { return gTestState == 3; },
-         [](OlderWindowsWhileHeating&) { SysParams[kSp_LDTpts] = 1e12; },
-         {{ExpectedPrompt::Message, "Error in LDTdeviation: ", kError, "Error:)"}},
-         Then::Ended,
-         [] { SysParams[kSp_LDTpts] = 0.0; }},
-        {"HeatLossResistanceZero",
-         nullptr,
-         {},
-         [] { return gTestState == 3; },
-         [](OlderWindowsWhileHeating&) { gConst[17] = 0; },
-         {{ExpectedPrompt::Message, "Error in modControl.CalcFinalR: ", kError, ""}},
-         Then::Ended,
-         [] { ModGlobals::SetModelConstants(); }},
-    };
+    static const std::vector<Window> windows = [] {
+        std::vector<Window> own = {
+            {"BaselinePointCheckFileUnwritable",
+             [](OlderWindowsRoad& t) {
+                 t.MainWindow().SetValue(MainCtl::BaseLineCheckBox, 1);
+                 t.ChooseFile("Base1");
+                 QDir().mkpath(modFileUtils::BaselineFolder() + "/Base1_CHK.txt");
+             },
+             {},
+             nullptr,
+             nullptr,
+             {{ExpectedPrompt::Message, "Error in SaveBLCheck: ", Vb::vbExclamation, ""}},
+             Then::SafeGoesOn,
+             nullptr},
+            {"ContinuousResultSpreadsheetUnwritable",
+             [](OlderWindowsRoad& t) {
+                 t.MainWindow().SetListIndex(MainCtl::ComboTestType, 1);
+                 QDir().mkpath(gsDataFolder + "Sample1.xls");
+             },
+             {},
+             nullptr,
+             nullptr,
+             {{ExpectedPrompt::Message, "Error in modFileUtils.WriteExcelFile: ", kError, ""}},
+             Then::GoesOn,
+             nullptr},
+            {"ChillerSetByHandAtABatchStep",
+             [](OlderWindowsRoad& t) {
+                 t.TemperatureBatch("20");
+                 SysParams[kSp_ChillerControl] = 0.0;
+             },
+             {{ExpectedPrompt::Form, "frmChillerManualWarning"}},
+             nullptr,
+             nullptr,
+             {{ExpectedPrompt::Form, "frmChillerSetPt"}},
+             Then::SafeGoesOn,
+             nullptr},
+            // The lab's dew point rises while the first step heats: the next step goes on at the floor.
+            {"HumidityLimitsTheChillerAtABatchStep",
+             [](OlderWindowsRoad& t) { t.TemperatureBatch("50"); },
+             {},
+             [] { return gTestState == 5; },
+             [](OlderWindowsRoad& t) { t.Ambient().dewPoint = 19; },
+             {{ExpectedPrompt::Form, "frmGeneralMessage"}},
+             Then::GoesOn,
+             nullptr},
+            // Under the fixed set-point option the floor above the default set point ends the test.
+            {"HumidityEndsAFixedSetPointBatch",
+             [](OlderWindowsRoad& t) {
+                 t.TemperatureBatch("55");
+                 SysParams[kSp_ChillerFixedTemp] = 1.0;
+             },
+             {},
+             [] { return gTestState == 5; },
+             [](OlderWindowsRoad& t) { t.Ambient().dewPoint = 19; },
+             {{ExpectedPrompt::Form, "frmGeneralMessage"}},
+             Then::Ended,
+             nullptr},
+        };
+        for (Window& error : MidTestWindows::ProgramErrors<OlderWindowsRoad>())
+            own.push_back(std::move(error));
+        return own;
+    }();
     return windows;
 }
 
 TEST_P(OlderWindowsWhileHeating, WaitOutsideTheTicksOrWithTheHeaterSafe) {
-    const Window& w = GetParam();
-    if (w.choose) w.choose(*this);
-    PressStart();
-    for (const Expected& e : w.atStart) Expect(prompt_, e);
-    for (const Expected& e : w.windows) Expect(prompt_, e);
-    const WindowWatch watch(prompt_, w.windows[0].text, w.then, w.heal,
-                            [this] { RunUntil([] { return false; }, 1); });
-
-    if (w.faultDue) {
-        ASSERT_TRUE(RunUntil(w.faultDue, 4 * 3600));
-        w.fault(*this);
-    }
-    RunUntil([this] { return prompt_.AllAnswered(); }, 4 * 3600);
-    ASSERT_TRUE(prompt_.AllAnswered());
-    watch.Check();
-    RunUntil([] { return false; }, 3);
-    EXPECT_FALSE(Sim::TheInstrument().Now().stageOn);
-    EXPECT_EQ(gTestState, -2);
+    CheckTheWindowWaitsOutsideTheTicksOrWithTheHeaterSafe();
     EXPECT_EQ(end_.calls, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, OlderWindowsWhileHeating, testing::ValuesIn(Windows()),
-                         [](const testing::TestParamInfo<Window>& info) {
-                             return std::string(info.param.name);
-                         });
+                         &MidTestWindows::CaseName<OlderWindowsRoad>);
 
 }  // namespace

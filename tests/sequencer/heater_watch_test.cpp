@@ -10,16 +10,16 @@
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
-#include <algorithm>
+#include <cmath>
+#include <functional>
 #include <optional>
-#include <utility>
 #include <vector>
 
 #include "instrument/daq/mcc/cbw_counts.h"
 #include "instrument/daq/mcc/cbw_faults.h"
 #include "tests/sequencer/simulated_test_rig.h"
+#include "tests/support/heater_watch_cases.h"
 #include "tests/support/held_ticks.h"
-#include "tests/support/over_temperature_faults.h"
 
 namespace {
 
@@ -40,7 +40,16 @@ const HeldCall kHeldCalls[] = {
     {"TheHeaterDrive", CbwCall::AOut, 0},
 };
 
-class HeaterWatchRoad : public SimulatedTestRig {
+class HeaterWatchRig : public SimulatedTestRig {
+  public:
+    static constexpr int kSecondsToAnswer = 1;
+
+    VirtualClock& Clock() { return boards_.clock; }
+    bool RunUntilDone(const std::function<bool()>& done, int seconds) {
+        TickUntil(done, seconds);
+        return done();
+    }
+
   protected:
     void TearDown() override {
         SimulatedTestRig::TearDown();
@@ -58,31 +67,13 @@ class HeaterWatchRoad : public SimulatedTestRig {
         ASSERT_TRUE(StageOn());
     }
 
-    // What the outputs held as each tick's processing ended, inside the tick; `first` runs
-    // as the processing begins.
-    void LookAtEachTicksEnd(std::function<void()> first = nullptr) {
-        modDasCalls::SetReadSetProcessor([this, first = std::move(first)] {
-            if (first) first();
-            modUtils::ProcessReadSet(gReadSet);
-            atTickEnd_ = LookNow(boards_.clock);
-        });
-    }
-
-    // The chiller's bath reaches the head, or the coolant has stopped.
-    void CoolantFlows(bool flows) {
-        chiller_.SetCoolantSink([flows](double celsius, bool flowing) {
-            Sim::TheInstrument().SetCoolantTemp(celsius);
-            Sim::TheInstrument().SetCoolantFlowing(flows && flowing);
-        });
-        Sim::TheInstrument().SetCoolantFlowing(flows);
-    }
-
+    static size_t WritesSoFar() { return size_t(CbwFaults::Log().size()); }
     // The writes that reached the board from log line `from` on drive nothing.
-    static void ExpectNoDriveWrittenFrom(int from) {
+    static void ExpectNoHeaterDrivenFrom(size_t from) {
         static const QString zero = QString::number(CbwCounts::ToCounts(CbwCounts::Span(BIP10VOLTS), 0.0));
         static const QRegularExpression drive("^cbAOut \\d+ 0 \\d+ (\\d+)$");
         static const QRegularExpression line("^cbDBitOut \\d+ \\d+ ([346]) 1$");
-        const QStringList log = CbwFaults::Log().mid(from);
+        const QStringList log = CbwFaults::Log().mid(qsizetype(from));
         for (const QString& write : log) {
             const QRegularExpressionMatch d = drive.match(write);
             EXPECT_TRUE(!d.hasMatch() || d.captured(1) == zero) << write.toStdString();
@@ -91,8 +82,9 @@ class HeaterWatchRoad : public SimulatedTestRig {
     }
 
     ScopedCbwFaults faults_;
-    std::optional<Look> atTickEnd_;
 };
+
+using HeaterWatchRoad = HeldTicks::WatchTest<HeaterWatchRig>;
 
 class HeldCallRoad : public HeaterWatchRoad, public testing::WithParamInterface<HeldCall> {};
 
@@ -101,11 +93,11 @@ TEST_P(HeldCallRoad, TheHeaterIsSafeWithinTheWatchsTimeAndTheTestEndsToldOnce) {
     Heat(3);
     if (HasFatalFailure()) return;
     std::vector<Look> looks;
-    int logAtHold = -1;
+    size_t logAtHold = 0;
     CbwFaults::DuringNext(
         c.call,
         [this, &looks, &logAtHold] {
-            logAtHold = int(CbwFaults::Log().size());
+            logAtHold = WritesSoFar();
             looks = HoldFor(boards_.clock, 10);
         },
         c.channel);
@@ -119,7 +111,7 @@ TEST_P(HeldCallRoad, TheHeaterIsSafeWithinTheWatchsTimeAndTheTestEndsToldOnce) {
     ExpectSafeFromTheWatchsLimit(looks);
     // A block taken after the hold is not processed; one under way goes on without driving.
     EXPECT_TRUE(!atTickEnd_ || Safe(*atTickEnd_)) << "the held tick drove the heater again";
-    ExpectNoDriveWrittenFrom(logAtHold);
+    ExpectNoHeaterDrivenFrom(logAtHold);
     ASSERT_TRUE(atMessage) << "not told";
     EXPECT_EQ(atMessage->tickHeldMs, -1) << "told inside the tick";
     EXPECT_TRUE(Safe(*atMessage));
@@ -141,41 +133,7 @@ INSTANTIATE_TEST_SUITE_P(Held, HeldCallRoad, testing::ValuesIn(kHeldCalls),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HeaterWatchRoad, AnOperatorAwayTenMinutesWithTheCoolantStoppedFindsTheCoreWatched) {
-    Heat(3);
-    if (HasFatalFailure()) return;
-    // A window nobody foresaw, asked inside the next tick with the heater driven, before the
-    // state machine and the power loop run.
-    prompt_.allowHeldHeatedTick = true;
-    bool ask = true;
-    LookAtEachTicksEnd([&ask] {
-        if (std::exchange(ask, false)) MsgBox(QStringLiteral("Nobody foresaw this window."), Vb::vbOKOnly);
-    });
-    std::vector<Look> looks;
-    int logAtWindow = -1;
-    prompt_.ExpectMsgBox("Nobody foresaw this window.");
-    prompt_.onPrompt = [this, &looks, &logAtWindow](const SeenPrompt& p) {
-        if (!p.text.startsWith("Nobody")) return;
-        logAtWindow = int(CbwFaults::Log().size());
-        // The coolant stops flowing through the head as the window shows.
-        CoolantFlows(false);
-        looks = HoldFor(boards_.clock, 600);
-        // Back at last, the operator starts the coolant again and answers.
-        CoolantFlows(true);
-    };
-    ExpectTheMessage(prompt_);
-    Tick();
-    EXPECT_TRUE(prompt_.AllAnswered());
-
-    ExpectSafeFromTheWatchsLimit(looks);
-    double hottest = 0;
-    for (const Look& l : looks) hottest = std::max(hottest, l.core);
-    EXPECT_LT(hottest, OverTemperature::CoreLimit()) << "the core went over its limit unwatched";
-    // The answer lets the tick go on: the power loop drives nothing.
-    ASSERT_TRUE(atTickEnd_);
-    EXPECT_TRUE(Safe(*atTickEnd_)) << "the answered window's tick drove the heater again";
-    ExpectNoDriveWrittenFrom(logAtWindow);
-    ExpectToldOnce(prompt_, 600, "Test has been aborted!");
-    EXPECT_EQ(gTestState, -2);
+    CheckAnOperatorAwayTenMinutesWithTheCoolantStoppedFindsTheCoreWatched();
 }
 
 // A pressure batch's next step waits 4.5 s for the regulator inside the tick that finishes

@@ -3,6 +3,7 @@
 // name them: each fault crossed with the step it ends and the step pressed next.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QString>
 #include <cmath>
 #include <functional>
@@ -10,12 +11,14 @@
 #include <tuple>
 #include <vector>
 
+#include "calibration/calibration_globals.h"
 #include "core/globals.h"
 #include "platform/prompt.h"
 #include "platform/vb_format.h"
 #include "sequencer/sequencer_globals.h"
 #include "sim/instrument.h"
 #include "tests/support/over_temperature_faults.h"
+#include "tests/support/test_env.h"
 
 namespace HeaterSteps {
 
@@ -160,6 +163,107 @@ inline QStringList RecordsStarting(const QByteArray& errorLog, const QString& te
         if (line.startsWith(text)) found << line;
     return found;
 }
+
+// Each fault a heater step meets while it heats, on the second model line's head (which heats
+// in the voltage step too), checked alike in both programs' rigs: the step ends telling the
+// fault in its own words, with the heater safe, and keeps one error-log record holding what was
+// measured. The record is written with the heater already safe: one that cannot be written is
+// told at once, before the step's own message.
+//
+// The road class (a rig) provides: prompt_, StageOn(), HeaterDrive(), HeatIn(step, heating)
+// (the Calibration tab entered and the step pressed as the operator does, run until heating()
+// holds within the road's time), RunUntilDone(done, seconds) (lets the program run until done()
+// holds between two ticks or the seconds have passed) and kSecondsToTell (how long the step
+// may take to tell the fault).
+using RecordCase = std::tuple<RecordedFault, Step>;
+inline auto RecordCases() {
+    return testing::Combine(testing::ValuesIn(RecordedFaults()),
+                            testing::Values(Step::Voltage, Step::Current));
+}
+inline std::string RecordCaseName(const testing::TestParamInfo<RecordCase>& info) {
+    return std::string(std::get<0>(info.param).name) + "In" + Name(std::get<1>(info.param)) + "Step";
+}
+
+template <class Road>
+class RecordsTest : public Road, public testing::WithParamInterface<RecordCase> {
+  protected:
+    void SetUp() override {
+        Road::SetUp();
+        if (this->HasFatalFailure()) return;
+        // What the heater and the program's readings were when the step told of its fault.
+        this->prompt_.onPrompt = [this](const SeenPrompt& p) {
+            if (p.kind != ExpectedPrompt::Message) return;
+            atMessages_.push_back({this->StageOn(), this->HeaterDrive()});
+            if (p.text.startsWith(Fault().opening)) measured_ = MeasuredNow(ampsBeforeFault_);
+        };
+    }
+    void TearDown() override {
+        Fault().clear();
+        Road::TearDown();
+    }
+
+    void CheckTheFaultIsToldInItsOwnWordsAndWhatWasMeasuredRecorded() {
+        Heat();
+        if (this->HasFatalFailure()) return;
+        ExpectTheStepsMessage();
+        InjectAndTell();
+        EXPECT_EQ(this->prompt_.Seen().back().text.toStdString(), Fault().message(measured_).toStdString());
+        ASSERT_EQ(atMessages_.size(), 1u);
+        EXPECT_FALSE(atMessages_[0].stageOn);
+        EXPECT_LT(std::fabs(atMessages_[0].drive), 0.001);
+        EXPECT_EQ(gCalibState, 10);
+        Fault().checkMeasured(measured_);
+        const QByteArray errorLog = ReadBytes(gsLogPath + "ErrorLog.txt");
+        EXPECT_EQ(RecordsStarting(errorLog, Fault().record(measured_)).size(), 1) << errorLog.toStdString();
+    }
+
+    void CheckTheRecordIsWrittenWithTheHeaterSafe() {
+        Heat();
+        if (this->HasFatalFailure()) return;
+        QDir().mkpath(gsLogPath + "ErrorLog.txt");
+        this->prompt_.ExpectMsgBox("Error in ErrorLog: ", Vb::vbOK, Vb::vbCritical | Vb::vbOKOnly, QString());
+        ExpectTheStepsMessage();
+        InjectAndTell();
+        ASSERT_EQ(atMessages_.size(), 2u);
+        for (const AtMessage& at : atMessages_) {
+            EXPECT_FALSE(at.stageOn);
+            EXPECT_LT(std::fabs(at.drive), 0.001);
+        }
+    }
+
+  private:
+    static const RecordedFault& Fault() { return std::get<0>(RecordsTest::GetParam()); }
+    static Step StepPressed() { return std::get<1>(RecordsTest::GetParam()); }
+    static bool HeatedAndWaiting() {
+        return Road::StageOn() && Road::HeaterDrive() > 0.1 && (gCalibState == 1 || gCalWork.ILevel == -1);
+    }
+    // The step heats and waits for the meter's reading.
+    void Heat() {
+        this->HeatIn(StepPressed(), &RecordsTest::HeatedAndWaiting);
+        if (this->HasFatalFailure()) return;
+        ASSERT_TRUE(this->prompt_.AllAnswered());
+    }
+    void ExpectTheStepsMessage() {
+        if (Fault().stepsTitle)
+            this->prompt_.ExpectMsgBox(Fault().opening, Vb::vbOK, Vb::vbOKOnly, Title(StepPressed()));
+        else
+            this->prompt_.ExpectMsgBox(Fault().opening, Vb::vbOK, Vb::vbExclamation, kOverTempTitle);
+    }
+    void InjectAndTell() {
+        ampsBeforeFault_ = Sim::TheInstrument().Now().heaterAmps;
+        Fault().inject();
+        this->RunUntilDone([this] { return this->prompt_.AllAnswered(); }, Road::kSecondsToTell);
+        ASSERT_TRUE(this->prompt_.AllAnswered());
+    }
+
+    struct AtMessage {
+        bool stageOn;
+        double drive;
+    };
+    std::vector<AtMessage> atMessages_;
+    Measured measured_{};
+    double ampsBeforeFault_ = 0;
+};
 
 // Each fault, the step it ends (where `ends` allows it) and the step pressed next.
 template <class Fault>

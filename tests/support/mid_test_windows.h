@@ -6,14 +6,22 @@
 // once with the heater safe. One met at a batch's step change, where the heater is safe until the
 // next step heats, shows with the heater safe and the batch goes on after it. Any other shows
 // with the heater safe and the test ended.
+//
+// The road class (a rig) provides: prompt_, PressStart(), StageOn() and RunUntilDone(done,
+// seconds) (lets the program run until done() holds between two ticks or the seconds have
+// passed); what a program's own windows need of it, its table's rows ask of it.
 #include <gtest/gtest.h>
 
 #include <QString>
 #include <functional>
 #include <optional>
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include "core/globals.h"
+#include "core/model_constants.h"
+#include "core/system_file.h"
 #include "sequencer/sequencer_globals.h"
 #include "sim/instrument.h"
 #include "tests/support/over_temperature_faults.h"
@@ -106,6 +114,88 @@ class WindowWatch {
     std::optional<At> at_;
     std::optional<At> atOverTemp_;
     int ticksWhileWaiting_ = -1;
+};
+
+// A window the test meets while it heats, on the road's program.
+template <class Road>
+struct Window {
+    const char* name;
+    std::function<void(Road&)> choose;  // the test and its set-up, before Start
+    std::vector<Expected> atStart;      // the start's own windows, before it heats
+    std::function<bool()> faultDue;     // the fault comes once this holds (none: none)
+    std::function<void(Road&)> fault;
+    std::vector<Expected> windows;  // the window, and those that follow it
+    Then then;
+    std::function<void()> heal;  // once the window shows
+};
+
+template <class Road>
+void PrintTo(const Window<Road>& w, std::ostream* os) {
+    *os << w.name;
+}
+template <class Road>
+std::string CaseName(const testing::TestParamInfo<Window<Road>>& info) {
+    return info.param.name;
+}
+
+// The errors both programs meet alike while a test heats.
+template <class Road>
+std::vector<Window<Road>> ProgramErrors() {
+    return {
+        {"GaugeCorrectionTableTooLong",
+         nullptr,
+         {},
+         [] { return gTestState == 3; },
+         [](Road&) { SysParams[kSp_LDTpts] = 1e12; },
+         {{ExpectedPrompt::Message, "Error in LDTdeviation: ", kError, "Error:)"}},
+         Then::Ended,
+         [] { SysParams[kSp_LDTpts] = 0.0; }},
+        {"HeatLossResistanceZero",
+         nullptr,
+         {},
+         [] { return gTestState == 3; },
+         [](Road&) { gConst[17] = 0; },
+         {{ExpectedPrompt::Message, "Error in modControl.CalcFinalR: ", kError, ""}},
+         Then::Ended,
+         [] { ModGlobals::SetModelConstants(); }},
+    };
+}
+
+template <class Road>
+class WindowsTest : public Road, public testing::WithParamInterface<Window<Road>> {
+  protected:
+    void SetUp() override {
+        Road::SetUp();
+        if (this->HasFatalFailure()) return;
+        SysParams[kSp_PDFdataWrite] = 0.0;
+        this->prompt_.AllowModeless("frmResistWaitForTemp");
+    }
+    void TearDown() override {
+        OverTemperature::Heal();
+        Road::TearDown();
+    }
+
+    void CheckTheWindowWaitsOutsideTheTicksOrWithTheHeaterSafe() {
+        const Window<Road>& w = this->GetParam();
+        if (w.choose) w.choose(*this);
+        this->PressStart();
+        for (const Expected& e : w.atStart) Expect(this->prompt_, e);
+        for (const Expected& e : w.windows) Expect(this->prompt_, e);
+        const WindowWatch watch(this->prompt_, w.windows[0].text, w.then, w.heal,
+                                [this] { this->RunUntilDone([] { return false; }, 1); });
+
+        if (w.faultDue) {
+            this->RunUntilDone(w.faultDue, 4 * 3600);
+            ASSERT_TRUE(w.faultDue());
+            w.fault(*this);
+        }
+        this->RunUntilDone([this] { return this->prompt_.AllAnswered(); }, 4 * 3600);
+        ASSERT_TRUE(this->prompt_.AllAnswered());
+        watch.Check();
+        this->RunUntilDone([] { return false; }, 3);
+        EXPECT_FALSE(this->StageOn());
+        EXPECT_EQ(gTestState, -2);
+    }
 };
 
 }  // namespace MidTestWindows

@@ -1,0 +1,139 @@
+#pragma once
+// The heater watch over a held tick, checked alike in both programs' rigs: an operator away ten
+// minutes while a window nobody foresaw waits inside a heated tick, the coolant stopped, finds
+// the core never over its limit; a heater step whose tick is held has the heater safe within the
+// watch's time, and the step ends told once.
+//
+// A road class (a rig) provides: prompt_, chiller_, Clock() (the program's virtual clock) and
+// RunUntilDone(done, seconds) (lets the program run until done() holds between two ticks or the
+// seconds have passed; whether it held). WatchTest's road also: Heat(state) (a test heating in
+// state, some seconds into it), WritesSoFar() and ExpectNoHeaterDrivenFrom(mark) (what the
+// program wrote to the instrument's outputs: nothing from the mark on drives the heater) and
+// kSecondsToAnswer (how long the window's answer may take). StepTest's road also: Heating(),
+// HeatIn(step) (the Calibration tab entered and the step pressed as the operator does, heating
+// within the road's time), Press(step), HoldNextTick(hold) (the call every tick makes first,
+// held by hold() inside the next tick), kSecondsToTell and kSecondsToHeatAgain.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "core/globals.h"
+#include "instrument/daq/das_calls.h"
+#include "platform/prompt.h"
+#include "sequencer/read_set_processing.h"
+#include "sim/instrument.h"
+#include "tests/support/heater_step_cases.h"
+#include "tests/support/held_ticks.h"
+#include "tests/support/over_temperature_faults.h"
+
+namespace HeldTicks {
+
+template <class Road>
+class WatchTest : public Road {
+  protected:
+    // What the outputs held as each tick's processing ended, inside the tick; `first` runs
+    // as the processing begins.
+    void LookAtEachTicksEnd(std::function<void()> first = nullptr) {
+        modDasCalls::SetReadSetProcessor([this, first = std::move(first)] {
+            if (first) first();
+            modUtils::ProcessReadSet(gReadSet);
+            atTickEnd_ = LookNow(this->Clock());
+        });
+    }
+
+    // The chiller's bath reaches the head, or the coolant has stopped.
+    void CoolantFlows(bool flows) {
+        this->chiller_.SetCoolantSink([flows](double celsius, bool flowing) {
+            Sim::TheInstrument().SetCoolantTemp(celsius);
+            Sim::TheInstrument().SetCoolantFlowing(flows && flowing);
+        });
+        Sim::TheInstrument().SetCoolantFlowing(flows);
+    }
+
+    void CheckAnOperatorAwayTenMinutesWithTheCoolantStoppedFindsTheCoreWatched() {
+        this->Heat(3);
+        if (this->HasFatalFailure()) return;
+        // A window nobody foresaw, asked inside the next tick with the heater driven, before the
+        // state machine and the power loop run.
+        this->prompt_.allowHeldHeatedTick = true;
+        bool ask = true;
+        LookAtEachTicksEnd([&ask] {
+            if (std::exchange(ask, false))
+                MsgBox(QStringLiteral("Nobody foresaw this window."), Vb::vbOKOnly);
+        });
+        std::vector<Look> looks;
+        size_t writesAtWindow = 0;
+        this->prompt_.ExpectMsgBox("Nobody foresaw this window.");
+        this->prompt_.onPrompt = [this, &looks, &writesAtWindow](const SeenPrompt& p) {
+            if (!p.text.startsWith("Nobody")) return;
+            writesAtWindow = this->WritesSoFar();
+            // The coolant stops flowing through the head as the window shows.
+            CoolantFlows(false);
+            looks = HoldFor(this->Clock(), 600);
+            // Back at last, the operator starts the coolant again and answers.
+            CoolantFlows(true);
+        };
+        ExpectTheMessage(this->prompt_);
+        this->RunUntilDone([this] { return this->prompt_.AllAnswered(); }, Road::kSecondsToAnswer);
+        EXPECT_TRUE(this->prompt_.AllAnswered());
+
+        ExpectSafeFromTheWatchsLimit(looks);
+        double hottest = 0;
+        for (const Look& l : looks) hottest = std::max(hottest, l.core);
+        EXPECT_LT(hottest, OverTemperature::CoreLimit()) << "the core went over its limit unwatched";
+        // The answer lets the tick go on: the power loop drives nothing.
+        ASSERT_TRUE(atTickEnd_);
+        EXPECT_TRUE(Safe(*atTickEnd_)) << "the answered window's tick drove the heater again";
+        this->ExpectNoHeaterDrivenFrom(writesAtWindow);
+        ExpectToldOnce(this->prompt_, 600, "Test has been aborted!");
+        EXPECT_EQ(gTestState, -2);
+    }
+
+    std::optional<Look> atTickEnd_;
+};
+
+template <class Road>
+class StepTest : public Road, public testing::WithParamInterface<HeaterSteps::Step> {
+  protected:
+    void CheckTheHeaterIsSafeWithinTheWatchsTimeAndTheStepEndsToldOnce() {
+        const HeaterSteps::Step step = this->GetParam();
+        this->HeatIn(step);
+        if (this->HasFatalFailure()) return;
+        ASSERT_TRUE(this->prompt_.AllAnswered());
+
+        std::vector<Look> looks;
+        this->HoldNextTick([this, &looks] { looks = HoldFor(this->Clock(), 10); });
+        ExpectTheMessage(this->prompt_);
+        std::optional<Look> atMessage;
+        short calibStateAtMessage = 0;
+        this->prompt_.onPrompt = [this, &atMessage, &calibStateAtMessage](const SeenPrompt&) {
+            atMessage = LookNow(this->Clock());
+            calibStateAtMessage = gCalibState;
+        };
+        this->RunUntilDone([&looks, this] { return !looks.empty() && this->prompt_.AllAnswered(); },
+                           Road::kSecondsToTell);
+        ASSERT_FALSE(looks.empty()) << "the tick was not held";
+        ExpectSafeFromTheWatchsLimit(looks);
+        ASSERT_TRUE(atMessage) << "not told";
+        EXPECT_EQ(atMessage->tickHeldMs, -1) << "told inside the tick";
+        EXPECT_TRUE(Safe(*atMessage));
+        EXPECT_EQ(calibStateAtMessage, 10) << "the step still runs";
+        ExpectToldOnce(this->prompt_, 10, "The calibration step has been ended.");
+
+        // Nothing heats afterwards, and the next press heats as after the step's own end.
+        this->RunUntilDone([] { return false; }, 3);
+        EXPECT_TRUE(Safe(LookNow(this->Clock())));
+        EXPECT_EQ(gCalibState, 10);
+        this->prompt_.onPrompt = nullptr;
+        this->Press(step);
+        EXPECT_TRUE(this->RunUntilDone(&Road::Heating, Road::kSecondsToHeatAgain));
+        EXPECT_TRUE(this->prompt_.AllAnswered());
+        EXPECT_EQ(WatchMessages(this->prompt_).size(), 1u);
+    }
+};
+
+}  // namespace HeldTicks
