@@ -113,6 +113,7 @@ TEST_F(WindowsAfterTick, WindowsShowInTheOrderTheyCame) {
 // answered. What was kept shows from the event loop once the save is over, the port being again
 // the one that was there before.
 TEST_F(WindowsAfterTick, MessagesKeptWhileASeriesSavesShowOnceTheSaveIsOver) {
+    HeatedTickAsks([] { Tell("Error in SaveBLCheck: disk full"); });  // its showing is posted
     prompt_.ExpectMsgBox("Go on?", Vb::vbNo, Vb::vbYesNo, "Question");
     {
         const MessagesAfterTick later;
@@ -122,7 +123,8 @@ TEST_F(WindowsAfterTick, MessagesKeptWhileASeriesSavesShowOnceTheSaveIsOver) {
         Tell("Data-to-file Save was Unsuccessful");
     }
     EXPECT_EQ(&prompt(), &prompt_);
-    EXPECT_EQ(WindowsKeptFromTicks(), 2);
+    EXPECT_EQ(WindowsKeptFromTicks(), 3);
+    prompt_.ExpectMsgBox("Error in SaveBLCheck: disk full");
     prompt_.ExpectMsgBox("Spreadsheet not written", Vb::vbOK, Vb::vbOKOnly | Vb::vbCritical, "File");
     prompt_.ExpectMsgBox("Data-to-file Save was Unsuccessful");
     QCoreApplication::processEvents();
