@@ -58,13 +58,7 @@ int Deeper(int depth) {
 bool Sleeping(long thread) {
     char path[64];
     std::snprintf(path, sizeof path, "/proc/self/task/%ld/stat", thread);
-    std::FILE* file = std::fopen(path, "r");
-    if (!file) return false;
-    char stat[512] = {};
-    const size_t n = std::fread(stat, 1, sizeof stat - 1, file);
-    std::fclose(file);
-    const char* end = std::strrchr(stat, ')');
-    return n > 0 && end && end[1] == ' ' && end[2] == 'S';
+    return SignalChild::ProcState(path) == 'S';
 }
 
 // A breakpoint instruction, with no debugger to take it.

@@ -56,13 +56,7 @@ void Heat() {
 bool Stopped(pid_t pid) {
     char path[64];
     std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
-    std::FILE* file = std::fopen(path, "r");
-    if (!file) return false;
-    char stat[512] = {};
-    const size_t n = std::fread(stat, 1, sizeof stat - 1, file);
-    std::fclose(file);
-    const char* end = std::strrchr(stat, ')');
-    return n > 0 && end && end[1] == ' ' && end[2] == 'T';
+    return SignalChild::ProcState(path) == 'T';
 }
 
 // A stop would hold this process for good: it is made a process group a stop can reach (not

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -67,5 +68,16 @@ class DeathTest : public ::testing::Test {
   protected:
     void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
 };
+
+// The state letter /proc gives for a process or thread (its stat file), or 0 when unreadable.
+inline char ProcState(const char* statPath) {
+    std::FILE* file = std::fopen(statPath, "r");
+    if (!file) return 0;
+    char stat[512] = {};
+    const size_t n = std::fread(stat, 1, sizeof stat - 1, file);
+    std::fclose(file);
+    const char* end = std::strrchr(stat, ')');
+    return n > 0 && end && end[1] == ' ' ? end[2] : 0;
+}
 
 }  // namespace SignalChild
