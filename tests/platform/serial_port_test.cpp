@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTemporaryDir>
 #include <deque>
 
 #include "platform/clock.h"
@@ -20,23 +21,30 @@
 
 namespace {
 
-// The device end of a pseudo-terminal pair; the port under test opens the other end.
+// The device end of a pseudo-terminal pair; the port under test opens the other end, through a
+// device node of the test's own. A closed pseudo-terminal's number is handed to the next one
+// opened on the machine at once, and the port's lock file is named after the node it opens:
+// through /dev/pts a test running beside this one could open the number this test's port still
+// holds (refused as "Port already open"), and a closed device would still have its node.
 class Pty {
   public:
     Pty() {
         master_ = posix_openpt(O_RDWR | O_NOCTTY);
         char name[128] = {};
         if (master_ >= 0 && grantpt(master_) == 0 && unlockpt(master_) == 0 &&
-            ptsname_r(master_, name, sizeof name) == 0)
-            slave_ = QString::fromLocal8Bit(name);
+            ptsname_r(master_, name, sizeof name) == 0 && node_.isValid() &&
+            QFile::link(QString::fromLocal8Bit(name), node_.filePath("ttyORV")))
+            slave_ = node_.filePath("ttyORV");
     }
     ~Pty() { Close(); }
     bool ok() const { return master_ >= 0 && !slave_.isEmpty(); }
     QString SlavePath() const { return slave_; }
     int fd() const { return master_; }
+    // The device unplugged: it goes, and so does its node.
     void Close() {
         if (master_ >= 0) ::close(master_);
         master_ = -1;
+        if (!slave_.isEmpty()) QFile::remove(slave_);
     }
     void Write(const QByteArray& bytes) {
         ASSERT_EQ(::write(master_, bytes.constData(), size_t(bytes.size())), bytes.size());
@@ -57,6 +65,7 @@ class Pty {
     }
 
   private:
+    QTemporaryDir node_;
     int master_ = -1;
     QString slave_;
 };
