@@ -242,10 +242,11 @@ TEST_F(CrashSignalsDeathTest, ASignalFromOutsideOnAnotherThreadReturnsThereAtOnc
                 static std::atomic<bool> wentOn{false};
                 std::thread([] {
                     other = syscall(SYS_gettid);
-                    for (;;) {
-                        pause();
-                        if (!wentOn.exchange(true)) Tell("the other thread went on\n");
-                    }
+                    pause();
+                    // Told before the safe state may go on, so the lines come in order.
+                    Tell("the other thread went on\n");
+                    wentOn = true;
+                    for (;;) pause();
                 }).detach();
                 while (other == 0 || !Sleeping(other)) sched_yield();
                 SendTwiceOnCue(second);
