@@ -326,6 +326,30 @@ TEST_F(CrashSignalsDeathTest, TheSafeStateIsWrittenAgainAfterAWriteUnderWay) {
     }
 }
 
+// A board write that another thread begins once the crash has begun waits for ever: it would
+// drive the heater again after the safe state's writes.
+TEST_F(CrashSignalsDeathTest, NoBoardWriteBeginsAfterTheCrashBegan) {
+    EXPECT_EXIT(
+        {
+            static int cue[2];
+            if (pipe(cue) != 0) std::_Exit(3);
+            std::thread([] {
+                char byte;
+                if (read(cue[0], &byte, 1) != 1) return;
+                const CrashSignals::BoardWrite write;
+                Tell("a write begun after the crash went on\n");
+            }).detach();
+            StartWithSafeState([] {
+                [[maybe_unused]] const ssize_t n = write(cue[1], "g", 1);
+                SleepMs(100);
+                return SafeState();
+            });
+            raise(SIGQUIT);
+        },
+        KilledBySignal(SIGQUIT),
+        AllOf(HasSubstr("drive 0 V, stage off\n" + Crashed(SIGQUIT, kMade)), Not(HasSubstr("went on"))));
+}
+
 // Another thread crashing while the first one makes the heater safe waits for it.
 TEST_F(CrashSignalsDeathTest, AnotherThreadsCrashWaitsForTheSafeState) {
     EXPECT_EXIT(
