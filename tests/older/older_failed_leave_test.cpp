@@ -68,15 +68,7 @@ TEST_P(OlderFailedLeave, TheCalibrationGoesOnAndTheNextStepHeatsWatched) {
     RunFor(2);
     EXPECT_TRUE(view_.Enabled(CalButton(Button(next))));
 
-    const size_t seen = prompt_.Seen().size();
-    PressUntilHeating(next);
-    for (int second = 0; second < 4; ++second) {
-        RunFor(1);
-        EXPECT_TRUE(Heating()) << "second " << second;
-    }
-    EXPECT_NE(gCalibState, 10);
-    EXPECT_TRUE(prompt_.AllAnswered());
-    EXPECT_EQ(prompt_.Seen().size(), seen + 1) << prompt_.Seen().back().text.toStdString();
+    ExpectThePressHeatsUntoldAndGoesOn(next, 10);
     EXPECT_EQ(end_.calls, 0);
 
     if (next != Step::Current) return;

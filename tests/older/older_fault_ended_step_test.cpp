@@ -141,17 +141,8 @@ TEST_P(OlderFaultEndedStep, TheNextPressHeatsAsAfterTheStepsOwnEnd) {
     EXPECT_TRUE(view_.Enabled(MeterEntry(Button(next))));
 
     // The next press heats at once, with nothing said but its prompt, and goes on heating.
-    const size_t seen = prompt_.Seen().size();
-    Press(next);
-    EXPECT_TRUE(RunUntil(&OlderFaultEndedStep::Heating, 4));
-    for (int second = 0; second < 4; ++second) {
-        RunUntil([] { return false; }, 1);
-        EXPECT_TRUE(Heating()) << "second " << second;
-    }
+    ExpectThePressHeatsUntoldAndGoesOn(next, 4);
     EXPECT_GT(Sim::TheInstrument().Now().heaterAmps, 1.0);
-    EXPECT_NE(gCalibState, 10);
-    EXPECT_TRUE(prompt_.AllAnswered());
-    EXPECT_EQ(prompt_.Seen().size(), seen + 1) << prompt_.Seen().back().text.toStdString();
     EXPECT_EQ(end_.calls, 0);
 
     // The current step is watched by the hi-limit as after the step's own end.

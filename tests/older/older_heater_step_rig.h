@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include "calibration/calibration_globals.h"
 #include "calibration/calibration_steps.h"
 #include "core/calibration_services.h"
 #include "core/main_window.h"
@@ -33,6 +34,20 @@ class OlderHeaterStepRig : public Rig {
         Press(step);
         ASSERT_TRUE(this->RunUntil(heating, 10)) << "the step drives the heater";
         this->RunUntil([] { return false; }, 2);
+    }
+    // The press of `step` heats within `seconds`, with nothing said but its prompt, and goes on
+    // heating.
+    void ExpectThePressHeatsUntoldAndGoesOn(HeaterSteps::Step step, int seconds) {
+        const size_t seen = this->prompt_.Seen().size();
+        Press(step);
+        EXPECT_TRUE(this->RunUntil(&Heating, seconds));
+        for (int second = 0; second < 4; ++second) {
+            this->RunUntil([] { return false; }, 1);
+            EXPECT_TRUE(Heating()) << "second " << second;
+        }
+        EXPECT_NE(gCalibState, 10);
+        EXPECT_TRUE(this->prompt_.AllAnswered());
+        EXPECT_EQ(this->prompt_.Seen().size(), seen + 1) << this->prompt_.Seen().back().text.toStdString();
     }
 
   protected:
