@@ -22,12 +22,14 @@
 #include "tests/instrument/das_test_env.h"
 #include "tests/support/crash_end.h"
 #include "tests/support/heater_at_a_crash.h"
+#include "tests/support/write_under_way_at_a_crash.h"
 
 namespace {
 
 using HeaterAtACrash::kHeating;
 using HeaterAtACrash::Made;
 using HeaterAtACrash::SleepMs;
+using HeaterAtACrash::WriteThroughABadPointer;
 using ::testing::AllOf;
 using ::testing::HasSubstr;
 using ::testing::KilledBySignal;
@@ -45,8 +47,6 @@ bool Sleeping(long thread) {
     const char* end = std::strrchr(stat, ')');
     return n > 0 && end && end[1] == ' ' && end[2] == 'S';
 }
-
-void WriteThroughABadPointer() { *reinterpret_cast<volatile int*>(std::uintptr_t{16}) = 1; }
 
 class HeaterAtACrashTest : public DasTest {
   protected:
@@ -230,44 +230,15 @@ TEST_F(HeaterAtACrashTest, ABoardThatRefusesACrashWriteIsTold) {
     }
 }
 
-// Another thread crashes while the main thread drives the heater over a slow link: a write
-// under way lands, however long it takes, before the safe state's last writes, and once the
-// safe state has begun the main thread writes the boards no more.
+// Another thread crashes while the main thread drives the heater over a slow link.
 TEST_F(HeaterAtACrashTest, AWriteUnderWayAtTheCrashLandsBeforeTheSafeStatesLastWrites) {
-    struct Case {
-        const char* name;
-        long driveMs, lineMs;
-        void (*drive)(int i);
-    };
-    const Case cases[] = {
-        {"drive writes of 30 ms", 30, 0, [](int i) { modDasCalls::WriteAnalogLine(0, i % 2 ? 4.0f : 4.1f); }},
-        {"a drive write of 400 ms", 400, 0,
-         [](int i) { modDasCalls::WriteAnalogLine(0, i % 2 ? 4.0f : 4.1f); }},
-        // Off, then on again, then nothing more: the line holds whichever write landed last.
-        {"a heaters-line write of 400 ms", 0, 400,
-         [](int i) {
-             if (i < 2)
-                 modDasCalls::SetDoutLine(6, i == 1);
-             else
-                 for (;;) pause();
-         }},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EXIT(
-            {
-                // Told well after a late write would have landed.
-                Heat(SIGSEGV, 500);
-                static std::optional<BoardsOverALink> slow;
-                slow.emplace(Link{c.driveMs, c.lineMs});
-                std::thread([] {
-                    SleepMs(50);
-                    WriteThroughABadPointer();
-                }).detach();
-                for (int i = 0;; ++i) c.drive(i);
-            },
-            KilledBySignal(SIGSEGV), HasSubstr(Made("SIGSEGV")));
-    }
+    HeaterAtACrash::ExpectAWriteUnderWayAtTheCrashLandsBeforeTheSafeStatesLastWrites(
+        {[this](int signal, long lateMs) { Heat(signal, lateMs); },
+         [](long driveMs, long lineMs) {
+             static std::optional<BoardsOverALink> slow;
+             slow.emplace(Link{driveMs, lineMs});
+         },
+         6});
 }
 
 }  // namespace

@@ -27,15 +27,17 @@ struct Expected {
     int style = Vb::vbOKOnly;
 };
 
+// A row names only what sets it apart from a failure of one call, on the initialised layer
+// with the heater on, that ends the program.
 struct FaultCase {
     const char* name;
     CbwCall call;  // kNoFault: the action sets up its own
-    int times;
-    bool initialised;  // the layer is initialised (and the heater on) before the action
-    bool doorBoard;    // EnclosureSensor set, USB-DIO24 fitted
     std::function<void()> action;
-    std::vector<Expected> prompts;
-    bool ends;
+    std::vector<Expected> prompts = {};
+    int times = 1;
+    bool initialised = true;  // the layer is initialised (and the heater on) before the action
+    bool doorBoard = false;   // EnclosureSensor set, USB-DIO24 fitted
+    bool ends = true;
     int faultBoard = -1;
     int after = 0;        // calls of the kind that pass before the failure
     bool leftOn = false;  // a previous run left the power stage on and the drive at 4 V
@@ -45,276 +47,176 @@ Expected Msg(const QString& text, const QString& title = QString(), int style = 
     return {ExpectedPrompt::Message, text, title, style};
 }
 
+// The layer starting up on a board that a previous run, ended without its safe state, left
+// with the heater on.
+FaultCase AtStartUpAfterARunLeftItOn(const char* name, CbwCall call, std::vector<Expected> prompts = {}) {
+    return {.name = name,
+            .call = call,
+            .action = InitializeDAS,
+            .prompts = std::move(prompts),
+            .initialised = false,
+            .leftOn = true};
+}
+
 const std::vector<FaultCase>& Cases() {
     static const std::vector<FaultCase> cases = {
         // ---- start-up ----
-        {"DigitalPortProbe",
-         CbwCall::GetConfig,
-         1,
-         false,
-         false,
-         [] { InitializeDAS(); },
-         {{ExpectedPrompt::Form, "frmSystemDemoModeWarning", ""}},
-         true,
-         -1,
-         0,
-         true},
-        {"ErrorHandlingRefused",
-         CbwCall::ErrHandling,
-         1,
-         false,
-         false,
-         [] { InitializeDAS(); },
-         {},
-         true,
-         -1,
-         0,
-         true},
-        {"DigitalInputConfig",
-         CbwCall::DConfigBit,
-         1,
-         false,
-         false,
-         [] { InitializeDAS(); },
-         {Msg("USB Link to DAS-Din Registers Failed", "Din Register Error")},
-         true,
-         -1,
-         0,
-         true},
+        AtStartUpAfterARunLeftItOn("DigitalPortProbe", CbwCall::GetConfig,
+                                   {{ExpectedPrompt::Form, "frmSystemDemoModeWarning", ""}}),
+        AtStartUpAfterARunLeftItOn("ErrorHandlingRefused", CbwCall::ErrHandling),
+        AtStartUpAfterARunLeftItOn("DigitalInputConfig", CbwCall::DConfigBit,
+                                   {Msg("USB Link to DAS-Din Registers Failed", "Din Register Error")}),
         // The lines refuse at start-up: what a previous run left on them is unknown, so the
         // operator is asked to switch the instrument off.
-        {"OutputLinesAtStartUp",
-         CbwCall::DBitOut,
-         -1,
-         false,
-         false,
-         [] { InitializeDAS(); },
-         {Msg("Error from cbDBitOut, SetDoutLine\r\nThe heater could not be switched off: switch the "
-              "Conduvant "
-              "off now!")},
-         false},
-        {"AnalogChannelProbe",
-         CbwCall::GetConfig,
-         1,
-         false,
-         false,
-         [] {
-             FindDasBoard(kMainBoard);
-             AinOutInitSetup();
-         },
-         {Msg(QString("Cannot run example program - error 1002 occurred. (") + kDeadText + ")",
-              "Unexpected Library Error", Vb::vbCritical),
-          Msg("DAS module does not have analog input channels.")},
-         true},
-        {"SampleBufferAlloc",
-         CbwCall::WinBufAlloc,
-         1,
-         false,
-         false,
-         [] { InitializeDAS(); },
-         {},
-         true,
-         -1,
-         0,
-         true},
-        {"SettlingTime",
-         CbwCall::SetConfig,
-         1,
-         false,
-         false,
-         [] { InitializeDAS(); },
-         {Msg("Error in cbSetConfig, SetADCSettlingTime")},
-         true,
-         -1,
-         0,
-         true},
-        {"DoorBoardPorts",
-         CbwCall::DConfigPort,
-         1,
-         false,
-         true,
-         [] { InitializeDAS(); },
-         {Msg(QString("Error in InitializeDIO24, DOUT Line Initialization: ") + kDeadText)},
-         true},
+        {.name = "OutputLinesAtStartUp",
+         .call = CbwCall::DBitOut,
+         .action = InitializeDAS,
+         .prompts = {Msg(
+             "Error from cbDBitOut, SetDoutLine\r\nThe heater could not be switched off: switch the "
+             "Conduvant off now!")},
+         .times = -1,
+         .initialised = false,
+         .ends = false},
+        {.name = "AnalogChannelProbe",
+         .call = CbwCall::GetConfig,
+         .action =
+             [] {
+                 FindDasBoard(kMainBoard);
+                 AinOutInitSetup();
+             },
+         .prompts = {Msg(QString("Cannot run example program - error 1002 occurred. (") + kDeadText + ")",
+                         "Unexpected Library Error", Vb::vbCritical),
+                     Msg("DAS module does not have analog input channels.")},
+         .initialised = false},
+        AtStartUpAfterARunLeftItOn("SampleBufferAlloc", CbwCall::WinBufAlloc),
+        AtStartUpAfterARunLeftItOn("SettlingTime", CbwCall::SetConfig,
+                                   {Msg("Error in cbSetConfig, SetADCSettlingTime")}),
+        {.name = "DoorBoardPorts",
+         .call = CbwCall::DConfigPort,
+         .action = InitializeDAS,
+         .prompts = {Msg(QString("Error in InitializeDIO24, DOUT Line Initialization: ") + kDeadText)},
+         .initialised = false,
+         .doorBoard = true},
         // ---- the read cycle ----
-        {"ScanStart",
-         CbwCall::AInScan,
-         1,
-         true,
-         false,
-         [] { StartADReads(); },
-         {Msg(QString("Error in SetupSeqReads, cbAinScan:") + kDeadText)},
-         true},
-        {"BufferCopy",
-         CbwCall::WinBufToArray,
-         1,
-         true,
-         false,
-         [] { StartADReads(); },
-         // One failure, one message: the reports on its way out only go to the error log.
-         {Msg(QString("Error in cbWinBufToArray, GetExecSeqData:") + kDeadText)},
-         true},
-        {"HungScan",
-         kNoFault,
-         0,
-         true,
-         false,
-         [] {
-             CbwFaults::SetScanStalls(true);
-             StartADReads();
-         },
-         {Msg("Sampling not done after 1.425 seconds", "Error: WaitSampling")},
-         true},
+        {.name = "ScanStart",
+         .call = CbwCall::AInScan,
+         .action = StartADReads,
+         .prompts = {Msg(QString("Error in SetupSeqReads, cbAinScan:") + kDeadText)}},
+        // One failure, one message: the reports on its way out only go to the error log.
+        {.name = "BufferCopy",
+         .call = CbwCall::WinBufToArray,
+         .action = StartADReads,
+         .prompts = {Msg(QString("Error in cbWinBufToArray, GetExecSeqData:") + kDeadText)}},
+        {.name = "HungScan",
+         .call = kNoFault,
+         .action =
+             [] {
+                 CbwFaults::SetScanStalls(true);
+                 StartADReads();
+             },
+         .prompts = {Msg("Sampling not done after 1.425 seconds", "Error: WaitSampling")}},
         // A status query that fails once is not taken for an idle board: the check waits,
         // stops the scan and goes on.
-        {"StatusQueryOnce",
-         CbwCall::GetStatus,
-         1,
-         true,
-         false,
-         [] {
-             StartADReads();
-             EXPECT_EQ(gReadSet.Scans(), 600);
-         },
-         {Msg("Error in BackgroundOpClear, cbGetStatus: See ErrorLog for Details")},
-         false},
-        {"StatusQueryDead",
-         CbwCall::GetStatus,
-         -1,
-         true,
-         false,
-         [] { StartADReads(); },
-         {Msg("Error in BackgroundOpClear, cbGetStatus: See ErrorLog for Details")},
-         true},
-        {"StatusQueryDuringBlock",
-         kNoFault,
-         0,
-         true,
-         false,
-         [] {
-             ASSERT_TRUE(SetupSeqReads(600));
-             CbwFaults::FailNext(CbwCall::GetStatus, kDead, 3);
-             EXPECT_TRUE(WaitSampling(1.425f));  // shown once; the block still completes
-         },
-         {Msg(QString("Error in cbGetStatus, GetSampleData:") + kDeadText)},
-         false},
-        {"ScanWillNotStop",
-         CbwCall::StopBackground,
-         1,
-         true,
-         false,
-         [] {
-             ASSERT_TRUE(SetupSeqReads(600));
-             CbwFaults::SetScanStalls(true);
-             StopADReads();
-         },
-         {Msg("Error in BackgroundOpClear, cbStopBackground: See ErrorLog for Details")},
-         true},
-        {"MoistureScanStart",
-         kNoFault,
-         0,
-         true,
-         false,
-         [] {
-             ReadSet samples;
-             CbwFaults::FailNext(CbwCall::AInScan, kDead);
-             ExecChanZeroReads(samples);
-         },
-         {Msg(QString("Error in Setup ExecChanZeroReads, cbAinScan:") + kDeadText)},
-         true},
-        {"MoistureBlockCopy",
-         kNoFault,
-         0,
-         true,
-         false,
-         [] {
-             CbwFaults::FailNext(CbwCall::WinBufToArray, kDead);
-             ReadMoistureSensor();
-         },
-         {Msg(QString("Error in cbWinBufToArray, GetExecSeqData:") + kDeadText)},
-         true},
+        {.name = "StatusQueryOnce",
+         .call = CbwCall::GetStatus,
+         .action =
+             [] {
+                 StartADReads();
+                 EXPECT_EQ(gReadSet.Scans(), 600);
+             },
+         .prompts = {Msg("Error in BackgroundOpClear, cbGetStatus: See ErrorLog for Details")},
+         .ends = false},
+        {.name = "StatusQueryDead",
+         .call = CbwCall::GetStatus,
+         .action = StartADReads,
+         .prompts = {Msg("Error in BackgroundOpClear, cbGetStatus: See ErrorLog for Details")},
+         .times = -1},
+        {.name = "StatusQueryDuringBlock",
+         .call = kNoFault,
+         .action =
+             [] {
+                 ASSERT_TRUE(SetupSeqReads(600));
+                 CbwFaults::FailNext(CbwCall::GetStatus, kDead, 3);
+                 EXPECT_TRUE(WaitSampling(1.425f));  // shown once; the block still completes
+             },
+         .prompts = {Msg(QString("Error in cbGetStatus, GetSampleData:") + kDeadText)},
+         .ends = false},
+        {.name = "ScanWillNotStop",
+         .call = CbwCall::StopBackground,
+         .action =
+             [] {
+                 ASSERT_TRUE(SetupSeqReads(600));
+                 CbwFaults::SetScanStalls(true);
+                 StopADReads();
+             },
+         .prompts = {Msg("Error in BackgroundOpClear, cbStopBackground: See ErrorLog for Details")}},
+        {.name = "MoistureScanStart",
+         .call = kNoFault,
+         .action =
+             [] {
+                 ReadSet samples;
+                 CbwFaults::FailNext(CbwCall::AInScan, kDead);
+                 ExecChanZeroReads(samples);
+             },
+         .prompts = {Msg(QString("Error in Setup ExecChanZeroReads, cbAinScan:") + kDeadText)}},
+        {.name = "MoistureBlockCopy",
+         .call = kNoFault,
+         .action =
+             [] {
+                 CbwFaults::FailNext(CbwCall::WinBufToArray, kDead);
+                 ReadMoistureSensor();
+             },
+         .prompts = {Msg(QString("Error in cbWinBufToArray, GetExecSeqData:") + kDeadText)}},
         // ---- digital lines, analog outputs, the door board ----
-        {"InputLineRead",
-         CbwCall::DBitIn,
-         1,
-         true,
-         false,
-         [] { DinLineState(0); },
-         {Msg("Error from cbDBitIn, DinLineState")},
-         true},
-        {"HeaterEnableComplement",
-         CbwCall::DBitOut,
-         1,
-         true,
-         false,
-         [] { SetDoutLine(6, false); },
-         {Msg("Error from cbDBitOut-2, SetDoutLine")},
-         true,
-         -1,
-         1},
-        {"HeaterOffWrite",
-         CbwCall::DBitOut,
-         1,
-         true,
-         false,
-         [] { SetDoutLine(6, false); },
-         {Msg("Error from cbDBitOut, SetDoutLine")},
-         false},
-        {"OutputConversion",
-         CbwCall::FromEngUnits,
-         1,
-         true,
-         false,
-         [] { WriteAnalogLine(1, 2.5f); },
-         {},
-         true},
+        {.name = "InputLineRead",
+         .call = CbwCall::DBitIn,
+         .action = [] { DinLineState(0); },
+         .prompts = {Msg("Error from cbDBitIn, DinLineState")}},
+        {.name = "HeaterEnableComplement",
+         .call = CbwCall::DBitOut,
+         .action = [] { SetDoutLine(6, false); },
+         .prompts = {Msg("Error from cbDBitOut-2, SetDoutLine")},
+         .after = 1},
+        {.name = "HeaterOffWrite",
+         .call = CbwCall::DBitOut,
+         .action = [] { SetDoutLine(6, false); },
+         .prompts = {Msg("Error from cbDBitOut, SetDoutLine")},
+         .ends = false},
+        {.name = "OutputConversion",
+         .call = CbwCall::FromEngUnits,
+         .action = [] { WriteAnalogLine(1, 2.5f); }},
         // Refused with its three retries.
-        {"AnalogOutput",
-         CbwCall::AOut,
-         4,
-         true,
-         false,
-         [] { WriteAnalogLine(1, 2.5f); },
-         {Msg(QString("Error in WriteAnalogLine:") + kDeadText)},
-         false},
-        {"AnalogOutputRefusedOnce",
-         CbwCall::AOut,
-         1,
-         true,
-         false,
-         [] { WriteAnalogLine(1, 2.5f); },
-         {},
-         false},
-        {"DoorLatchRead",
-         CbwCall::DIn,
-         1,
-         true,
-         true,
-         [] { EnclosureLatched(); },
-         {Msg(QString("Error in DIOInputBit, DIO Digital Bit Read: ") + kDeadText)},
-         true},
-        {"DoorLockWrite",
-         CbwCall::DBitOut,
-         1,
-         true,
-         true,
-         [] { SetEnclosureLock(true); },
-         {Msg(QString("Error in DIOOuputBit, DIO Digital Bit Write: ") + kDeadText)},
-         true,
-         1},
+        {.name = "AnalogOutput",
+         .call = CbwCall::AOut,
+         .action = [] { WriteAnalogLine(1, 2.5f); },
+         .prompts = {Msg(QString("Error in WriteAnalogLine:") + kDeadText)},
+         .times = 4,
+         .ends = false},
+        {.name = "AnalogOutputRefusedOnce",
+         .call = CbwCall::AOut,
+         .action = [] { WriteAnalogLine(1, 2.5f); },
+         .ends = false},
+        {.name = "DoorLatchRead",
+         .call = CbwCall::DIn,
+         .action = [] { EnclosureLatched(); },
+         .prompts = {Msg(QString("Error in DIOInputBit, DIO Digital Bit Read: ") + kDeadText)},
+         .doorBoard = true},
+        {.name = "DoorLockWrite",
+         .call = CbwCall::DBitOut,
+         .action = [] { SetEnclosureLock(true); },
+         .prompts = {Msg(QString("Error in DIOOuputBit, DIO Digital Bit Write: ") + kDeadText)},
+         .doorBoard = true,
+         .faultBoard = 1},
         // ---- the pressure regulator ----
-        {"RegulatorConversion",
-         kNoFault,
-         0,
-         true,
-         false,
-         [] {
-             gConst[9] = 0;  // no full scale: the conversion divides by zero
-             float psi = 30;
-             modUtils::WriteAnalogCommand(psi, 1);
-         },
-         {Msg("Error in GetPutPressReg:Division by zero")},
-         true},
+        {.name = "RegulatorConversion",
+         .call = kNoFault,
+         .action =
+             [] {
+                 gConst[9] = 0;  // no full scale: the conversion divides by zero
+                 float psi = 30;
+                 modUtils::WriteAnalogCommand(psi, 1);
+             },
+         .prompts = {Msg("Error in GetPutPressReg:Division by zero")}},
     };
     return cases;
 }

@@ -13,8 +13,11 @@
 #include "instrument/pressure/contact_pressure.h"
 #include "tests/older/older_test_rig.h"
 #include "tests/pdf/pdf_test_support.h"
+#include "tests/support/board_fault_stages.h"
 
 namespace {
+
+using namespace BoardFaultStages;
 
 const QString kNotConfigured = Dt::ErrorText(Dt::kErrNotConfigured);
 
@@ -65,8 +68,6 @@ const std::vector<BoardFaultCase>& BoardFaultCases() {
     return cases;
 }
 
-const short kStages[] = {-1, 0, 1, 2, 3, 4};
-
 class OlderBoardFaultRoad : public OlderTestRig,
                             public testing::WithParamInterface<std::tuple<BoardFaultCase, short>> {
   protected:
@@ -81,14 +82,7 @@ class OlderBoardFaultRoad : public OlderTestRig,
         OlderTestRig::TearDown();
     }
 
-    // What the heater does and what the program holds as the operator reads a message.
-    struct AtMessage {
-        bool stageOn;
-        bool heatersLine;  // output 3 of the module's port
-        float currentCmd;
-        double drive;
-        short testState;
-    };
+    // The heaters line: output 3 of the module's port.
     static AtMessage Now() {
         const auto now = Sim::TheInstrument().Now();
         return {now.stageOn, (Sim::TheSimulatedDtModule().LastPortValue() & 8) != 0, gCurrentCmd,
@@ -121,12 +115,7 @@ TEST_P(OlderBoardFaultRoad, TheHeaterIsOffAndTheTestOverBeforeTheOperatorIsTold)
     const bool ended = RunUntilToldOrEnded(600);
     Dt::TheFaults() = Dt::Faults();
     ASSERT_FALSE(atMessages.empty()) << "no message";
-    const AtMessage& first = atMessages.front();
-    EXPECT_FALSE(first.stageOn);
-    EXPECT_FALSE(first.heatersLine);
-    EXPECT_EQ(first.currentCmd, 0.0f);
-    EXPECT_LT(std::fabs(first.drive), 0.001);
-    EXPECT_EQ(first.testState, -2);
+    ExpectTheHeaterOffAndTheTestOver(atMessages.front());
     EXPECT_EQ(ended, c.endsProgram);
     EXPECT_EQ(atMessages.size(), 1u);
     EXPECT_EQ(FaultLines(c.message), 1);
@@ -147,11 +136,7 @@ TEST_P(OlderBoardFaultRoad, TheHeaterIsOffAndTheTestOverBeforeTheOperatorIsTold)
 
 INSTANTIATE_TEST_SUITE_P(Faults, OlderBoardFaultRoad,
                          testing::Combine(testing::ValuesIn(BoardFaultCases()), testing::ValuesIn(kStages)),
-                         [](const testing::TestParamInfo<OlderBoardFaultRoad::ParamType>& info) {
-                             const short stage = std::get<1>(info.param);
-                             return std::string(std::get<0>(info.param).name) + "InState" +
-                                    (stage < 0 ? "Minus" : "") + std::to_string(std::abs(stage));
-                         });
+                         &CaseInStateName<BoardFaultCase>);
 
 // The same failures while the current calibration drives the heater at its first level:
 // the step has ended with the heater off when the operator is told.

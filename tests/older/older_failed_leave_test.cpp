@@ -10,8 +10,7 @@
 #include <cmath>
 #include <tuple>
 
-#include "calibration/calibration_steps.h"
-#include "tests/older/older_test_rig.h"
+#include "tests/older/older_heater_step_rig.h"
 #include "tests/support/heater_step_cases.h"
 
 namespace {
@@ -20,26 +19,15 @@ using namespace HeaterSteps;
 
 using Case = LeaveCase;
 
-class OlderFailedLeave : public OlderTestRig, public testing::WithParamInterface<Case> {
+class OlderFailedLeave : public OlderHeaterStepRig<>, public testing::WithParamInterface<Case> {
   protected:
-    void SetUp() override {
-        OlderTestRig::SetUp();
-        if (HasFatalFailure()) return;
-        InstallCalibration();
-        UseSecondModelLine();
-    }
     void TearDown() override {
         QDir().rmdir(modFileUtils::SysFilePath());
-        SetCalibrationServices(nullptr);
-        OlderTestRig::TearDown();
-    }
-    static bool Heating() {
-        return Sim::TheInstrument().Now().stageOn && Sim::TheInstrument().Now().analogOut[0] > 0.1;
+        OlderHeaterStepRig::TearDown();
     }
     // The operator presses the step's CAL button and cleans the faces; it heats.
     void PressUntilHeating(Step step) {
-        prompt_.ExpectForm("frmCalCleanTestFaces", true);
-        window_.Calibration().SonicClickCalBtn_Click(Button(step));
+        Press(step);
         EXPECT_TRUE(RunUntil(&OlderFailedLeave::Heating, 10));
     }
     void RunFor(int seconds) {
@@ -80,15 +68,7 @@ TEST_P(OlderFailedLeave, TheCalibrationGoesOnAndTheNextStepHeatsWatched) {
     RunFor(2);
     EXPECT_TRUE(view_.Enabled(CalButton(Button(next))));
 
-    const size_t seen = prompt_.Seen().size();
-    PressUntilHeating(next);
-    for (int second = 0; second < 4; ++second) {
-        RunFor(1);
-        EXPECT_TRUE(Heating()) << "second " << second;
-    }
-    EXPECT_NE(gCalibState, 10);
-    EXPECT_TRUE(prompt_.AllAnswered());
-    EXPECT_EQ(prompt_.Seen().size(), seen + 1) << prompt_.Seen().back().text.toStdString();
+    ExpectThePressHeatsUntoldAndGoesOn(next, 10);
     EXPECT_EQ(end_.calls, 0);
 
     if (next != Step::Current) return;

@@ -10,9 +10,8 @@
 #include <functional>
 #include <tuple>
 
-#include "calibration/calibration_steps.h"
 #include "sim/stock_calibration.h"
-#include "tests/older/older_test_rig.h"
+#include "tests/older/older_heater_step_rig.h"
 #include "tests/support/heater_step_cases.h"
 #include "tests/support/over_temperature_faults.h"
 
@@ -72,13 +71,11 @@ std::vector<Case> Cases() {
     });
 }
 
-class OlderFaultEndedStep : public OlderTestRig, public testing::WithParamInterface<Case> {
+class OlderFaultEndedStep : public OlderHeaterStepRig<>, public testing::WithParamInterface<Case> {
   protected:
     void SetUp() override {
-        OlderTestRig::SetUp();
+        OlderHeaterStepRig::SetUp();
         if (HasFatalFailure()) return;
-        InstallCalibration();
-        UseSecondModelLine();
         // What the heater does from the fault's message on, as the program's time runs.
         instrument_.clock.AddListener([this](qint64) {
             if (!watching_) return;
@@ -89,16 +86,7 @@ class OlderFaultEndedStep : public OlderTestRig, public testing::WithParamInterf
     void TearDown() override {
         watching_ = false;
         Dt::TheFaults() = Dt::Faults();
-        SetCalibrationServices(nullptr);
-        OlderTestRig::TearDown();
-    }
-    static bool Heating() {
-        return Sim::TheInstrument().Now().stageOn && Sim::TheInstrument().Now().analogOut[0] > 0.1;
-    }
-    // The operator presses the step's CAL button and cleans the faces; the step heats.
-    void Press(Step step) {
-        prompt_.ExpectForm("frmCalCleanTestFaces", true);
-        window_.Calibration().SonicClickCalBtn_Click(Button(step));
+        OlderHeaterStepRig::TearDown();
     }
 
     struct AtMessage {
@@ -116,12 +104,7 @@ class OlderFaultEndedStep : public OlderTestRig, public testing::WithParamInterf
 
 TEST_P(OlderFaultEndedStep, TheNextPressHeatsAsAfterTheStepsOwnEnd) {
     const auto& [fault, ended, next] = GetParam();
-    window_.SetTab(kTabCalibration);
-    ASSERT_TRUE(gbCalib);
-    RunUntil([] { return false; }, 2);
-    Press(ended);
-    ASSERT_TRUE(RunUntil(&OlderFaultEndedStep::Heating, 10)) << "the step drives the heater";
-    RunUntil([] { return false; }, 2);
+    ASSERT_NO_FATAL_FAILURE(HeatIn(ended));
     ASSERT_TRUE(prompt_.AllAnswered());
 
     std::vector<AtMessage> atMessages;
@@ -158,17 +141,8 @@ TEST_P(OlderFaultEndedStep, TheNextPressHeatsAsAfterTheStepsOwnEnd) {
     EXPECT_TRUE(view_.Enabled(MeterEntry(Button(next))));
 
     // The next press heats at once, with nothing said but its prompt, and goes on heating.
-    const size_t seen = prompt_.Seen().size();
-    Press(next);
-    EXPECT_TRUE(RunUntil(&OlderFaultEndedStep::Heating, 4));
-    for (int second = 0; second < 4; ++second) {
-        RunUntil([] { return false; }, 1);
-        EXPECT_TRUE(Heating()) << "second " << second;
-    }
+    ExpectThePressHeatsUntoldAndGoesOn(next, 4);
     EXPECT_GT(Sim::TheInstrument().Now().heaterAmps, 1.0);
-    EXPECT_NE(gCalibState, 10);
-    EXPECT_TRUE(prompt_.AllAnswered());
-    EXPECT_EQ(prompt_.Seen().size(), seen + 1) << prompt_.Seen().back().text.toStdString();
     EXPECT_EQ(end_.calls, 0);
 
     // The current step is watched by the hi-limit as after the step's own end.

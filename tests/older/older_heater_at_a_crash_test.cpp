@@ -5,14 +5,13 @@
 #include <gmock/gmock.h>
 
 #include <csignal>
-#include <cstdint>
 #include <cstdlib>
 #include <optional>
-#include <thread>
 
 #include "instrument/daq/dt/dt_module.h"
 #include "tests/older/older_test_env.h"
 #include "tests/support/heater_at_a_crash.h"
+#include "tests/support/write_under_way_at_a_crash.h"
 
 namespace {
 
@@ -90,44 +89,15 @@ class SlowModule final : public DtBackend {
     long driveMs_, lineMs_;
 };
 
-// Another thread crashes while the main thread drives the heater over a slow link: a write
-// under way lands, however long it takes, before the safe state's last writes, and once the
-// safe state has begun the main thread writes the module no more.
+// Another thread crashes while the main thread drives the heater over a slow link.
 TEST_F(OlderHeaterAtACrash, AWriteUnderWayAtTheCrashLandsBeforeTheSafeStatesLastWrites) {
-    struct Case {
-        const char* name;
-        long driveMs, lineMs;
-        void (*drive)(int i);
-    };
-    const Case cases[] = {
-        {"drive writes of 30 ms", 30, 0, [](int i) { modDasCalls::WriteAnalogLine(0, i % 2 ? 4.0f : 4.1f); }},
-        {"a drive write of 400 ms", 400, 0,
-         [](int i) { modDasCalls::WriteAnalogLine(0, i % 2 ? 4.0f : 4.1f); }},
-        // Off, then on again, then nothing more: the line holds whichever write landed last.
-        {"a heaters-line write of 400 ms", 0, 400,
-         [](int i) {
-             if (i < 2)
-                 modDasCalls::SetDoutLine(3, i == 1);
-             else
-                 for (;;) pause();
-         }},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EXIT(
-            {
-                // Told well after a late write would have landed.
-                Heat(SIGSEGV, 500);
-                static std::optional<SlowModule> slow;
-                slow.emplace(c.driveMs, c.lineMs);
-                std::thread([] {
-                    SleepMs(50);
-                    *reinterpret_cast<volatile int*>(std::uintptr_t{16}) = 1;
-                }).detach();
-                for (int i = 0;; ++i) c.drive(i);
-            },
-            ::testing::KilledBySignal(SIGSEGV), HasSubstr(HeaterAtACrash::Made("SIGSEGV")));
-    }
+    HeaterAtACrash::ExpectAWriteUnderWayAtTheCrashLandsBeforeTheSafeStatesLastWrites(
+        {[this](int signal, long lateMs) { Heat(signal, lateMs); },
+         [](long driveMs, long lineMs) {
+             static std::optional<SlowModule> slow;
+             slow.emplace(driveMs, lineMs);
+         },
+         3});
 }
 
 }  // namespace

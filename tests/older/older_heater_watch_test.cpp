@@ -17,6 +17,7 @@
 #include "calibration/calibration_steps.h"
 #include "core/calibration_services.h"
 #include "sim/dt_module.h"
+#include "tests/older/older_heater_step_rig.h"
 #include "tests/older/older_test_rig.h"
 #include "tests/pdf/pdf_test_support.h"
 #include "tests/support/heater_step_cases.h"
@@ -127,41 +128,14 @@ TEST_F(OlderHeaterWatch, AnOperatorAwayTenMinutesWithTheCoolantStoppedFindsTheCo
 }
 
 // The heater steps on the second model line, which heats in the voltage step too.
-class OlderHeaterWatchStepRoad : public OlderHeaterWatchRoad {
+class OlderHeaterWatchStepRoad : public OlderHeaterStepRig<OlderHeaterWatchRoad> {
   public:
     static constexpr int kSecondsToTell = 30;
     static constexpr int kSecondsToHeatAgain = 10;
 
-    static bool Heating() {
-        return Sim::TheInstrument().Now().stageOn && Sim::TheInstrument().Now().analogOut[0] > 0.1;
-    }
-    void Press(Step step) {
-        prompt_.ExpectForm("frmCalCleanTestFaces", true);
-        window_.Calibration().SonicClickCalBtn_Click(HeaterSteps::Button(step));
-    }
-    void HeatIn(Step step) {
-        window_.SetTab(kTabCalibration);
-        ASSERT_TRUE(gbCalib);
-        RunUntil([] { return false; }, 2);
-        Press(step);
-        ASSERT_TRUE(RunUntil(&OlderHeaterWatchStepRoad::Heating, 10)) << "the step drives the heater";
-        RunUntil([] { return false; }, 2);
-    }
     // The port's write, which every tick makes, stalls.
     static void HoldNextTick(std::function<void()> hold) {
         Dt::TheFaults().duringDigitalOut = {std::move(hold)};
-    }
-
-  protected:
-    void SetUp() override {
-        OlderHeaterWatchRoad::SetUp();
-        if (HasFatalFailure()) return;
-        InstallCalibration();
-        UseSecondModelLine();
-    }
-    void TearDown() override {
-        SetCalibrationServices(nullptr);
-        OlderHeaterWatchRoad::TearDown();
     }
 };
 

@@ -27,6 +27,7 @@
 #include "tests/instrument/chiller_rig.h"
 #include "tests/older/older_test_env.h"
 #include "tests/support/bench_settings.h"
+#include "tests/support/safety_faults_alike.h"
 #include "tests/support/shown_prompts.h"
 
 namespace {
@@ -216,22 +217,12 @@ void LeaveCalibration(OlderSafety&) {
 
 std::vector<FaultCase> FaultCases() {
     const float maxAmps = 6.8f;  // the model's maximum heater current
-    return {
+    std::vector<FaultCase> cases = {
         {.name = "NoHeaterVoltage",
          .inject = [](OlderSafety&, int) { Sim().SetSupplyVolts(5); },
          .shown = {Message("No DC heater voltage detected: {volts}V,  {amps}A" + kCrLf +
                                "Check Rear-panel Plug in Calibration-port.",
                            kPower)},
-         .tab = kTabCalibration,
-         .clear = [](OlderSafety&) { Sim().SetSupplyVolts(48); }},
-        {.name = "LowHeaterVoltage",
-         .inject = [](OlderSafety&, int) { Sim().SetSupplyVolts(30); },
-         .shown = {Message("Insufficient DC heater voltage: less than 45 V" + kPwr, kPower)},
-         .tab = kTabCalibration,
-         .clear = [](OlderSafety&) { Sim().SetSupplyVolts(48); }},
-        {.name = "ExcessiveHeaterVoltage",
-         .inject = [](OlderSafety&, int) { Sim().SetSupplyVolts(55); },
-         .shown = {Message("Excessive heater voltage: greater than 50 V", kPower)},
          .tab = kTabCalibration,
          .clear = [](OlderSafety&) { Sim().SetSupplyVolts(48); }},
         // The heater drive runs away to 1 % above the maximum current: no margin.
@@ -247,44 +238,6 @@ std::vector<FaultCase> FaultCases() {
          .tab = kTabCalibration,
          .clear = [](OlderSafety& t) { t.hold_ = nullptr; },
          .maxTicks = 10},
-        {.name = "NoSupplyAir",
-         .inject =
-             [](OlderSafety&, int tick) {
-                 if (tick > 0) return;
-                 short psi = 50;
-                 modUtils::RefreshCommandToPressRegulator(psi);
-                 Sim::Faults f;
-                 f.noAir = true;
-                 Sim().SetFaults(f);
-             },
-         .shown = {Form("frmAirPressError",
-                        {{"LabInfo", "Cannot achieve regulated pressure of 50 psi" + kCrLf +
-                                         "Measured regulator output pressure is {psi} psi"}})},
-         .tab = kTabTest,
-         .clear = [](OlderSafety&) { Sim().SetFaults({}); }},
-        // A warm head at the start, and chiller limits that cannot be used.
-        {.name = "InvalidChillerSetup",
-         .bench =
-             [](Sim::Config& c) {
-                 c.env.coolantTemp = 75;
-                 SysParams[kSp_ChillerMin] = 5.0;
-             },
-         .before = Before::Ready,
-         .inject =
-             [](OlderSafety&, int tick) {
-                 if (tick == 0) gbStartRequest = true;
-             },
-         .shown = {Message(
-             "Chiller Setup parameters are invalid!" + kCrLf + "Make corrections in Setup form.",
-             "Invalid Chiller Setup")},
-         .tab = kTabSetup},
-        // The hi-limit trips at 40 °C; the operator waits once while the core cools down.
-        {.name = "HiLimitTrip",
-         .bench = [](Sim::Config& c) { c.instrument.hiLimitTemp = 40; },
-         .shown = {Message("Core temperature has tripped over-temperature protection limit",
-                           "Hi-Limit Triggered Temperature Abort"),
-                   Message("Core temperature still above upper limit.", "Hi-Limit Temperature Error")},
-         .logFile = "TcErrorLog.txt"},
         {.name = "FlowSwitchShowsNoFlow",
          .inject =
              [](OlderSafety&, int) {
@@ -337,6 +290,19 @@ std::vector<FaultCase> FaultCases() {
          .act = CalibrationCoolantAt(34.9f),
          .clear = LeaveCalibration},
     };
+    // And the faults the other program meets alike.
+    for (const SafetyFaultAlike& f : SafetyFaultsAlike()) {
+        FaultCase c{.name = f.name,
+                    .bench = f.bench,
+                    .before = f.heating ? Before::Heating : Before::Ready,
+                    .shown = f.shown,
+                    .tab = f.tab,
+                    .logFile = f.logFile};
+        if (f.inject) c.inject = [inject = f.inject](OlderSafety&, int tick) { inject(tick); };
+        if (f.clear) c.clear = [clear = f.clear](OlderSafety&) { clear(); };
+        cases.push_back(std::move(c));
+    }
+    return cases;
 }
 
 void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }

@@ -12,8 +12,11 @@
 
 #include "instrument/daq/mcc/cbw_faults.h"
 #include "tests/sequencer/simulated_test_rig.h"
+#include "tests/support/board_fault_stages.h"
 
 namespace {
+
+using namespace BoardFaultStages;
 
 constexpr int kDead = DEVNOTRESPONDING;
 const QString kDeadText = QStringLiteral("USB device is not responding.");
@@ -52,20 +55,9 @@ const std::vector<BoardFaultCase>& BoardFaultCases() {
     return cases;
 }
 
-// The test states a fault is met in.
-const short kStages[] = {-1, 0, 1, 2, 3, 4};
-
 class BoardFaultRoad : public SimulatedTestRig,
                        public testing::WithParamInterface<std::tuple<BoardFaultCase, short>> {
   protected:
-    // What the heater does and what the program holds as the operator reads a message.
-    struct AtMessage {
-        bool stageOn;
-        bool heatersLine;
-        float currentCmd;
-        double drive;
-        short testState;
-    };
     static AtMessage Now() {
         return {StageOn(), Sim::TheInstrument().AuxLineLevel(Sim::kHeatersLine), gCurrentCmd, HeaterDrive(),
                 gTestState};
@@ -107,12 +99,7 @@ TEST_P(BoardFaultRoad, TheHeaterIsOffAndTheTestOverBeforeTheOperatorIsTold) {
     }
     CbwFaults::Clear();
     ASSERT_FALSE(atMessages.empty()) << "no message";
-    const AtMessage& first = atMessages.front();
-    EXPECT_FALSE(first.stageOn);
-    EXPECT_FALSE(first.heatersLine);
-    EXPECT_EQ(first.currentCmd, 0.0f);
-    EXPECT_LT(std::fabs(first.drive), 0.001);
-    EXPECT_EQ(first.testState, -2);
+    ExpectTheHeaterOffAndTheTestOver(atMessages.front());
     EXPECT_EQ(ended, c.endsProgram);
     EXPECT_EQ(end_.calls, c.endsProgram ? 1 : 0);
     if (!ended) {
@@ -131,11 +118,7 @@ TEST_P(BoardFaultRoad, TheHeaterIsOffAndTheTestOverBeforeTheOperatorIsTold) {
 
 INSTANTIATE_TEST_SUITE_P(Faults, BoardFaultRoad,
                          testing::Combine(testing::ValuesIn(BoardFaultCases()), testing::ValuesIn(kStages)),
-                         [](const testing::TestParamInfo<BoardFaultRoad::ParamType>& info) {
-                             const short stage = std::get<1>(info.param);
-                             return std::string(std::get<0>(info.param).name) + "InState" +
-                                    (stage < 0 ? "Minus" : "") + std::to_string(std::abs(stage));
-                         });
+                         &CaseInStateName<BoardFaultCase>);
 
 // A failed regulator write while Start prepares the test ends it: the rest of the start
 // switches no relay of the power stage on, so the stage stays off into the ready state.

@@ -24,6 +24,7 @@
 #include "tests/instrument/chiller_rig.h"
 #include "tests/sequencer/simulated_test_rig.h"
 #include "tests/support/bench_settings.h"
+#include "tests/support/safety_faults_alike.h"
 #include "tests/support/shown_prompts.h"
 
 namespace {
@@ -118,7 +119,7 @@ const QString kPwr = kCheckAcPower;
 const QString kPower = kPowerProblem;
 
 std::vector<FaultCase> FaultCases() {
-    return {
+    std::vector<FaultCase> cases = {
         {.name = "NoHeaterVoltage",
          .inject = [](int) { Sim().SetSupplyVolts(5); },
          .shown = {Message("No DC heater voltage detected: 5.000V,  {amps}A" + kCrLf +
@@ -126,52 +127,11 @@ std::vector<FaultCase> FaultCases() {
                            kPower)},
          .tab = kTabCalibration,
          .clear = [] { Sim().SetSupplyVolts(48); }},
-        {.name = "LowHeaterVoltage",
-         .inject = [](int) { Sim().SetSupplyVolts(30); },
-         .shown = {Message("Insufficient DC heater voltage: less than 45 V" + kPwr, kPower)},
-         .tab = kTabCalibration,
-         .clear = [] { Sim().SetSupplyVolts(48); }},
-        {.name = "ExcessiveHeaterVoltage",
-         .inject = [](int) { Sim().SetSupplyVolts(55); },
-         .shown = {Message("Excessive heater voltage: greater than 50 V", kPower)},
-         .tab = kTabCalibration,
-         .clear = [] { Sim().SetSupplyVolts(48); }},
         // The heater drive runs away from its command.
         {.name = "ExcessiveHeaterCurrent",
          .inject = [](int) { Sim().SetAnalogOut(0, 7.5); },
          .shown = {Message("Excessive heater current:  greater than 6.8 A", kPower)},
          .tab = kTabCalibration},
-        {.name = "NoSupplyAir",
-         .inject =
-             [](int tick) {
-                 if (tick > 0) return;
-                 short psi = 50;
-                 modUtils::RefreshCommandToPressRegulator(psi);
-                 Sim::Faults f;
-                 f.noAir = true;
-                 Sim().SetFaults(f);
-             },
-         .shown = {Form("frmAirPressError",
-                        {{"LabInfo", "Cannot achieve regulated pressure of 50 psi" + kCrLf +
-                                         "Measured regulator output pressure is {psi} psi"}})},
-         .tab = kTabTest,
-         .clear = [] { Sim().SetFaults({}); }},
-        // A warm head at the start, and chiller limits that cannot be used.
-        {.name = "InvalidChillerSetup",
-         .bench =
-             [](Sim::Config& c) {
-                 c.env.coolantTemp = 75;
-                 SysParams[kSp_ChillerMin] = 5.0;
-             },
-         .running = false,
-         .inject =
-             [](int tick) {
-                 if (tick == 0) gbStartRequest = true;
-             },
-         .shown = {Message(
-             "Chiller Setup parameters are invalid!" + kCrLf + "Make corrections in Setup form.",
-             "Invalid Chiller Setup")},
-         .tab = kTabSetup},
         // Second model line, ready: the power stage's relays stick and the drive is off zero.
         {.name = "HeaterVoltageWhenReady",
          .model = 9221,
@@ -189,13 +149,6 @@ std::vector<FaultCase> FaultCases() {
          .shown = {Message("BaseLine File is Corrupt or Obsolete:" + kCrLf + "Perform a new BaseLine Test",
                            "Invalid BaseLine File")},
          .tab = kTabTest},
-        // The hi-limit trips at 40 °C; the operator waits once while the core cools down.
-        {.name = "HiLimitTrip",
-         .bench = [](Sim::Config& c) { c.instrument.hiLimitTemp = 40; },
-         .shown = {Message("Core temperature has tripped over-temperature protection limit",
-                           "Hi-Limit Triggered Temperature Abort"),
-                   Message("Core temperature still above upper limit.", "Hi-Limit Temperature Error")},
-         .logFile = "TcErrorLog.txt"},
         {.name = "FlowSwitchShowsNoFlow",
          .bench = [](Sim::Config&) { SysParams[kSp_NoFlowSensorSwitch] = 0.0; },
          .inject = [](int) { Sim().SetCoolantFlowing(false); },
@@ -264,6 +217,17 @@ std::vector<FaultCase> FaultCases() {
          .alwaysEnds = true,
          .chillerOffWhenTold = true},
     };
+    // And the faults the other program meets alike.
+    for (const SafetyFaultAlike& f : SafetyFaultsAlike())
+        cases.push_back({.name = f.name,
+                         .bench = f.bench,
+                         .running = f.heating,
+                         .inject = f.inject,
+                         .shown = f.shown,
+                         .tab = f.tab,
+                         .clear = f.clear,
+                         .logFile = f.logFile});
+    return cases;
 }
 
 void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
