@@ -126,9 +126,11 @@ QString Report(const QString& procedure, const QString& description) {
 }
 }  // namespace
 
-void SetReportEndsRunningTest(std::function<void()> endRunningTest) {
+void SetFaultEndsRunningTest(std::function<void()> endRunningTest) {
     gEndRunningTest = std::move(endRunningTest);
 }
+
+const std::function<void()>& FaultEndsRunningTest() { return gEndRunningTest; }
 
 int ErrorMsgBox(const QString& text, int style, const QString& title) {
     if (WindowWouldHoldHeatedTick()) {

@@ -27,9 +27,11 @@ int ErrorMsgBox(const QString& text, int style, const QString& title = QString()
 // Mode 0 for a failure the test goes on heating after (a write that failed mid-test): logged
 // at once and shown once no tick that drives the heater waits for it.
 void ReportErrorAfterTick(const QString& procedure, const QString& description);
-// What ends the running test or heater calibration step for a report (the sequencer's,
-// installed with it); none: nothing is ended.
-void SetReportEndsRunningTest(std::function<void()> endRunningTest);
+// What ends the running test or heater calibration step for a fault: an error reported inside
+// a heated tick, or a board fault (the sequencer's, installed with it); none: nothing is
+// running that could be ended.
+void SetFaultEndsRunningTest(std::function<void()> endRunningTest);
+const std::function<void()>& FaultEndsRunningTest();
 
 // ---- Waits ------------------------------------------------------------------------
 // Waits the given time (fractions allowed), letting window events in on every pass

@@ -46,11 +46,10 @@ bool LaterBatchStep() { return !modUtils::FirstBatchStep(); }
 void InstallSequencer(std::function<bool()> coolantFlows) {
     modDasCalls::SetReadSetProcessor([] { modUtils::ProcessReadSet(gReadSet); });
     modFileUtils::SetTestLogValuesSource(&RunningTestValues);
-    // A board fault ends what runs. Whatever an interrupted test goes on to do, the tick ends
-    // it again; a heater calibration step goes no further by itself.
-    modDasCalls::SetBoardFaultHook(&EndRunningTestForFault);
-    // So does an error reported inside a tick that drives the heater.
-    modUtils::SetReportEndsRunningTest(&EndRunningTestForFault);
+    // A board fault, or an error reported inside a tick that drives the heater, ends what
+    // runs. Whatever an interrupted test goes on to do, the tick ends it again; a heater
+    // calibration step goes no further by itself.
+    modUtils::SetFaultEndsRunningTest(&EndRunningTestForFault);
     SetChillerControlHooks(
         {[](bool quiet) { modUtils::TerminateTest(quiet); }, &LaterBatchStep, std::move(coolantFlows)});
 }

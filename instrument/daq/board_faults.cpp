@@ -9,6 +9,7 @@
 #include "core/globals.h"
 #include "core/logs.h"
 #include "core/test_log.h"
+#include "core/utils.h"
 #include "instrument/daq/das_calls.h"
 #include "platform/global_state.h"
 #include "platform/program_end.h"
@@ -30,7 +31,6 @@ struct DeferredEnd {
     QString message;
 };
 
-std::function<void()> gEndRunningTest;
 bool gReporting = false;   // a fault is being reported: one met meanwhile is only logged
 bool gEndingTest = false;  // the running test is being ended for a fault
 std::optional<QString> gDeferredEnd;
@@ -39,7 +39,6 @@ bool gToldInCall = false;  // a message was shown within the outermost scope
 std::vector<RefusingOutput> gRefusing;
 
 void ResetBoardFaultGlobals() {
-    gEndRunningTest = nullptr;
     gReporting = false;
     gEndingTest = false;
     gDeferredEnd.reset();
@@ -64,12 +63,13 @@ RefusingOutput& Refusing(const QString& output) {
 
 // Ends a running test or calibration step (the caller holds Reporting).
 void EndRunningTest() {
-    if (!gEndRunningTest) return;
+    const std::function<void()>& endRunningTest = modUtils::FaultEndsRunningTest();
+    if (!endRunningTest) return;
     // Ending the test drives the outputs again: a board that keeps failing must not keep
     // the operator from being told.
     gEndingTest = true;
     try {
-        gEndRunningTest();
+        endRunningTest();
     } catch (const DeferredEnd& end) {
         if (!gDeferredEnd) gDeferredEnd = end.message;
     } catch (const std::exception&) {
@@ -89,8 +89,6 @@ void LogRecord(const QString& record) {
 }
 
 }  // namespace
-
-void SetBoardFaultHook(std::function<void()> endRunningTest) { gEndRunningTest = std::move(endRunningTest); }
 
 QString WithSwitchOffWarning(const QString& message) {
     if (!HeaterSwitchOffRefused()) return message;

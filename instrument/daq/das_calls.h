@@ -91,9 +91,6 @@ void ReportBoardFault(const QString& message, int style = 0, const QString& titl
 // ReportBoardFault, then the program ends: the board cannot be run past this failure.
 [[noreturn]] void EndOnBoardFault(const QString& message, int style = 0, const QString& title = QString(),
                                   const QString& record = QString());
-// What ends the running test or calibration step on a board fault; the sequencer
-// installs it (empty: nothing is running that could be ended).
-void SetBoardFaultHook(std::function<void()> endRunningTest);
 // One call of the board from outside the layer (a tick, a start or stop of acquisition):
 // while the outermost scope lasts, a failure already told makes every further board fault
 // on its way only logged.

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/utils.h"
 #include "platform/errors.h"
 #include "tests/instrument/das_boards.h"
 
@@ -348,7 +349,7 @@ TEST_P(DasBoards, AFailureWhileTheTestIsEndedDoesNotKeepTheFaultFromBeingTold) {
     SwitchTheHeaterOn();
     ASSERT_TRUE(Sim::TheInstrument().Now().stageOn);
     bool ended = false;
-    SetBoardFaultHook([&ended] {
+    modUtils::SetFaultEndsRunningTest([&ended] {
         ended = true;
         throw OrvalisError(kErrDeviceIO, QStringLiteral("Device I/O error"));
     });
@@ -359,7 +360,7 @@ TEST_P(DasBoards, AFailureWhileTheTestIsEndedDoesNotKeepTheFaultFromBeingTold) {
     };
     prompt_.ExpectMsgBox("Error in ExecSeqReads");
     EXPECT_NO_THROW(ReportBoardFault("Error in ExecSeqReads"));
-    SetBoardFaultHook(nullptr);
+    modUtils::SetFaultEndsRunningTest(nullptr);
     EXPECT_TRUE(prompt_.AllAnswered());
     EXPECT_TRUE(ended);
     EXPECT_TRUE(safeAtMessage);

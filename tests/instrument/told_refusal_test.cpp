@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 
+#include "core/utils.h"
 #include "tests/instrument/das_test_env.h"
 
 using namespace modDasCalls;
@@ -41,7 +42,7 @@ class ToldRefusal : public DasTest, public testing::WithParamInterface<RefusalCa
     void SetUp() override {
         DasTest::SetUp();
         StartBoards();
-        SetBoardFaultHook([this] {
+        modUtils::SetFaultEndsRunningTest([this] {
             if (!running_) return;  // nothing to end
             running_ = false;
             safeAtEnd_.push_back(HeaterSafe());
@@ -49,7 +50,7 @@ class ToldRefusal : public DasTest, public testing::WithParamInterface<RefusalCa
         });
     }
     void TearDown() override {
-        SetBoardFaultHook(nullptr);
+        modUtils::SetFaultEndsRunningTest(nullptr);
         DasTest::TearDown();
     }
 
