@@ -331,16 +331,12 @@ TEST_F(CrashSignalsDeathTest, TheSafeStateIsWrittenAgainAfterAWriteUnderWay) {
 TEST_F(CrashSignalsDeathTest, NoBoardWriteBeginsAfterTheCrashBegan) {
     EXPECT_EXIT(
         {
-            static int cue[2];
-            if (pipe(cue) != 0) std::_Exit(3);
-            std::thread([] {
-                char byte;
-                if (read(cue[0], &byte, 1) != 1) return;
+            SignalChild::StartOnCue([] {
                 const CrashSignals::BoardWrite write;
                 Tell("a write begun after the crash went on\n");
-            }).detach();
+            });
             StartWithSafeState([] {
-                [[maybe_unused]] const ssize_t n = write(cue[1], "g", 1);
+                SignalChild::GiveTheCue();
                 SleepMs(100);
                 return SafeState();
             });

@@ -349,20 +349,16 @@ TEST_F(EndSignalsDeathTest, RequestsWithinAMomentOfTheLastAreOneRequest) {
 TEST_F(EndSignalsDeathTest, ACrashDuringTheOrderedEndTakesTheCrashsRoad) {
     EXPECT_EXIT(
         {
-            // A thread that sends SIGTERM twice on cue, written as a signal handler can.
-            static int cue[2];
-            if (pipe(cue) != 0) std::_Exit(3);
-            std::thread([] {
-                char byte;
-                if (read(cue[0], &byte, 1) != 1) return;
+            // A thread that sends SIGTERM twice on cue.
+            SignalChild::StartOnCue([] {
                 for (int i = 0; i < 2; ++i) {
                     kill(getpid(), SIGTERM);
                     SleepMs(3);
                 }
-            }).detach();
+            });
             StartWithSafeState([] {
                 Tell("crash's safe state begun\n");
-                [[maybe_unused]] const ssize_t n = write(cue[1], "g", 1);
+                SignalChild::GiveTheCue();
                 SleepMs(40);
                 return SafeState();
             });

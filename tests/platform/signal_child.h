@@ -7,9 +7,11 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/program_end.h"
@@ -28,6 +30,17 @@ inline void SleepMs(long ms) {
     while (nanosleep(&left, &left) != 0) {
     }
 }
+
+// A thread that runs `then` once given the cue, which a signal handler can give.
+inline int gCue[2] = {-1, -1};
+inline void StartOnCue(void (*then)()) {
+    if (pipe(gCue) != 0) std::_Exit(3);
+    std::thread([then] {
+        char byte;
+        if (read(gCue[0], &byte, 1) == 1) then();
+    }).detach();
+}
+inline void GiveTheCue() { [[maybe_unused]] const ssize_t n = write(gCue[1], "g", 1); }
 
 // The board layer's crash writes, as the stand-in takes them.
 inline bool SafeState() {
