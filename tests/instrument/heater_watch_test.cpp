@@ -16,6 +16,7 @@
 
 #include "instrument/daq/tick_mark.h"
 #include "platform/clock.h"
+#include "tests/support/test_env.h"
 
 namespace {
 
@@ -121,6 +122,30 @@ TEST(HeaterWatchLook, NeedsATickAndTheHeaterDriven) {
         EXPECT_TRUE(HeaterWatch::Look());
         EXPECT_TRUE(HeaterWatch::Holding());
     }
+}
+
+// A tick run inside the held one (a wait that lets events in) returns first: the operator is
+// told, and the test ended, only once the held tick itself has returned, so nothing of the
+// ended test runs after the message.
+TEST(HeaterWatchTell, WaitsForTheHeldTickNotATickInsideIt) {
+    VirtualClock clock;
+    const ScopedClock useClock(&clock);
+    ScriptedPrompt prompt;
+    prompt.ExpectMsgBox("with the heater on: the heater was switched off after", Vb::vbOK, Vb::vbExclamation,
+                        QStringLiteral("Heater Watch Abort"));
+    HeaterWatch::NoteHeaterDriven(true);
+    {
+        const TickMark held;
+        clock.Advance(kLimitMs);
+        ASSERT_TRUE(HeaterWatch::Look());
+        { const TickMark inside; }
+        HeaterWatch::AfterTick();
+        EXPECT_TRUE(prompt.Seen().empty()) << "told inside the held tick";
+        EXPECT_TRUE(HeaterWatch::Holding());
+    }
+    HeaterWatch::AfterTick();
+    EXPECT_EQ(prompt.Seen().size(), 1u);
+    EXPECT_FALSE(HeaterWatch::Holding());
 }
 
 }  // namespace
