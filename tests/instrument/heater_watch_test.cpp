@@ -128,6 +128,7 @@ TEST(HeaterWatchLook, NeedsATickAndTheHeaterDriven) {
 // told, and the test ended, only once the held tick itself has returned, so nothing of the
 // ended test runs after the message.
 TEST(HeaterWatchTell, WaitsForTheHeldTickNotATickInsideIt) {
+    const TempDataRoot data;  // the logs the message is written to
     VirtualClock clock;
     const ScopedClock useClock(&clock);
     ScriptedPrompt prompt;
