@@ -1,5 +1,7 @@
 #include "instrument/daq/heater_watch.h"
 
+#include <pthread.h>
+
 #include <QString>
 #include <algorithm>
 #include <atomic>
@@ -53,6 +55,8 @@ void Watch() {
     // This thread runs in the program's process: a stack overflow here must still find the
     // heater's safe state.
     const CrashSignals::ThreadStack crashStack;
+    // Named, so that a look at the process (ps -L, /proc/<pid>/task) finds it running.
+    pthread_setname_np(pthread_self(), "heater-watch");
     std::unique_lock lock(gThreadMutex);
     while (!gStopping) {
         lock.unlock();
