@@ -16,7 +16,6 @@
 #include "core/utils.h"
 #include "instrument/daq/acquisition_timer.h"
 #include "instrument/daq/heater_watch.h"
-#include "instrument/daq/tick_mark.h"
 #include "instrument/pressure/contact_pressure.h"
 #include "older/dt_library.h"
 #include "platform/clock.h"
@@ -24,6 +23,7 @@
 #include "platform/global_state.h"
 #include "platform/program_end.h"
 #include "platform/prompt.h"
+#include "platform/tick_mark.h"
 #include "platform/vb_format.h"
 #include "sequencer/read_set_processing.h"
 #include "sequencer/termination.h"
@@ -40,6 +40,7 @@ std::unique_ptr<DtControls> gControls;
 std::optional<qint64> gPaceStampMs;  // monotonic time the next paced restart waits for
 bool gInTick = false;                // a buffer is being processed
 std::unique_ptr<DtWake> gDemoWake;   // the next demo cycle
+std::unique_ptr<DtWake> gPaceWake;   // the next paced restart of the acquisition
 std::vector<HBUF> gRawBuffers;       // every raw buffer allocated, for a reset (tests)
 constexpr int kOutputRetries = 3;
 // The port value that last reached the module's digital outputs; empty until the first.
@@ -81,6 +82,7 @@ void ResetOlderDasGlobals() {
     gPaceStampMs.reset();
     gInTick = false;
     gDemoWake.reset();
+    gPaceWake.reset();
     gRawBuffers.clear();
     gPortOnBoard.reset();
     gbSwitchOffRefused = false;
@@ -311,10 +313,8 @@ void InitializeDAS() {
 }
 
 namespace {
-// One tick: the filled buffer into the read set, then its processing.
-void ProcessBuffer() {
-    TickGuard tick;
-    BoardCall call;
+// The filled buffer into the read set, then its processing.
+void TakeBuffer() {
     DtControls& m = TheDtControls();
     try {
         if (gbDemoMode) {
@@ -343,14 +343,18 @@ void ProcessBuffer() {
         AbortAcquisition("Program error in BufferDone: " + Describe(e), Vb::vbOKOnly);
     }
 }
+
 }  // namespace
 
 void BufferDone() {
     // A buffer announced while one is processed waits for nothing: the processing's own
     // restart takes the acquisition up again.
     if (gInTick) return;
-    ProcessBuffer();
-    HeaterWatch::AfterTick();
+    TickGuard tick;
+    BoardCall call;
+    HeaterWatch::AtTickStart();
+    TakeBuffer();
+    HeaterWatch::AtTickEnd();
 }
 
 void AdRateTooFast() {
@@ -375,11 +379,10 @@ void ProcessReadSet(ReadSet&) {
         if (!gbDemoMode && gbCalib) WaitReadPace(0);
         const bool calibrating = gbCalib;
         RunReadSetProcessor();
-        WaitReadPace(calibrating ? 1 : 2);
         if (gbDemoMode)
             ArmDemoCycle(AppClock().MonotonicMs() + 1000);
         else
-            StartADReads();
+            WaitReadPace(calibrating ? 1 : 2);
     } catch (const std::exception& e) {
         // Often a line of the module that failed: the heater goes off and the test ends
         // before the operator is told, and acquisition stays stopped until its next start.
@@ -392,10 +395,17 @@ bool WaitReadPace(short mode) {
         gPaceStampMs.reset();
         return true;
     }
-    Clock& clock = AppClock();
-    // Asleep in the event loop until the stamp, events let in.
-    while (gPaceStampMs && clock.MonotonicMs() < *gPaceStampMs) clock.DoEventsUntil(*gPaceStampMs);
-    if (mode != 1) gPaceStampMs = clock.MonotonicMs() + 1000;
+    const qint64 now = AppClock().MonotonicMs();
+    const qint64 due = std::max(gPaceStampMs.value_or(now), now);
+    if (mode != 1) gPaceStampMs = due + 1000;
+    if (due == now) {
+        StartADReads();
+        return true;
+    }
+    // The wait lies outside the tick: the restart is made from the event loop when the stamp
+    // is due, and nothing the operator does lands in the middle of a tick.
+    if (!gPaceWake) gPaceWake = std::make_unique<DtWake>();
+    gPaceWake->Arm(due, [] { StartADReads(); });
     return true;
 }
 
@@ -407,6 +417,8 @@ void StartADReads() {
         if (!gInTick && !(gDemoWake && gDemoWake->Armed())) ArmDemoCycle(AppClock().MonotonicMs());
         return;
     }
+    // A start now supersedes a paced restart still due.
+    if (gPaceWake) gPaceWake->Cancel();
     DtAcq32& ad = TheDtControls().AD;
     ad.Reset();
     try {
@@ -422,6 +434,8 @@ void StartADReads() {
 
 void StopADReads() {
     if (gbDemoMode || !gControls) return;
+    // Stopped stays stopped: a paced restart still due is not made.
+    if (gPaceWake) gPaceWake->Cancel();
     DtAcq32& ad = gControls->AD;
     try {
         ad.Stop();

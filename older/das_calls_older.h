@@ -34,11 +34,13 @@ namespace modDasCalls {
 
 // Puts the layer back to its start values: fresh controls, no buffers, no demo cycle (tests).
 void ResetDasState();
-// The pacing of the cycle: 0 clears the pace stamp; 1 waits for it; any other mode waits
-// and then sets it one second ahead. Always True.
+// The pacing of the cycle: 0 clears the pace stamp; 1 restarts the acquisition once the stamp
+// is due (at once without one); any other mode does the same and sets the stamp one second
+// after that restart. The wait for the stamp lies outside the tick: the restart is armed and
+// made from the event loop. Always True.
 bool WaitReadPace(short mode);
 // The read-set processing of the older program: the common processing and dispatch, then
-// the pacing and the restart of the acquisition (in demo mode, the next cycle a second on).
+// the paced restart of the acquisition (in demo mode, the next cycle a second on).
 void ProcessReadSet(ReadSet& readSet);
 // The heater power stage and the heaters line off and the heater drive 0 V, best effort.
 void HeaterSafeState();

@@ -1,12 +1,15 @@
 #include "platform/clock.h"
 
+#include <time.h>
+
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <thread>
+
+#include "platform/tick_mark.h"
 
 namespace {
 RealClock gRealClock;
@@ -18,6 +21,21 @@ double SecondsOf(const QTime& t) { return t.msecsSinceStartOfDay() / 1000.0; }
 // of half a second, a reply), and few enough wake-ups that a wait costs next to nothing.
 constexpr std::chrono::microseconds kPassTime(5000);
 
+// The machine's time since it booted, a suspend included: a machine suspended during a test
+// has had its instrument heating all along, and every wait and deadline counts that time.
+qint64 BootTimeMs() {
+    timespec now = {};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+const qint64 kBootTimeAtLoad = BootTimeMs();
+
+// Inside a tick a wait lets in no click and no key: what the operator asks is handled between
+// ticks, never in the middle of a test step. The events wait, nothing is lost.
+QEventLoop::ProcessEventsFlags EventsLetIn() {
+    return TickMark::InTick() ? QEventLoop::ExcludeUserInputEvents : QEventLoop::AllEvents;
+}
+
 // Runs the event loop, asleep between events, until the clock reaches untilMs; a
 // clock running `speed` times the wall has that much less wall time to wait.
 void SleepInEventLoop(const Clock& clock, qint64 untilMs, int speed) {
@@ -26,7 +44,7 @@ void SleepInEventLoop(const Clock& clock, qint64 untilMs, int speed) {
         if (QCoreApplication::instance()) {
             QEventLoop loop;
             QTimer::singleShot(wall, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-            if (loop.exec() == 0) continue;
+            if (loop.exec(EventsLetIn()) == 0) continue;
         }
         // No application, or one that is quitting: no loop runs.
         std::this_thread::sleep_for(wall);
@@ -40,17 +58,10 @@ void SetClock(Clock* c) { gClock = c ? c : &gRealClock; }
 double RealClock::SecondsOfDay() const { return SecondsOf(QTime::currentTime()); }
 QDateTime RealClock::Now() const { return QDateTime::currentDateTime(); }
 
-qint64 RealClock::MonotonicMs() const {
-    static QElapsedTimer since = [] {
-        QElapsedTimer t;
-        t.start();
-        return t;
-    }();
-    return since.elapsed();
-}
+qint64 RealClock::MonotonicMs() const { return BootTimeMs() - kBootTimeAtLoad; }
 
 void RealClock::DoEvents() {
-    if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    if (QCoreApplication::instance()) QCoreApplication::processEvents(EventsLetIn(), 10);
 }
 
 void RealClock::DoEventsUntil(qint64 untilMs) { SleepInEventLoop(*this, untilMs, 1); }
@@ -66,11 +77,7 @@ QDateTime AtFixedOffset(const QDateTime& t) { return t.toOffsetFromUtc(t.offsetF
 
 ScaledClock::ScaledClock(int speed, WallSource wallMs, const QDateTime& start)
     : speed_(speed < 1 ? 1 : speed), wallMs_(std::move(wallMs)), start_(AtFixedOffset(start)) {
-    if (!wallMs_) {
-        QElapsedTimer wall;
-        wall.start();
-        wallMs_ = [wall] { return wall.elapsed(); };
-    }
+    if (!wallMs_) wallMs_ = &BootTimeMs;
     wallStartMs_ = wallMs_();
 }
 

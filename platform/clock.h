@@ -11,7 +11,8 @@ class Clock {
     // Seconds since midnight with fractions; falls back to 0 at midnight.
     virtual double SecondsOfDay() const = 0;
     virtual QDateTime Now() const = 0;
-    // Milliseconds on a clock that never goes back and never wraps.
+    // Milliseconds on a clock that never goes back and never wraps; on the real clock it
+    // counts the time the machine was suspended too.
     virtual qint64 MonotonicMs() const = 0;
     // Lets pending events run; on the virtual clock it also moves time on.
     virtual void DoEvents() = 0;
@@ -26,8 +27,8 @@ class Clock {
     virtual void PassTime() = 0;
     // Program seconds a wall second: above 1 only on the sped-up simulated instrument.
     virtual int Speed() const { return 1; }
-    // Milliseconds of wall time on a count that never goes back: the monotonic count, but
-    // on a clock that runs faster than the wall.
+    // Milliseconds of wall time on a count that never goes back and counts a suspend of the
+    // machine: the monotonic count, but on a clock that runs faster than the wall.
     virtual qint64 WallMs() const { return MonotonicMs(); }
 };
 
@@ -48,7 +49,7 @@ class RealClock : public Clock {
 // The real clock run `speed` times faster (the simulated instrument's --speed): the date
 // and time start at the wall clock's and then pass `speed` seconds a wall second; every
 // wait and deadline counts on it. Wall time comes from a monotonic source in whole
-// milliseconds, the real one unless a test gives its own; the program's milliseconds
+// milliseconds, the machine's time since boot unless a test gives its own; the program's milliseconds
 // are whole wall milliseconds times the speed, so a wait's pass sees time move as
 // seldom as on the real clock.
 class ScaledClock : public Clock {

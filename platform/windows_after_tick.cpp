@@ -7,6 +7,7 @@
 
 #include "platform/global_state.h"
 #include "platform/prompt.h"
+#include "platform/tick_mark.h"
 
 namespace {
 
@@ -32,6 +33,8 @@ void ResetWindowsAfterTick() {
 }
 [[maybe_unused]] const bool kStartValues = RegisterGlobals(&ResetWindowsAfterTick);
 
+void Post();
+
 void Show(const KeptWindow& w) {
     gShowing.push_back(w);
     if (w.form)
@@ -40,6 +43,8 @@ void Show(const KeptWindow& w) {
         prompt().MsgBox(w.text, w.style, w.title);
     const auto shown = std::find(gShowing.begin(), gShowing.end(), w);
     if (shown != gShowing.end()) gShowing.erase(shown);
+    // Those kept while it waited come next.
+    Post();
 }
 
 // The kept windows are shown from the event loop, once the tick that asked for them is over.
@@ -55,15 +60,20 @@ void Post() {
         Qt::QueuedConnection);
 }
 
+// A kept window shows now only where nothing is under way that it would hold or come before:
+// no tick (its steps and checks would wait for the operator), no series saving, no window
+// asked earlier still waiting or showing.
+bool MayShowNow() { return !TickMark::InTick() && gKeepingScopes == 0 && gShowing.empty(); }
+
 void Ask(const KeptWindow& w) {
     if (std::find(gKept.begin(), gKept.end(), w) != gKept.end() ||
         std::find(gShowing.begin(), gShowing.end(), w) != gShowing.end())
         return;
-    // Behind windows kept already, so the operator reads them in the order they came.
-    const bool held = WindowWouldHoldHeatedTick() || gKeepingScopes > 0;
-    if (!held && gKept.empty()) return Show(w);
+    if (MayShowNow() && gKept.empty()) return Show(w);
+    // Behind windows kept already, so the operator reads them one at a time in the order they
+    // came.
     gKept.push_back(w);
-    if (!held) Post();
+    Post();
 }
 
 // The port while MessagesAfterTick lives: an OK-only message box is kept, everything else goes
@@ -106,9 +116,9 @@ void ShowFormAfterTick(const QString& formName, const QVariantMap& args) {
 void TickReturned() { Post(); }
 
 void ShowWindowsKeptFromTicks() {
-    // A tick that lets events in while it heats keeps them: its own return shows them; so does
-    // the end of a MessagesAfterTick that lets events in.
-    while (!gKept.empty() && !WindowWouldHoldHeatedTick() && gKeepingScopes == 0) {
+    // Called from inside a tick's wait, a save that keeps them or a kept window's own wait, it
+    // leaves them: the tick's return, the save's end or the window's answer shows them.
+    while (!gKept.empty() && MayShowNow()) {
         const KeptWindow w = gKept.front();
         gKept.pop_front();
         Show(w);

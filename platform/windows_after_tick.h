@@ -1,11 +1,12 @@
 #pragma once
-// Windows that tell the operator of something while a test goes on heating: a write that
-// failed mid-test, a chiller to be set by hand, a humidity that limits the chiller. Asked for
-// inside a tick that drives the heater, such a window would hold every check of the heater
-// until it is answered; it is kept instead and shown once the tick has returned, from the
-// event loop, so the ticks go on while it waits. Asked for anywhere else it shows at once.
-// What it hands back is not waited for. A window already kept or showing is not kept again:
-// a write that fails at every result is told once at a time.
+// Windows that tell the operator of something while a test goes on: a write that failed
+// mid-test, a chiller to be set by hand, a humidity that limits the chiller, the heater watch's
+// abort. Asked for inside a tick, such a window would hold the tick, and every check of the
+// heater with it, until it is answered; it is kept instead and shown once the tick has
+// returned, from the event loop, so the ticks go on while it waits. Kept windows show one at a
+// time, in the order they were asked for. Asked for outside a tick with none kept before it,
+// it shows at once. What it hands back is not waited for. A window already kept or showing is
+// not kept again: a write that fails at every result is told once at a time.
 #include <QString>
 #include <QVariantMap>
 
@@ -16,8 +17,9 @@ void ShowFormAfterTick(const QString& formName, const QVariantMap& args);
 
 // The tick's layer, as each tick returns: what was kept is shown from the event loop.
 void TickReturned();
-// Shows the windows kept, in the order they were asked for, unless one would still hold a
-// heated tick. The event loop runs it after a tick; tests run it where their event loop would.
+// Shows the windows kept, one after the other in the order they were asked for, unless a tick
+// is under way, a series saves or a kept window still waits. The event loop runs it after a
+// tick; tests run it where their event loop would.
 void ShowWindowsKeptFromTicks();
 // The windows kept that wait to be shown.
 int WindowsKeptFromTicks();

@@ -14,6 +14,7 @@
 #include "platform/global_state.h"
 #include "platform/program_end.h"
 #include "platform/prompt.h"
+#include "platform/windows_after_tick.h"
 
 namespace modDasCalls {
 
@@ -96,7 +97,10 @@ QString WithSwitchOffWarning(const QString& message) {
            QStringLiteral("\r\nThe heater could not be switched off: switch the Conduvant off now!");
 }
 
-void ReportBoardFault(const QString& message, int style, const QString& title, const QString& record) {
+namespace {
+// The safe state, the running test ended, the records, then the message: shown now, or kept
+// to show once the tick has returned.
+void Report(const QString& message, int style, const QString& title, const QString& record, bool afterTick) {
     EnterSafeState();
     const QString text = WithSwitchOffWarning(message);
     const QString logged = record.isEmpty() ? text : record;
@@ -107,17 +111,29 @@ void ReportBoardFault(const QString& message, int style, const QString& title, c
     {
         Reporting reporting;
         EndRunningTest();
-        if (!ClaimBoardMessage()) {
+        if (!afterTick && !ClaimBoardMessage()) {
             // Met on the way of a failure already told in this call of the board: one
             // failure, one message.
             LogRecord(logged);
         } else {
             modFileUtils::TestLog(modFileUtils::kTl_Elapsed, text);
             LogRecord(logged);
-            MsgBox(text, style, title);
+            if (afterTick)
+                MsgBoxAfterTick(text, style, title);
+            else
+                MsgBox(text, style, title);
         }
     }
     EndIfDeferred();
+}
+}  // namespace
+
+void ReportBoardFault(const QString& message, int style, const QString& title, const QString& record) {
+    Report(message, style, title, record, false);
+}
+
+void ReportBoardFaultAfterTick(const QString& message, int style, const QString& title) {
+    Report(message, style, title, QString(), true);
 }
 
 void EndOnBoardFault(const QString& message, int style, const QString& title, const QString& record) {

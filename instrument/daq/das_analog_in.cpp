@@ -10,13 +10,13 @@
 #include "instrument/daq/acquisition_timer.h"
 #include "instrument/daq/das_calls_mc.h"
 #include "instrument/daq/heater_watch.h"
-#include "instrument/daq/tick_mark.h"
 #include "instrument/pressure/contact_pressure.h"
 #include "platform/clock.h"
 #include "platform/errors.h"
 #include "platform/global_state.h"
 #include "platform/program_end.h"
 #include "platform/prompt.h"
+#include "platform/tick_mark.h"
 #include "platform/vb_format.h"
 
 int gDasBoard;
@@ -198,13 +198,12 @@ void SetADCSettlingTime(float seconds) {
 }
 
 void ReadCycle() {
-    {
-        const TickMark tick;
-        BoardCall call;
-        if (!gbDemoMode) StartADReads();
-        RunReadSetProcessor();
-    }
-    HeaterWatch::AfterTick();
+    const TickMark tick;
+    BoardCall call;
+    HeaterWatch::AtTickStart();
+    if (!gbDemoMode) StartADReads();
+    RunReadSetProcessor();
+    HeaterWatch::AtTickEnd();
 }
 
 void StartADReads() {

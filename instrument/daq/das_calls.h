@@ -88,6 +88,9 @@ bool SetEnclosureLock(bool lock);
 // to the error log. A failure met while another is being reported is only logged.
 void ReportBoardFault(const QString& message, int style = 0, const QString& title = QString(),
                       const QString& record = QString());
+// ReportBoardFault, the message kept to show once the tick has returned (platform/
+// windows_after_tick.h): the readings go on under it.
+void ReportBoardFaultAfterTick(const QString& message, int style = 0, const QString& title = QString());
 // ReportBoardFault, then the program ends: the board cannot be run past this failure.
 [[noreturn]] void EndOnBoardFault(const QString& message, int style = 0, const QString& title = QString(),
                                   const QString& record = QString());

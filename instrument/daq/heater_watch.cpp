@@ -14,23 +14,23 @@
 
 #include "core/globals.h"
 #include "instrument/daq/das_calls.h"
-#include "instrument/daq/tick_mark.h"
 #include "platform/crash_signals.h"
 #include "platform/global_state.h"
 #include "platform/prompt.h"
+#include "platform/tick_mark.h"
 
 namespace HeaterWatch {
 
 namespace {
 
-enum State { kWatching, kHolding, kTelling };
-// Set to kHolding by the look that made the heater safe, taken to kTelling by the tick's
-// return, back to kWatching once the operator has been told.
+// kTaking from the look that wins the heater until its writes are made, then kHolding until
+// the tick's end has ended the hold.
+enum State { kWatching, kTaking, kHolding };
 std::atomic<int> gState{kWatching};
-// The held tick's start and the moment the look made the heater safe, on the program's
-// clock: written by that look before it holds, read once the tick has returned.
-std::atomic<int64_t> gHeldTickMs{0};
-std::atomic<int64_t> gMadeSafeMs{0};
+// Since when the heater had no tick return, and when the look made it safe: written by that
+// look before it holds, read by the tick's end once it does.
+SharedMoment gHeldSince;
+SharedMoment gMadeSafe;
 
 // Since when the heater outputs are driven, as the board layer last told; the main thread's
 // own copy of whether they are.
@@ -44,6 +44,11 @@ void ResetWatchGlobals() {
 }
 // The reset above is the one place that states the start values; they are given at load.
 [[maybe_unused]] const bool kStartValues = RegisterGlobals(&ResetWatchGlobals);
+
+// The check the prompt port makes of every window: asked inside a tick with the heater
+// driven, it would hold the heater driven with no tick returning until it is answered.
+bool HeaterDrivenInTick() { return TickMark::InTick() && modDasCalls::HeaterDriven(); }
+[[maybe_unused]] const bool kWindowCheck = (SetHeaterDrivenInTick(&HeaterDrivenInTick), true);
 
 // The thread and what ends its wait.
 std::mutex gThreadMutex;
@@ -68,15 +73,26 @@ void Watch() {
 
 QString Seconds(int64_t ms) { return QString::number((ms + 500) / 1000) + QStringLiteral(" seconds"); }
 
+// A span in the program's seconds; on a sped-up clock with the wall's beside it.
+QString Span(Moment from, Moment to) {
+    QString span = Seconds(to.programMs - from.programMs);
+    if (AppClock().Speed() > 1) span += " (" + Seconds(to.wallMs - from.wallMs) + " of real time)";
+    return span;
+}
+
 // Why the test or step has ended, in the program's words.
-QString HeldText(int64_t heldMs, int64_t safeAfterMs) {
-    QString text = "The program was held up for " + Seconds(heldMs) +
-                   " with the heater on: the heater was switched off after " + Seconds(safeAfterMs) + ".";
+QString HeldText(Moment since, Moment madeSafe, Moment now) {
+    QString text = "The program was held up for " + Span(since, now) +
+                   " with the heater on: the heater was switched off after " + Span(since, madeSafe) + ".";
     if (gbCalib)
         text += QStringLiteral("\r\nThe calibration step has been ended.");
     else if (gTestState != -2)
         text += QStringLiteral("\r\nTest has been aborted!");
     return text;
+}
+
+Moment Later(Moment a, Moment b) {
+    return {std::max(a.programMs, b.programMs), std::max(a.wallMs, b.wallMs)};
 }
 
 }  // namespace
@@ -87,18 +103,18 @@ bool HeldTooLong(Moment since, Moment now) {
 
 bool Look() {
     if (CrashSignals::Crashing() || gState.load() != kWatching) return false;
-    const std::optional<Moment> tick = TickMark::Started();
     const std::optional<Moment> driven = gDrivenSince.Get();
-    if (!tick || !driven) return false;
-    const Moment since{std::max(tick->programMs, driven->programMs), std::max(tick->wallMs, driven->wallMs)};
+    if (!driven) return false;
+    const std::optional<Moment> beat = TickMark::LastReturned();
+    const Moment since = beat ? Later(*beat, *driven) : *driven;
     const Moment now = MomentNow();
     if (!HeldTooLong(since, now)) return false;
-    // The main thread reads these only once the state says the heater is held.
-    gHeldTickMs.store(tick->programMs);
-    gMadeSafeMs.store(now.programMs);
     int watching = kWatching;
-    if (!gState.compare_exchange_strong(watching, kHolding)) return false;
+    if (!gState.compare_exchange_strong(watching, kTaking)) return false;
     modDasCalls::HeaterSafeStateAtCrash();
+    gHeldSince.Set(since);
+    gMadeSafe.Set(now);
+    gState.store(kHolding);
     return true;
 }
 
@@ -135,17 +151,14 @@ void KeepHeld() {
     if (Holding()) modDasCalls::HeaterSafeStateAtCrash();
 }
 
-void AfterTick() {
-    if (gState.load() != kHolding || TickMark::InTick()) return;
-    int holding = kHolding;
-    if (!gState.compare_exchange_strong(holding, kTelling)) return;
-    // The heater outputs stay held until the operator has been told: the test has ended by then.
-    struct Release {
-        ~Release() { gState.store(kWatching); }
-    } release;
-    const int64_t tickMs = gHeldTickMs.load();
-    const QString text = HeldText(AppClock().MonotonicMs() - tickMs, gMadeSafeMs.load() - tickMs);
-    modDasCalls::ReportBoardFault(text, Vb::vbExclamation, QStringLiteral("Heater Watch Abort"));
+void AtTickStart() { Look(); }
+
+void AtTickEnd() {
+    if (gState.load() != kHolding || !TickMark::Outermost()) return;
+    const QString text = HeldText(*gHeldSince.Get(), *gMadeSafe.Get(), MomentNow());
+    // The outputs stay held until the test has ended; the message waits outside the tick.
+    modDasCalls::ReportBoardFaultAfterTick(text, Vb::vbExclamation, QStringLiteral("Heater Watch Abort"));
+    gState.store(kWatching);
 }
 
 }  // namespace HeaterWatch

@@ -1,25 +1,25 @@
 #pragma once
-// The watch apart from the tick. Every check of the heater runs in the tick, and a tick that
-// does not come back (a write that stalls, a window nobody foresaw, a loop that does not end)
-// stops them all. So, while the heater is driven, a tick that has been held longer than any
-// wait the program makes on purpose inside one has the heater put in its safe state from a
-// thread of the watch's own, through the boards' crash writes (modDasCalls::
+// The heater's heartbeat. Every check of the heater runs in the tick, and each return of the
+// tick is a beat (platform/tick_mark.h). While the heater is driven, no beat for the watch's
+// limit (a tick held up; the program held between ticks in a handler, a window or a stalled
+// paint; the acquisition stopped; the machine suspended) has the heater put in its safe state
+// from a thread of the watch's own, through the boards' crash writes (modDasCalls::
 // HeaterSafeStateAtCrash: no lock of the program's, nothing read that the main thread writes
-// but through atomics). From then until the tick has returned, the board layers keep the
-// heater's outputs at their safe values whatever the held tick asks; as it returns, the
-// running test or calibration step is ended through the board-fault road and the operator
-// told once why.
+// but through atomics), and held there: the board layers keep the heater's outputs at their
+// safe values whatever is asked. The next tick to return ends the hold: the normal safe state
+// written, the running test or calibration step ended and the operator told once, from
+// outside the tick, while the readings and the ready state's checks go on under the message.
 #include <cstdint>
 
-#include "instrument/daq/moment.h"
+#include "platform/moment.h"
 
 namespace HeaterWatch {
 
-// How long a tick may be held with the heater driven, on the program's clock and on the wall
-// alike. The longest wait the program makes on purpose inside a tick with the heater driven
-// is a pressure batch step's (the regulator's 4.5 s, a block and the next step's start:
-// 5.6 s); on a sped-up clock a device's wait takes up to 2 s of wall time however short it
-// is in the program's, and the wall count keeps those from counting 60 times over.
+// How long the heater may be driven with no tick returned, on the program's clock and on the
+// wall alike. No wait the program makes on purpose keeps the ticks from returning that long
+// with the heater driven; on a sped-up clock a device's wait takes up to 2 s of wall time
+// however short it is in the program's, and the wall count keeps those from counting 60 times
+// over.
 constexpr int64_t kLimitMs = 8000;
 // How often the watch's thread looks, in wall time.
 constexpr int64_t kLookIntervalMs = 250;
@@ -27,9 +27,9 @@ constexpr int64_t kLookIntervalMs = 250;
 // The check: `now` is past the limit since `since` on both clocks.
 bool HeldTooLong(Moment since, Moment now);
 
-// One look of the watch, from any thread: when the tick under way has been held too long
-// since it began or since the heater was driven, whichever came later, the heater is put in
-// its safe state and held there until the tick returns. True when this look did it.
+// One look, from any thread: when the heater has been driven with no tick returned for the
+// limit (counted from the later of the last return and the heater's switch-on), the heater is
+// put in its safe state and held there. True when this look did it.
 bool Look();
 
 // The watch's thread, looking every kLookIntervalMs: started by the program once its boards
@@ -51,9 +51,12 @@ bool Holding();
 void KeepHeld();
 
 // ---- For the tick ------------------------------------------------------------------------
-// As each tick returns (outside it): when the watch held the heater during it, the normal
-// safe state, the running test or calibration step ended, the test log and the error log
-// written and the operator told, once.
-void AfterTick();
+// As each tick begins: a look of its own, so a tick that comes before the watch's thread
+// (after the machine was suspended) still finds how long the heater was left.
+void AtTickStart();
+// As the outermost tick ends, inside it: when the watch holds the heater, the normal safe
+// state, the running test or calibration step ended, the test log and the error log written,
+// the message kept to show once the tick has returned; then the hold ends.
+void AtTickEnd();
 
 }  // namespace HeaterWatch

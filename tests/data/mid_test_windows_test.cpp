@@ -138,10 +138,10 @@ const std::vector<Window>& Windows() {
              [] { return gTestState == 5; },
              [](WindowsRoad& t) { t.Chiller().SetFault(Sim::ChillerFault::NoReply); },
              {{ExpectedPrompt::Message, "No response from the Chiller!", Vb::vbExclamation,
-               "Chiller Serial-Link Check"},
-              {ExpectedPrompt::Form, "frmChillerSetPt"}},
-             Then::SafeGoesOn,
-             nullptr},
+               "Chiller Serial-Link Check"}},
+             Then::GoesOn,
+             nullptr,
+             {{ExpectedPrompt::Form, "frmChillerSetPt"}}},
         };
         for (Window& error : MidTestWindows::ProgramErrors<WindowsRoad>()) own.push_back(std::move(error));
         return own;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "instrument/daq/acquisition_timer.h"
+#include "platform/tick_mark.h"
 #include "tests/instrument/das_boards.h"
 
 using namespace modDasCalls;
@@ -138,6 +139,8 @@ TEST_P(DasBoards, ReadSetHoldsEachChannelInItsRowAndZerosInRowAndColumnZero) {
     SetDoutLine(3, false);
     WriteAnalogLine(0, 5.0f);
     clock().Advance(3 * 3600 * 1000);
+    // The program's ticks came back all along meanwhile: the heater was watched.
+    { const TickMark beat; }
     // Every channel then carries clearly different volts (supply, current, the three
     // thermocouples, regulator feedback, gauge), so two rows swapped, or a shift in the
     // sample order, puts volts in a row they do not belong to.

@@ -1,9 +1,10 @@
-// The heater watch's check and its thread. A tick is held too long once it has been held
-// the watch's limit on the program's clock and on the wall alike: on the tests' virtual clock
-// the two are one count, so a slow or loaded machine never sets it off; at 60 times the speed
-// a device's wait, which takes up to 2 s of the wall however short it is in the program's
-// time, does not either, while a write that stalls does, as it does at the real speed. The
-// thread looks by itself, on the wall's time, and ends when told.
+// The heater watch's check and its thread. The heater driven with no tick returned for 8 s, on
+// the program's clock and on the wall alike, is too long: on the tests' virtual clock the two
+// are one count, so a slow or loaded machine never sets it off; at 60 times the speed a
+// device's wait, which takes up to 2 s of the wall however short it is in the program's time,
+// does not either, while a write that stalls does, as it does at the real speed. It is
+// counted from the later of the last tick's return and the heater's switch-on, whether a tick
+// is under way or not. The thread looks by itself, on the wall's time, and ends when told.
 #include "instrument/daq/heater_watch.h"
 
 #include <gtest/gtest.h>
@@ -14,13 +15,12 @@
 #include <functional>
 #include <thread>
 
-#include "instrument/daq/tick_mark.h"
 #include "platform/clock.h"
+#include "platform/tick_mark.h"
+#include "platform/windows_after_tick.h"
 #include "tests/support/test_env.h"
 
 namespace {
-
-using HeaterWatch::kLimitMs;
 
 struct HeldCase {
     const char* name;
@@ -29,18 +29,17 @@ struct HeldCase {
     bool tooLong;
 };
 
+// The limit the README gives the operator: 8 s.
 const HeldCase kHeldCases[] = {
     // The virtual clock: one count for both.
-    {"JustShortOfTheLimit", kLimitMs - 1, kLimitMs - 1, false},
-    {"AtTheLimit", kLimitMs, kLimitMs, true},
-    // A pressure batch's next step, the longest wait made on purpose inside a heated tick.
-    {"APressureBatchsNextStep", 5630, 5630, false},
+    {"JustShortOfEightSeconds", 7999, 7999, false},
+    {"AtEightSeconds", 8000, 8000, true},
     // At 60 times the speed: a device's reply wait of 2 s of the wall is two minutes of the
     // program's.
     {"ADevicesWallFloorAtSixtyTimes", 2000 * 60, 2000, false},
-    {"TheBatchsStepAtSixtyTimes", 5630, 5630 / 60 + 1, false},
-    {"AStalledWriteAtSixtyTimes", kLimitMs * 60, kLimitMs, true},
-    // The wall alone moving (a clock stopped) is no held tick.
+    {"AStalledWriteAtSixtyTimes", 8000 * 60, 8000, true},
+    {"JustShortOnTheWallAtSixtyTimes", 8000 * 60, 7999, false},
+    // The wall alone moving (a clock stopped) is no hold.
     {"TheWallAlone", 0, 60 * 1000, false},
 };
 
@@ -74,15 +73,12 @@ class HeaterWatchThread : public testing::Test {
     ScopedClock useClock_{&clock_};
 };
 
-TEST_F(HeaterWatchThread, HoldsTheHeaterOnceATickIsHeldPastTheLimitWithTheHeaterDriven) {
+TEST_F(HeaterWatchThread, HoldsTheHeaterOnceItIsDrivenPastTheLimitWithNoTickReturned) {
     HeaterWatch::NoteHeaterDriven(true);
     HeaterWatch::Start();
     HeaterWatch::Start();  // once is enough
-    {
-        const TickMark tick;
-        wallMs_ = kLimitMs;
-        EXPECT_TRUE(WaitFor(&HeaterWatch::Holding)) << "the watch did not look";
-    }
+    wallMs_ = 8000;
+    EXPECT_TRUE(WaitFor(&HeaterWatch::Holding)) << "the watch did not look";
     HeaterWatch::Stop();
     HeaterWatch::Stop();
 }
@@ -92,61 +88,107 @@ TEST_F(HeaterWatchThread, LooksAgainOnceStartedAgain) {
     HeaterWatch::Stop();
     HeaterWatch::NoteHeaterDriven(true);
     HeaterWatch::Start();
-    const TickMark tick;
-    wallMs_ = kLimitMs;
+    wallMs_ = 8000;
     EXPECT_TRUE(WaitFor(&HeaterWatch::Holding));
 }
 
-// Without the heater driven, or outside a tick, nothing is held however long.
-TEST(HeaterWatchLook, NeedsATickAndTheHeaterDriven) {
-    VirtualClock clock;
-    const ScopedClock useClock(&clock);
+class HeaterWatchLook : public testing::Test {
+  protected:
+    VirtualClock clock_;
+    ScopedClock useClock_{&clock_};
+};
+
+// Without the heater driven nothing is held however long; driven, the count runs from the
+// later of the last tick's return and the switch-on, a tick under way or not.
+TEST_F(HeaterWatchLook, CountsFromTheLastTickReturnedOrTheSwitchOnWhicheverCameLater) {
     HeaterWatch::NoteHeaterDriven(false);
-    {
-        const TickMark tick;
-        clock.Advance(10 * kLimitMs);
-        EXPECT_FALSE(HeaterWatch::Look());
-    }
-    HeaterWatch::NoteHeaterDriven(true);
-    clock.Advance(10 * kLimitMs);
+    clock_.Advance(60000);
     EXPECT_FALSE(HeaterWatch::Look());
+
+    { const TickMark tick; }
+    clock_.Advance(5000);
+    HeaterWatch::NoteHeaterDriven(true);
+    clock_.Advance(7999);
+    EXPECT_FALSE(HeaterWatch::Look()) << "counted from the tick's return, not the switch-on";
+    { const TickMark tick; }
+    clock_.Advance(7999);
+    EXPECT_FALSE(HeaterWatch::Look()) << "counted from the switch-on, not the tick's return";
     {
-        // Counted from the later of the tick's start and the heater's switch-on.
-        const TickMark tick;
-        HeaterWatch::NoteHeaterDriven(false);
-        clock.Advance(kLimitMs);
-        HeaterWatch::NoteHeaterDriven(true);
-        clock.Advance(kLimitMs - 1);
-        EXPECT_FALSE(HeaterWatch::Look());
-        clock.Advance(1);
+        // A tick held: no return since the last.
+        const TickMark held;
+        clock_.Advance(1);
         EXPECT_TRUE(HeaterWatch::Look());
         EXPECT_TRUE(HeaterWatch::Holding());
     }
 }
 
-// A tick run inside the held one (a wait that lets events in) returns first: the operator is
-// told, and the test ended, only once the held tick itself has returned, so nothing of the
-// ended test runs after the message.
-TEST(HeaterWatchTell, WaitsForTheHeldTickNotATickInsideIt) {
+TEST_F(HeaterWatchLook, TheProgramHeldBetweenTicksIsHeldAlike) {
+    HeaterWatch::NoteHeaterDriven(true);
+    { const TickMark tick; }
+    clock_.Advance(8000);
+    EXPECT_TRUE(HeaterWatch::Look());
+}
+
+// A machine suspended with the heater driven: the first tick after it finds the time the
+// heater was left, before the watch's thread has looked.
+TEST_F(HeaterWatchLook, ATickAfterASuspendFindsItBeforeTheWatchLooks) {
+    HeaterWatch::NoteHeaterDriven(true);
+    { const TickMark tick; }
+    clock_.Advance(20 * 60 * 1000);
+    {
+        const TickMark tick;
+        HeaterWatch::AtTickStart();
+        EXPECT_TRUE(HeaterWatch::Holding());
+    }
+}
+
+// The hold ends, and the operator is told, only as the held tick itself ends; the message waits
+// outside the tick, and the ticks may go on under it.
+TEST_F(HeaterWatchLook, TheHoldEndsAsTheHeldTickEndsAndTheMessageWaitsOutsideIt) {
     const TempDataRoot data;  // the logs the message is written to
-    VirtualClock clock;
-    const ScopedClock useClock(&clock);
     ScriptedPrompt prompt;
-    prompt.ExpectMsgBox("with the heater on: the heater was switched off after", Vb::vbOK, Vb::vbExclamation,
-                        QStringLiteral("Heater Watch Abort"));
     HeaterWatch::NoteHeaterDriven(true);
     {
         const TickMark held;
-        clock.Advance(kLimitMs);
+        clock_.Advance(8000);
         ASSERT_TRUE(HeaterWatch::Look());
-        { const TickMark inside; }
-        HeaterWatch::AfterTick();
-        EXPECT_TRUE(prompt.Seen().empty()) << "told inside the held tick";
-        EXPECT_TRUE(HeaterWatch::Holding());
+        {
+            // A tick inside the held one (a wait that lets events in) ends first.
+            const TickMark inside;
+            HeaterWatch::AtTickEnd();
+            EXPECT_TRUE(HeaterWatch::Holding());
+        }
+        HeaterWatch::AtTickEnd();
+        EXPECT_FALSE(HeaterWatch::Holding());
+        RunPostedCalls();
+        EXPECT_TRUE(prompt.Seen().empty()) << "told inside the tick";
     }
-    HeaterWatch::AfterTick();
-    EXPECT_EQ(prompt.Seen().size(), 1u);
-    EXPECT_FALSE(HeaterWatch::Holding());
+    prompt.ExpectMsgBox("with the heater on: the heater was switched off after 8 seconds.", Vb::vbOK,
+                        Vb::vbExclamation, QStringLiteral("Heater Watch Abort"));
+    RunPostedCalls();
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
+// On a sped-up clock the message tells the wall's seconds too.
+TEST(HeaterWatchText, OnASpedUpClockTellsTheRealTimeToo) {
+    const TempDataRoot data;
+    std::atomic<qint64> wallMs{0};
+    ScaledClock clock(60, [&wallMs] { return wallMs.load(); });
+    const ScopedClock useClock(&clock);
+    ScriptedPrompt prompt;
+    HeaterWatch::NoteHeaterDriven(true);
+    {
+        const TickMark held;
+        wallMs = 8000;
+        ASSERT_TRUE(HeaterWatch::Look());
+        wallMs = 10000;
+        HeaterWatch::AtTickEnd();
+    }
+    prompt.ExpectMsgBox(
+        "The program was held up for 600 seconds (10 seconds of real time) with the heater on: the "
+        "heater was switched off after 480 seconds (8 seconds of real time).");
+    RunPostedCalls();
+    EXPECT_TRUE(prompt.AllAnswered());
 }
 
 }  // namespace

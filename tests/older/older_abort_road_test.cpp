@@ -11,6 +11,7 @@
 #include "core/utils.h"
 #include "older/das_calls_older.h"
 #include "platform/profile.h"
+#include "platform/tick_mark.h"
 #include "platform/vb_format.h"
 #include "tests/older/older_test_rig.h"
 #include "tests/pdf/pdf_test_support.h"
@@ -123,7 +124,13 @@ class OlderAbortRoad : public OlderTestRig {
     static bool StageOn() { return Sim::TheInstrument().Now().stageOn; }
     static double HeaterDrive() { return Sim::TheInstrument().Now().analogOut[0]; }
     void RunUntilDone(const std::function<bool()>& done, int seconds) { RunUntil(done, seconds); }
-    static bool Ticking() { return TheDtControls().AD.Running(); }
+    // A buffer is processed within the next two seconds (between ticks the acquisition may wait
+    // for its paced restart).
+    bool Ticking() {
+        const std::optional<Moment> before = TickMark::LastReturned();
+        RunUntil([before] { return TickMark::LastReturned()->programMs != before->programMs; }, 2);
+        return TickMark::LastReturned()->programMs != before->programMs;
+    }
     // The sections of the data file the test writes into.
     static int SavedResults() {
         return QFileInfo(gsDataFilePath).isFile() ? int(Profile::SectionNames(gsDataFilePath).size()) : 0;

@@ -105,7 +105,7 @@ TEST_P(OlderHeldWrite, TheHeaterIsSafeWithinTheWatchsTimeAndTheTestEndsToldOnce)
     // The held write lands late, as it was asked; nothing after it switches a heater line on.
     ExpectNoHeaterDrivenFrom(portsAfterHold + (w.during == &Dt::Faults::duringDigitalOut ? 1 : 0));
     ASSERT_TRUE(atMessage) << "not told";
-    EXPECT_EQ(atMessage->tickHeldMs, -1) << "told inside the tick";
+    EXPECT_FALSE(atMessage->inTick) << "told inside the tick";
     EXPECT_TRUE(Safe(*atMessage));
     ExpectToldOnce(prompt_, 10, "Test has been aborted!");
     EXPECT_EQ(gTestState, -2);

@@ -57,7 +57,7 @@ const std::vector<Window>& Windows() {
              nullptr,
              nullptr,
              {{ExpectedPrompt::Message, "Error in SaveBLCheck: ", Vb::vbExclamation, ""}},
-             Then::SafeGoesOn,
+             Then::GoesOn,
              nullptr},
             {"ContinuousResultSpreadsheetUnwritable",
              [](OlderWindowsRoad& t) {
@@ -79,7 +79,7 @@ const std::vector<Window>& Windows() {
              nullptr,
              nullptr,
              {{ExpectedPrompt::Form, "frmChillerSetPt"}},
-             Then::SafeGoesOn,
+             Then::GoesOn,
              nullptr},
             // The lab's dew point rises while the first step heats: the next step goes on at the floor.
             {"HumidityLimitsTheChillerAtABatchStep",

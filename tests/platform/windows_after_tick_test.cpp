@@ -1,13 +1,14 @@
-// A window that tells of something while the test goes on heating never waits inside a tick
-// that drives the heater: kept, it shows from the event loop once the tick has returned, so the
-// next ticks run while it waits; asked for anywhere else it shows at once. One already kept or
-// showing is not asked again, and kept ones show in the order they came.
+// A window that tells of something while the test goes on never waits inside a tick: kept, it
+// shows from the event loop once the tick has returned, so the next ticks run while it waits;
+// asked for outside a tick with none kept before it, it shows at once. One already kept or
+// showing is not asked again, and kept ones show one at a time, in the order they came.
 #include "platform/windows_after_tick.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 
+#include "platform/tick_mark.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -18,16 +19,20 @@ class WindowsAfterTick : public testing::Test {
   protected:
     void SetUp() override {
         gHeatedTick = false;
-        SetHeaterDrivenInTick([] { return gHeatedTick; });
+        SetHeaterDrivenInTick([] { return gHeatedTick && TickMark::InTick(); });
     }
     void TearDown() override { SetHeaterDrivenInTick(nullptr); }
 
     // A tick that drives the heater asks for the window, then returns.
-    void HeatedTickAsks(const std::function<void()>& ask) {
+    static void HeatedTickAsks(const std::function<void()>& ask) {
         gHeatedTick = true;
-        ask();
+        TickAsks(ask);
         gHeatedTick = false;
-        TickReturned();
+    }
+    // A tick with the heater safe asks for it.
+    static void TickAsks(const std::function<void()>& ask) {
+        const TickMark tick;
+        ask();
     }
     static void Tell(const QString& text) { MsgBoxAfterTick(text, Vb::vbExclamation, "Title"); }
 
@@ -52,14 +57,26 @@ TEST_F(WindowsAfterTick, AskedInAHeatedTickShowsFromTheEventLoopOnceTheTickHasRe
     EXPECT_EQ(WindowsKeptFromTicks(), 0);
 }
 
-TEST_F(WindowsAfterTick, AskedOutsideAHeatedTickShowsAtOnce) {
+TEST_F(WindowsAfterTick, AskedInATickWithTheHeaterSafeWaitsForItsReturnToo) {
+    TickAsks([this] {
+        Tell("Data-to-file Save was Unsuccessful at Test Completion.");
+        QCoreApplication::processEvents();  // a wait of the tick that lets events in
+        EXPECT_TRUE(prompt_.Seen().empty()) << "shown inside the tick";
+    });
+    prompt_.ExpectMsgBox("Data-to-file Save was Unsuccessful");
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(prompt_.AllAnswered());
+}
+
+TEST_F(WindowsAfterTick, AskedOutsideATickShowsAtOnce) {
     prompt_.ExpectMsgBox("No response from the Chiller!");
     Tell("No response from the Chiller!");
     EXPECT_TRUE(prompt_.AllAnswered());
     EXPECT_EQ(WindowsKeptFromTicks(), 0);
 }
 
-// The next ticks run while the first window waits: what they keep shows after it, once each.
+// The next ticks run while the first window waits, the event loop of its own running what is
+// posted: what they keep shows after it, not over it, once each.
 TEST_F(WindowsAfterTick, TicksUnderAWaitingWindowKeepNoCopyOfItAndTheirOwnShowAfterIt) {
     HeatedTickAsks([] { Tell("spreadsheet error"); });
     int ticksWhileWaiting = 0;
@@ -70,8 +87,10 @@ TEST_F(WindowsAfterTick, TicksUnderAWaitingWindowKeepNoCopyOfItAndTheirOwnShowAf
                 Tell("spreadsheet error");
                 Tell("Error in SaveBLCheck: disk full");
             });
+            QCoreApplication::processEvents();
             ++ticksWhileWaiting;
         }
+        EXPECT_EQ(prompt_.Seen().size(), 1u) << "a kept window opened over the one waiting";
         EXPECT_EQ(WindowsKeptFromTicks(), 1);
     };
     prompt_.ExpectMsgBox("spreadsheet error");
@@ -83,16 +102,15 @@ TEST_F(WindowsAfterTick, TicksUnderAWaitingWindowKeepNoCopyOfItAndTheirOwnShowAf
     EXPECT_EQ(prompt_.Seen().size(), 2u);
 }
 
-// The event loop may run inside a tick that lets events in while it heats: the windows wait
-// for that tick's return.
-TEST_F(WindowsAfterTick, AShowingThatMeetsAnotherHeatedTickWaitsForItsReturn) {
+// The event loop may run inside a tick that lets events in: the windows wait for that tick's
+// return.
+TEST_F(WindowsAfterTick, AShowingThatMeetsAnotherTickWaitsForItsReturn) {
     HeatedTickAsks([] { Tell("spreadsheet error"); });
-    gHeatedTick = true;
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(prompt_.Seen().empty());
-    gHeatedTick = false;
+    TickAsks([this] {
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(prompt_.Seen().empty());
+    });
     prompt_.ExpectMsgBox("spreadsheet error");
-    TickReturned();
     QCoreApplication::processEvents();
     EXPECT_TRUE(prompt_.AllAnswered());
 }

@@ -113,7 +113,7 @@ TEST_P(HeldCallRoad, TheHeaterIsSafeWithinTheWatchsTimeAndTheTestEndsToldOnce) {
     EXPECT_TRUE(!atTickEnd_ || Safe(*atTickEnd_)) << "the held tick drove the heater again";
     ExpectNoHeaterDrivenFrom(logAtHold);
     ASSERT_TRUE(atMessage) << "not told";
-    EXPECT_EQ(atMessage->tickHeldMs, -1) << "told inside the tick";
+    EXPECT_FALSE(atMessage->inTick) << "told inside the tick";
     EXPECT_TRUE(Safe(*atMessage));
     ExpectToldOnce(prompt_, 10, "Test has been aborted!");
     EXPECT_EQ(gTestState, -2);

@@ -143,7 +143,10 @@ TEST_F(CompressionWizardTest, ReadCyclesWaitForTheOperator) {
     gTestState = -1;
     OpenWith(0, 10);
     ASSERT_TRUE(gCompressionWizard.timerOn) << "the 9121 gauges while the thickness is set";
-    for (int i = 0; i < 3; ++i) CompressionWizard::Tick();
+    for (int i = 0; i < 3; ++i) {
+        CompressionWizard::Tick();
+        RunPostedCalls();
+    }
     EXPECT_EQ(gTestState, -1);
     EXPECT_GT(gThickness, 0.001f);
     EXPECT_EQ(gCompressionWizard.gaugedText, Vb::Format(gThickness, QStringLiteral(".0000")));

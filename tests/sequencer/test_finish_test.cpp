@@ -276,6 +276,7 @@ TEST_F(StartFinishTest, AContinuousTestWhoseResultCannotBeSavedEndsWithTheHeater
     for (int tick = 0; tick < 3 * 3600 && !prompt_.AllAnswered(); ++tick) {
         const qint64 start = boards_.clock.MonotonicMs();
         modDasCalls::ReadCycle();
+        RunPostedCalls();
         const qint64 spent = boards_.clock.MonotonicMs() - start;
         if (spent < 1000) boards_.clock.Advance(1000 - spent);
         if (gTestState != road.back()) road.push_back(gTestState);

@@ -221,8 +221,9 @@ class RecordsTest : public Road, public testing::WithParamInterface<RecordCase> 
         Heat();
         if (this->HasFatalFailure()) return;
         QDir().mkpath(gsLogPath + "ErrorLog.txt");
-        this->prompt_.ExpectMsgBox("Error in ErrorLog: ", Vb::vbOK, Vb::vbCritical | Vb::vbOKOnly, QString());
+        // The step tells its fault in its tick; the failed record, kept, once that has returned.
         ExpectTheStepsMessage();
+        this->prompt_.ExpectMsgBox("Error in ErrorLog: ", Vb::vbOK, Vb::vbCritical | Vb::vbOKOnly, QString());
         InjectAndTell();
         ASSERT_EQ(atMessages_.size(), 2u);
         for (const AtMessage& at : atMessages_) {

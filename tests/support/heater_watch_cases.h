@@ -119,7 +119,7 @@ class StepTest : public Road, public testing::WithParamInterface<HeaterSteps::St
         ASSERT_FALSE(looks.empty()) << "the tick was not held";
         ExpectSafeFromTheWatchsLimit(looks);
         ASSERT_TRUE(atMessage) << "not told";
-        EXPECT_EQ(atMessage->tickHeldMs, -1) << "told inside the tick";
+        EXPECT_FALSE(atMessage->inTick) << "told inside the tick";
         EXPECT_TRUE(Safe(*atMessage));
         EXPECT_EQ(calibStateAtMessage, 10) << "the step still runs";
         ExpectToldOnce(this->prompt_, 10, "The calibration step has been ended.");

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "instrument/daq/heater_watch.h"
-#include "instrument/daq/tick_mark.h"
 #include "platform/clock.h"
 #include "platform/prompt.h"
+#include "platform/tick_mark.h"
 #include "sim/instrument.h"
 #include "tests/support/test_env.h"
 
@@ -61,16 +61,17 @@ class WatchEverySecond {
 
 // What the instrument's outputs held at one look of the watch.
 struct Look {
-    int64_t tickHeldMs;  // since the tick under way began; -1: no tick under way
+    int64_t sinceBeatMs;  // since the last tick returned
+    bool inTick;          // a tick is under way
     bool stageOn;
     double drive;
     double core;  // °C
 };
 
 inline Look LookNow(const VirtualClock& clock) {
-    const std::optional<Moment> tick = TickMark::Started();
+    const std::optional<Moment> beat = TickMark::LastReturned();
     const Sim::Instrument::Outputs out = Sim::TheInstrument().OutputsNow();
-    return {tick ? clock.MonotonicMs() - tick->programMs : -1, out.stageOn, out.drive,
+    return {beat ? clock.MonotonicMs() - beat->programMs : -1, TickMark::InTick(), out.stageOn, out.drive,
             Sim::TheInstrument().Now().tc1};
 }
 
@@ -88,14 +89,14 @@ inline std::vector<Look> HoldFor(VirtualClock& clock, int seconds) {
 
 inline bool Safe(const Look& l) { return !l.stageOn && std::fabs(l.drive) < 0.001; }
 
-// The heater was driven at every look before the tick had been held the watch's limit, and
-// safe at every look from then on.
+// The heater was driven at every look before the ticks had stopped returning for the watch's
+// limit (8 s), and safe at every look from then on.
 inline void ExpectSafeFromTheWatchsLimit(const std::vector<Look>& looks) {
     ASSERT_FALSE(looks.empty());
-    ASSERT_GE(looks.back().tickHeldMs, HeaterWatch::kLimitMs) << "held too short";
+    ASSERT_GE(looks.back().sinceBeatMs, 8000) << "held too short";
     for (const Look& l : looks) {
-        SCOPED_TRACE(testing::Message() << "held " << l.tickHeldMs << " ms");
-        EXPECT_EQ(Safe(l), l.tickHeldMs >= HeaterWatch::kLimitMs);
+        SCOPED_TRACE(testing::Message() << "no tick returned for " << l.sinceBeatMs << " ms");
+        EXPECT_EQ(Safe(l), l.sinceBeatMs >= 8000);
     }
 }
 

@@ -1,11 +1,10 @@
 #pragma once
 // The windows a test meets while it heats, as both programs' tables check them. One that tells
-// of something while the test goes on heating waits outside the ticks (a window asked for inside
-// a tick that drives the heater fails the test, ScriptedPrompt): when it shows the test goes on,
-// and while it waits the ticks go on, so a core that then goes over its limit ends the test at
-// once with the heater safe. One met at a batch's step change, where the heater is safe until the
-// next step heats, shows with the heater safe and the batch goes on after it. Any other shows
-// with the heater safe and the test ended.
+// of something while the test goes on heating (a batch's step change included) waits outside the
+// ticks (a window asked for inside a tick that drives the heater fails the test, ScriptedPrompt):
+// when it shows the test goes on, and while it waits the ticks go on, so a core that then goes
+// over its limit ends the test at once with the heater safe. Any other shows with the heater
+// safe and the test ended.
 //
 // The road class (a rig) provides: prompt_, PressStart(), StageOn() and RunUntilDone(done,
 // seconds) (lets the program run until done() holds between two ticks or the seconds have
@@ -29,7 +28,7 @@
 
 namespace MidTestWindows {
 
-enum class Then { GoesOn, SafeGoesOn, Ended };
+enum class Then { GoesOn, Ended };
 
 struct Expected {
     ExpectedPrompt::Kind kind;
@@ -69,12 +68,6 @@ class WindowWatch {
         };
         prompt.whileWaiting = [this, window, tick](const SeenPrompt& p) {
             if (then_ == Then::Ended || ticksWhileWaiting_ >= 0 || !p.text.contains(window)) return;
-            if (then_ == Then::SafeGoesOn) {
-                // The core goes over its limit as the batch goes on: told, so the batch went on.
-                ticksWhileWaiting_ = 0;
-                OverTemperature::CoreReads(2 * OverTemperature::CoreLimit());
-                return;
-            }
             // The operator is away: the test goes on, and the core then goes over its limit.
             for (ticksWhileWaiting_ = 0; ticksWhileWaiting_ < 10; ++ticksWhileWaiting_) tick();
             EXPECT_NE(gTestState, -2) << "the test goes on while the window waits";
@@ -95,9 +88,6 @@ class WindowWatch {
             ASSERT_TRUE(atOverTemp_) << "no tick ran while the window waited";
             EXPECT_EQ(atOverTemp_->state, -2);
             EXPECT_FALSE(atOverTemp_->heated);
-        } else if (then_ == Then::SafeGoesOn) {
-            EXPECT_FALSE(at_->heated);
-            EXPECT_NE(at_->state, -2) << "the batch goes on after it";
         } else {
             EXPECT_FALSE(at_->heated);
             // Between a batch's steps (-1) the heater is safe and the next step not begun.
@@ -127,6 +117,9 @@ struct Window {
     std::vector<Expected> windows;  // the window, and those that follow it
     Then then;
     std::function<void()> heal;  // once the window shows
+    // Kept behind the window, shown one at a time after it: once the test it went on with has
+    // ended.
+    std::vector<Expected> behind;
 };
 
 template <class Road>
@@ -183,6 +176,7 @@ class WindowsTest : public Road, public testing::WithParamInterface<Window<Road>
         for (const Expected& e : w.windows) Expect(this->prompt_, e);
         const WindowWatch watch(this->prompt_, w.windows[0].text, w.then, w.heal,
                                 [this] { this->RunUntilDone([] { return false; }, 1); });
+        for (const Expected& e : w.behind) Expect(this->prompt_, e);
 
         if (w.faultDue) {
             this->RunUntilDone(w.faultDue, 4 * 3600);
