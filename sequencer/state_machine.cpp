@@ -296,6 +296,8 @@ void Dispatch() {
 }
 
 void Preamble() {
+    // The operator's answer to the termination dialog, pressed since the last tick.
+    modUtils::ApplyStopAnswer();
     modUtils::CheckVIP(0);
     if (!gbTermDialogShown && gbStopRequest && !gbExitRequest) {
         gbTermDialogShown = true;

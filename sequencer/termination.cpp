@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <exception>
 #include <functional>
+#include <optional>
+#include <utility>
 
 #include "core/calibration_services.h"
 #include "core/globals.h"
@@ -18,6 +20,7 @@
 #include "instrument/chiller/chiller_control.h"
 #include "instrument/pressure/contact_pressure.h"
 #include "platform/end_signals.h"
+#include "platform/global_state.h"
 #include "platform/program_end.h"
 #include "platform/prompt.h"
 #include "platform/signals.h"
@@ -61,6 +64,46 @@ QString CalibrationStepText() {
 }  // namespace
 
 bool HeaterStepRuns() { return gbCalib && (std::abs(gCalibState) == 1 || std::abs(gCalibState) == 2); }
+
+namespace {
+struct StopAnswer {
+    bool yes = false;
+    bool savesShown = false;
+};
+std::optional<StopAnswer> gStopAnswer;  // pressed, for the next tick to apply
+void ResetStopAnswer() { gStopAnswer.reset(); }
+// The reset above is the one place that states the start value; it is given at load.
+[[maybe_unused]] const bool kStopAnswerStart = RegisterGlobals(&ResetStopAnswer);
+}  // namespace
+
+bool StopSavesResult() { return gTestState != -2 && gConvergence <= gEquilibLimit[0] && !gbBaseLineTest; }
+
+void AnswerStopRequest(bool yes, bool savesShown) { gStopAnswer = StopAnswer{yes, savesShown}; }
+
+void ApplyStopAnswer() {
+    if (!gStopAnswer) return;
+    const StopAnswer answer = *std::exchange(gStopAnswer, std::nullopt);
+    gbStopRequest = false;
+    if (!answer.yes) return;
+    if (gTestState != -2 && answer.savesShown && !StopSavesResult()) {
+        // The result the dialog promised is not there any more: the dialog asks again, saying
+        // what Yes does now.
+        gbStopRequest = true;
+        return;
+    }
+    // Neither a repeating nor a continuous test goes on.
+    gLoopCount = 0;
+    gContCount = 0;
+    gbStartPending = false;
+    if (gTestState == -2) {
+        // No test runs; a series that waited for its next loop has ended with the counts.
+        gNextLoopTime = 0;
+        TerminateTest(true);
+        return;
+    }
+    gTestState = answer.savesShown ? 5 : -5;
+    modFileUtils::TestLog(modFileUtils::kTl_StateChange, QStringLiteral("TerminateTestYes/No: "));
+}
 
 bool SeriesWaits() { return !gbCalib && gTestState == -2 && gLoopCount > 0 && gNextLoopTime > 0; }
 

@@ -22,6 +22,18 @@ bool SeriesWaits();
 // ends that step rather than a test.
 bool HeaterStepRuns();
 
+// The termination dialog in test mode. Its Yes saves the result of a running test that has
+// converged and is no baseline test; any other test ends without saving. The dialog says
+// which before it is answered.
+bool StopSavesResult();
+// The operator's answer to it, taken by the event loop and kept for the next tick, which
+// applies it as it begins: never in the middle of a test step. `savesShown`: what the dialog
+// said Yes does when it was pressed.
+void AnswerStopRequest(bool yes, bool savesShown);
+// The answer kept, as the tick begins: No lets the test go on; Yes ends it as the dialog said,
+// or, when the test has moved on since (a batch's next step, not converged yet), asks again.
+void ApplyStopAnswer();
+
 // The ordered shutdown: contact pressure to its idle value, heater power off, the
 // settings and system parameter files (and its backup) written, chiller off, then the
 // program ends. A failing step is logged and the shutdown goes on; the heater is off

@@ -19,6 +19,7 @@
 #include "platform/vb_format.h"
 #include "platform/windows_after_tick.h"
 #include "sequencer/baseline_checks.h"
+#include "sequencer/convergence.h"
 #include "sequencer/heater_power.h"
 #include "sequencer/power_loop.h"
 #include "sequencer/results.h"
@@ -48,8 +49,10 @@ void HeaterCurrentOff() {
 
 // A series that goes on after its saved step or point: the power stage on again and the drive
 // back where the step left it, so the power loop takes up where it was. False when the heater
-// could not be switched on (the test is being ended).
-bool ResumeHeating(float driven) {
+// could not be switched on (the test is being ended) or the step is no longer the one that was
+// set up (`stillSetUp`): nothing then heats it.
+bool ResumeHeating(float driven, bool stillSetUp) {
+    if (!stillSetUp) return false;
     if (modUtils::HeaterDriveHeld() && !modUtils::HeaterPowerOnOff(true)) return false;
     gCurrentCmd = driven;
     modUtils::WriteAnalogCommand(gCurrentCmd, 0);
@@ -101,6 +104,8 @@ bool BatchStepDone(float driven, bool last) {
     Log(modFileUtils::kTl_StateChange, QStringLiteral("FinishCurrentTest: "));
     w.SetTsampPegged(0);
     gBatchIndex = next;
+    // The new step has its own convergence, unknown yet: Stop ends it without a result.
+    gConvergence = Convergence::kNotConverged;
     w.UpdateTestStatus(0);
     Log(modFileUtils::kTl_TestStart, QString());
     modUtils::ElapsedTime(true);
@@ -119,7 +124,10 @@ bool BatchStepDone(float driven, bool last) {
         AchieveSampleTemp();
         if (gTestState == -2) return true;
     }
-    if (!ResumeHeating(driven)) return BatchStepRefused();
+    // Still the step set up above: the batch, at the step, in a state its start leads to.
+    const bool stillSetUp =
+        (gbPressBatch || gbTempBatch) && gBatchIndex == next && (gTestState == -1 || gTestState == 2);
+    if (!ResumeHeating(driven, stillSetUp)) return BatchStepRefused();
     Log(modFileUtils::kTl_TestStart, gBatchText);
     return true;
 }
@@ -146,7 +154,7 @@ bool BaselinePointDone(bool& save, float driven) {
         gPowerCmd = float(Vb::RoundHalfEven(next));
         SetForState23(true, 3);
         modUtils::ElapsedTime(true);
-        return ResumeHeating(driven);
+        return ResumeHeating(driven, gbBaseLineTest && gTestState == 3);
     }
     gsBaseLineFile = w.Text(MainCtl::DataFileCombo);
     modIO::ReadWriteOrvalisIni(false);

@@ -16,6 +16,7 @@
 #include "platform/prompt.h"
 #include "platform/vb_format.h"
 #include "sequencer/compression_wizard.h"
+#include "sequencer/convergence.h"
 #include "sequencer/heater_power.h"
 #include "sequencer/safety_checks.h"
 #include "sequencer/sequencer_globals.h"
@@ -150,6 +151,8 @@ bool StartButtSetup() {
             w.FormFileEnable(false);
         }
         gFinalR = 0;
+        // Until this test converges, Stop ends it without a result.
+        gConvergence = Convergence::kNotConverged;
         w.UpdateTestStatus(0);
         return true;
     } catch (const std::exception& e) {

@@ -133,7 +133,9 @@ void MainFrame::SSTab1_Click(int previousTab) {
 }
 
 void MainFrame::EnableTabs(bool enable) {
-    if (gLoopCount > 0) return;
+    // A repeating test locks the tabs from its start to its end, the waits between its loops
+    // included: no tab's entry or leave stops the acquisition while the series runs.
+    if (gLoopCount > 0) enable = false;
     const int showing = w_.Tab();
     for (int tab = 0; tab < kTabCount; ++tab) {
         bool on;

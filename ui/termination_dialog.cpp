@@ -2,7 +2,7 @@
 
 #include "core/globals.h"
 #include "core/main_window.h"
-#include "core/test_log.h"
+#include "platform/global_state.h"
 #include "sequencer/sequencer_globals.h"
 #include "sequencer/termination.h"
 
@@ -10,9 +10,10 @@ namespace TerminationDialog {
 
 namespace {
 
-// A result is kept only from a running test that has converged and is not a baseline
-// test. A repeating test waiting for its next loop has saved its result already.
-bool SavesResult() { return gTestState != -2 && gConvergence <= gEquilibLimit[0] && !gbBaseLineTest; }
+// What the dialog said Yes does to the result, as it was last activated in test mode.
+bool gShownSaves;
+void ResetShownSaves() { gShownSaves = false; }
+[[maybe_unused]] const bool kStartValues = RegisterGlobals(&ResetShownSaves);
 
 // The dialog is gone: the next stop request shows it again.
 void Unloaded() { gbTermDialogShown = false; }
@@ -27,7 +28,9 @@ TerminationTexts Activate() {
     TerminationTexts texts{
         QStringLiteral("Test-Termination Request"), QStringLiteral("Do you want to end this test?"), {}};
     const bool batch = gbPressBatch || gbTempBatch;
-    if (SavesResult()) {
+    // A repeating test waiting for its next loop has saved its result already.
+    gShownSaves = modUtils::StopSavesResult();
+    if (gShownSaves) {
         texts.saveOrNot[0] = QStringLiteral("(Test results will be saved to file)");
         if (batch) texts.saveOrNot[1] = QStringLiteral("(Batch-tests will be continuted.)");
     } else {
@@ -43,20 +46,15 @@ void Yes() {
         if (!gbDemoMode) modUtils::TerminateTest(true);
         modUtils::TerminateSession();
     }
-    // Neither a repeating nor a continuous test goes on.
-    gbStopRequest = false;
-    gLoopCount = 0;
-    gContCount = 0;
-    gbStartPending = false;
-    gTestState = SavesResult() ? 5 : -5;
     Unloaded();
-    modFileUtils::TestLog(modFileUtils::kTl_StateChange, QStringLiteral("TerminateTestYes/No: "));
+    modUtils::AnswerStopRequest(true, gShownSaves);
 }
 
 void No() {
+    Unloaded();
+    if (!gbExitRequest) return modUtils::AnswerStopRequest(false, false);
     gbStopRequest = false;
     gbExitRequest = false;
-    Unloaded();
 }
 
 }  // namespace TerminationDialog

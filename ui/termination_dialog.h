@@ -14,10 +14,11 @@ struct TerminationTexts {
 namespace TerminationDialog {
 // The texts for the mode chosen by gbExitRequest when the dialog is activated.
 TerminationTexts Activate();
-// Yes: in exit mode ends the program in order (does not return); in test mode
-// finishes (5) or aborts (-5) the test.
+// Yes: in exit mode ends the program in order (does not return); in test mode the next tick
+// finishes (5) or aborts (-5) the test as the texts last activated said
+// (modUtils::AnswerStopRequest).
 void Yes();
-// No: the test or the program goes on.
+// No: the program goes on; in test mode the next tick takes the answer, and the test goes on.
 void No();
 // Whether the dialog stays on the screen, both buttons grey, while Yes ends the program
 // (defined in each program library; Orvalis_MC takes it away first).

@@ -411,16 +411,16 @@ void TestTab::EnterTest() {
 }
 
 bool TestTab::ExitTest() {
-    modDasCalls::StopADReads();
     gsBaseLineFile = w_.Text(MainCtl::BaseLineCombo);
     w_.DataToForm1(true);
-    if (modUtils::GetTestStage() == 5 || gTestState == -2) {
-        SetMacroSelect();
-        gbMacroSelect = false;
-        return true;
+    if (modUtils::GetTestStage() != 5 && gTestState != -2) {
+        // The tab stays, and the acquisition with it: the ticks and every check of the heater
+        // go on while the message waits.
+        MsgBox(QStringLiteral("Test is not finished yet."), Vb::vbExclamation);
+        return false;
     }
-    MsgBox(QStringLiteral("Test is not finished yet."), Vb::vbExclamation);
-    // The tab stays: so do the tick and the safety checks it runs.
-    modDasCalls::StartADReads();
-    return false;
+    modDasCalls::StopADReads();
+    SetMacroSelect();
+    gbMacroSelect = false;
+    return true;
 }

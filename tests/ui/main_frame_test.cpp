@@ -120,8 +120,9 @@ INSTANTIATE_TEST_SUITE_P(
                  kTabTest,
                  kNone,
                  {true, false, true, true, false}},
-        TabsCase{"ARepeatingTestInItsLoopChangesNothing", true, false, 1, false, kTabTest, kAll, kAll},
-        TabsCase{"ALoopKeepsDisabledTabsToo", true, false, 1, true, kTabTest, kTestOnly, kTestOnly}),
+        // A repeating series locks them from its start to its end, its waits between loops too.
+        TabsCase{"ARepeatingTestLocksThemAsItStarts", true, false, 1, false, kTabTest, kAll, kTestOnly},
+        TabsCase{"ALoopsEndKeepsThemLocked", true, false, 1, true, kTabTest, kTestOnly, kTestOnly}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct KeyCase {

@@ -65,8 +65,8 @@ TEST_F(MainWindowRoad, StartRunsTheTestAndStopAsksBeforeEndingIt) {
     Tick();
     EXPECT_TRUE(prompt_.AllAnswered()) << "the next tick shows the termination dialog";
     TerminationDialog::No();
-    EXPECT_FALSE(gbStopRequest);
     Tick();
+    EXPECT_FALSE(gbStopRequest) << "the next tick takes the answer";
     EXPECT_EQ(gTestState, 3);
 
     // The test runs to its result, which stays on the screen in the ready state.

@@ -16,6 +16,7 @@
 #include "sequencer/heater_power.h"
 #include "sequencer/sequencer_globals.h"
 #include "sequencer/state_machine.h"
+#include "sequencer/termination.h"
 #include "sim/instrument.h"
 #include "tests/instrument/das_test_env.h"
 #include "tests/support/test_env.h"
@@ -111,60 +112,91 @@ TEST_F(TerminationTest, TextsOfBothModes) {
     }
 }
 
-// Yes finishes a converged test (the next tick saves it) or aborts it, and ends a
-// repeating or continuous test for good.
-TEST_F(TerminationTest, YesSavesOrAborts) {
+// Yes finishes a converged test (the next tick saves it) or aborts it, and ends a repeating or
+// continuous test for good: as the dialog said, and only once the next tick takes the answer.
+TEST_F(TerminationTest, YesSavesOrAbortsAsTheDialogSaid) {
     struct Case {
         const char* name;
-        float convergence;
+        float convergenceShown;  // when the dialog was activated
+        float convergence;       // when the next tick takes the answer
         bool baseline;
         short loopCount, contCount;
         short expectedState;
     };
     const Case cases[] = {
-        {"converged at exactly 4 %", 4.0f, false, 0, 0, 5},
-        {"not converged at 4.01 %", 4.01f, false, 0, 0, -5},
-        {"a converged baseline test", 1.0f, true, 0, 0, -5},
-        {"a repeating test, saved", 2.0f, false, 1, 0, 5},
-        {"a continuous test, not converged", 15.0f, false, 0, 1, -5},
+        {"converged at exactly 4 %", 4.0f, 4.0f, false, 0, 0, 5},
+        {"not converged at 4.01 %", 4.01f, 4.01f, false, 0, 0, -5},
+        {"a converged baseline test", 1.0f, 1.0f, true, 0, 0, -5},
+        {"a repeating test, saved", 2.0f, 2.0f, false, 1, 0, 5},
+        {"a continuous test, not converged", 15.0f, 15.0f, false, 0, 1, -5},
+        // Said "no data saved": nothing is saved, converged since or not.
+        {"converged since the dialog said no data saved", 15.0f, 2.0f, false, 0, 0, -5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         StopRequestedIn(3);
         gbStartPending = true;
-        gConvergence = c.convergence;
+        gConvergence = c.convergenceShown;
         gbBaseLineTest = c.baseline;
         gLoopCount = c.loopCount;
         gContCount = c.contCount;
-
+        EXPECT_EQ(TerminationDialog::Activate().saveOrNot[0], c.expectedState == 5 ? kSaved : kPremature);
         TerminationDialog::Yes();
+        EXPECT_FALSE(gbTermDialogShown) << "a later Stop shows the dialog again";
+        EXPECT_EQ(gTestState, 3) << "taken by the next tick";
 
+        gConvergence = c.convergence;
+        modUtils::ApplyStopAnswer();
         EXPECT_EQ(gTestState, c.expectedState);
         EXPECT_FALSE(gbStopRequest);
         EXPECT_EQ(gLoopCount, 0);
         EXPECT_EQ(gContCount, 0);
         EXPECT_FALSE(gbStartPending);
-        EXPECT_FALSE(gbTermDialogShown) << "a later Stop shows the dialog again";
         EXPECT_TRUE(LogText().contains(
             QString("TerminateTestYes/No: Teststate changed from  3 to %1").arg(c.expectedState, 2)));
     }
 }
 
-// A repeating test waiting for its next loop has nothing new to save: Yes ends the loop
-// as an aborted test, so the last loop's result is not written a second time.
+// The dialog said the result would be saved, but the test has moved on before the tick took
+// the answer (a batch's next step, not converged yet): nothing ends, nothing is saved, and the
+// dialog asks again with what Yes does now.
+TEST_F(TerminationTest, AYesWhoseResultIsGoneAsksAgain) {
+    StopRequestedIn(3);
+    gbPressBatch = true;
+    gLoopCount = 1;
+    gConvergence = 2.0f;
+    ASSERT_EQ(TerminationDialog::Activate().saveOrNot[1], kBatchGoesOn);
+    TerminationDialog::Yes();
+    gConvergence = 15.0f;
+    modUtils::ApplyStopAnswer();
+    EXPECT_EQ(gTestState, 3);
+    EXPECT_EQ(gLoopCount, 1);
+    EXPECT_TRUE(gbStopRequest) << "asked again";
+    EXPECT_FALSE(gbTermDialogShown);
+    const TerminationTexts now = TerminationDialog::Activate();
+    EXPECT_EQ(now.saveOrNot[0], kPremature);
+    EXPECT_EQ(now.saveOrNot[1], kBatchAborted);
+}
+
+// A repeating test waiting for its next loop has nothing new to save: Yes ends the series
+// without a second record of the last loop's result.
 TEST_F(TerminationTest, YesWhileARepeatingTestWaitsSavesNothingAgain) {
     StopRequestedIn(-2);
     gLoopCount = 1;
+    gNextLoopTime = 1000;
     gbStartPending = true;
     gConvergence = 1.0f;
     EXPECT_EQ(TerminationDialog::Activate().saveOrNot[0], kPremature);
     TerminationDialog::Yes();
-    EXPECT_EQ(gTestState, -5);
+    modUtils::ApplyStopAnswer();
+    EXPECT_EQ(gTestState, -2);
     EXPECT_EQ(gLoopCount, 0);
+    EXPECT_EQ(gNextLoopTime, 0);
     EXPECT_FALSE(gbStartPending);
+    EXPECT_FALSE(gbStopRequest);
 }
 
-// No lets the test go on, and the next Stop shows the dialog again.
+// No lets the test go on, and the next Stop shows the dialog again; the tick takes it.
 TEST_F(TerminationTest, NoInTestModeLetsALaterStopAskAgain) {
     gVIReadings[1].fill(48);  // the heater supply is there: the tick's safety check finds nothing
     prompts.ExpectModeless("frmTerminateTest").ExpectModeless("frmTerminateTest");
@@ -174,6 +206,7 @@ TEST_F(TerminationTest, NoInTestModeLetsALaterStopAskAgain) {
     gbStopRequest = true;
     modControl::GateControl();
     TerminationDialog::No();
+    modControl::GateControl();
     EXPECT_FALSE(gbStopRequest);
     EXPECT_EQ(gTestState, -2);
     EXPECT_EQ(gLoopCount, 1) << "the loop goes on";
@@ -265,6 +298,7 @@ TEST_F(TerminationTest, PicturesOfBothModes) {
         EXPECT_TRUE(MatchesReference(*form, QStringLiteral(FIXTURES_DIR "/windows/") + c.picture));
         EXPECT_EQ(ShowDialog(), form) << "one dialog at a time";
         form->SonicClickNoBtn->click();
+        modUtils::ApplyStopAnswer();
         EXPECT_FALSE(form->isVisible());
         EXPECT_FALSE(gbStopRequest);
         EXPECT_FALSE(gbExitRequest);
@@ -287,11 +321,13 @@ TEST_F(TerminationTest, TheWindowsYesActsOnceAndOnlyItsButtonsCloseIt) {
     form->SonicClickYesBtn->click();
     EXPECT_FALSE(form->SonicClickYesBtn->isEnabled());
     EXPECT_FALSE(form->SonicClickNoBtn->isEnabled());
-    EXPECT_EQ(gTestState, 5);
     EXPECT_FALSE(gbTermDialogShown);
     EXPECT_FALSE(form->isVisible());
+    modUtils::ApplyStopAnswer();
+    EXPECT_EQ(gTestState, 5);
     gTestState = 3;
     form->SonicClickYesBtn->click();
+    modUtils::ApplyStopAnswer();
     EXPECT_EQ(gTestState, 3) << "a second press does nothing";
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(form);
