@@ -235,6 +235,11 @@ using OlderFaultBetweenLoops = OverTemperature::FaultBetweenLoopsTest<OlderAbort
 
 TEST_F(OlderFaultBetweenLoops, CoreOverItsLimitEndsTheSeries) { CheckTheSeriesEnds(); }
 
+// So does a core over its limit in the tick a loop finishes in; the measurement is kept.
+TEST_F(OlderFaultBetweenLoops, CoreOverItsLimitInALoopsFinishingTickKeepsTheMeasurementAndEndsTheSeries) {
+    CheckAKeptMeasurementEndsTheSeries();
+}
+
 // A core over its limit while the test waits for the head ends the test, told once
 // (tests/support/core_about_its_limit.h).
 using OlderCoreOverItsLimitInTheHeadWait = OverTemperature::CoreOverItsLimitInTheHeadWaitTest<OlderAbortRoad>;

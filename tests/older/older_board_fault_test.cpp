@@ -298,4 +298,50 @@ TEST_F(OlderTestRig, AfterAFaultEndedATestADriveThatFailsLaterIsToldAndEndsThePr
     EXPECT_FALSE(Sim::TheInstrument().Now().stageOn);
 }
 
+// A failure of the heaters line met by the head check at a PCM test's start: the test stays
+// ended (tests/support/board_fault_stages.h). The line is a bit of the module's one port.
+class OlderHeadCheckRoad : public OlderTestRig {
+  public:
+    static constexpr bool kDeadLineHoldsTheStage = true;
+    static QString HeatersLineFault() { return "Error in SetDoutLine: " + kNotConfigured; }
+
+    void TearDown() override {
+        Dt::TheFaults() = Dt::Faults();
+        OlderTestRig::TearDown();
+    }
+    void StartAPcmTest() {
+        gbPCMTest = true;
+        gPCMMeltTemp = 60;
+        gPCMMeltMinutes = 5;
+        prompt_.AllowModeless("frmResistWaitForTemp");
+        PressStart();
+    }
+    // Every tick writes the port for the lamp first: the fault waits for the write that
+    // switches the heaters line (bit 3) off.
+    static void FailTheHeatersLineFromItsSwitchOff(int times) {
+        Dt::TheFaults().duringDigitalOut.run = [times] {
+            if (HeatersLineOn() && !gbHeatersOn)
+                Dt::TheFaults().digitalOut = {Dt::kErrNotConfigured, times};
+            else
+                FailTheHeatersLineFromItsSwitchOff(times);
+        };
+    }
+    static bool HeatersLineOn() { return (Sim::TheSimulatedDtModule().LastPortValue() & 8) != 0; }
+    static bool StageOn() { return Sim::TheInstrument().Now().stageOn; }
+    static double HeaterDrive() { return Sim::TheInstrument().Now().analogOut[0]; }
+    QStringList TestLogLines() const {
+        QStringList lines;
+        TextFile::ReadLines(gsLogPath + "TestLog.txt", lines);
+        return lines;
+    }
+    void RunUntilDone(const std::function<bool()>& done, int seconds) { RunUntil(done, seconds); }
+};
+
+using OlderFaultInTheHeadCheck = FaultInTheHeadCheckTest<OlderHeadCheckRoad>;
+
+TEST_P(OlderFaultInTheHeadCheck, EndsTheTestForGood) { CheckTheTestStaysEnded(); }
+
+INSTANTIATE_TEST_SUITE_P(Faults, OlderFaultInTheHeadCheck, testing::ValuesIn(kHeadCheckCases),
+                         &HeadCheckCaseName);
+
 }  // namespace

@@ -16,6 +16,7 @@
 #include "tests/support/abort_in_a_tick.h"
 #include "tests/support/core_about_its_limit.h"
 #include "tests/support/over_temperature_faults.h"
+#include "ui/main_window_logic.h"
 
 namespace {
 
@@ -294,6 +295,41 @@ TEST_F(FaultBetweenLoops, CoreOverItsLimitEndsTheSeries) { CheckTheSeriesEnds();
 TEST_F(FaultBetweenLoops, BoardFaultEndsTheSeries) {
     CheckTheSeriesEnds([] { CbwFaults::FailNext(CbwCall::GetStatus, DEVNOTRESPONDING); },
                        "Error in BackgroundOpClear, cbGetStatus");
+}
+
+// The road with the main window's own logic over in-memory controls, for what the window shows.
+class WindowedAbortRoad : public AbortRoad {
+  public:
+    void SetUp() override {
+        AbortRoad::SetUp();
+        if (HasFatalFailure()) return;
+        SetMainWindowServices(&w_);
+        w_.State().mbFirstActivation = false;
+        ChooseTestOnMainWindow(w_);
+    }
+    void TearDown() override {
+        SetMainWindowServices(&window_);
+        AbortRoad::TearDown();
+    }
+    // The operator chooses a repeating test and presses Start.
+    void StartARepeatingTest() {
+        w_.Test().RefreshTestTypeCombo();
+        w_.SetListIndex(MainCtl::ComboTestType, 2);
+        prompt_.ExpectMsgBox("No baseline file is selected!", Vb::vbYes);
+        w_.StartStop().SonicClickStartBtn_Click();
+    }
+
+  private:
+    HeadlessControls view_;
+    MainWindowLogic w_{view_};
+};
+
+// A core over its limit in the tick a repeating test's loop finishes in keeps the measurement and
+// ends the series (tests/support/core_about_its_limit.h).
+using FaultInALoopsFinishingTick = OverTemperature::FaultBetweenLoopsTest<WindowedAbortRoad>;
+
+TEST_F(FaultInALoopsFinishingTick, KeepsTheMeasurementAndEndsTheSeries) {
+    CheckAKeptMeasurementEndsTheSeries();
 }
 
 // A core over its limit while the test waits for the head ends the test, told once

@@ -149,4 +149,36 @@ TEST_F(BoardFaultInTheStart, TheEndingTestsStartLeavesTheStageOff) {
         << "a relay of the power stage was switched on";
 }
 
+// A failure of the heaters line met by the head check at a PCM test's start: the test stays
+// ended (tests/support/board_fault_stages.h).
+class HeadCheckRoad : public SimulatedTestRig {
+  public:
+    static constexpr bool kDeadLineHoldsTheStage = false;
+    static QString HeatersLineFault() { return QStringLiteral("Error from cbDBitOut, SetDoutLine"); }
+
+    void StartAPcmTest() {
+        SysParams[kSp_SampleTemp] = 50.0;
+        gbPCMTest = true;
+        gPCMMeltTemp = 60;
+        gPCMMeltMinutes = 5;
+        prompt_.AllowModeless("frmResistWaitForTemp");
+        PressStart();
+    }
+    // The start's tick writes no other value to the line before the head check's.
+    static void FailTheHeatersLineFromItsSwitchOff(int times) {
+        CbwFaults::FailNext(CbwCall::DBitOut, kDead, times, -1, 0, Sim::kHeatersLine);
+    }
+    static bool HeatersLineOn() { return Sim::TheInstrument().AuxLineLevel(Sim::kHeatersLine); }
+    void RunUntilDone(const std::function<bool()>& done, int seconds) { TickUntil(done, seconds); }
+
+  private:
+    ScopedCbwFaults faults_;
+};
+
+using FaultInTheHeadCheck = FaultInTheHeadCheckTest<HeadCheckRoad>;
+
+TEST_P(FaultInTheHeadCheck, EndsTheTestForGood) { CheckTheTestStaysEnded(); }
+
+INSTANTIATE_TEST_SUITE_P(Faults, FaultInTheHeadCheck, testing::ValuesIn(kHeadCheckCases), &HeadCheckCaseName);
+
 }  // namespace

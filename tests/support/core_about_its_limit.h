@@ -14,12 +14,16 @@
 // before its state may move on.
 //
 // A core over its limit while a repeating test waits for its next loop is told as the test's
-// abort, and the series ends with it: no loop starts by itself afterwards.
+// abort, and the series ends with it: no loop starts by itself afterwards. So it ends when the
+// core is over its limit in the tick a loop finishes in: that loop's measurement is kept, and
+// the main window shows the series over, as after a single test: the file controls and the tabs
+// open, Start open and Stop greyed, and no loop on the display.
 //
 // The road class (a rig) provides: prompt_, StageOn(), HeaterDrive(), TestLogLines(),
 // ReachState(state) (a test started, up to its first tick in state), StartABaselineTest(),
 // StartARepeatingTest() and RunUntilDone(done, seconds) (lets the program run until done() holds between two
-// ticks or the seconds have passed).
+// ticks or the seconds have passed); for a loop's finishing tick also SavedResults() (the results
+// the finishes have saved), with the main window's own logic installed.
 #include <gtest/gtest.h>
 
 #include <QString>
@@ -31,6 +35,8 @@
 #include <string>
 #include <vector>
 
+#include "core/main_window.h"
+#include "core/main_window_controls.h"
 #include "platform/clock.h"
 #include "platform/vb_format.h"
 #include "tests/support/over_temperature_faults.h"
@@ -180,6 +186,43 @@ class FaultBetweenLoopsTest : public CoreAboutItsLimitTest<Road> {
         this->prompt_.ExpectMsgBox(message);
         const size_t toldBefore = this->prompt_.Seen().size();
         fault();
+        ExpectTheSeriesOver(toldBefore);
+    }
+
+    // The first loop's finishing tick meets the core far over its limit, which is back below
+    // it by the time the operator has read the message.
+    void CheckAKeptMeasurementEndsTheSeries() {
+        this->StartARepeatingTest();
+        this->RunUntilDone([] { return gTestState == 5; }, 3 * 3600);
+        ASSERT_EQ(gTestState, 5) << "the first loop never finished its averaging";
+        ASSERT_TRUE(this->prompt_.AllAnswered());
+        MainWindowServices& window = frmMainSvc();
+        ASSERT_FALSE(window.Enabled(MainCtl::DataFileCombo)) << "the loop runs with the file controls open";
+        ASSERT_TRUE(window.Text(TestStatusCaption(false)).startsWith("Loop #1")) << "the loop is not shown";
+        this->prompt_.onPrompt = [](const SeenPrompt&) { Heal(); };
+        this->prompt_.ExpectMsgBox("Test has been aborted!");
+        const size_t toldBefore = this->prompt_.Seen().size();
+        const int savedBefore = this->SavedResults();
+        CoreReads(160);
+        this->RunUntilDone([this] { return this->prompt_.AllAnswered(); }, 2);
+        ASSERT_TRUE(this->prompt_.AllAnswered()) << "not told in the finishing tick";
+        EXPECT_EQ(this->SavedResults() - savedBefore, 1) << "the finished measurement is lost";
+        ExpectTheSeriesOver(toldBefore);
+        for (MainCtl c :
+             {MainCtl::DataFolderCombo, MainCtl::DataFileCombo, MainCtl::BaseLineCombo, MainCtl::Comment})
+            EXPECT_TRUE(window.Enabled(c)) << qPrintable(CtlName(c));
+        for (int tab = kTabTest; tab <= kTabSetup; ++tab)
+            EXPECT_TRUE(window.TabEnabled(tab)) << "tab " << tab;
+        EXPECT_TRUE(window.Enabled(MainCtl::SonicClickStartBtn));
+        EXPECT_FALSE(window.Enabled(MainCtl::SonicClickStopTestBtn));
+        const QString shown = window.Text(TestStatusCaption(false));
+        EXPECT_FALSE(shown.contains("Loop")) << shown.toStdString();
+    }
+
+  private:
+    // Told once since toldBefore; for the next twenty minutes the stage stays off, nothing
+    // drives the heater and no loop starts.
+    void ExpectTheSeriesOver(size_t toldBefore) {
         int heatedTicks = 0;
         std::set<short> states;
         this->RunUntilDone(
