@@ -5,7 +5,7 @@
 #include "core/system_file.h"
 #include "instrument/chiller/chiller_control.h"
 #include "instrument/chiller/chiller_protocols.h"
-#include "platform/windows_after_tick.h"
+#include "platform/prompt.h"
 #include "sequencer/safety_checks.h"
 
 namespace {
@@ -42,7 +42,9 @@ namespace modUtils {
 
 bool PromptChillerOnOff(bool state) {
     if (CoolantFlowOk() == state) return true;
-    ShowFormAfterTick(QStringLiteral("frmChillerOnOff"), {{QStringLiteral("OnOffStatus"), state}});
+    // What the test does next depends on the answer: the test waits for it, asked where the
+    // heater is not driven (a test's start or initialisation, a bake's end).
+    prompt().ShowForm(QStringLiteral("frmChillerOnOff"), {{QStringLiteral("OnOffStatus"), state}});
     return CoolantFlowOk() == state;
 }
 
