@@ -56,8 +56,6 @@ constexpr int kHeatersOffBit = 16;          // output 4, the heaters line's comp
 std::atomic<bool> gModuleReady{false};
 std::atomic<bool> gLampOn{false};
 
-bool HeaterLine(int line) { return line == 0 || line == 1 || line == 3; }
-
 // After a write of the outputs: the heater watch's view of them, and its hold over them.
 void AfterOutputWrite() {
     HeaterWatch::NoteHeaterDriven(modDasCalls::HeaterDriven());
@@ -96,12 +94,21 @@ QString Describe(const std::exception& e) {
     return QString::fromLocal8Bit(e.what());
 }
 
-// One write of the digital port; false, with the port recorded as refusing, when the
-// module refused it (`failure` then says why).
+// The heater's safe state, the one rule every safe state writes after the drive's 0 V: the port
+// with the power stage (outputs 0 and 1) and the heaters line (3) off and its complement (4) on;
+// the status lamp (2) keeps its level. The normal safe state writes it through the layer, the
+// crash's and the heater watch's straight to the module's backend.
+int SafePort(int port) { return (port & ~kHeaterLineBits) | kHeatersOffBit; }
+
+// The one way the layer writes the digital port: the gate of the heater's lines. While the
+// heater watch holds the heater the port takes its safe value whatever is asked; it counts as
+// driven from the moment a write that switches a heater line on is asked (a stalled write may
+// reach the module any time); after the write the watch's view follows the module, and its hold
+// is made again over a write that may have landed after it. False, with the port recorded as
+// refusing, when the module refused it (`failure` then says why).
 bool PutPort(DtAcq32& dout, int port, QString* failure = nullptr) {
-    // While the heater watch holds the heater safe, a write of the port for another line
-    // (the status lamp) switches no heater line on again.
-    if (HeaterWatch::Holding()) port = (port & ~kHeaterLineBits) | kHeatersOffBit;
+    if (HeaterWatch::Holding()) port = SafePort(port);
+    if ((port & kHeaterLineBits) != 0) HeaterWatch::NoteHeaterDriven(true);
     gLampOn.store((port & kLampBit) != 0);
     bool taken = true;
     try {
@@ -117,16 +124,20 @@ bool PutPort(DtAcq32& dout, int port, QString* failure = nullptr) {
     return taken;
 }
 
-// One write of an analog output; false, with the output recorded as refusing, when the
-// module refused it.
-bool PutAnalog(DtAcq32& da, int channel, float volts) {
+// The one way the layer writes an analog output: the gate of the heater drive, as PutPort is
+// the lines'. False, with the output recorded as refusing, when the module refused it
+// (`failure` then says why).
+bool PutAnalog(DtAcq32& da, int channel, float volts, QString* failure = nullptr) {
+    if (channel == 0 && HeaterWatch::Holding()) volts = 0.0f;
+    if (channel == 0 && volts != 0.0f) HeaterWatch::NoteHeaterDriven(true);
     const QString name = modDasCalls::AnalogOutputName(channel);
     bool taken = true;
     try {
-        da.PutSingleValue(channel, 1.0, oldadefs::VoltsToDACounts(da, volts));
+        if (da.BoardSelected()) da.PutSingleValue(channel, 1.0, oldadefs::VoltsToDACounts(da, volts));
         gAoutLast[size_t(channel)] = volts;
         modDasCalls::OutputAnswered(name);
-    } catch (...) {
+    } catch (const std::exception& e) {
+        if (failure) *failure = Describe(e);
         modDasCalls::NoteOutputRefused(name);
         taken = false;
     }
@@ -198,26 +209,24 @@ bool DasReady() { return gbDasReady; }
 void HeaterSafeState() {
     if (!gControls || !gbDasReady) return;
     DtControls& m = *gControls;
-    gDoutCache[0] = gDoutCache[1] = gDoutCache[3] = false;
-    gDoutCache[4] = true;
-    gbHeatersOn = false;
-    // A port that refuses keeps whatever last reached it.
-    gbSwitchOffRefused =
-        !PutPort(m.DOUT, PortValue()) && (!gPortOnBoard || (*gPortOnBoard & kHeaterLineBits) != 0);
     // The command is 0 whether or not the drive took it; a drive that did not is written
     // again at the next request.
     gCurrentCmd = 0;
     modUtils::HoldHeaterDrive();
     PutAnalog(m.DA, 0, 0.0f);
+    gDoutCache[0] = gDoutCache[1] = gDoutCache[3] = false;
+    gDoutCache[4] = true;
+    gbHeatersOn = false;
+    // A port that refuses keeps whatever last reached it.
+    gbSwitchOffRefused = !PutPort(m.DOUT, SafePort(PortValue())) &&
+                         (!gPortOnBoard || (*gPortOnBoard & kHeaterLineBits) != 0);
 }
 
-// The drive to 0 V, then the port with the power stage and the heaters line off.
 bool HeaterSafeStateAtCrash() {
     DtBackend* module = DtBackendInUse();
     if (!module || !gModuleReady.load()) return true;
     module->SetAnalogOut(0, 0.0);
-    // Line 2 keeps its level; line 4 is line 3's complement.
-    module->WriteDigitalPort((gLampOn.load() ? unsigned(kLampBit) : 0u) | unsigned(kHeatersOffBit));
+    module->WriteDigitalPort(unsigned(SafePort(gLampOn.load() ? kLampBit : 0)));
     return true;
 }
 
@@ -469,9 +478,6 @@ bool DinLineState(int line) {
 }
 
 void SetDoutLine(int line, bool state) {
-    // While the heater watch holds the heater safe, what the held tick asks switches nothing on.
-    if (HeaterLine(line) && HeaterWatch::Holding()) state = false;
-    if (state && HeaterLine(line)) HeaterWatch::NoteHeaterDriven(true);
     gDoutCache.at(size_t(line)) = state;
     gDoutCache[4] = !gDoutCache[3];
     gbHeatersOn = gDoutCache[3];
@@ -484,33 +490,18 @@ void SetDoutLine(int line, bool state) {
 
 void WriteAnalogLine(int channel, float volts) {
     if (!gbDasReady) return;
-    // While the heater watch holds the heater safe, the drive stays at 0 V.
-    if (channel == 0 && HeaterWatch::Holding()) volts = 0.0f;
     if (gAoutLast.at(size_t(channel)).value_or(0.0f) == volts) return;
-    if (channel == 0 && volts != 0.0f) HeaterWatch::NoteHeaterDriven(true);
     DtAcq32& da = TheDtControls().DA;
     QString failure;
+    bool taken = PutAnalog(da, channel, volts, &failure);
     int retries = 0;
-    for (;; ++retries) {
-        try {
-            if (da.BoardSelected()) da.PutSingleValue(channel, 1.0, oldadefs::VoltsToDACounts(da, volts));
-            gAoutLast[size_t(channel)] = volts;
-            failure.clear();
-            break;
-        } catch (const std::exception& e) {
-            failure = Describe(e);
-            if (retries >= kOutputRetries) break;
-            StopADReads();
-        }
+    for (; !taken && retries < kOutputRetries; ++retries) {
+        StopADReads();
+        taken = PutAnalog(da, channel, volts, &failure);
     }
-    AfterOutputWrite();
     // An output that still fails cannot be trusted and the program cannot run without it:
     // the heater safe and the test ended, logged, then the message, and the program ends.
-    if (!failure.isEmpty()) {
-        NoteOutputRefused(AnalogOutputName(channel));
-        EndOnBoardFault("Error in WriteAnalogLine: " + failure, Vb::vbOKOnly);
-    }
-    OutputAnswered(AnalogOutputName(channel));
+    if (!taken) EndOnBoardFault("Error in WriteAnalogLine: " + failure, Vb::vbOKOnly);
     if (retries > 0) StartADReads();
 }
 

@@ -72,11 +72,32 @@ QString DigitalLineName(int line) {
 // The drive's 0 V, worked out before any crash needs it.
 const unsigned short kZeroVoltCounts = CbwCounts::ToCounts(CbwCounts::Span(BIP10VOLTS), 0.0);
 
-// The level a line must have for the heater to be off.
-bool SafeLevel(int line) { return line == kHeaterEnableNotLine; }
 // The lines that switch the heater on: the power stage's two and the heater enable.
 bool HeaterLine(int line) {
     return line == kStagePulseLine || line == kStageHoldLine || line == kHeaterEnableLine;
+}
+
+// The heater's safe state: the one table every safe state writes, in its order. The drive to
+// 0 V, then the lines that keep the heater powered (the stage's hold line and the heater
+// enable), then the stage's pre-charge line and the enable's complement. The normal safe state
+// writes it through the layer (the caches follow the board), the crash's and the heater
+// watch's straight to the board's backend.
+struct SafeWrite {
+    int line;  // kDrive: analog output 0
+    bool level;
+};
+constexpr int kDrive = -1;
+constexpr SafeWrite kHeaterSafeWrites[] = {{kDrive, false},
+                                           {kStageHoldLine, false},
+                                           {kHeaterEnableLine, false},
+                                           {kStagePulseLine, false},
+                                           {kHeaterEnableNotLine, true}};
+
+// The level a line must have for the heater to be off (the status lamp's: off).
+bool SafeLevel(int line) {
+    for (const SafeWrite& w : kHeaterSafeWrites)
+        if (w.line == line) return w.level;
+    return false;
 }
 
 // After a write of the outputs: the heater watch's view of them, and its hold over them.
@@ -85,26 +106,44 @@ void AfterOutputWrite() {
     HeaterWatch::KeepHeld();
 }
 
-// One write of an analog output, straight to the board; false, with the output recorded
-// as refusing, when the board did not take it.
-bool PutAnalog(int channel, float volts) {
-    const QString name = modDasCalls::AnalogOutputName(channel);
+// What one write of an analog output came to.
+struct Put {
+    bool converted = true;  // the volts had their counts
+    int rc = NOERRORS;      // the library's code of the last try
+    bool Taken() const { return converted && rc == NOERRORS; }
+};
+
+// The one way the layer writes an analog output, tried up to `tries` times: the gate of the
+// heater drive. While the heater watch holds the heater the drive takes 0 V whatever is asked;
+// it counts as driven from the moment a write that drives it is asked (a stalled write may
+// reach the board any time); after the write the watch's view follows the board, and its hold
+// is made again over a write that may have landed after it. An output whose write was refused
+// is recorded as refusing.
+Put PutAnalog(int channel, float volts, int tries = 1) {
+    if (channel == 0 && HeaterWatch::Holding()) volts = 0.0f;
+    if (channel == 0 && volts != 0.0f) HeaterWatch::NoteHeaterDriven(true);
+    Put put;
     unsigned short counts = 0;
-    const bool taken = cbFromEngUnits(gDasBoard, BIP10VOLTS, volts, &counts) == NOERRORS &&
-                       cbAOut(gDasBoard, channel, BIP10VOLTS, counts) == NOERRORS;
-    if (taken) {
+    put.rc = cbFromEngUnits(gDasBoard, BIP10VOLTS, volts, &counts);
+    put.converted = put.rc == NOERRORS;
+    for (int attempt = 0; put.converted && attempt < tries; ++attempt)
+        if ((put.rc = cbAOut(gDasBoard, channel, BIP10VOLTS, counts)) == NOERRORS) break;
+    const QString name = modDasCalls::AnalogOutputName(channel);
+    if (put.Taken()) {
         gDasState.aout[static_cast<size_t>(channel)] = volts;
         modDasCalls::OutputAnswered(name);
     } else {
         modDasCalls::NoteOutputRefused(name);
     }
     AfterOutputWrite();
-    return taken;
+    return put;
 }
 
-// One write of a digital line, straight to the board; false, with the line recorded as
-// refusing, when the board did not take it.
+// The one way the layer writes a digital line: the gate of the heater's lines, as PutAnalog is
+// the drive's. False, with the line recorded as refusing, when the board did not take it.
 bool PutLine(int line, bool level) {
+    if (HeaterWatch::Holding() && (HeaterLine(line) || line == kHeaterEnableNotLine)) level = SafeLevel(line);
+    if (HeaterLine(line) && level) HeaterWatch::NoteHeaterDriven(true);
     const bool taken = cbDBitOut(gDasBoard, AUXPORT, line, level ? 1 : 0) == NOERRORS;
     if (taken) {
         gDoutCache[static_cast<size_t>(line)] = level;
@@ -183,10 +222,7 @@ void SetDoutLine(int line, bool state) {
     if (gbDemoMode) return;
     if (line < 0 || line > kHeaterEnableNotLine)
         throw OrvalisError(9, QStringLiteral("Subscript out of range"));
-    // While the heater watch holds the heater safe, what the held tick asks switches nothing on.
-    if (HeaterLine(line) && HeaterWatch::Holding()) state = false;
     if (gDoutCache[static_cast<size_t>(line)] == state) return;
-    if (state && HeaterLine(line)) HeaterWatch::NoteHeaterDriven(true);
     // The cache follows the board only: a write that failed is tried again at the next
     // request, so a heater-off that did not reach the board is not forgotten. The heater
     // goes off and a running test ends; the heater enable's complement is left as the safe
@@ -196,8 +232,10 @@ void SetDoutLine(int line, bool state) {
         return;
     }
     if (line != kHeaterEnableLine) return;
-    if (!PutLine(kHeaterEnableNotLine, !state)) Fail(QStringLiteral("Error from cbDBitOut-2, SetDoutLine"));
-    gbHeatersOn = state;
+    // The complement follows what the enable took (its safe level while the watch holds it).
+    const bool enabled = gDoutCache[kHeaterEnableLine].value_or(false);
+    if (!PutLine(kHeaterEnableNotLine, !enabled)) Fail(QStringLiteral("Error from cbDBitOut-2, SetDoutLine"));
+    gbHeatersOn = enabled;
 }
 
 bool DinLineState(int line) {
@@ -213,28 +251,15 @@ void WriteAnalogLine(int channel, float volts) {
         // The board's range is all that limits an output; a value that is no number
         // drives nothing.
         volts = std::isnan(volts) ? 0.0f : std::clamp(volts, -kOutputRangeVolts, kOutputRangeVolts);
-        // While the heater watch holds the heater safe, the drive stays at 0 V.
-        if (channel == 0 && HeaterWatch::Holding()) volts = 0.0f;
         gAoutAsked[static_cast<size_t>(channel)] = volts;
         if (gDasState.aout[static_cast<size_t>(channel)] == volts) return;
-        if (channel == 0 && volts != 0.0f) HeaterWatch::NoteHeaterDriven(true);
-        unsigned short counts = 0;
-        if (cbFromEngUnits(gDasBoard, BIP10VOLTS, volts, &counts) != NOERRORS)
-            EndProgram(1, QStringLiteral("cbFromEngUnits failed"));
-        int rc = cbAOut(gDasBoard, channel, BIP10VOLTS, counts);
-        for (int retry = 0; rc != NOERRORS && retry < kOutputRetries; ++retry)
-            rc = cbAOut(gDasBoard, channel, BIP10VOLTS, counts);
-        if (rc != NOERRORS) {
-            HeaterWatch::KeepHeld();
-            // The output cannot be trusted: the heater goes off and a running test ends.
-            gDasErrText = LibraryErrorText(rc);
-            if (gDasErrText.isEmpty()) gDasErrText = QStringLiteral("Analog output failed");
-            OutputRefused(AnalogOutputName(channel), "Error in WriteAnalogLine:" + gDasErrText);
-            return;
-        }
-        gDasState.aout[static_cast<size_t>(channel)] = volts;
-        AfterOutputWrite();
-        OutputAnswered(AnalogOutputName(channel));
+        const Put put = PutAnalog(channel, volts, 1 + kOutputRetries);
+        if (!put.converted) EndProgram(1, QStringLiteral("cbFromEngUnits failed"));
+        if (put.Taken()) return;
+        // The output cannot be trusted: the heater goes off and a running test ends.
+        gDasErrText = LibraryErrorText(put.rc);
+        if (gDasErrText.isEmpty()) gDasErrText = QStringLiteral("Analog output failed");
+        OutputRefused(AnalogOutputName(channel), "Error in WriteAnalogLine:" + gDasErrText);
     } catch (const std::exception& e) {
         gDasErrText = Describe(e);
         ReportBoardFault("Error in WriteAnalogLine:" + gDasErrText);
@@ -249,14 +274,17 @@ void HeaterSafeState() {
         gCurrentCmd = 0;
         modUtils::HoldHeaterDrive();
         gAoutAsked[0] = 0.0f;
-        PutAnalog(0, 0.0f);
         gbSwitchOffRefused = false;
-        for (int line : {kStageHoldLine, kStagePulseLine, kHeaterEnableLine, kHeaterEnableNotLine}) {
-            if (PutLine(line, SafeLevel(line))) continue;
+        for (const SafeWrite& w : kHeaterSafeWrites) {
+            if (w.line == kDrive) {
+                PutAnalog(0, 0.0f);
+                continue;
+            }
+            if (PutLine(w.line, w.level)) continue;
             // The stage's hold line and the heater enable keep the heater on; the
             // pre-charge line and the complement alone do not.
-            if ((line == kStageHoldLine || line == kHeaterEnableLine) &&
-                gDoutCache[static_cast<size_t>(line)] != false)
+            if ((w.line == kStageHoldLine || w.line == kHeaterEnableLine) &&
+                gDoutCache[static_cast<size_t>(w.line)] != false)
                 gbSwitchOffRefused = true;
         }
         if (gDoutCache[kHeaterEnableLine] == false) gbHeatersOn = false;
@@ -264,15 +292,16 @@ void HeaterSafeState() {
     }
 }
 
-// The drive to 0 V, the stage's hold line and the heater enable off, then the pre-charge line
-// and the complement.
 bool HeaterSafeStateAtCrash() {
     CbwBackend* board = CbwBackendInUse();
     const int b = gHeaterBoard.load();
     if (!board || b < 0) return true;
-    bool taken = board->AOut(b, 0, BIP10VOLTS, kZeroVoltCounts) == NOERRORS;
-    for (int line : {kStageHoldLine, kHeaterEnableLine, kStagePulseLine, kHeaterEnableNotLine})
-        taken = board->DBitOut(b, AUXPORT, line, SafeLevel(line) ? 1 : 0) == NOERRORS && taken;
+    bool taken = true;
+    for (const SafeWrite& w : kHeaterSafeWrites) {
+        const int rc = w.line == kDrive ? board->AOut(b, 0, BIP10VOLTS, kZeroVoltCounts)
+                                        : board->DBitOut(b, AUXPORT, w.line, w.level ? 1 : 0);
+        taken = rc == NOERRORS && taken;
+    }
     return taken;
 }
 

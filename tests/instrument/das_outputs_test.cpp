@@ -1,8 +1,13 @@
 // Digital lines, analog outputs and the enclosure door lock on the boards.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <utility>
 
+#include "instrument/daq/heater_watch.h"
+#include "instrument/daq/mcc/cbw_backend.h"
+#include "instrument/daq/mcc/cbw_counts.h"
 #include "tests/instrument/das_boards.h"
 
 using namespace modDasCalls;
@@ -54,24 +59,25 @@ TEST_P(DasBoards, DigitalLineCacheWritesOnlyChangesThatReachedTheBoard) {
          {{6, true}, {6, false}},
          {"cbDBitOut 0 1 6 1", "cbDBitOut 0 1 7 0", "cbDBitOut 0 1 6 0", "cbDBitOut 0 1 7 1"},
          false},
-        // A refused write puts the heater in its safe state at once (stage lines 4 and 3,
-        // heater enable and its complement).
+        // A refused write puts the heater in its safe state at once: the lines that keep it
+        // powered (the stage's hold line 4, the heater enable), then the pre-charge line 3 and
+        // the enable's complement, as every safe state writes them.
         {"FailedHeaterOffGoesToTheSafeState",
          {{6, true}, {6, false, 1}, {6, false}},
          {"cbDBitOut 0 1 6 1", "cbDBitOut 0 1 7 0", "cbDBitOut 0 1 6 0", "cbDBitOut 0 1 4 0",
-          "cbDBitOut 0 1 3 0", "cbDBitOut 0 1 6 0", "cbDBitOut 0 1 7 1"},
+          "cbDBitOut 0 1 6 0", "cbDBitOut 0 1 3 0", "cbDBitOut 0 1 7 1"},
          false},
         // A heater-off that reached the board neither by itself nor by the safe state is
         // tried again at the next call.
         {"FailedHeaterOffIsRetried",
          {{6, true}, {6, false, 5}, {6, false}},
          {"cbDBitOut 0 1 6 1", "cbDBitOut 0 1 7 0", "cbDBitOut 0 1 6 0", "cbDBitOut 0 1 4 0",
-          "cbDBitOut 0 1 3 0", "cbDBitOut 0 1 6 0", "cbDBitOut 0 1 7 1", "cbDBitOut 0 1 6 0",
+          "cbDBitOut 0 1 6 0", "cbDBitOut 0 1 3 0", "cbDBitOut 0 1 7 1", "cbDBitOut 0 1 6 0",
           "cbDBitOut 0 1 7 1"},
          false},
         {"FailedStageWriteIsRetried",
          {{4, true, 1}, {4, true}, {4, true}},
-         {"cbDBitOut 0 1 4 1", "cbDBitOut 0 1 4 0", "cbDBitOut 0 1 3 0", "cbDBitOut 0 1 6 0",
+         {"cbDBitOut 0 1 4 1", "cbDBitOut 0 1 4 0", "cbDBitOut 0 1 6 0", "cbDBitOut 0 1 3 0",
           "cbDBitOut 0 1 7 1", "cbDBitOut 0 1 4 1"},
          false},
     };
@@ -343,11 +349,11 @@ TEST_P(DasBoards, TheSafeStateAsksForTheInstrumentOffOnlyWhileAHeaterLineIsNotKn
          false,
          6,
          true,
-         {stage, pulse, enable, complement},
+         {stage, enable, pulse, complement},
          true,
          true,
          true},
-        {"EveryLineAnswersAgain", -1, false, 0, true, {stage, pulse, enable, complement}, true, false, false},
+        {"EveryLineAnswersAgain", -1, false, 0, true, {stage, enable, pulse, complement}, true, false, false},
         {"DriveAlone", 0, true, 0, false, {drive}, false, false, false},
     };
     for (const Case& c : cases) {
@@ -385,5 +391,129 @@ TEST_P(DasBoards, TheSafeStateAsksForTheInstrumentOffOnlyWhileAHeaterLineIsNotKn
         CbwFaults::Clear();
         EXPECT_TRUE(RetryRefusingOutputs());
         boards_.reset();
+    }
+}
+
+namespace {
+
+// What reached the board's backend of the heater's outputs: "drive <counts>" and
+// "line <n> <level>", in order.
+class HeaterWritesRecorded final : public CbwBackend {
+  public:
+    HeaterWritesRecorded() : boards_(CbwBackendInUse()) { SetCbwBackend(this); }
+    ~HeaterWritesRecorded() override { SetCbwBackend(boards_); }
+    QStringList writes;
+
+    int AOut(int b, int chan, int range, unsigned short counts) override {
+        if (chan == 0) writes << QStringLiteral("drive %1").arg(counts);
+        return boards_->AOut(b, chan, range, counts);
+    }
+    int DBitOut(int b, int p, int n, unsigned short v) override {
+        if (n == 3 || n == 4 || n == 6 || n == 7) writes << QStringLiteral("line %1 %2").arg(n).arg(v);
+        return boards_->DBitOut(b, p, n, v);
+    }
+    int GetBoardName(int b, char* name) override { return boards_->GetBoardName(b, name); }
+    int GetConfig(int t, int b, int d, int i, int* v) override { return boards_->GetConfig(t, b, d, i, v); }
+    int SetConfig(int t, int b, int d, int i, int v) override { return boards_->SetConfig(t, b, d, i, v); }
+    HGLOBAL WinBufAlloc(int n) override { return boards_->WinBufAlloc(n); }
+    int WinBufFree(HGLOBAL h) override { return boards_->WinBufFree(h); }
+    int WinBufToArray(HGLOBAL h, unsigned short* a, int f, int n) override {
+        return boards_->WinBufToArray(h, a, f, n);
+    }
+    int AInScan(int b, int lo, int hi, int n, int* rate, int range, HGLOBAL h, int o) override {
+        return boards_->AInScan(b, lo, hi, n, rate, range, h, o);
+    }
+    int GetIOStatus(int b, short* s, int* c, int* i, int f) override {
+        return boards_->GetIOStatus(b, s, c, i, f);
+    }
+    int StopIOBackground(int b, int f) override { return boards_->StopIOBackground(b, f); }
+    int ToEngUnits(int b, int r, unsigned short d, float* v) override {
+        return boards_->ToEngUnits(b, r, d, v);
+    }
+    int FromEngUnits(int b, int r, float v, unsigned short* d) override {
+        return boards_->FromEngUnits(b, r, v, d);
+    }
+    int DConfigPort(int b, int p, int d) override { return boards_->DConfigPort(b, p, d); }
+    int DConfigBit(int b, int p, int n, int d) override { return boards_->DConfigBit(b, p, n, d); }
+    int DBitIn(int b, int p, int n, unsigned short* v) override { return boards_->DBitIn(b, p, n, v); }
+    int DIn(int b, int p, unsigned short* v) override { return boards_->DIn(b, p, v); }
+
+  private:
+    CbwBackend* boards_;
+};
+
+// The heater driven as a test drives it: the power stage on in its order, the heater enable,
+// 4 V of drive.
+void DriveTheHeater() {
+    SetDoutLine(3, true);
+    SetDoutLine(4, true);
+    SetDoutLine(3, false);
+    SetDoutLine(6, true);
+    WriteAnalogLine(0, 4.0f);
+    ASSERT_TRUE(HeaterDriven());
+}
+
+bool HeaterOff() {
+    const Sim::Instrument::Outputs out = Sim::TheInstrument().OutputsNow();
+    return !out.stageOn && std::fabs(out.drive) < 0.001 &&
+           !Sim::TheInstrument().AuxLineLevel(Sim::kHeatersLine);
+}
+
+}  // namespace
+
+// The normal safe state, a crash's and the heater watch's write one table: the same outputs,
+// the same values, in the same order.
+TEST_P(DasBoards, EverySafeStateWritesTheSameWritesInTheSameOrder) {
+    StartBoards();
+    const auto writesOf = [](const std::function<void()>& safeState) {
+        DriveTheHeater();
+        HeaterWritesRecorded recorded;
+        safeState();
+        return recorded.writes;
+    };
+    const QStringList normal = writesOf(&HeaterSafeState);
+    const QStringList crash = writesOf([] { EXPECT_TRUE(HeaterSafeStateAtCrash()); });
+    const QStringList watch = writesOf([this] {
+        clock().Advance(8000);
+        EXPECT_TRUE(HeaterWatch::Look());
+    });
+    const QString zero = QString::number(CbwCounts::ToCounts(CbwCounts::Span(BIP10VOLTS), 0.0));
+    EXPECT_EQ(normal, QStringList({"drive " + zero, "line 4 0", "line 6 0", "line 3 0", "line 7 1"}));
+    EXPECT_EQ(crash, normal);
+    EXPECT_EQ(watch, normal);
+}
+
+// While the watch holds the heater, no write of the layer drives it, whichever output it asks
+// for and however: the one gate of its writes holds them all.
+TEST_P(DasBoards, WhileTheWatchHoldsTheHeaterNoWriteDrivesIt) {
+    StartBoards();
+    const std::vector<std::pair<const char*, std::function<void()>>> writes = {
+        {"the stage's pre-charge line", [] { SetDoutLine(3, true); }},
+        {"the stage's hold line", [] { SetDoutLine(4, true); }},
+        {"the heater enable", [] { SetDoutLine(6, true); }},
+        {"the enable's complement", [] { SetDoutLine(7, false); }},
+        {"the drive", [] { WriteAnalogLine(0, 6.0f); }},
+        {"the outputs tried again", [] { RetryRefusingOutputs(); }},
+        {"a test that drives the heater",
+         [] {
+             SetDoutLine(3, true);
+             SetDoutLine(4, true);
+             SetDoutLine(6, true);
+             WriteAnalogLine(0, 6.0f);
+         }},
+    };
+    DriveTheHeater();
+    clock().Advance(8000);
+    ASSERT_TRUE(HeaterWatch::Look());
+    const QString zero = QString::number(CbwCounts::ToCounts(CbwCounts::Span(BIP10VOLTS), 0.0));
+    for (const auto& [name, write] : writes) {
+        SCOPED_TRACE(name);
+        HeaterWritesRecorded recorded;
+        write();
+        EXPECT_TRUE(HeaterOff());
+        // Not even for a moment: each write the board took was a safe one.
+        for (const QString& w : recorded.writes)
+            EXPECT_TRUE(w == "drive " + zero || w == "line 7 1" || (w.endsWith(" 0") && w != "line 7 0"))
+                << w.toStdString();
     }
 }

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "core/main_window.h"
+#include "instrument/daq/heater_watch.h"
 #include "older/dt_library.h"
 #include "platform/errors.h"
 #include "sequencer/heater_power.h"
@@ -392,3 +395,94 @@ TEST_F(OlderHeaterLines, TheStatusLampBlinksOnOutputTwoDuringATestOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+// What reached the module's backend of the heater's outputs: "drive <volts>" and "port <value>",
+// in order.
+class HeaterWritesRecorded final : public DtBackend {
+  public:
+    HeaterWritesRecorded() : module_(DtBackendInUse()) { SetDtBackend(this); }
+    ~HeaterWritesRecorded() override { SetDtBackend(module_); }
+    QStringList writes;
+
+    QStringList BoardNames() override { return module_->BoardNames(); }
+    double SampleVolts(int channel) override { return module_->SampleVolts(channel); }
+    void SetAnalogOut(int channel, double volts) override {
+        if (channel == 0) writes << QStringLiteral("drive %1").arg(volts);
+        module_->SetAnalogOut(channel, volts);
+    }
+    void WriteDigitalPort(unsigned value) override {
+        writes << QStringLiteral("port %1").arg(value);
+        module_->WriteDigitalPort(value);
+    }
+    unsigned ReadDigitalPort() override { return module_->ReadDigitalPort(); }
+    int TakeErrorEvent() override { return module_->TakeErrorEvent(); }
+
+  private:
+    DtBackend* module_;
+};
+
+// The heater driven as a test drives it, the status lamp on: the relays in their order, the
+// heaters line, 4 V of drive.
+void DriveTheHeater() {
+    modDasCalls::SetDoutLine(2, true);
+    modDasCalls::SetDoutLine(0, true);
+    modDasCalls::SetDoutLine(1, true);
+    modDasCalls::SetDoutLine(0, false);
+    modDasCalls::SetDoutLine(3, true);
+    modDasCalls::WriteAnalogLine(0, 4.0f);
+    ASSERT_TRUE(modDasCalls::HeaterDriven());
+}
+
+}  // namespace
+
+// The normal safe state, a crash's and the heater watch's write one rule: the drive to 0 V, then
+// the port with the relays and the heaters line off, the complement on and the lamp as it was.
+TEST_F(OlderLines, EverySafeStateWritesTheSameWritesInTheSameOrder) {
+    StartModule();
+    const auto writesOf = [](const std::function<void()>& safeState) {
+        DriveTheHeater();
+        HeaterWritesRecorded recorded;
+        safeState();
+        return recorded.writes;
+    };
+    const QStringList normal = writesOf(&modDasCalls::HeaterSafeState);
+    const QStringList crash = writesOf([] { EXPECT_TRUE(modDasCalls::HeaterSafeStateAtCrash()); });
+    const QStringList watch = writesOf([this] {
+        clock().Advance(8000);
+        EXPECT_TRUE(HeaterWatch::Look());
+    });
+    EXPECT_EQ(normal, QStringList({"drive 0", "port 20"})) << "lamp (4) and complement (16) only";
+    EXPECT_EQ(crash, normal);
+    EXPECT_EQ(watch, normal);
+}
+
+// While the watch holds the heater, no write of the layer drives it, not even for a moment: the
+// one gate of its writes holds them all.
+TEST_F(OlderLines, WhileTheWatchHoldsTheHeaterNoWriteDrivesIt) {
+    StartModule();
+    const std::vector<std::pair<const char*, std::function<void()>>> writes = {
+        {"a relay", [] { modDasCalls::SetDoutLine(1, true); }},
+        {"the heaters line", [] { modDasCalls::SetDoutLine(3, true); }},
+        {"the status lamp", [] { modDasCalls::SetDoutLine(2, false); }},
+        {"the drive", [] { modDasCalls::WriteAnalogLine(0, 6.0f); }},
+        {"the outputs tried again", [] { modDasCalls::RetryRefusingOutputs(); }},
+    };
+    DriveTheHeater();
+    clock().Advance(8000);
+    ASSERT_TRUE(HeaterWatch::Look());
+    for (const auto& [name, write] : writes) {
+        SCOPED_TRACE(name);
+        HeaterWritesRecorded recorded;
+        write();
+        EXPECT_FALSE(Sim::TheInstrument().Now().stageOn);
+        EXPECT_NEAR(Sim::TheInstrument().Now().analogOut[0], 0.0, 0.001);
+        for (const QString& w : recorded.writes) {
+            const bool drive = w.startsWith("drive ");
+            const int value = w.section(' ', 1).toInt();
+            EXPECT_TRUE(drive ? value == 0 : (value & (1 + 2 + 8)) == 0 && (value & 16) != 0)
+                << w.toStdString();
+        }
+    }
+}
