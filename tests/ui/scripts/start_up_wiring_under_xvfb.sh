@@ -55,7 +55,8 @@ check_wiring() {  # program
     sleep 0.5
   done
   for task in "/proc/$pid"/task/*; do
-    name="$(cat "$task/comm")" blocked="$(mask "$task" SigBlk)"
+    name="$(cat "$task/comm" 2>/dev/null)" blocked="$(mask "$task" SigBlk 2>/dev/null)"
+    [ -n "$blocked" ] || continue  # a thread that has just ended
     for s in "${requests[@]}" "${crashes[@]}"; do
       has "$blocked" "$s" && fail "$1's thread $name blocks SIG$(kill -l "$s")"
     done
