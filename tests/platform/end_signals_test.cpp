@@ -239,8 +239,17 @@ TEST_F(EndSignalsDeathTest, ASecondRequestBeforeTheHeaterIsSafeEndsTheProgramAtO
     }
 }
 
-// Nobody asks again: the ordered end has time limits of its own, counted from the request,
-// past which the crash's safe state runs and the program ends by the request's signal.
+// The README's limits: the heater safe within 10 s of the request, the program ended within 60 s.
+TEST(EndSignalsTimeLimits, AreTenSecondsToTheSafeStateAndAMinuteToTheEnd) {
+    const EndSignals::TimeLimits limits;
+    EXPECT_EQ(limits.safeStateMs, 10000);
+    EXPECT_EQ(limits.orderedEndMs, 60000);
+}
+
+// Nobody asks again: the ordered end has time limits of its own, past which the crash's safe
+// state runs and the program ends by the request's signal. They count from the first request:
+// the same request sent on and on (a burst, each within the moment of the last) puts them off
+// no further, and the end comes no sooner than the limit either.
 TEST_F(EndSignalsDeathTest, TheOrderedEndHasTimeLimits) {
     struct Case {
         const char* name;
@@ -252,7 +261,7 @@ TEST_F(EndSignalsDeathTest, TheOrderedEndHasTimeLimits) {
     };
     const Case cases[] = {
         {"the ordered safe state hangs",
-         {300, 60000},
+         {2000, 60000},
          [] {
              Tell("ordered safe state begun\n");
              for (;;) pause();
@@ -261,13 +270,13 @@ TEST_F(EndSignalsDeathTest, TheOrderedEndHasTimeLimits) {
          true,
          "ordered safe state begun\ndrive 0 V, stage off\n" + Ended(kOutOfTime, SIGTERM, kMade)},
         {"the event loop never takes the request",
-         {300, 60000},
+         {2000, 60000},
          [] { Tell("ordered safe state\n"); },
          [](int) { Tell("ordered end\n"); },
          false,
          "drive 0 V, stage off\n" + Ended(kOutOfTime, SIGTERM, kMade)},
         {"the rest of the ordered end hangs",
-         {60000, 300},
+         {60000, 2000},
          [] { Tell("ordered safe state\n"); },
          [](int) {
              Tell("ordered end\n");
@@ -290,10 +299,21 @@ TEST_F(EndSignalsDeathTest, TheOrderedEndHasTimeLimits) {
                     std::_Exit(9);
                 }).detach();
                 raise(SIGTERM);
+                // The same request every 50 ms for 5 s, long past the limit.
+                std::thread([] {
+                    for (int i = 0; i < 100; ++i) {
+                        SleepMs(50);
+                        raise(SIGHUP);
+                    }
+                    Tell("the burst is over\n");
+                }).detach();
+                SleepMs(100);
+                Tell("a moment after the request\n");
                 if (c.handled) EndSignals::HandlePending();
                 for (;;) pause();
             },
-            KilledBySignal(SIGTERM), HasSubstr(c.told));
+            KilledBySignal(SIGTERM),
+            AllOf(HasSubstr("a moment after the request\n" + c.told), Not(HasSubstr("the burst is over"))));
     }
 }
 
