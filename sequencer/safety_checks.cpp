@@ -111,6 +111,9 @@ void AbortErrors(short errType) {
         if (errType == 7) {
             PressureOk(true, true);
             prompt().ShowForm(QStringLiteral("frmAirPressError"), {{QStringLiteral("LabInfo"), m.text}});
+            // Its Continue takes the acquisition up again: the Test tab stays, and no tab's
+            // entry would.
+            modDasCalls::StartADReads();
         }
         modFileUtils::TestLog(modFileUtils::kTl_Elapsed, m.text);
         if (errType != 7) MsgBox(m.text, Vb::vbOKOnly, m.title);

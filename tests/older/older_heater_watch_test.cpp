@@ -51,6 +51,14 @@ class OlderHeaterWatchRoad : public OlderTestRig {
 
     VirtualClock& Clock() { return instrument_.clock; }
     bool RunUntilDone(const std::function<bool()>& done, int seconds) { return RunUntil(done, seconds); }
+    // The module's events wait while it runs: no buffer is processed.
+    void HeldBetweenTicks(const std::function<void()>& held) {
+        instrument_.held = true;
+        held();
+        instrument_.held = false;
+    }
+    static void StopAcquisition() { modDasCalls::StopADReads(); }
+    static void StartAcquisition() { modDasCalls::StartADReads(); }
 
   protected:
     void TearDown() override {
@@ -122,6 +130,16 @@ TEST_P(OlderHeldWrite, TheHeaterIsSafeWithinTheWatchsTimeAndTheTestEndsToldOnce)
 
 INSTANTIATE_TEST_SUITE_P(Held, OlderHeldWrite, testing::ValuesIn(kHeldWrites),
                          [](const auto& info) { return std::string(info.param.name); });
+
+class OlderHeldProgram : public OlderHeaterWatch, public testing::WithParamInterface<Hold> {};
+
+TEST_P(OlderHeldProgram, TheHeaterIsSafeWithinTheWatchsTimeTheTestEndsToldOnceAndTheReadingsGoOn) {
+    CheckAHoldWithTheHeaterDriven(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Holds, OlderHeldProgram,
+                         testing::Values(Hold::BetweenTicks, Hold::AcquisitionStopped, Hold::Suspended),
+                         [](const auto& info) { return std::string(Name(info.param)); });
 
 TEST_F(OlderHeaterWatch, AnOperatorAwayTenMinutesWithTheCoolantStoppedFindsTheCoreWatched) {
     CheckAnOperatorAwayTenMinutesWithTheCoolantStoppedFindsTheCoreWatched();

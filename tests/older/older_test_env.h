@@ -26,12 +26,15 @@ class OlderInstrument {
         return c;
     }
     explicit OlderInstrument(const Sim::Config& config = Model9100()) : sim_(clock, config) {
-        clock.AddListener([](qint64) {
+        clock.AddListener([this](qint64) {
+            if (held) return;
             Dt::DeliverDueEvents();
             RunPostedCalls();
         });
     }
     VirtualClock clock;
+    // The program held where it stands (between two ticks): time passes, no event is delivered.
+    bool held = false;
 
   private:
     ScopedClock useClock_{&clock};

@@ -49,6 +49,10 @@ class HeaterWatchRig : public SimulatedTestRig {
         TickUntil(done, seconds);
         return done();
     }
+    // No tick runs but the rig's own.
+    static void HeldBetweenTicks(const std::function<void()>& held) { held(); }
+    static void StopAcquisition() { modDasCalls::StopADReads(); }
+    static void StartAcquisition() { modDasCalls::StartADReads(); }
 
   protected:
     void TearDown() override {
@@ -131,6 +135,16 @@ TEST_P(HeldCallRoad, TheHeaterIsSafeWithinTheWatchsTimeAndTheTestEndsToldOnce) {
 
 INSTANTIATE_TEST_SUITE_P(Held, HeldCallRoad, testing::ValuesIn(kHeldCalls),
                          [](const auto& info) { return std::string(info.param.name); });
+
+class HeldProgram : public HeaterWatchRoad, public testing::WithParamInterface<Hold> {};
+
+TEST_P(HeldProgram, TheHeaterIsSafeWithinTheWatchsTimeTheTestEndsToldOnceAndTheReadingsGoOn) {
+    CheckAHoldWithTheHeaterDriven(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Holds, HeldProgram,
+                         testing::Values(Hold::BetweenTicks, Hold::AcquisitionStopped, Hold::Suspended),
+                         [](const auto& info) { return std::string(Name(info.param)); });
 
 TEST_F(HeaterWatchRoad, AnOperatorAwayTenMinutesWithTheCoolantStoppedFindsTheCoreWatched) {
     CheckAnOperatorAwayTenMinutesWithTheCoolantStoppedFindsTheCoreWatched();

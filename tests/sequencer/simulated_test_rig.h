@@ -14,6 +14,7 @@
 #include "instrument/ambient/ambient_sensor.h"
 #include "instrument/chiller/chiller_control.h"
 #include "instrument/chiller/serial_ports.h"
+#include "instrument/daq/acquisition_timer.h"
 #include "platform/serial_peer.h"
 #include "platform/text_file.h"
 #include "sequencer/install_sequencer.h"
@@ -93,10 +94,11 @@ class SimulatedTestRig : public SequencerTest {
         gChillerType = short(Sim::ChillerModel::MerlinM25);
     }
 
-    // One tick: a scan block and its processing, then the rest of the second.
+    // One second of the program: the acquisition timer's tick, when it is on (a scan block and
+    // its processing), what the event loop shows after it, then the rest of the second.
     void Tick() {
         const qint64 start = boards_.clock.MonotonicMs();
-        modDasCalls::ReadCycle();
+        if (TheAcquisitionTimer().Enabled()) modDasCalls::ReadCycle();
         RunPostedCalls();
         const qint64 spent = boards_.clock.MonotonicMs() - start;
         if (spent < 1000) boards_.clock.Advance(1000 - spent);

@@ -4,12 +4,19 @@
 // the core never over its limit; a heater step whose tick is held has the heater safe within the
 // watch's time, and the step ends told once.
 //
+// The program held anywhere with the heater driven, not in a tick only: between two ticks (a
+// handler, a stalled paint), with the acquisition stopped, or the machine suspended. Each has the
+// heater safe once no tick has returned for the watch's limit (the suspend, at the first look
+// after it), the test ended and the operator told once, outside the ticks, while the readings
+// and the ready state go on under the message.
+//
 // A road class (a rig) provides: prompt_, chiller_, Clock() (the program's virtual clock) and
 // RunUntilDone(done, seconds) (lets the program run until done() holds between two ticks or the
 // seconds have passed; whether it held). WatchTest's road also: Heat(state) (a test heating in
 // state, some seconds into it), WritesSoFar() and ExpectNoHeaterDrivenFrom(mark) (what the
-// program wrote to the instrument's outputs: nothing from the mark on drives the heater) and
-// kSecondsToAnswer (how long the window's answer may take). StepTest's road also: Heating(),
+// program wrote to the instrument's outputs: nothing from the mark on drives the heater),
+// kSecondsToAnswer (how long the window's answer may take), HeldBetweenTicks(held) (no tick runs
+// while held() runs), and StopAcquisition() / StartAcquisition(). StepTest's road also: Heating(),
 // HeatIn(step) (the Calibration tab entered and the step pressed as the operator does, heating
 // within the road's time), Press(step), HoldNextTick(hold) (the call every tick makes first,
 // held by hold() inside the next tick), kSecondsToTell and kSecondsToHeatAgain.
@@ -24,6 +31,7 @@
 #include "core/globals.h"
 #include "instrument/daq/das_calls.h"
 #include "platform/prompt.h"
+#include "platform/tick_mark.h"
 #include "sequencer/read_set_processing.h"
 #include "sim/instrument.h"
 #include "tests/support/heater_step_cases.h"
@@ -32,9 +40,94 @@
 
 namespace HeldTicks {
 
+enum class Hold { BetweenTicks, AcquisitionStopped, Suspended };
+
+inline const char* Name(Hold h) {
+    switch (h) {
+        case Hold::BetweenTicks:
+            return "BetweenTicks";
+        case Hold::AcquisitionStopped:
+            return "AcquisitionStopped";
+        default:
+            return "Suspended";
+    }
+}
+
 template <class Road>
 class WatchTest : public Road {
   protected:
+    void CheckAHoldWithTheHeaterDriven(Hold hold) {
+        this->Heat(3);
+        if (this->HasFatalFailure()) return;
+        ExpectTheMessage(this->prompt_);
+        std::optional<Look> atMessage;
+        struct Under {
+            bool ticked = false;
+            bool coreFollowed = false;
+            short state = 0;
+            bool safe = false;
+        };
+        std::optional<Under> under;
+        this->prompt_.onPrompt = [this, &atMessage](const SeenPrompt&) {
+            atMessage = LookNow(this->Clock());
+        };
+        this->prompt_.whileWaiting = [this, &under](const SeenPrompt& p) {
+            if (p.title != kTitle) return;
+            const int64_t before = TickMark::LastReturned()->programMs;
+            const float core = gReadings[1][0];
+            this->RunUntilDone([] { return false; }, 5);
+            under = Under{TickMark::LastReturned()->programMs != before, gReadings[1][0] != core, gTestState,
+                          Safe(LookNow(this->Clock()))};
+        };
+
+        std::vector<Look> looks;
+        constexpr int kHeldS = 30;
+        switch (hold) {
+            case Hold::BetweenTicks:
+                this->HeldBetweenTicks([this, &looks] { looks = HoldFor(this->Clock(), kHeldS); });
+                break;
+            case Hold::AcquisitionStopped:
+                // A window that stopped the acquisition waits; its answer starts it again.
+                this->StopAcquisition();
+                for (int s = 0; s < kHeldS; ++s) {
+                    this->RunUntilDone([] { return false; }, 1);
+                    WatchLooks();
+                    looks.push_back(LookNow(this->Clock()));
+                }
+                this->StartAcquisition();
+                break;
+            case Hold::Suspended:
+                // The machine asleep ten minutes: the watch's thread no more looks than the
+                // program runs.
+                this->HeldBetweenTicks([this] { this->Clock().Advance(600 * 1000); });
+                break;
+        }
+        if (hold != Hold::Suspended) ExpectSafeFromTheWatchsLimit(looks);
+        this->RunUntilDone([this] { return this->prompt_.AllAnswered(); }, 30);
+        ASSERT_TRUE(this->prompt_.AllAnswered());
+        ASSERT_TRUE(atMessage) << "not told";
+        EXPECT_FALSE(atMessage->inTick) << "told inside the tick";
+        EXPECT_TRUE(Safe(*atMessage));
+        EXPECT_EQ(gTestState, -2);
+        const std::vector<Told> told = WatchMessages(this->prompt_);
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_EQ(told[0].text.section("\r\n", 1), "Test has been aborted!");
+        if (hold == Hold::Suspended) {
+            // Told what it was: the heater left ten minutes, made safe as the machine woke.
+            EXPECT_GE(told[0].heldS, 600) << told[0].text.toStdString();
+            EXPECT_GE(told[0].safeAfterS, 600) << told[0].text.toStdString();
+        } else {
+            EXPECT_GE(told[0].heldS, kHeldS) << told[0].text.toStdString();
+            EXPECT_GE(told[0].safeAfterS, 8) << told[0].text.toStdString();
+            EXPECT_LE(told[0].safeAfterS, 9) << told[0].text.toStdString();
+        }
+        ASSERT_TRUE(under) << "the message did not wait";
+        EXPECT_TRUE(under->ticked) << "no tick ran under the message";
+        EXPECT_TRUE(under->coreFollowed) << "the core shown did not follow the head";
+        EXPECT_EQ(under->state, -2);
+        EXPECT_TRUE(under->safe);
+    }
+
     // What the outputs held as each tick's processing ended, inside the tick; `first` runs
     // as the processing begins.
     void LookAtEachTicksEnd(std::function<void()> first = nullptr) {
