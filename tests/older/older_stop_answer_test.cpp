@@ -1,0 +1,91 @@
+// The termination dialog's answer, taken by the tick as it begins (tests/support/
+// stop_answer_cases.h), on the older program's simulated model-9100 instrument.
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+#include <functional>
+
+#include "platform/profile.h"
+#include "platform/vb_format.h"
+#include "tests/older/older_test_rig.h"
+#include "tests/pdf/pdf_test_support.h"
+#include "tests/support/stop_answer_cases.h"
+
+namespace {
+
+using namespace StopAnswer;
+
+class OlderStopAnswerRoad : public OlderTestRig {
+  public:
+    void SetUp() override {
+        OlderTestRig::SetUp();
+        // A step that finishes writes its report.
+        InstallFonts(root_.appDir());
+        WriteBytes(gsCommonDataPath + "Logosml.jpg", ReadBytes(ResourceFile("Logosml.jpg")));
+    }
+
+    VirtualClock& Clock() { return instrument_.clock; }
+    void NextTick() {
+        const qint64 last = TickMark::LastReturned() ? TickMark::LastReturned()->programMs : -1;
+        RunUntil([last] { return TickMark::LastReturned() && TickMark::LastReturned()->programMs != last; },
+                 5);
+    }
+    void RunUntilDone(const std::function<bool()>& done, int seconds) { RunUntil(done, seconds); }
+    void Choose(Series s) {
+        if (s == Series::Baseline) {
+            window_.SetValue(MainCtl::BaseLineCheckBox, 1);
+            ChooseDataFile("Base1");
+            return;
+        }
+        ChooseBatch(s);
+        window_.SetValue(MainCtl::BatchCheck, 1);  // the operator ticks the batch box
+        ASSERT_TRUE(s == Series::PressureBatch ? gbPressBatch : gbTempBatch);
+    }
+    static bool StageOn() { return Sim::TheInstrument().Now().stageOn; }
+    static double HeaterDrive() { return Sim::TheInstrument().Now().analogOut[0]; }
+    // The sections of the data file the test writes into.
+    static int Saved() {
+        return QFileInfo(gsDataFilePath).isFile() ? int(Profile::SectionNames(gsDataFilePath).size()) : 0;
+    }
+    static double SavedRa(int i) {
+        return Vb::Val(Profile::GetString(gsDataFilePath, "Test #" + QString::number(i + 1), "RA"));
+    }
+    QStringList TestLogLines() const {
+        QStringList lines;
+        TextFile::ReadLines(gsLogPath + "TestLog.txt", lines);
+        return lines;
+    }
+};
+
+class OlderStopAnswerAtAStepChange : public StopAnswerTest<OlderStopAnswerRoad>,
+                                     public testing::WithParamInterface<Series> {};
+
+TEST_P(OlderStopAnswerAtAStepChange, YesAtEveryPassIsTakenByTheNextTickAsTheDialogSaid) {
+    CheckYesAtEveryPassIsTakenByTheNextTickAsTheDialogSaid(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Series, OlderStopAnswerAtAStepChange,
+                         testing::Values(Series::PressureBatch, Series::TemperatureBatch, Series::Baseline),
+                         [](const auto& info) { return std::string(Name(info.param)); });
+
+class OlderStopAnswerPromised : public StopAnswerTest<OlderStopAnswerRoad>,
+                                public testing::WithParamInterface<Series> {};
+
+TEST_P(OlderStopAnswerPromised, AYesWhosePromisedResultIsSavedAlreadyAsksAgain) {
+    CheckAYesWhosePromisedResultIsSavedAlreadyAsksAgain(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Batches, OlderStopAnswerPromised,
+                         testing::Values(Series::PressureBatch, Series::TemperatureBatch),
+                         [](const auto& info) { return std::string(Name(info.param)); });
+
+class OlderStopAnswerInTheNextStep : public StopAnswerTest<OlderStopAnswerRoad>,
+                                     public testing::WithParamInterface<int> {};
+
+TEST_P(OlderStopAnswerInTheNextStep, SavesOnlyAConvergedResult) {
+    CheckYesInTheNextStepSavesOnlyAConvergedResult(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(TicksIn, OlderStopAnswerInTheNextStep, testing::Values(1, 3, 200));
+
+}  // namespace

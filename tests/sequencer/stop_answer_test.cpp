@@ -1,0 +1,63 @@
+// The termination dialog's answer, taken by the tick as it begins (tests/support/
+// stop_answer_cases.h), on Orvalis_MC's simulated instrument.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "tests/sequencer/simulated_test_rig.h"
+#include "tests/support/stop_answer_cases.h"
+
+namespace {
+
+using namespace StopAnswer;
+
+class StopAnswerRoad : public SimulatedTestRig {
+  public:
+    VirtualClock& Clock() { return boards_.clock; }
+    void NextTick() { Tick(); }
+    void RunUntilDone(const std::function<bool()>& done, int seconds) { TickUntil(done, seconds); }
+    void Choose(Series s) {
+        if (s == Series::Baseline) {
+            gbBaseLineTest = true;
+            window_.SetText(MainCtl::DataFileCombo, "Base1");
+            return;
+        }
+        ChooseBatch(s);
+        (s == Series::PressureBatch ? gbPressBatch : gbTempBatch) = true;
+    }
+    int Saved() const { return gbBaseLineTest ? int(data_.baseline.size()) : int(data_.results.size()); }
+    double SavedRa(int i) const { return data_.results[i].ra; }
+};
+
+class StopAnswerAtAStepChange : public StopAnswerTest<StopAnswerRoad>,
+                                public testing::WithParamInterface<Series> {};
+
+TEST_P(StopAnswerAtAStepChange, YesAtEveryPassIsTakenByTheNextTickAsTheDialogSaid) {
+    CheckYesAtEveryPassIsTakenByTheNextTickAsTheDialogSaid(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Series, StopAnswerAtAStepChange,
+                         testing::Values(Series::PressureBatch, Series::TemperatureBatch, Series::Baseline),
+                         [](const auto& info) { return std::string(Name(info.param)); });
+
+class StopAnswerPromised : public StopAnswerTest<StopAnswerRoad>,
+                           public testing::WithParamInterface<Series> {};
+
+TEST_P(StopAnswerPromised, AYesWhosePromisedResultIsSavedAlreadyAsksAgain) {
+    CheckAYesWhosePromisedResultIsSavedAlreadyAsksAgain(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Batches, StopAnswerPromised,
+                         testing::Values(Series::PressureBatch, Series::TemperatureBatch),
+                         [](const auto& info) { return std::string(Name(info.param)); });
+
+class StopAnswerInTheNextStep : public StopAnswerTest<StopAnswerRoad>,
+                                public testing::WithParamInterface<int> {};
+
+TEST_P(StopAnswerInTheNextStep, SavesOnlyAConvergedResult) {
+    CheckYesInTheNextStepSavesOnlyAConvergedResult(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(TicksIn, StopAnswerInTheNextStep, testing::Values(1, 3, 200));
+
+}  // namespace

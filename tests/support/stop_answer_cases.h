@@ -1,0 +1,192 @@
+#pragma once
+// The termination dialog's answer is taken by the tick as it begins, never in the middle of
+// one, checked alike in both programs' rigs. Pressed at every pass of the waits of the tick that
+// changes a batch's step or a baseline's point (the regulator's wait, the chiller, the heater
+// switched on again), Yes changes nothing there: the dialog says at each pass that nothing will
+// be saved, and the next tick ends the series, the heater off at its end, no step that was never
+// measured saved. Where the dialog, read before the step finished, promised its result, the
+// result is saved already by the step change and the next step is not converged: the dialog asks
+// again and the batch goes on. A new step's convergence is unknown: Yes early in it saves
+// nothing and says so; once the step has converged of its own, what it saves is its own result.
+//
+// The road class (a rig) provides: prompt_, Clock(), Choose(series) (the series and its data
+// file chosen before Start), PressStart(), NextTick() (the program runs until one more tick has
+// returned), StageOn(), HeaterDrive(), Saved() (the results, or baseline points, saved so far),
+// SavedRa(i) and TestLogLines().
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <QStringList>
+#include <cmath>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "core/globals.h"
+#include "instrument/daq/das_calls.h"
+#include "platform/tick_mark.h"
+#include "sequencer/read_set_processing.h"
+#include "sequencer/sequencer_globals.h"
+#include "ui/termination_dialog.h"
+
+namespace StopAnswer {
+
+enum class Series { PressureBatch, TemperatureBatch, Baseline };
+
+inline const char* Name(Series s) {
+    switch (s) {
+        case Series::PressureBatch:
+            return "PressureBatch";
+        case Series::TemperatureBatch:
+            return "TemperatureBatch";
+        default:
+            return "Baseline";
+    }
+}
+
+inline const QString kPremature = QStringLiteral("(Premature termination ... no data saved)");
+
+// Two steps: 30 and 60 psi, or 50 and 60 °C.
+inline void ChooseBatch(Series s) {
+    const char* pressures[] = {"30", "60", "0", "0", "0", "0"};
+    const char* temperatures[] = {"50", "60", "0", "0", "0", "0"};
+    const bool pressure = s == Series::PressureBatch;
+    SysParams[kSp_ChillerFixedTemp] = 0.0;
+    SysParams[kSp_BatchType] = pressure ? 0.0 : 1.0;
+    for (int i = 0; i < kSp_BatchCount; ++i)
+        SysParams[kSp_Batch + i] = QString(pressure ? pressures[i] : temperatures[i]);
+}
+
+template <class Road>
+class StopAnswerTest : public Road {
+  protected:
+    void SetUp() override {
+        Road::SetUp();
+        if (this->HasFatalFailure()) return;
+        this->prompt_.AllowModeless("frmResistWaitForTemp");
+        // What the tick begins with, for the answer pressed inside it.
+        modDasCalls::SetReadSetProcessor([this] {
+            tickBeganIn_ = gTestState;
+            modUtils::ProcessReadSet(gReadSet);
+            tickBeganIn_.reset();
+        });
+        this->Clock().AddListener([this, alive = alive_](qint64) {
+            if (*alive && tickBeganIn_ == 5 && TickMark::InTick()) PassOfTheFinishingTick();
+        });
+    }
+    void TearDown() override {
+        *alive_ = false;
+        Road::TearDown();
+    }
+
+    // Runs the series to the moment its first step or point has finished: the next tick changes
+    // the step.
+    void RunToTheFirstFinish(Series s) {
+        this->Choose(s);
+        this->PressStart();
+        this->RunUntilDone([] { return gTestState == 5; }, 4 * 3600);
+        ASSERT_EQ(gTestState, 5);
+        ASSERT_EQ(this->Saved(), 0);
+        ASSERT_TRUE(this->prompt_.AllAnswered());
+    }
+
+    // The operator has pressed Stop: the next tick shows the dialog.
+    void PressStop() {
+        this->prompt_.ExpectModeless("frmTerminateTest");
+        gbStopRequest = true;
+    }
+
+    // The operator reads the dialog (its texts as they stand) and presses Yes.
+    static QString ActivateAndPressYes() {
+        const TerminationTexts texts = TerminationDialog::Activate();
+        TerminationDialog::Yes();
+        return texts.saveOrNot[0];
+    }
+
+    // The tick after the one that changed the step: it begins with the answer.
+    void ExpectTheNextTickEndsTheSeries() {
+        const int saved = this->Saved();
+        this->NextTick();
+        EXPECT_EQ(gTestState, -2);
+        EXPECT_FALSE(this->StageOn()) << "the heater is on at the end of the tick that took the answer";
+        EXPECT_LT(std::fabs(this->HeaterDrive()), 0.001);
+        // (A baseline ended so is not kept at all.)
+        EXPECT_LE(this->Saved(), saved) << "a step never measured was saved";
+        this->RunUntilDone([] { return false; }, 60);
+        EXPECT_EQ(gTestState, -2);
+        EXPECT_FALSE(this->StageOn());
+        EXPECT_LE(this->Saved(), saved);
+        EXPECT_EQ(this->TestLogLines().filter("TerminateTestYes/No: ").size(), 1);
+    }
+
+    void CheckYesAtEveryPassIsTakenByTheNextTickAsTheDialogSaid(Series s) {
+        RunToTheFirstFinish(s);
+        if (this->HasFatalFailure()) return;
+        PressStop();
+        pressAtEveryPass_ = true;
+        this->NextTick();  // the finishing tick: it changes the step
+        pressAtEveryPass_ = false;
+        ASSERT_GT(passes_, 0) << "the finishing tick let no event in";
+        for (const QString& said : said_) EXPECT_EQ(said, kPremature);
+        EXPECT_TRUE(this->prompt_.AllAnswered());
+        EXPECT_EQ(this->Saved(), 1) << "the finished step is saved";
+        EXPECT_NE(gTestState, -2) << "the series goes on until the next tick takes the answer";
+        ExpectTheNextTickEndsTheSeries();
+    }
+
+    void CheckAYesWhosePromisedResultIsSavedAlreadyAsksAgain(Series s) {
+        RunToTheFirstFinish(s);
+        if (this->HasFatalFailure()) return;
+        PressStop();
+        ASSERT_NE(TerminationDialog::Activate().saveOrNot[0], kPremature);
+        this->NextTick();  // the finishing tick, the dialog showing what it said before it
+        TerminationDialog::Yes();
+        this->prompt_.ExpectModeless("frmTerminateTest");
+        this->NextTick();
+        EXPECT_TRUE(this->prompt_.AllAnswered()) << "not asked again";
+        EXPECT_NE(gTestState, -2) << "the batch goes on, as the dialog promised";
+        EXPECT_EQ(this->Saved(), 1);
+        EXPECT_EQ(ActivateAndPressYes(), kPremature);
+        ExpectTheNextTickEndsTheSeries();
+    }
+
+    void CheckYesInTheNextStepSavesOnlyAConvergedResult(int ticksIn) {
+        RunToTheFirstFinish(Series::PressureBatch);
+        if (this->HasFatalFailure()) return;
+        this->NextTick();  // the step change
+        ASSERT_EQ(this->Saved(), 1);
+        for (int tick = 1; tick < ticksIn; ++tick) this->NextTick();
+        PressStop();
+        this->NextTick();
+        ASSERT_TRUE(this->prompt_.AllAnswered());
+        const bool converged = gConvergence <= gEquilibLimit[0];
+        const QString said = ActivateAndPressYes();
+        EXPECT_EQ(said == kPremature, !converged) << said.toStdString();
+        if (said == kPremature) return ExpectTheNextTickEndsTheSeries();
+        this->RunUntilDone([] { return gTestState == -2; }, 60);
+        ASSERT_EQ(this->Saved(), 2);
+        EXPECT_NEAR(this->SavedRa(1), this->SavedRa(0), 0.01 * this->SavedRa(0))
+            << "the second step's own result";
+    }
+
+  private:
+    // At every pass of the finishing tick's waits (each lets events in) the operator reads the
+    // dialog and presses Yes: nothing of it acts before the next tick begins.
+    void PassOfTheFinishingTick() {
+        ++passes_;
+        if (!pressAtEveryPass_) return;
+        const short state = gTestState;
+        const bool stageOn = this->StageOn();
+        said_ << ActivateAndPressYes();
+        EXPECT_EQ(gTestState, state) << "pass " << passes_;
+        EXPECT_EQ(this->StageOn(), stageOn) << "pass " << passes_;
+    }
+
+    bool pressAtEveryPass_ = false;
+    int passes_ = 0;
+    QStringList said_;  // what the dialog said at each pass
+    std::optional<short> tickBeganIn_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace StopAnswer
