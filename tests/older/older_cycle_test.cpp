@@ -2,8 +2,11 @@
 // module search, the buffer-done cycle and its pacing, demo mode, and the failures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/test_log.h"
 #include "instrument/chiller/chiller_control.h"
+#include "platform/tick_mark.h"
 #include "sequencer/install_sequencer.h"
 #include "sequencer/sequencer_globals.h"
 #include "tests/older/older_test_env.h"
@@ -133,6 +136,22 @@ TEST_F(OlderCycle, EachBufferIsProcessedAndTheTestCycleIsPacedToOneSecond) {
     const double tc1Volts = Sim::TheInstrument().ChannelVolts(3);
     EXPECT_NEAR(means_.first, tc1Volts, 0.002);
     EXPECT_NEAR(means_.second, Sim::TheInstrument().ChannelVolts(7), 0.002);
+}
+
+// The wait for the next second lies outside the tick: a tick lasts its processing, and what the
+// operator does between two ticks never lands in the middle of one.
+TEST_F(OlderCycle, TheCycleWaitsForItsPaceOutsideTheTick) {
+    StartModule();
+    RecordProcessing(200);
+    qint64 longest = 0;
+    clock().AddListener([this, &longest](qint64) {
+        if (const std::optional<Moment> started = TickMark::Started())
+            longest = std::max(longest, clock().MonotonicMs() - started->programMs);
+    });
+    modDasCalls::StartADReads();
+    Run(6000);
+    ASSERT_GE(runsAtMs_.size(), 5u);
+    EXPECT_LE(longest, 250) << "the tick waited for the next second inside itself";
 }
 
 TEST_F(OlderCycle, CalibrationTicksFollowEachOtherAsFastAsAcquisitionAndProcessingAllow) {

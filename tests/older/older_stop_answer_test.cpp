@@ -88,4 +88,10 @@ TEST_P(OlderStopAnswerInTheNextStep, SavesOnlyAConvergedResult) {
 
 INSTANTIATE_TEST_SUITE_P(TicksIn, OlderStopAnswerInTheNextStep, testing::Values(1, 3, 200));
 
+using OlderStopAnswerNewTest = StopAnswerTest<OlderStopAnswerRoad>;
+
+TEST_F(OlderStopAnswerNewTest, StartsWithItsConvergenceUnknown) {
+    CheckANewTestStartsWithItsConvergenceUnknown();
+}
+
 }  // namespace

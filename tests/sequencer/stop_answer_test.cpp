@@ -60,4 +60,8 @@ TEST_P(StopAnswerInTheNextStep, SavesOnlyAConvergedResult) {
 
 INSTANTIATE_TEST_SUITE_P(TicksIn, StopAnswerInTheNextStep, testing::Values(1, 3, 200));
 
+using StopAnswerNewTest = StopAnswerTest<StopAnswerRoad>;
+
+TEST_F(StopAnswerNewTest, StartsWithItsConvergenceUnknown) { CheckANewTestStartsWithItsConvergenceUnknown(); }
+
 }  // namespace

@@ -169,6 +169,24 @@ class StopAnswerTest : public Road {
             << "the second step's own result";
     }
 
+    // A test started after one that converged has its own convergence, unknown yet: Stop in
+    // its first ticks promises nothing, and Yes saves nothing.
+    void CheckANewTestStartsWithItsConvergenceUnknown() {
+        this->PressStart();
+        this->RunUntilDone([] { return gTestState == 5; }, 4 * 3600);
+        this->RunUntilDone([] { return gTestState == -2; }, 60);
+        ASSERT_EQ(this->Saved(), 1);
+        ASSERT_LE(gConvergence, gEquilibLimit[0]) << "the first test converged";
+        this->PressStart();
+        this->RunUntilDone([] { return gTestState != -2; }, 10);
+        ASSERT_NE(gTestState, -2);
+        PressStop();
+        this->NextTick();
+        ASSERT_TRUE(this->prompt_.AllAnswered());
+        EXPECT_EQ(ActivateAndPressYes(), kPremature);
+        ExpectTheNextTickEndsTheSeries();
+    }
+
   private:
     // At every pass of the finishing tick's waits (each lets events in) the operator reads the
     // dialog and presses Yes: nothing of it acts before the next tick begins.

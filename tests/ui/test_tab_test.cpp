@@ -568,10 +568,15 @@ TEST_F(TestTabTest, LeavingARunningTestIsRefusedAndAcquisitionRuns) {
         gTestState = c.state;
         if (!c.leaves)
             b.prompt.ExpectMsgBox("Test is not finished yet.", Vb::vbOK, Vb::vbExclamation, QString());
+        bool tickingUnderTheMessage = false;
+        b.prompt.onPrompt = [&tickingUnderTheMessage](const SeenPrompt&) {
+            tickingUnderTheMessage = TheAcquisitionTimer().Enabled();
+        };
         b.w.SetTab(kTabSetup);
         EXPECT_EQ(b.w.Tab(), c.leaves ? kTabSetup : kTabTest);
         EXPECT_EQ(setupEntered, c.leaves ? 1 : 0);
         if (!c.leaves) {
+            EXPECT_TRUE(tickingUnderTheMessage) << "the ticks stopped while the refusal waited";
             EXPECT_TRUE(TheAcquisitionTimer().Enabled()) << "the tick stopped on the refusal";
         }
         EXPECT_TRUE(b.prompt.AllAnswered());
