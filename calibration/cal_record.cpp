@@ -11,6 +11,7 @@
 #include "platform/global_state.h"
 #include "platform/prompt.h"
 #include "platform/text_file.h"
+#include "platform/told_once.h"
 #include "platform/vb_format.h"
 
 namespace {
@@ -23,10 +24,13 @@ const char* const kEntryKeys[] = {"txtTcSerial", "txtTcCert", "txtTIMserial", "t
 bool gbSerialFormShowing = false;
 // What the operator typed there last in this run.
 QVariantMap gLastEntries;
+// A record that cannot be written would tell it at every line.
+FailureToldOnce gWriteFailure;
 
 void ResetRecordState() {
     gbSerialFormShowing = false;
     gLastEntries.clear();
+    gWriteFailure = FailureToldOnce();
 }
 [[maybe_unused]] const bool kStartValues = RegisterGlobals(&ResetRecordState);
 
@@ -140,8 +144,10 @@ void WriteCalFile(const QString& text, bool more) {
             if (starting) modTcCal::NewCalFileName(false);  // the next line starts it again
             throw std::runtime_error(why.toStdString());
         }
+        if (!lines.isEmpty()) gWriteFailure.Succeeded();
     } catch (const std::exception& e) {
-        Report(QString::fromUtf8(e.what()));
+        const QString why = QString::fromUtf8(e.what());
+        if (gWriteFailure.Tell(why)) Report(why);
         return;
     }
     if (more || !CalibrationFinished() || gbSerialFormShowing) return;

@@ -14,6 +14,7 @@
 #include "platform/errors.h"
 #include "platform/global_state.h"
 #include "platform/text_file.h"
+#include "platform/told_once.h"
 #include "platform/vb_format.h"
 
 namespace modFileUtils {
@@ -37,6 +38,9 @@ struct LogState {
     QString lastBatchText;
     short lastLoggedState = -2;
     bool held = false;  // nothing is written until the launch record
+    // A log that cannot be written would tell it at every record.
+    FailureToldOnce testLogFailure;
+    FailureToldOnce chillerLogFailure;
 };
 LogState gLog;
 
@@ -65,11 +69,16 @@ QString Suffix(const TestLogValues& v) { return " @ Elapsed " + v.elapsedMinText
 
 QString LogFile(const QString& name) { return gsLogPath + name; }
 QString CopyName(int n) { return LogFile("TestLog" + QString::number(n) + ".txt"); }
+QString FileOf(short code) { return LogFile(code == kTl_ChillerLog ? "ChillerLog.txt" : "TestLog.txt"); }
+FailureToldOnce& FailureOf(const QString& path) {
+    return path == LogFile("ChillerLog.txt") ? gLog.chillerLogFailure : gLog.testLogFailure;
+}
 
 void Append(const QString& path, const QString& text) {
     if (text.isEmpty()) return;
     if (!TextFile::AppendLine(path, text))
         throw OrvalisError(kErrDeviceIO, "Could not write to " + QFileInfo(path).fileName());
+    FailureOf(path).Succeeded();
 }
 
 void Remove(const QString& path) {
@@ -261,11 +270,10 @@ void TestLog(short code, const QString& text) {
         } else if (code == kTl_TestStart) {
             TestStart(Values(), LogFile("TestLog.txt"));
         } else {
-            const QString line = Record(code, text, Values());
-            Append(LogFile(code == kTl_ChillerLog ? "ChillerLog.txt" : "TestLog.txt"), line);
+            Append(FileOf(code), Record(code, text, Values()));
         }
     } catch (const OrvalisError& e) {
-        if (gReportingOwnFailure) return;
+        if (gReportingOwnFailure || !FailureOf(FileOf(code)).Tell(e.Description())) return;
         gReportingOwnFailure = true;
         modUtils::ReportErrorAfterTick("TestLog, RecCode=" + Num(code) + " @ TestState = " + Num(gTestState),
                                        e.Description());

@@ -1,10 +1,9 @@
 // The older program's test clock. GateControl takes the tick's test seconds from the stamp
-// once a tick; the manual set-point dialog moves the stamp on by the time it was open.
+// once a tick. A manual set-point window waits while the test heats on: its time counts.
 #include "older/test_clock_older.h"
 
 #include "core/main_window.h"
 #include "core/utils.h"
-#include "instrument/chiller/setpt_dialog_clock.h"
 #include "platform/clock.h"
 #include "platform/global_state.h"
 #include "platform/vb_format.h"
@@ -19,12 +18,7 @@ namespace {
 
 constexpr int32_t kSecondsPerDay = 86400;
 
-std::optional<int32_t> gElapsedKept;  // test seconds when the set-point dialog opened
-
-void ResetTestClock() {
-    gElapsedStart.reset();
-    gElapsedKept.reset();
-}
+void ResetTestClock() { gElapsedStart.reset(); }
 // The reset above is the one place that states the start values; they are given at load.
 [[maybe_unused]] const bool kStartValues = RegisterGlobals(&ResetTestClock);
 
@@ -56,17 +50,6 @@ void ResetElapsedTime() { gElapsedStart.reset(); }
 bool ElapsedTimeMayStart() { return !gElapsedStart; }
 
 int ElapsedSecondsOfTick() { return SecondsRunning(); }
-
-void PauseElapsedTime() {
-    gElapsedKept.reset();
-    if (gElapsedStart) gElapsedKept = SecondsRunning();
-}
-
-// The stamp moves on by the time the dialog was open; a stopped clock stays stopped.
-void ResumeElapsedTime() {
-    if (gElapsedKept && gElapsedStart) gElapsedStart = SecondOfDayBefore(*gElapsedKept);
-    gElapsedKept.reset();
-}
 
 }  // namespace modUtils
 

@@ -107,7 +107,16 @@ void ApplyStopAnswer() {
 
 bool SeriesWaits() { return !gbCalib && gTestState == -2 && gLoopCount > 0 && gNextLoopTime > 0; }
 
+namespace {
+// A fault's end has written its record and left the test to be ended again by the tick.
+bool gEndRecorded = false;
+void ResetEndRecorded() { gEndRecorded = false; }
+[[maybe_unused]] const bool kEndRecordedStart = RegisterGlobals(&ResetEndRecorded);
+}  // namespace
+
 void TerminateTest(bool quiet) {
+    // Ended again, with no test started since: the same end, recorded once.
+    if (std::exchange(gEndRecorded, false) && gbTerminatePending && gTestState == -2) quiet = true;
     // A repeating test told it has been aborted stays ended: its next loop does not start.
     if (!quiet && SeriesWaits()) {
         gLoopCount = 0;
@@ -154,10 +163,10 @@ void EndTestPending() {
     try {
         TerminateTest(false);
     } catch (...) {
-        if (pending) gbTerminatePending = true;
+        if (pending) gbTerminatePending = gEndRecorded = true;
         throw;
     }
-    if (pending) gbTerminatePending = true;
+    if (pending) gbTerminatePending = gEndRecorded = true;
 }
 
 void TerminateSession() {

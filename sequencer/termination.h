@@ -12,7 +12,8 @@ namespace modUtils {
 void TerminateTest(bool quiet);
 // A fault ends the running test: TerminateTest, and the tick ends it again after whatever
 // the interrupted step goes on to do (gbTerminatePending, which TerminateTest clears, is
-// set after it, also when an output fails on the way out). A heater calibration step that
+// set after it, also when an output fails on the way out); that second end is the same end
+// and writes no second "Ongoing Test Terminated: " record. A heater calibration step that
 // it ends goes no further by itself, and nothing is left pending.
 void EndTestPending();
 // A repeating test waits for its next loop: no test runs, yet the series starts its next loop

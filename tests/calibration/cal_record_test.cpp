@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
+#include <functional>
+#include <optional>
 
 #include "calibration/calibration_globals.h"
 #include "calibration/heater_vi_cal.h"
@@ -15,6 +18,7 @@
 #include "platform/global_state.h"
 #include "platform/text_file.h"
 #include "sequencer/sequencer_globals.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/test_env.h"
 #include "ui/main_window_logic.h"
 
@@ -129,6 +133,53 @@ TEST_F(CalRecord, AFolderThatCannotBeMadeIsReportedAndTheNextLineTriesAgain) {
     EXPECT_EQ(lines.first(), QString(55, '-'));
     EXPECT_EQ(lines.last(), "        kept");
     EXPECT_TRUE(prompt.AllAnswered());
+}
+
+// A record that cannot be written is told once, not at every line: the same failure is told
+// again only once a line has been written since; a different one is told at once.
+TEST_F(CalRecord, AnUnwritableRecordIsToldOnceUntilItChanges) {
+    gbCalib = true;  // on the Calibration tab: the test log takes no lines, only the record
+    gCalibState = 10;
+    const QString told = QStringLiteral("Error in modFileUtils.WriteCalFile: \r");
+    const QString noFolder = told + "the folder " + Folder() + " cannot be made";
+    std::optional<FileSizeLimit> noRoom;
+    const auto takeFolderName = [this] {
+        modTcCal::NewCalFileName(false);  // a new visit
+        QDir(Folder()).removeRecursively();
+        WriteBytes(Folder(), "a file where the folder belongs");
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        QString told;  // the window's text begins so; empty: none
+    };
+    const Step steps[] = {
+        {"the folder's name taken by a file", takeFolderName, noFolder},
+        {"the next line", nullptr, QString()},
+        {"the next visit's line", [] { modTcCal::NewCalFileName(false); }, QString()},
+        {"the name given back: the line is written", [this] { QFile::remove(Folder()); }, QString()},
+        {"the folder's name taken again, after that line", takeFolderName, noFolder},
+        {"the next line", nullptr, QString()},
+        {"the name given back, no room for the record: another failure",
+         [this, &noRoom] {
+             QFile::remove(Folder());
+             noRoom.emplace(200);
+         },
+         told},
+        {"the next line", nullptr, QString()},
+        {"room again: the line is written", [&noRoom] { noRoom.reset(); }, QString()},
+    };
+    size_t windows = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.change) step.change();
+        if (!step.told.isEmpty()) prompt.ExpectMsgBox(step.told);
+        modFileUtils::WriteCalFile("a line", true);
+        EXPECT_TRUE(prompt.AllAnswered());
+        EXPECT_EQ(prompt.Seen().size(), windows += step.told.isEmpty() ? 0 : 1);
+    }
+    ASSERT_EQ(prompt.Seen().size(), 3u);
+    EXPECT_NE(prompt.Seen()[2].text, noFolder);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Each fault a heater step meets while it heats, on the simulated second-model instrument: told
 // in its own words with the heater safe, and recorded with what was measured
-// (tests/support/heater_step_cases.h).
+// (tests/support/heater_step_cases.h); a record that cannot be written is told once.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -24,6 +24,11 @@ class HeaterStepRecordsRoad : public HeaterStepRig {
         ASSERT_LE(TickUntil(heating, 6), 5) << "the step heats";
     }
     void RunUntilDone(const std::function<bool()>& done, int seconds) { TickUntil(done, seconds); }
+    void EnterTheMeterReading(Step step) {
+        const int entry = HeaterSteps::Button(step);
+        Type(entry, step == Step::Voltage ? TrueVolts() : TrueAmps());
+        Tab().SonicClickCalBtn_Click(entry);
+    }
 
   protected:
     void SetUp() override {
@@ -44,5 +49,9 @@ TEST_P(HeaterStepRecords, TellTheFaultInItsOwnWordsAndRecordWhatWasMeasured) {
 TEST_P(HeaterStepRecords, TheRecordIsWrittenWithTheHeaterSafe) { CheckTheRecordIsWrittenWithTheHeaterSafe(); }
 
 INSTANTIATE_TEST_SUITE_P(Faults, HeaterStepRecords, HeaterSteps::RecordCases(), &HeaterSteps::RecordCaseName);
+
+using UnwritableHeaterStepRecord = HeaterSteps::UnwritableRecordTest<HeaterStepRecordsRoad>;
+
+TEST_F(UnwritableHeaterStepRecord, IsToldOnceAndTheStepIsDone) { CheckTheFailureIsToldOnce(); }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <sys/resource.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <cstdio>
 #include <cstdlib>
@@ -418,6 +419,56 @@ TEST_F(TestLogTest, AnUnwritableLogIsReportedOnceWithoutLooping) {
     TestLog(kTl_Plain, "lost");
     ASSERT_EQ(prompt.Seen().size(), 1u);
     EXPECT_EQ(prompt.Seen()[0].style & Vb::kIconMask, Vb::vbCritical);
+}
+
+// A log that cannot be written is told once, not at every record: the same failure is told
+// again only once a line has been written since; a different one (another log, another cause)
+// is told at once.
+TEST_F(TestLogTest, AnUnwritableLogIsToldOnceUntilItChanges) {
+    TestLog(kTl_Launch, QString());
+    // A log's name taken by a folder, or given back.
+    const auto takeName = [this](const QString& name, bool taken) {
+        QFile::remove(LogPath(name));
+        if (taken)
+            QDir().mkpath(LogPath(name));
+        else
+            QDir(LogPath(name)).removeRecursively();
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        short code;
+        const char* told;  // the window's text begins so; nullptr: none
+    };
+    const Step steps[] = {
+        {"the test log's name taken by a folder", [&] { takeName("TestLog.txt", true); }, kTl_Plain,
+         "Error in TestLog, RecCode=22 @ TestState = -2: \rCould not write to TestLog.txt"},
+        {"a record of another code in another state", [] { gTestState = 3; }, kTl_Elapsed, nullptr},
+        {"a state change", [] { gTestState = 4; }, kTl_StateChange, nullptr},
+        {"the chiller log's name taken too: another log", [&] { takeName("ChillerLog.txt", true); },
+         kTl_ChillerLog, "Error in TestLog, RecCode=9 @ TestState = 4: \rCould not write to ChillerLog.txt"},
+        {"each log again", nullptr, kTl_Plain, nullptr},
+        {"the chiller log again", nullptr, kTl_ChillerLog, nullptr},
+        {"a launch that cannot rotate the logs: another cause", nullptr, kTl_Launch,
+         "Error in TestLog, RecCode= @ TestState = 4: \rPermission denied: ChillerLog.txt"},
+        {"the first cause again", nullptr, kTl_Plain,
+         "Error in TestLog, RecCode=22 @ TestState = 4: \rCould not write to TestLog.txt"},
+        {"the test log's name given back: the line is written", [&] { takeName("TestLog.txt", false); },
+         kTl_Plain, nullptr},
+        {"taken again after that line", [&] { takeName("TestLog.txt", true); }, kTl_Plain,
+         "Error in TestLog, RecCode=22 @ TestState = 4: \rCould not write to TestLog.txt"},
+        {"the chiller log, still not written since", nullptr, kTl_ChillerLog, nullptr},
+    };
+    ScriptedPrompt prompt;
+    size_t told = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.change) step.change();
+        if (step.told) prompt.ExpectMsgBox(QString::fromLatin1(step.told), Vb::vbOK);
+        TestLog(step.code, "a line");
+        EXPECT_TRUE(prompt.AllAnswered());
+        EXPECT_EQ(prompt.Seen().size(), told += step.told ? 1 : 0);
+    }
 }
 
 // A file-size limit (`ulimit -f`, a service's LimitFSIZE=, limits.conf) that the next line

@@ -2,7 +2,7 @@
 // failing in turn at each stage of a test: when the first message appears, the heater
 // power stage is off, the current command 0 and the drive at 0 V, and the test has ended;
 // afterwards the heater stays off, the operator has been told once and the test log
-// carries the message once.
+// carries the message and the test's end once.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -120,6 +120,7 @@ TEST_P(OlderBoardFaultRoad, TheHeaterIsOffAndTheTestOverBeforeTheOperatorIsTold)
     EXPECT_EQ(atMessages.size(), 1u);
     EXPECT_EQ(FaultLines(c.message), 1);
     EXPECT_TRUE(ReadBytes(gsLogPath + "ErrorLog.txt").contains(c.message.toLatin1()));
+    EXPECT_EQ(FaultLines("Ongoing Test Terminated: "), 1) << "one end, one record";
     if (ended) return;
     // The program goes on: nothing more to tell, the heater stays off.
     RunUntil([] { return false; }, 10);

@@ -2,11 +2,11 @@
 // instrument whose module's buffers drive every tick. A write to the module held ten seconds
 // inside a tick with the heater driven has the heater safe from the look at which the tick has
 // been held the watch's limit, while the write is still held; what the rest of the held tick
-// asks drives nothing; as the tick returns the test, or the heater step, ends and the operator
-// is told once. An operator away ten minutes while a window nobody foresaw waits inside a
-// heated tick, the coolant stopped, finds the core never over its limit. A pressure batch's
-// next step, the longest wait the program makes on purpose inside a heated tick, does not set
-// the watch off.
+// asks drives nothing; as the tick returns the test, or the heater step, ends, the operator is
+// told once and the test's end recorded once. An operator away ten minutes while a window
+// nobody foresaw waits inside a heated tick, the coolant stopped, finds the core never over its
+// limit. A pressure batch's next step, the longest wait the program makes on purpose inside a
+// heated tick, does not set the watch off.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -126,6 +126,7 @@ TEST_P(OlderHeldWrite, TheHeaterIsSafeWithinTheWatchsTimeAndTheTestEndsToldOnce)
     QStringList log;
     TextFile::ReadLines(gsLogPath + "TestLog.txt", log);
     EXPECT_EQ(log.filter(kToldText).size(), 1);
+    EXPECT_EQ(log.filter("Ongoing Test Terminated: ").size(), 1) << "one end, one record";
 }
 
 INSTANTIATE_TEST_SUITE_P(Held, OlderHeldWrite, testing::ValuesIn(kHeldWrites),

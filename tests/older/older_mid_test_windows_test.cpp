@@ -6,13 +6,21 @@
 // error the program meets) shows with the heater safe and the test ended.
 #include <gtest/gtest.h>
 
+#include <QDialog>
 #include <QDir>
+#include <QPushButton>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "core/folders.h"
+#include "instrument/chiller/chiller_protocols.h"
+#include "instrument/chiller/forms/frmChillerTest.h"
+#include "platform/profile.h"
+#include "platform/vb_format.h"
 #include "tests/older/older_test_rig.h"
 #include "tests/support/mid_test_windows.h"
+#include "tests/ui/run_form.h"
 
 namespace {
 
@@ -117,5 +125,49 @@ TEST_P(OlderWindowsWhileHeating, WaitOutsideTheTicksOrWithTheHeaterSafe) {
 
 INSTANTIATE_TEST_SUITE_P(Windows, OlderWindowsWhileHeating, testing::ValuesIn(Windows()),
                          &MidTestWindows::CaseName<OlderWindowsRoad>);
+
+// The set-point window of a manual chiller, the program's own, asked at a temperature batch's
+// next step, waits until that step has heated 60 s: the step's saved duration is its own time
+// from the power-up to its finish, the seconds the window waited counted.
+using OlderSetPointWindowKept = OlderWindowsRoad;
+
+TEST_F(OlderSetPointWindowKept, TheSavedDurationCountsTheTimeItWaited) {
+    RegisterChillerForms();
+    SysParams[kSp_PDFdataWrite] = 0.0;
+    prompt_.AllowModeless("frmResistWaitForTemp");
+    TemperatureBatch("20");
+    SysParams[kSp_ChillerControl] = 0.0;
+    PressStart();
+    prompt_.ExpectForm("frmChillerManualWarning");
+    prompt_.ExpectForm("frmChillerSetPt");
+    std::optional<qint64> powerUpMs;
+    prompt_.whileWaiting = [this, &powerUpMs](const SeenPrompt& p) {
+        if (p.text != "frmChillerSetPt") return;
+        RunWith(
+            p.text,
+            [this, &powerUpMs](QDialog* form) {
+                RunUntil([] { return gTestState == 2; });
+                powerUpMs = instrument_.clock.MonotonicMs();
+                RunUntil([] { return false; }, 60);
+                // Back, the operator sets the chiller as asked and answers.
+                chiller_.Receive(ChillerWire::Frame(ChillerWire::kCmdSetSetPt,
+                                                    *ChillerWire::ThermoSetPointData(0, gChillerSetPt)));
+                chiller_.Send();
+                for (QPushButton* b : form->findChildren<QPushButton*>())
+                    if (b->text() == "OK") b->click();
+            },
+            p.args);
+    };
+    ASSERT_TRUE(RunUntil([this] { return prompt_.AllAnswered(); }));
+    ASSERT_TRUE(powerUpMs) << "the window showed";
+    ASSERT_EQ(gBatchIndex, 1);
+    ASSERT_TRUE(RunUntil([] { return gTestState == -2; }));
+    const double minutes = double(instrument_.clock.MonotonicMs() - *powerUpMs) / 60000;
+
+    const QStringList steps = Profile::SectionNames(gsDataFilePath);
+    ASSERT_EQ(steps.size(), 2);
+    const double saved = Vb::Val(Profile::GetString(gsDataFilePath, steps.last(), "Test Duration").trimmed());
+    EXPECT_NEAR(saved, minutes, 0.1);
+}
 
 }  // namespace

@@ -12,7 +12,6 @@
 #include "core/model_constants.h"
 #include "core/sound.h"
 #include "instrument/chiller/serial_ports.h"
-#include "instrument/chiller/setpt_dialog_clock.h"
 #include "older/test_clock_older.h"
 #include "platform/serial_peer.h"
 #include "sequencer/pcm_tests.h"
@@ -128,41 +127,6 @@ TEST_F(OlderStateMachine, ThePowerUpMovesToHeatingOnlyWithTheClockStopped) {
             ASSERT_TRUE(gElapsedStart.has_value());
             EXPECT_EQ(*gElapsedStart, SecondOfDay()) << "started at the move";
         }
-    }
-}
-
-// The dialog's open time is left out of the test time; a stopped clock stays stopped.
-TEST_F(OlderStateMachine, TheManualSetPointDialogDoesNotCountInTheTestTime) {
-    struct Case {
-        const char* name;
-        bool started;
-        QDateTime start, open, close, now;
-        bool stoppedWhileOpen;
-        int seconds;
-    };
-    const Case cases[] = {
-        {"two minutes open", true, At(10, 0, 0), At(10, 1, 0), At(10, 3, 0), At(10, 3, 30), false, 90},
-        {"open across midnight", true, At(23, 58, 0), At(23, 59, 0), NextDayAt(0, 1, 0), NextDayAt(0, 1, 30),
-         false, 90},
-        {"shown while the clock stands", false, {}, At(10, 1, 0), At(10, 3, 0), At(10, 3, 30), false, 0},
-        {"the clock stopped meanwhile", true, At(10, 0, 0), At(10, 1, 0), At(10, 3, 0), At(10, 3, 30), true,
-         0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        modUtils::ResetElapsedTime();
-        if (c.started) {
-            clock().SetNow(c.start);
-            modUtils::ElapsedTime(true);
-        }
-        clock().SetNow(c.open);
-        modUtils::PauseElapsedTime();
-        if (c.stoppedWhileOpen) modUtils::ResetElapsedTime();
-        clock().SetNow(c.close);
-        modUtils::ResumeElapsedTime();
-        clock().SetNow(c.now);
-        EXPECT_EQ(gElapsedStart.has_value(), c.started && !c.stoppedWhileOpen);
-        EXPECT_EQ(modUtils::ElapsedSecondsOfTick(), c.seconds);
     }
 }
 

@@ -1,8 +1,8 @@
 // Each call of the board failing in turn, at each stage of a test on the simulated
 // instrument: when the first message appears, the heater power stage is off, the current
 // command 0 and the drive at 0 V, and the test has ended; afterwards the heater stays off,
-// the operator has been told once and the test log carries the message once. A failure the
-// board cannot be run past ends the program; the others end the test.
+// the operator has been told once and the test log carries the message and the test's end
+// once. A failure the board cannot be run past ends the program; the others end the test.
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
@@ -112,6 +112,7 @@ TEST_P(BoardFaultRoad, TheHeaterIsOffAndTheTestOverBeforeTheOperatorIsTold) {
     EXPECT_LT(std::fabs(HeaterDrive()), 0.001);
     EXPECT_EQ(atMessages.size(), 1u);
     EXPECT_EQ(FaultLines(c.message), 1);
+    EXPECT_EQ(FaultLines("Ongoing Test Terminated: "), 1) << "one end, one record";
     EXPECT_TRUE(ReadBytes(gsLogPath + "ErrorLog.txt").contains(c.message.section(':', 0, 0).toLatin1()))
         << "the error log has its record";
 }

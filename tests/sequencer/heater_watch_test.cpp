@@ -1,12 +1,12 @@
 // The heater watch apart from the tick, in whole tests on the simulated instrument. A board
-// call that stalls inside a tick with the heater driven has the heater safe from the look
-// at which the tick has been held the watch's limit, while the call is still held; what the
-// rest of the held tick asks (the stalled write landing late, the power loop) drives nothing;
-// as the tick returns the test ends and the operator is told once, in the test log and the
-// error log too. An operator away ten minutes while a window nobody foresaw waits inside a
-// heated tick, the coolant stopped, finds the core never over its limit. The longest wait the
-// program makes on purpose inside a heated tick, a pressure batch's next step, does not set
-// the watch off.
+// call that stalls inside a tick with the heater driven has the heater safe from the look at
+// which the tick has been held the watch's limit, while the call is still held; what the rest
+// of the held tick asks (the stalled write landing late, the power loop) drives nothing; as the
+// tick returns the test ends and the operator is told once, in the test log and the error log
+// too, and the test's end recorded once. An operator away ten minutes while a window nobody
+// foresaw waits inside a heated tick, the coolant stopped, finds the core never over its limit.
+// The longest wait the program makes on purpose inside a heated tick, a pressure batch's next
+// step, does not set the watch off.
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
@@ -129,6 +129,7 @@ TEST_P(HeldCallRoad, TheHeaterIsSafeWithinTheWatchsTimeAndTheTestEndsToldOnce) {
     EXPECT_LT(std::fabs(HeaterDrive()), 0.001);
     EXPECT_EQ(WatchMessages(prompt_).size(), 1u);
     EXPECT_EQ(TestLogLines().filter(kToldText).size(), 1);
+    EXPECT_EQ(TestLogLines().filter("Ongoing Test Terminated: ").size(), 1) << "one end, one record";
     EXPECT_TRUE(ReadBytes(gsLogPath + "ErrorLog.txt").contains(kToldText.toLatin1()))
         << "no error-log record";
 }

@@ -65,6 +65,31 @@ TEST_F(Termination, TerminateTestReturnsToReadyAndLeavesTheStageOn) {
     }
 }
 
+// A fault's end leaves the test to be ended again by the tick: one end, one record. A test
+// started before the tick came ends with its own record.
+TEST_F(Termination, AFaultsEndIsRecordedOnce) {
+    struct Case {
+        const char* name;
+        bool newTestBetween;
+        int records;
+    };
+    for (const Case c : {Case{"ended again by the tick", false, 1}, Case{"a new test ended", true, 2}}) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(gsLogPath + "TestLog.txt");
+        RunningTestWithStageOn(2);
+        modUtils::EndTestPending();
+        ASSERT_TRUE(gbTerminatePending);
+        if (c.newTestBetween) {
+            gbTerminatePending = false;  // as a start clears it
+            RunningTestWithStageOn(2);
+            gbTerminatePending = true;  // as the wait window's Abort asks
+        }
+        modUtils::TerminateTest(false);
+        EXPECT_EQ(TestLogLines("Ongoing Test Terminated: ").size(), c.records);
+        modUtils::HeaterPowerOnOff(false);
+    }
+}
+
 TEST_F(Termination, TerminateTestInAMacroTestReappliesTheContactPressure) {
     RunningTestWithStageOn(2);
     gbMacroTest = true;

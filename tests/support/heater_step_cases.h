@@ -11,6 +11,7 @@
 #include <tuple>
 #include <vector>
 
+#include "calibration/cal_record.h"
 #include "calibration/calibration_globals.h"
 #include "core/globals.h"
 #include "platform/prompt.h"
@@ -264,6 +265,30 @@ class RecordsTest : public Road, public testing::WithParamInterface<RecordCase> 
     std::vector<AtMessage> atMessages_;
     Measured measured_{};
     double ampsBeforeFault_ = 0;
+};
+
+// The calibration record cannot be written (its folder's name taken by a file) as the voltage
+// step on the second model line ends, checked alike in both programs' rigs: the record's
+// failure is told once, not at every line of the step's block, and the step is done all the
+// same. The road class (a rig) provides what RecordsTest's does and EnterTheMeterReading(step)
+// (the operator types the meter's reading of the step and presses its CAL button).
+template <class Road>
+class UnwritableRecordTest : public Road {
+  protected:
+    void CheckTheFailureIsToldOnce() {
+        WriteBytes(modTcCal::CalFolder(), "a file where the folder belongs");
+        this->HeatIn(Step::Voltage, [] { return Road::StageOn() && Road::HeaterDrive() > 0.1; });
+        if (this->HasFatalFailure()) return;
+        ASSERT_TRUE(this->prompt_.AllAnswered());
+        this->prompt_.ExpectMsgBox(QStringLiteral("Error in modFileUtils.WriteCalFile: "));
+        this->EnterTheMeterReading(Step::Voltage);
+        this->RunUntilDone([] { return gCalibState == 10; }, 5);
+        this->RunUntilDone([] { return false; }, 3);
+        EXPECT_TRUE(this->prompt_.AllAnswered());
+        EXPECT_EQ(gCalibState, 10);
+        EXPECT_TRUE(gCalDone[0]) << "the step is done all the same";
+        EXPECT_FALSE(Road::StageOn());
+    }
 };
 
 // Each fault, the step it ends (where `ends` allows it) and the step pressed next.

@@ -11,6 +11,8 @@
 // passed); what a program's own windows need of it, its table's rows ask of it.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -135,6 +137,19 @@ std::string CaseName(const testing::TestParamInfo<Window<Road>>& info) {
 template <class Road>
 std::vector<Window<Road>> ProgramErrors() {
     return {
+        // The test log's name taken by a folder from the search on: told once, not at every
+        // record, while the test goes on to its end.
+        {"TestLogUnwritable",
+         nullptr,
+         {},
+         [] { return gTestState == 3; },
+         [](Road&) {
+             QFile::remove(gsLogPath + "TestLog.txt");
+             QDir().mkpath(gsLogPath + "TestLog.txt");
+         },
+         {{ExpectedPrompt::Message, "Error in TestLog, RecCode=", kError, ""}},
+         Then::GoesOn,
+         nullptr},
         {"GaugeCorrectionTableTooLong",
          nullptr,
          {},

@@ -10,7 +10,6 @@
 #include "core/globals.h"
 #include "core/help.h"
 #include "instrument/chiller/forms/chiller_prompt_style.h"
-#include "instrument/chiller/setpt_dialog_clock.h"
 #include "platform/vb_format.h"
 
 frmChillerSetPt::frmChillerSetPt(short setPoint, QWidget* parent) : QDialog(parent) {
@@ -49,9 +48,7 @@ QVariant frmChillerSetPt::Run(QWidget* parent, const QVariantMap& args) {
     // The operator is to act now: the normal pointer while the question is up.
     const bool busy = QApplication::overrideCursor() != nullptr;
     if (busy) QApplication::setOverrideCursor(Qt::ArrowCursor);
-    modUtils::PauseElapsedTime();
     form.exec();
-    modUtils::ResumeElapsedTime();
     if (busy) QApplication::restoreOverrideCursor();
     return QVariant();
 }
