@@ -39,7 +39,7 @@ void RestartTestTimeAfterBake();
 bool PrepareBatchStepHardware();
 // A repeating test's loop leaves without the end of the test.
 bool LoopKeepsTestRunning();
-// An aborted baseline test's file has been deleted: the main window forgets its name.
+// A baseline test cut short: the main window forgets the name its file was to have.
 void ForgetAbortedBaselineName();
 // What follows a saved (or, with no power, unsaved) result: baseline list, surface evaluation.
 void BookSavedResult();

@@ -27,6 +27,7 @@
 #include "sequencer/heater_power.h"
 #include "sequencer/safety_checks.h"
 #include "sequencer/sequencer_globals.h"
+#include "sequencer/test_finish.h"
 
 namespace modUtils {
 
@@ -147,6 +148,8 @@ void TerminateTest(bool quiet) {
     gTestState = -2;
     // Nothing is left waiting for the head: an Abort there would end the test again.
     HideWaitWindow();
+    // A baseline cut short, whatever ended it, leaves nothing half written.
+    step([] { modControl::DropUnfinishedBaseline(); });
     modFileUtils::TestLog(modFileUtils::kTl_StateChange, QStringLiteral("TerminateTest: "));
     if (gbMacroTest) SetContactPressure(0);
     frmMainSvc().StopButtSetup();

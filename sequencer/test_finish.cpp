@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <optional>
+#include <utility>
 
 #include "core/data_services.h"
 #include "core/file_lists.h"
@@ -14,6 +15,7 @@
 #include "core/utils.h"
 #include "instrument/ambient/ambient_sensor.h"
 #include "instrument/pressure/contact_pressure.h"
+#include "platform/global_state.h"
 #include "platform/program_end.h"
 #include "platform/prompt.h"
 #include "platform/vb_format.h"
@@ -39,6 +41,17 @@ constexpr float kBaselineLastPower = 15.0f;
 // Each baseline point is this fraction of the one before, at least this much lower.
 constexpr float kBaselinePowerStep = 0.6f;
 constexpr float kBaselineMinDrop = 10.0f;
+
+// What a baseline test has written while its last point is not saved: its file and check
+// file, removed by every end of the test (DropUnfinishedBaseline). The start refused a
+// baseline name in use and the first point's save replaced any older check file of the name,
+// so both are this test's own.
+struct UnfinishedBaseline {
+    QString file, checkFile;
+};
+UnfinishedBaseline gUnfinishedBaseline;
+void ResetUnfinishedBaseline() { gUnfinishedBaseline = {}; }
+[[maybe_unused]] const bool kUnfinishedBaselineStart = RegisterGlobals(&ResetUnfinishedBaseline);
 
 void Log(short code, const QString& text) { modFileUtils::TestLog(code, text); }
 
@@ -139,9 +152,7 @@ bool BaselinePointDone(bool& save, float driven) {
     MainWindowServices& w = frmMainSvc();
     save = false;
     if (gTestState != 5) {
-        // A baseline is never left half written; the start refused a name in use, so
-        // the file here is this test's own.
-        if (modFileUtils::IsFile(gsDataFilePath)) QFile::remove(gsDataFilePath);
+        // Cut short: its end removes the points saved so far (DropUnfinishedBaseline).
         ForgetAbortedBaselineName();
         return false;
     }
@@ -149,6 +160,7 @@ bool BaselinePointDone(bool& save, float driven) {
     if (gPowerCmd - next < kBaselineMinDrop) next = gPowerCmd - kBaselineMinDrop;
     if (next >= kBaselineLastPower) {
         if (!SaveOrEnd(2, true)) return true;
+        gUnfinishedBaseline = {gsDataFilePath, testDataSvc().GetBLCheckFileName()};
         if (!modUtils::InternalResistanceCheck()) return false;
         Log(modFileUtils::kTl_Elapsed, "Baseline Test Power set to: " + Vb::Format(next, "#") + " W ");
         gPowerCmd = float(Vb::RoundHalfEven(next));
@@ -204,10 +216,26 @@ void Finish(bool last) {
         if (BaselinePointDone(save, driven)) return;
     }
     if (save && !SaveResult()) return;
+    if (save) gUnfinishedBaseline = {};  // saved to its last point, a baseline is whole
     CommonEnd();
 }
 
 }  // namespace
+
+void DropUnfinishedBaseline() {
+    const UnfinishedBaseline made = std::exchange(gUnfinishedBaseline, {});
+    if (made.file.isEmpty()) return;
+    for (const QString& path : {made.file, made.checkFile})
+        if (modFileUtils::IsFile(path)) QFile::remove(path);
+    ForgetAbortedBaselineName();
+    // Nothing names it any more: the remembered baseline (set as the last point is saved, or by a
+    // refresh of the list that found the file) and the list.
+    QString remembered = gsBaseLineFile;
+    const bool named = !remembered.isEmpty() && modFileUtils::BaselineFilePath(remembered) == made.file;
+    if (named) gsBaseLineFile.clear();
+    modFileUtils::RefreshBaselineComboList(false);
+    if (named) modIO::ReadWriteOrvalisIni(false);
+}
 
 void FinishCurrentTest() { Finish(false); }
 

@@ -139,7 +139,7 @@ TEST_P(TimedBaselineFault, IsCaughtAfterAPowerPointIsSaved) {
     EXPECT_FALSE(seen.front().stageOn);
     EXPECT_LT(std::fabs(seen.front().drive), 0.001);
     EXPECT_EQ(seen.front().testState, -2);
-    EXPECT_EQ(SavedPoints(), 1);
+    EXPECT_EQ(SavedPoints(), 0) << "a baseline cut short is gone";
 }
 
 // A sample's result saved against that baseline: the ticks go on as well.

@@ -4,6 +4,7 @@
 
 #include "platform/text_file.h"
 #include "sequencer/targets.h"
+#include "sequencer/termination.h"
 #include "tests/sequencer/start_finish_env.h"
 
 namespace {
@@ -140,18 +141,36 @@ INSTANTIATE_TEST_SUITE_P(Finish, BaselinePoint,
                          ::testing::Values(PowerPoint{300, 180}, PowerPoint{39, 23}, PowerPoint{25, 15},
                                            PowerPoint{24, 0}, PowerPoint{23, 0}));
 
-TEST_F(StartFinishTest, AnAbortedBaselineTestDeletesItsFile) {
+// A baseline test cut short removes the points it saved, whatever ended it (every end passes
+// TerminateTest), and nothing it did not write: a file of its name that appeared before any
+// point was saved stays.
+TEST_F(StartFinishTest, ABaselineCutShortRemovesThePointsItSavedAndNothingElse) {
     gbBaseLineTest = true;
     QDir().mkpath(modFileUtils::BaselineFolder());
     QString name = QStringLiteral("Sample1");
-    gsDataFilePath = modFileUtils::BaselineFilePath(name);
-    WriteBytes(gsDataFilePath, "first point");
-    RunningTest(-5, 180);
+    const QString file = modFileUtils::BaselineFilePath(name);
+    gsDataFilePath = file;
+    WriteBytes(file, "a copy");
+    RunningTest(-5, 300);
     FinishCurrentTest();
-    EXPECT_FALSE(QFileInfo::exists(gsDataFilePath));
+    modUtils::TerminateTest(false);
+    EXPECT_EQ(ReadBytes(file), "a copy") << "nothing of it was saved";
     EXPECT_EQ(window_.Text(MainCtl::DataFileCombo), QString());
-    EXPECT_EQ(calls_.Count("WriteDataToFile"), 0);
-    EXPECT_TRUE(gbTerminatePending);
+    ASSERT_TRUE(QFile::remove(file));
+
+    // Its first point saved (the recording writer leaves it as the data file does), then ended.
+    gsDataFilePath = file;
+    RunningTest(5, 300);
+    calls_.onCall = [&file](const RecordedCall& call) {
+        if (call.name == "WriteDataToFile") WriteBytes(file, "first point");
+    };
+    FinishCurrentTest();
+    ASSERT_EQ(gTestState, 3) << "on to its next point";
+    ASSERT_TRUE(QFileInfo::exists(file));
+    window_.SetText(MainCtl::DataFileCombo, name);
+    modUtils::TerminateTest(false);
+    EXPECT_FALSE(QFileInfo::exists(file));
+    EXPECT_EQ(window_.Text(MainCtl::DataFileCombo), QString());
 }
 
 // ---- Saving and the end ----------------------------------------------------------------

@@ -1,0 +1,88 @@
+// A baseline test cut short once its first power point is saved, on the simulated instrument
+// with the program's own data files (tests/support/baseline_cut_short.h): whatever ended it, its
+// file is gone, the heater safe when the operator is told, and nothing names the baseline.
+#include "tests/support/baseline_cut_short.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "core/data_services.h"
+#include "data/test_data_services.h"
+#include "instrument/daq/mcc/cbw_faults.h"
+#include "tests/sequencer/simulated_test_rig.h"
+
+namespace {
+
+using namespace BaselineCutShort;
+
+constexpr int kDead = DEVNOTRESPONDING;
+constexpr int kStagePulseLine = 3;  // switches the heater power stage on
+
+class CutShortRoad : public SimulatedTestRig {
+  public:
+    void StartABaseline(const QString& name) {
+        gbBaseLineTest = true;
+        window_.SetText(MainCtl::DataFileCombo, name);
+        PressStart();
+    }
+    bool BaselineListed(const QString& name) const {
+        for (int i = 0; i < window_.ListCount(MainCtl::BaseLineCombo); ++i)
+            if (window_.ListItem(MainCtl::BaseLineCombo, i) == name) return true;
+        return false;
+    }
+    void RunUntilDone(const std::function<bool()>& done, int seconds) { TickUntil(done, seconds); }
+
+  protected:
+    void SetUp() override {
+        SimulatedTestRig::SetUp();
+        SetTestDataServices(&TheDataFileServices());
+    }
+    void TearDown() override {
+        SetTestDataServices(nullptr);
+        SimulatedTestRig::TearDown();
+    }
+
+  private:
+    ScopedCbwFaults faults_;
+};
+
+// The stage's switch-on line refuses once a point is saved: as the next point begins (the
+// finish's safe state writes the line before the save).
+void RefuseTheSwitchOnAfterAPoint() {
+    CbwFaults::DuringNext(
+        CbwCall::DBitOut,
+        [] {
+            if (FirstPointSaved())
+                CbwFaults::FailNext(CbwCall::DBitOut, kDead, 1, -1, 0, kStagePulseLine);
+            else
+                RefuseTheSwitchOnAfterAPoint();
+        },
+        kStagePulseLine);
+}
+
+std::vector<Case<CutShortRoad>> Cases() {
+    std::vector<Case<CutShortRoad>> cases = CasesAlike<CutShortRoad>();
+    const std::vector<Case<CutShortRoad>> boards = {
+        {"StageSwitchOnRefused",
+         [] { return gTestState == 3; },
+         [](CutShortRoad&) { RefuseTheSwitchOnAfterAPoint(); },
+         {Message("Error from cbDBitOut, SetDoutLine", "")}},
+        {"DeadHeaterDrive",
+         FirstPointSaved,
+         [](CutShortRoad&) { CbwFaults::FailNext(CbwCall::AOut, kDead, -1, -1, 0, 0); },
+         {Message("Error in WriteAnalogLine:USB device is not responding.", "")}},
+    };
+    cases.insert(cases.end(), boards.begin(), boards.end());
+    return cases;
+}
+
+using BaselineCutShortAfterItsFirstPoint = CutShortTest<CutShortRoad>;
+
+TEST_P(BaselineCutShortAfterItsFirstPoint, IsGone) { CheckTheBaselineIsGone(); }
+
+INSTANTIATE_TEST_SUITE_P(Ends, BaselineCutShortAfterItsFirstPoint, testing::ValuesIn(Cases()),
+                         &CaseName<CutShortRoad>);
+
+}  // namespace
