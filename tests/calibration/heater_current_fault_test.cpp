@@ -16,7 +16,6 @@ class HeaterCurrentRoad : public CalibrationRig {
         TickUntil([state] { return gTestState == state; }, 600);
         ASSERT_EQ(gTestState, state);
     }
-    void RunUntilDone(const std::function<bool()>& done, int seconds) { TickUntil(done, seconds); }
 };
 
 using HeaterCurrentFault = HeaterCurrent::FaultTest<HeaterCurrentRoad>;

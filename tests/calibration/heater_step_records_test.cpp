@@ -23,7 +23,6 @@ class HeaterStepRecordsRoad : public HeaterStepRig {
         Press(step);
         ASSERT_LE(TickUntil(heating, 6), 5) << "the step heats";
     }
-    void RunUntilDone(const std::function<bool()>& done, int seconds) { TickUntil(done, seconds); }
     void EnterTheMeterReading(Step step) {
         const int entry = HeaterSteps::Button(step);
         Type(entry, step == Step::Voltage ? TrueVolts() : TrueAmps());

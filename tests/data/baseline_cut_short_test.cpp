@@ -8,10 +8,8 @@
 #include <functional>
 #include <vector>
 
-#include "core/data_services.h"
-#include "data/test_data_services.h"
 #include "instrument/daq/mcc/cbw_faults.h"
-#include "tests/sequencer/simulated_test_rig.h"
+#include "tests/data/data_file_rig.h"
 
 namespace {
 
@@ -20,7 +18,7 @@ using namespace BaselineCutShort;
 constexpr int kDead = DEVNOTRESPONDING;
 constexpr int kStagePulseLine = 3;  // switches the heater power stage on
 
-class CutShortRoad : public SimulatedTestRig {
+class CutShortRoad : public DataFileRig {
   public:
     void StartABaseline(const QString& name) {
         gbBaseLineTest = true;
@@ -31,17 +29,6 @@ class CutShortRoad : public SimulatedTestRig {
         for (int i = 0; i < window_.ListCount(MainCtl::BaseLineCombo); ++i)
             if (window_.ListItem(MainCtl::BaseLineCombo, i) == name) return true;
         return false;
-    }
-    void RunUntilDone(const std::function<bool()>& done, int seconds) { TickUntil(done, seconds); }
-
-  protected:
-    void SetUp() override {
-        SimulatedTestRig::SetUp();
-        SetTestDataServices(&TheDataFileServices());
-    }
-    void TearDown() override {
-        SetTestDataServices(nullptr);
-        SimulatedTestRig::TearDown();
     }
 
   private:

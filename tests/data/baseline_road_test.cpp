@@ -7,29 +7,17 @@
 #include <cmath>
 #include <functional>
 
-#include "core/data_services.h"
 #include "core/folders.h"
 #include "core/system_file.h"
-#include "data/test_data_services.h"
 #include "instrument/daq/acquisition_timer.h"
 #include "platform/profile.h"
 #include "sequencer/results.h"
 #include "sequencer/sequencer_globals.h"
-#include "tests/sequencer/simulated_test_rig.h"
+#include "tests/data/data_file_rig.h"
 
 namespace {
 
-class BaselineRoad : public SimulatedTestRig {
-  protected:
-    void SetUp() override {
-        SimulatedTestRig::SetUp();
-        SetTestDataServices(&TheDataFileServices());
-    }
-    void TearDown() override {
-        SetTestDataServices(nullptr);
-        SimulatedTestRig::TearDown();
-    }
-};
+using BaselineRoad = DataFileRig;
 
 TEST_F(BaselineRoad, ASampleMeasuredAgainstTheBaselineFileReportsItsOwnResistance) {
     Sim::Instrument& sim = Sim::TheInstrument();

@@ -7,29 +7,22 @@
 // expansion besides the sample, as the program's correction expects.
 #include <gtest/gtest.h>
 
-#include "core/data_services.h"
 #include "core/folders.h"
 #include "data/surface_eval.h"
-#include "data/test_data_services.h"
 #include "platform/profile.h"
 #include "platform/text_file.h"
 #include "sequencer/sequencer_globals.h"
-#include "tests/sequencer/simulated_test_rig.h"
+#include "tests/data/data_file_rig.h"
 #include "tests/support/samples_after_baseline.h"
 #include "tests/support/served_calibrator.h"
 
 namespace {
 
-class DefaultSimulator : public SimulatedTestRig {
+class DefaultSimulator : public DataFileRig {
   protected:
     void SetUp() override {
-        SimulatedTestRig::SetUp();
-        SetTestDataServices(&TheDataFileServices());
+        DataFileRig::SetUp();
         ASSERT_TRUE(calibrator_.served) << "the default calibrator is served";
-    }
-    void TearDown() override {
-        SetTestDataServices(nullptr);
-        SimulatedTestRig::TearDown();
     }
 
     ServedCalibrator calibrator_;

@@ -5,25 +5,19 @@
 #include <gtest/gtest.h>
 
 #include "data/macro_file.h"
-#include "data/test_data_services.h"
+#include "tests/data/data_file_rig.h"
 #include "tests/pdf/pdf_test_support.h"
-#include "tests/sequencer/simulated_test_rig.h"
 
 namespace {
 
 using EndOfTest::Kind;
 
-class EndOfTestRoad : public SimulatedTestRig {
+class EndOfTestRoad : public DataFileRig {
   protected:
     void SetUp() override {
-        SimulatedTestRig::SetUp();
-        SetTestDataServices(&TheDataFileServices());
+        DataFileRig::SetUp();
         InstallFonts(root_.appDir());
         WriteBytes(gsCommonDataPath + "Logosml.jpg", ReadBytes(ResourceFile("Logosml.jpg")));
-    }
-    void TearDown() override {
-        SetTestDataServices(nullptr);
-        SimulatedTestRig::TearDown();
     }
 
   public:
@@ -65,7 +59,6 @@ class EndOfTestRoad : public SimulatedTestRig {
         }
         PressStart();
     }
-    void RunUntilDone(const std::function<bool()>& done, int seconds) { TickUntil(done, seconds); }
 };
 
 using EndOfTestWindows = EndOfTest::WindowsTest<EndOfTestRoad>;

@@ -4,29 +4,22 @@
 
 #include <QFileInfo>
 
-#include "core/data_services.h"
 #include "core/globals.h"
-#include "data/test_data_services.h"
 #include "platform/profile.h"
+#include "tests/data/data_file_rig.h"
 #include "tests/pdf/pdf_test_support.h"
-#include "tests/sequencer/simulated_test_rig.h"
 
 namespace {
 
-class FinishedTestFiles : public SimulatedTestRig {
+class FinishedTestFiles : public DataFileRig {
   protected:
     void SetUp() override {
-        SimulatedTestRig::SetUp();
-        SetTestDataServices(&TheDataFileServices());
+        DataFileRig::SetUp();
         SysParams[kSp_PDFdataWrite] = 1.0;
         // The pressure the operator set; the macro the test leaves behind records it.
         window_.SetText(MainCtl::ContactPress, "30");
         InstallFonts(root_.appDir());
         WriteBytes(gsCommonDataPath + "Logosml.jpg", ReadBytes(ResourceFile("Logosml.jpg")));
-    }
-    void TearDown() override {
-        SetTestDataServices(nullptr);
-        SimulatedTestRig::TearDown();
     }
 };
 

@@ -11,17 +11,15 @@
 #include <functional>
 #include <vector>
 
-#include "core/data_services.h"
 #include "core/folders.h"
-#include "data/test_data_services.h"
+#include "tests/data/data_file_rig.h"
 #include "tests/pdf/pdf_test_support.h"
-#include "tests/sequencer/simulated_test_rig.h"
 
 namespace {
 
 using namespace MidTestWindows;
 
-class WindowsRoad : public SimulatedTestRig {
+class WindowsRoad : public DataFileRig {
   public:
     Sim::SimChiller& Chiller() { return chiller_; }
     MainWindowServices& MainWindow() { return window_; }
@@ -40,17 +38,6 @@ class WindowsRoad : public SimulatedTestRig {
         const char* entries[] = {"50", "20", "0", "0", "0", "0"};
         for (int i = 0; i < kSp_BatchCount; ++i) SysParams[kSp_Batch + i] = QString(entries[i]);
         gbTempBatch = true;
-    }
-    void RunUntilDone(const std::function<bool()>& done, int seconds) { TickUntil(done, seconds); }
-
-  protected:
-    void SetUp() override {
-        SimulatedTestRig::SetUp();
-        SetTestDataServices(&TheDataFileServices());
-    }
-    void TearDown() override {
-        SetTestDataServices(nullptr);
-        SimulatedTestRig::TearDown();
     }
 };
 

@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "instrument/daq/mcc/cbw_backend.h"
+#include "tests/instrument/boards_passed_on.h"
 #include "tests/instrument/das_test_env.h"
 #include "tests/support/crash_end.h"
 #include "tests/support/heater_at_a_crash.h"
@@ -152,49 +153,22 @@ struct Link {
     long lineMs = 0;
     int refused = -1;
 };
-class BoardsOverALink final : public CbwBackend {
+class BoardsOverALink final : public BoardsPassedOn {
   public:
-    explicit BoardsOverALink(Link link) : boards_(CbwBackendInUse()), link_(link) { SetCbwBackend(this); }
-    ~BoardsOverALink() override { SetCbwBackend(boards_); }
+    explicit BoardsOverALink(Link link) : link_(link) {}
 
     int AOut(int boardNum, int chan, int range, unsigned short dataValue) override {
         if (chan == 0 && link_.refused == kDrive) return DEVNOTRESPONDING;
         if (chan == 0 && dataValue > 32768) SleepMs(link_.driveMs);
-        return boards_->AOut(boardNum, chan, range, dataValue);
+        return BoardsPassedOn::AOut(boardNum, chan, range, dataValue);
     }
     int DBitOut(int b, int p, int n, unsigned short v) override {
         if (n == link_.refused) return DEVNOTRESPONDING;
         if (n == 6 && v) SleepMs(link_.lineMs);
-        return boards_->DBitOut(b, p, n, v);
+        return BoardsPassedOn::DBitOut(b, p, n, v);
     }
-    int GetBoardName(int b, char* name) override { return boards_->GetBoardName(b, name); }
-    int GetConfig(int t, int b, int d, int i, int* v) override { return boards_->GetConfig(t, b, d, i, v); }
-    int SetConfig(int t, int b, int d, int i, int v) override { return boards_->SetConfig(t, b, d, i, v); }
-    HGLOBAL WinBufAlloc(int n) override { return boards_->WinBufAlloc(n); }
-    int WinBufFree(HGLOBAL h) override { return boards_->WinBufFree(h); }
-    int WinBufToArray(HGLOBAL h, unsigned short* a, int f, int n) override {
-        return boards_->WinBufToArray(h, a, f, n);
-    }
-    int AInScan(int b, int lo, int hi, int n, int* rate, int range, HGLOBAL h, int o) override {
-        return boards_->AInScan(b, lo, hi, n, rate, range, h, o);
-    }
-    int GetIOStatus(int b, short* s, int* c, int* i, int f) override {
-        return boards_->GetIOStatus(b, s, c, i, f);
-    }
-    int StopIOBackground(int b, int f) override { return boards_->StopIOBackground(b, f); }
-    int ToEngUnits(int b, int r, unsigned short d, float* v) override {
-        return boards_->ToEngUnits(b, r, d, v);
-    }
-    int FromEngUnits(int b, int r, float v, unsigned short* d) override {
-        return boards_->FromEngUnits(b, r, v, d);
-    }
-    int DConfigPort(int b, int p, int d) override { return boards_->DConfigPort(b, p, d); }
-    int DConfigBit(int b, int p, int n, int d) override { return boards_->DConfigBit(b, p, n, d); }
-    int DBitIn(int b, int p, int n, unsigned short* v) override { return boards_->DBitIn(b, p, n, v); }
-    int DIn(int b, int p, unsigned short* v) override { return boards_->DIn(b, p, v); }
 
   private:
-    CbwBackend* boards_;
     Link link_;
 };
 

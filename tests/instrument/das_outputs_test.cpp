@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "instrument/daq/heater_watch.h"
-#include "instrument/daq/mcc/cbw_backend.h"
 #include "instrument/daq/mcc/cbw_counts.h"
+#include "tests/instrument/boards_passed_on.h"
 #include "tests/instrument/das_boards.h"
 
 using namespace modDasCalls;
@@ -398,48 +398,18 @@ namespace {
 
 // What reached the board's backend of the heater's outputs: "drive <counts>" and
 // "line <n> <level>", in order.
-class HeaterWritesRecorded final : public CbwBackend {
+class HeaterWritesRecorded final : public BoardsPassedOn {
   public:
-    HeaterWritesRecorded() : boards_(CbwBackendInUse()) { SetCbwBackend(this); }
-    ~HeaterWritesRecorded() override { SetCbwBackend(boards_); }
     QStringList writes;
 
     int AOut(int b, int chan, int range, unsigned short counts) override {
         if (chan == 0) writes << QStringLiteral("drive %1").arg(counts);
-        return boards_->AOut(b, chan, range, counts);
+        return BoardsPassedOn::AOut(b, chan, range, counts);
     }
     int DBitOut(int b, int p, int n, unsigned short v) override {
         if (n == 3 || n == 4 || n == 6 || n == 7) writes << QStringLiteral("line %1 %2").arg(n).arg(v);
-        return boards_->DBitOut(b, p, n, v);
+        return BoardsPassedOn::DBitOut(b, p, n, v);
     }
-    int GetBoardName(int b, char* name) override { return boards_->GetBoardName(b, name); }
-    int GetConfig(int t, int b, int d, int i, int* v) override { return boards_->GetConfig(t, b, d, i, v); }
-    int SetConfig(int t, int b, int d, int i, int v) override { return boards_->SetConfig(t, b, d, i, v); }
-    HGLOBAL WinBufAlloc(int n) override { return boards_->WinBufAlloc(n); }
-    int WinBufFree(HGLOBAL h) override { return boards_->WinBufFree(h); }
-    int WinBufToArray(HGLOBAL h, unsigned short* a, int f, int n) override {
-        return boards_->WinBufToArray(h, a, f, n);
-    }
-    int AInScan(int b, int lo, int hi, int n, int* rate, int range, HGLOBAL h, int o) override {
-        return boards_->AInScan(b, lo, hi, n, rate, range, h, o);
-    }
-    int GetIOStatus(int b, short* s, int* c, int* i, int f) override {
-        return boards_->GetIOStatus(b, s, c, i, f);
-    }
-    int StopIOBackground(int b, int f) override { return boards_->StopIOBackground(b, f); }
-    int ToEngUnits(int b, int r, unsigned short d, float* v) override {
-        return boards_->ToEngUnits(b, r, d, v);
-    }
-    int FromEngUnits(int b, int r, float v, unsigned short* d) override {
-        return boards_->FromEngUnits(b, r, v, d);
-    }
-    int DConfigPort(int b, int p, int d) override { return boards_->DConfigPort(b, p, d); }
-    int DConfigBit(int b, int p, int n, int d) override { return boards_->DConfigBit(b, p, n, d); }
-    int DBitIn(int b, int p, int n, unsigned short* v) override { return boards_->DBitIn(b, p, n, v); }
-    int DIn(int b, int p, unsigned short* v) override { return boards_->DIn(b, p, v); }
-
-  private:
-    CbwBackend* boards_;
 };
 
 // The heater driven as a test drives it: the power stage on in its order, the heater enable,

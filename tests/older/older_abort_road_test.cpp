@@ -121,9 +121,6 @@ class OlderAbortRoad : public OlderTestRig {
         StartWithoutBaseline();
     }
 
-    static bool StageOn() { return Sim::TheInstrument().Now().stageOn; }
-    static double HeaterDrive() { return Sim::TheInstrument().Now().analogOut[0]; }
-    void RunUntilDone(const std::function<bool()>& done, int seconds) { RunUntil(done, seconds); }
     // A buffer is processed within the next two seconds (between ticks the acquisition may wait
     // for its paced restart).
     bool Ticking() {
@@ -134,11 +131,6 @@ class OlderAbortRoad : public OlderTestRig {
     // The sections of the data file the test writes into.
     static int SavedResults() {
         return QFileInfo(gsDataFilePath).isFile() ? int(Profile::SectionNames(gsDataFilePath).size()) : 0;
-    }
-    QStringList TestLogLines() const {
-        QStringList lines;
-        TextFile::ReadLines(gsLogPath + "TestLog.txt", lines);
-        return lines;
     }
 };
 

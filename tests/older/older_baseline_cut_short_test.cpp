@@ -24,7 +24,6 @@ class OlderCutShortRoad : public OlderTestRig {
         PressStart();
     }
     bool BaselineListed(const QString& name) const { return BaselineIndex(name) >= 0; }
-    void RunUntilDone(const std::function<bool()>& done, int seconds) { RunUntil(done, seconds); }
 
   protected:
     void TearDown() override {

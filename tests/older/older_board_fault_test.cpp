@@ -310,13 +310,6 @@ class OlderHeadCheckRoad : public OlderTestRig {
         Dt::TheFaults() = Dt::Faults();
         OlderTestRig::TearDown();
     }
-    void StartAPcmTest() {
-        gbPCMTest = true;
-        gPCMMeltTemp = 60;
-        gPCMMeltMinutes = 5;
-        prompt_.AllowModeless("frmResistWaitForTemp");
-        PressStart();
-    }
     // Every tick writes the port for the lamp first: the fault waits for the write that
     // switches the heaters line (bit 3) off.
     static void FailTheHeatersLineFromItsSwitchOff(int times) {
@@ -328,14 +321,6 @@ class OlderHeadCheckRoad : public OlderTestRig {
         };
     }
     static bool HeatersLineOn() { return (Sim::TheSimulatedDtModule().LastPortValue() & 8) != 0; }
-    static bool StageOn() { return Sim::TheInstrument().Now().stageOn; }
-    static double HeaterDrive() { return Sim::TheInstrument().Now().analogOut[0]; }
-    QStringList TestLogLines() const {
-        QStringList lines;
-        TextFile::ReadLines(gsLogPath + "TestLog.txt", lines);
-        return lines;
-    }
-    void RunUntilDone(const std::function<bool()>& done, int seconds) { RunUntil(done, seconds); }
 };
 
 using OlderFaultInTheHeadCheck = FaultInTheHeadCheckTest<OlderHeadCheckRoad>;

@@ -54,9 +54,6 @@ class OlderEndOfTestRoad : public OlderTestRig {
         }
         PressStart();
     }
-    void RunUntilDone(const std::function<bool()>& done, int seconds) { RunUntil(done, seconds); }
-    static bool StageOn() { return Sim::TheInstrument().Now().stageOn; }
-    static double HeaterDrive() { return Sim::TheInstrument().Now().analogOut[0]; }
 };
 
 using OlderEndOfTestWindows = EndOfTest::WindowsTest<OlderEndOfTestRoad>;

@@ -26,14 +26,6 @@ class OlderHeaterCurrentRoad : public OlderTestRig {
         RunUntil([state] { return gTestState == state; }, 600);
         ASSERT_EQ(gTestState, state);
     }
-    void RunUntilDone(const std::function<bool()>& done, int seconds) { RunUntil(done, seconds); }
-    static bool StageOn() { return Sim::TheInstrument().Now().stageOn; }
-    static double HeaterDrive() { return Sim::TheInstrument().Now().analogOut[0]; }
-    QStringList TestLogLines() const {
-        QStringList lines;
-        TextFile::ReadLines(gsLogPath + "TestLog.txt", lines);
-        return lines;
-    }
 };
 
 using OlderHeaterCurrentFault = HeaterCurrent::FaultTest<OlderHeaterCurrentRoad>;

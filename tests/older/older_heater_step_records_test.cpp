@@ -18,9 +18,6 @@ class OlderHeaterStepRecordsRoad : public OlderHeaterStepRig<> {
   public:
     static constexpr int kSecondsToTell = 10;
 
-    void RunUntilDone(const std::function<bool()>& done, int seconds) { RunUntil(done, seconds); }
-    static bool StageOn() { return Sim::TheInstrument().Now().stageOn; }
-    static double HeaterDrive() { return Sim::TheInstrument().Now().analogOut[0]; }
     void EnterTheMeterReading(Step step) {
         const int entry = HeaterSteps::Button(step);
         const auto now = Sim::TheInstrument().Now();

@@ -50,7 +50,6 @@ class OlderHeaterWatchRoad : public OlderTestRig {
     static constexpr int kSecondsToAnswer = 10;
 
     VirtualClock& Clock() { return instrument_.clock; }
-    bool RunUntilDone(const std::function<bool()>& done, int seconds) { return RunUntil(done, seconds); }
     // The module's events wait while it runs: no buffer is processed.
     void HeldBetweenTicks(const std::function<void()>& held) {
         instrument_.held = true;

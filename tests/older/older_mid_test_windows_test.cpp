@@ -45,8 +45,6 @@ class OlderWindowsRoad : public OlderTestRig {
         window_.SetValue(MainCtl::BatchCheck, 1);
         ASSERT_TRUE(gbTempBatch);
     }
-    void RunUntilDone(const std::function<bool()>& done, int seconds) { RunUntil(done, seconds); }
-    static bool StageOn() { return Sim::TheInstrument().Now().stageOn; }
 };
 
 using Window = MidTestWindows::Window<OlderWindowsRoad>;

@@ -30,7 +30,6 @@ class OlderStopAnswerRoad : public OlderTestRig {
         RunUntil([last] { return TickMark::LastReturned() && TickMark::LastReturned()->programMs != last; },
                  5);
     }
-    void RunUntilDone(const std::function<bool()>& done, int seconds) { RunUntil(done, seconds); }
     void Choose(Series s) {
         if (s == Series::Baseline) {
             window_.SetValue(MainCtl::BaseLineCheckBox, 1);
@@ -41,19 +40,12 @@ class OlderStopAnswerRoad : public OlderTestRig {
         window_.SetValue(MainCtl::BatchCheck, 1);  // the operator ticks the batch box
         ASSERT_TRUE(s == Series::PressureBatch ? gbPressBatch : gbTempBatch);
     }
-    static bool StageOn() { return Sim::TheInstrument().Now().stageOn; }
-    static double HeaterDrive() { return Sim::TheInstrument().Now().analogOut[0]; }
     // The sections of the data file the test writes into.
     static int Saved() {
         return QFileInfo(gsDataFilePath).isFile() ? int(Profile::SectionNames(gsDataFilePath).size()) : 0;
     }
     static double SavedRa(int i) {
         return Vb::Val(Profile::GetString(gsDataFilePath, "Test #" + QString::number(i + 1), "RA"));
-    }
-    QStringList TestLogLines() const {
-        QStringList lines;
-        TextFile::ReadLines(gsLogPath + "TestLog.txt", lines);
-        return lines;
     }
 };
 

@@ -116,6 +116,29 @@ class OlderTestRig : public ::testing::Test {
         window_.OperatorEvent(MainCtl::DataFileCombo, CtlEvent::LostFocus);
     }
 
+  public:
+    // What the test bodies both programs share ask of a rig (tests/support/*): the program run
+    // until done() holds or the seconds have passed (whether it held), the instrument's power
+    // stage and heater drive, the test log's lines.
+    bool RunUntilDone(const std::function<bool()>& done, int seconds) { return RunUntil(done, seconds); }
+    static bool StageOn() { return Sim::TheInstrument().Now().stageOn; }
+    static double HeaterDrive() { return Sim::TheInstrument().Now().analogOut[0]; }
+    QStringList TestLogLines() const {
+        QStringList lines;
+        TextFile::ReadLines(gsLogPath + "TestLog.txt", lines);
+        return lines;
+    }
+
+  protected:
+    // A PCM test (melt temperature 60 °C, five minutes of bake), started.
+    void StartAPcmTest() {
+        gbPCMTest = true;
+        gPCMMeltTemp = 60;
+        gPCMMeltMinutes = 5;
+        prompt_.AllowModeless("frmResistWaitForTemp");
+        PressStart();
+    }
+
     // The operator presses Start; without a baseline chosen they confirm the warning.
     void PressStart() {
         if (!gbBaseLineTest && window_.ListIndex(MainCtl::BaseLineCombo) <= 0)

@@ -32,12 +32,7 @@ class AbortRoad : public SimulatedTestRig {
     // A PCM test (melt temperature 60 °C, five minutes of bake) up to the last tick of its
     // bake: the next tick ends it.
     void ReachTheLastTickOfTheBake() {
-        SysParams[kSp_SampleTemp] = 50.0;
-        gbPCMTest = true;
-        gPCMMeltTemp = 60;
-        gPCMMeltMinutes = 5;
-        prompt_.AllowModeless("frmResistWaitForTemp");
-        PressStart();
+        StartAPcmTest();
         TickUntil([] { return gPCMBakeDeadline != 0 && modUtils::TimeLeft(gPCMBakeDeadline) < 0; }, 3600);
         ASSERT_TRUE(gbPCMBaking);
         ASSERT_EQ(gTestState, 2);
@@ -134,7 +129,6 @@ class AbortRoad : public SimulatedTestRig {
         Sim::TheInstrument().SetCoolantTemp(chiller_.Now().bathTemp + kelvin);
     }
 
-    void RunUntilDone(const std::function<bool()>& done, int seconds) { TickUntil(done, seconds); }
     static bool Ticking() { return TheAcquisitionTimer().Enabled(); }
     int SavedResults() const { return int(data_.results.size() + data_.baseline.size()); }
     using SimulatedTestRig::TestLogLines;

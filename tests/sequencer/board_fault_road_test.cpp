@@ -157,20 +157,11 @@ class HeadCheckRoad : public SimulatedTestRig {
     static constexpr bool kDeadLineHoldsTheStage = false;
     static QString HeatersLineFault() { return QStringLiteral("Error from cbDBitOut, SetDoutLine"); }
 
-    void StartAPcmTest() {
-        SysParams[kSp_SampleTemp] = 50.0;
-        gbPCMTest = true;
-        gPCMMeltTemp = 60;
-        gPCMMeltMinutes = 5;
-        prompt_.AllowModeless("frmResistWaitForTemp");
-        PressStart();
-    }
     // The start's tick writes no other value to the line before the head check's.
     static void FailTheHeatersLineFromItsSwitchOff(int times) {
         CbwFaults::FailNext(CbwCall::DBitOut, kDead, times, -1, 0, Sim::kHeatersLine);
     }
     static bool HeatersLineOn() { return Sim::TheInstrument().AuxLineLevel(Sim::kHeatersLine); }
-    void RunUntilDone(const std::function<bool()>& done, int seconds) { TickUntil(done, seconds); }
 
   private:
     ScopedCbwFaults faults_;

@@ -114,6 +114,24 @@ class SimulatedTestRig : public SequencerTest {
         return ticks;
     }
 
+    // What the test bodies both programs share ask of a rig (tests/support/*): the program run
+    // until done() holds between two ticks or the seconds have passed; whether it held.
+    bool RunUntilDone(const std::function<bool()>& done, int seconds) {
+        TickUntil(done, seconds);
+        return done();
+    }
+
+    // A PCM test (melt temperature 60 °C, five minutes of bake) at a sample temperature of
+    // 50 °C, started.
+    void StartAPcmTest() {
+        SysParams[kSp_SampleTemp] = 50.0;
+        gbPCMTest = true;
+        gPCMMeltTemp = 60;
+        gPCMMeltMinutes = 5;
+        prompt_.AllowModeless("frmResistWaitForTemp");
+        PressStart();
+    }
+
     // The operator presses Start; without a baseline chosen they confirm the warning.
     void PressStart() {
         if (!gbBaseLineTest && window_.ListIndex(MainCtl::BaseLineCombo) <= 0)

@@ -15,7 +15,6 @@ class StopAnswerRoad : public SimulatedTestRig {
   public:
     VirtualClock& Clock() { return boards_.clock; }
     void NextTick() { Tick(); }
-    void RunUntilDone(const std::function<bool()>& done, int seconds) { TickUntil(done, seconds); }
     void Choose(Series s) {
         if (s == Series::Baseline) {
             gbBaseLineTest = true;
