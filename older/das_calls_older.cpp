@@ -218,8 +218,8 @@ void HeaterSafeState() {
     gDoutCache[4] = true;
     gbHeatersOn = false;
     // A port that refuses keeps whatever last reached it.
-    gbSwitchOffRefused = !PutPort(m.DOUT, SafePort(PortValue())) &&
-                         (!gPortOnBoard || (*gPortOnBoard & kHeaterLineBits) != 0);
+    gbSwitchOffRefused =
+        !PutPort(m.DOUT, SafePort(PortValue())) && (!gPortOnBoard || (*gPortOnBoard & kHeaterLineBits) != 0);
 }
 
 bool HeaterSafeStateAtCrash() {
