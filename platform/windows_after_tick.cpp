@@ -17,23 +17,48 @@ struct KeptWindow {
     int style = 0;
     QString title;
     QVariantMap args;
-    bool operator==(const KeptWindow&) const = default;
+    int collector = 0;  // the CollectedMessages (its depth) that holds it back; 0: none
+    bool operator==(const KeptWindow& o) const {
+        return form == o.form && text == o.text && style == o.style && title == o.title && args == o.args;
+    }
 };
 
 std::deque<KeptWindow> gKept;
 std::vector<KeptWindow> gShowing;  // shown and not yet answered, nested
 bool gPosted = false;              // a showing is posted to the event loop
 int gKeepingScopes = 0;            // MessagesAfterTick alive: every OK-only message is kept
+int gCollectingScopes = 0;         // CollectedMessages alive: what only tells is collected
 
 void ResetWindowsAfterTick() {
     gKept.clear();
     gShowing.clear();
     gPosted = false;
     gKeepingScopes = 0;
+    gCollectingScopes = 0;
 }
-[[maybe_unused]] const bool kStartValues = RegisterGlobals(&ResetWindowsAfterTick);
+
+// The form that shows a message and its title, and asks nothing.
+const QString kGeneralMessage = QStringLiteral("frmGeneralMessage");
+
+// A window that only tells: an OK-only message box, or the general message form.
+bool OnlyTells(const KeptWindow& w) {
+    return w.form ? w.text == kGeneralMessage : (w.style & Vb::kButtonMask) == Vb::vbOKOnly;
+}
+QString TextOf(const KeptWindow& w) {
+    return w.form ? w.args.value(QStringLiteral("message")).toString() : w.text;
+}
 
 void Post();
+
+// Collected when a CollectedMessages lives and the window only tells: kept in its turn among
+// the windows kept, and held back while the scope lives.
+bool Collected(KeptWindow w) {
+    if (gCollectingScopes == 0 || !OnlyTells(w)) return false;
+    w.collector = gCollectingScopes;
+    gKept.push_back(w);
+    return true;
+}
+[[maybe_unused]] const bool kStartValues = RegisterGlobals(&ResetWindowsAfterTick);
 
 void Show(const KeptWindow& w) {
     gShowing.push_back(w);
@@ -63,12 +88,17 @@ void Post() {
 // A kept window shows now only where nothing is under way that it would hold or come before:
 // no tick (its steps and checks would wait for the operator), no series saving, no window
 // asked earlier still waiting or showing.
-bool MayShowNow() { return !TickMark::InTick() && gKeepingScopes == 0 && gShowing.empty(); }
+bool MayShowNow() {
+    return !TickMark::InTick() && gKeepingScopes == 0 && gCollectingScopes == 0 && gShowing.empty();
+}
+
+bool KeptOrShowing(const KeptWindow& w) {
+    return std::find(gKept.begin(), gKept.end(), w) != gKept.end() ||
+           std::find(gShowing.begin(), gShowing.end(), w) != gShowing.end();
+}
 
 void Ask(const KeptWindow& w) {
-    if (std::find(gKept.begin(), gKept.end(), w) != gKept.end() ||
-        std::find(gShowing.begin(), gShowing.end(), w) != gShowing.end())
-        return;
+    if (KeptOrShowing(w) || Collected(w)) return;
     if (MayShowNow() && gKept.empty()) return Show(w);
     // Behind windows kept already, so the operator reads them one at a time in the order they
     // came.
@@ -76,8 +106,9 @@ void Ask(const KeptWindow& w) {
     Post();
 }
 
-// The port while MessagesAfterTick lives: an OK-only message box is kept, everything else goes
-// to the port outside as it was asked.
+// The port while MessagesAfterTick or CollectedMessages lives: an OK-only message box is kept
+// (or collected) and answered OK, the general message form collected; everything else goes to
+// the port outside as it was asked.
 class KeepingPort : public PromptPort {
   public:
     explicit KeepingPort(PromptPort& outer) : outer_(outer) {}
@@ -90,6 +121,11 @@ class KeepingPort : public PromptPort {
         return outer_.InputBox(p, title, defaultText);
     }
     QVariant ShowForm(const QString& formName, const QVariantMap& args) override {
+        const KeptWindow form{true, formName, 0, QString(), args};
+        if (OnlyTells(form) && gCollectingScopes > 0) {
+            Ask(form);
+            return QVariant();
+        }
         return outer_.ShowForm(formName, args);
     }
     void ShowModeless(const QString& formName, const QVariantMap& args) override {
@@ -138,4 +174,28 @@ MessagesAfterTick::~MessagesAfterTick() {
     delete keeping_;
     if (gKeepingScopes > 0) --gKeepingScopes;
     Post();
+}
+
+CollectedMessages::CollectedMessages()
+    : outer_(&prompt()), collecting_(new KeepingPort(prompt())), depth_(++gCollectingScopes) {
+    SetPromptPort(collecting_);
+}
+
+CollectedMessages::~CollectedMessages() {
+    if (&prompt() == collecting_) SetPromptPort(outer_);
+    delete collecting_;
+    // What it held back is shown in its turn (an outer scope holds it on), from the event loop,
+    // never from here: a scope may end as the program unwinds.
+    for (KeptWindow& w : gKept)
+        if (w.collector == depth_) w.collector = depth_ - 1;
+    if (gCollectingScopes > 0) --gCollectingScopes;
+    Post();
+}
+
+QStringList CollectedMessages::Take() {
+    QStringList texts;
+    for (const KeptWindow& w : gKept)
+        if (w.collector == depth_) texts << TextOf(w);
+    std::erase_if(gKept, [this](const KeptWindow& w) { return w.collector == depth_; });
+    return texts;
 }

@@ -8,6 +8,7 @@
 // it shows at once. What it hands back is not waited for. A window already kept or showing is
 // not kept again: a write that fails at every result is told once at a time.
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 class PromptPort;
@@ -38,4 +39,25 @@ class MessagesAfterTick {
   private:
     PromptPort* outer_;
     PromptPort* keeping_;
+};
+
+// While one lives, a window that only tells (an OK-only message box, shown now or after the
+// tick, or the general message form) is collected instead of shown: what a series meets on its
+// way to its next step is told in the one window that says the series has ended, when the step
+// could not start (Take). What was not taken is kept as the scope ends, to show once the tick
+// has returned, as it was asked and in the order asked.
+class CollectedMessages {
+  public:
+    CollectedMessages();
+    ~CollectedMessages();
+    CollectedMessages(const CollectedMessages&) = delete;
+    CollectedMessages& operator=(const CollectedMessages&) = delete;
+
+    // The texts collected so far, in the order asked; they are not shown.
+    QStringList Take();
+
+  private:
+    PromptPort* outer_;
+    PromptPort* collecting_;
+    int depth_;  // of the scopes alive, this one's
 };

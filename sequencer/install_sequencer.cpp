@@ -11,6 +11,7 @@
 #include "sequencer/sequencer_globals.h"
 #include "sequencer/state_machine.h"
 #include "sequencer/termination.h"
+#include "sequencer/test_finish.h"
 
 namespace {
 
@@ -32,9 +33,11 @@ modFileUtils::TestLogValues RunningTestValues() {
 }
 
 // A running test or calibration step, or a repeating test waiting for its next loop, ends;
-// the ready state and an idle Calibration tab have nothing to end.
+// the ready state and an idle Calibration tab have nothing to end. A measurement whose
+// averaging is complete is saved first, the heater safe.
 void EndRunningTestForFault() {
     if (gbCalib ? gCalibState == 10 : gTestState == -2 && !modUtils::SeriesWaits()) return;
+    if (!gbCalib) modControl::KeepFinishedMeasurement();
     modUtils::EndTestPending();
 }
 

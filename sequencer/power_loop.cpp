@@ -65,10 +65,16 @@ void StoreLoop(const PowerLaw::Loop& loop) {
     gPowerLoop.linearLogged = loop.linearLogged;
 }
 
+}  // namespace
+
+float BaselineStartPower() { return gbSecondModel ? 500 : PowerLaw::kStartPower; }
+
+namespace {
+
 // Starting power of state 1.
 void StartingPower(PowerLaw::Loop& loop) {
     if (gbBaseLineTest) {
-        loop.powerCmd = gbSecondModel ? 500 : PowerLaw::kStartPower;
+        loop.powerCmd = BaselineStartPower();
     } else if ((loop.tslope >= PowerLaw::kLinearBelow && modUtils::FirstBatchStep()) || gbPCMTest) {
         loop.integral = 0;
         loop.linearControl = false;

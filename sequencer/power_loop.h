@@ -11,6 +11,8 @@ void PwrAdjPID(bool initialise);
 bool PowerLoopKeptTest();
 // The highest power the heater may take in this tick, W.
 float MaxHeaterPower(bool linearControl);
+// Power of a baseline test's first point, W.
+float BaselineStartPower();
 // Starting power of a batch step, W.
 float BatchInitPower();
 // First current command for a power, A (0 after a reported error).

@@ -1,6 +1,7 @@
 #include "sequencer/results.h"
 
 #include <exception>
+#include <optional>
 
 #include "core/data_services.h"
 #include "core/globals.h"
@@ -11,6 +12,7 @@
 #include "instrument/chiller/chiller_control.h"
 #include "instrument/pressure/contact_pressure.h"
 #include "platform/errors.h"
+#include "platform/global_state.h"
 #include "platform/prompt.h"
 #include "platform/vb_format.h"
 #include "sequencer/result_math.h"
@@ -62,6 +64,28 @@ float CalcFinalR(bool storeRA) {
 }
 
 QString GetCalcRestimates() { return gCalcRestimates; }
+
+namespace {
+std::optional<ReadingsOfTheLastTick::Readings> gLastTickReadings;
+void ResetLastTickReadings() { gLastTickReadings.reset(); }
+// The reset above is the one place that states the start value; it is given at load.
+[[maybe_unused]] const bool kLastTickStart = RegisterGlobals(&ResetLastTickReadings);
+
+ReadingsOfTheLastTick::Readings ReadingsNow() { return {gReadings, gVIReadings, gPowerReadings}; }
+void UseReadings(const ReadingsOfTheLastTick::Readings& r) {
+    gReadings = r.temperatures;
+    gVIReadings = r.heater;
+    gPowerReadings = r.power;
+}
+}  // namespace
+
+void NoteReadingsOfTheTick() { gLastTickReadings = ReadingsNow(); }
+
+ReadingsOfTheLastTick::ReadingsOfTheLastTick() : own_(ReadingsNow()) {
+    if (gLastTickReadings) UseReadings(*gLastTickReadings);
+}
+
+ReadingsOfTheLastTick::~ReadingsOfTheLastTick() { UseReadings(own_); }
 
 QString GetSampleTempText(short tenths, bool storeRA, bool log) {
     if (gbBaseLineTest) return QString();

@@ -2,6 +2,7 @@
 // Results and their texts: R, RA, the mid-sample temperature, the accuracy estimate
 // and the apparent conductivity of the test, with the texts they are shown with.
 #include <QString>
+#include <array>
 
 namespace modControl {
 // R in K/W from the stage row (0 after an error, which is reported); with storeRA
@@ -14,6 +15,28 @@ float InterfaceRTerm();
 bool LowRFinish();
 // Estimated mid-sample temperature, "#.0" with tenths else "#"; empty in a baseline test.
 QString GetSampleTempText(short tenths, bool storeRA, bool log);
+
+// The readings a result is taken from (gReadings, gVIReadings, gPowerReadings), noted as each
+// tick's state machine ends: a measurement kept through a fault in the tick that would have
+// finished it is the averaging's, not that faulty tick's.
+void NoteReadingsOfTheTick();
+// While one lives, the readings are those the last tick noted; the tick's own come back after.
+class ReadingsOfTheLastTick {
+  public:
+    ReadingsOfTheLastTick();
+    ~ReadingsOfTheLastTick();
+    ReadingsOfTheLastTick(const ReadingsOfTheLastTick&) = delete;
+    ReadingsOfTheLastTick& operator=(const ReadingsOfTheLastTick&) = delete;
+
+    struct Readings {
+        std::array<std::array<float, 6>, 4> temperatures;
+        std::array<std::array<float, 6>, 3> heater;
+        std::array<float, 7> power;
+    };
+
+  private:
+    Readings own_;
+};
 }  // namespace modControl
 
 namespace modUtils {

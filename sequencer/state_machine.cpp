@@ -323,6 +323,7 @@ void GateControl() {
         // left for the Calibration tab: nothing of the test runs in this tick.
         if (gbCalib || (state != -2 && gTestState == -2)) return;
         Dispatch();
+        NoteReadingsOfTheTick();
     } catch (const ProgramEnded&) {
         throw;
     } catch (const std::exception& e) {

@@ -1,6 +1,7 @@
 #include "sequencer/test_finish.h"
 
 #include <QFile>
+#include <QStringList>
 #include <optional>
 #include <utility>
 
@@ -11,9 +12,11 @@
 #include "core/main_window.h"
 #include "core/settings_file.h"
 #include "core/sound.h"
+#include "core/system_file.h"
 #include "core/test_log.h"
 #include "core/utils.h"
 #include "instrument/ambient/ambient_sensor.h"
+#include "instrument/daq/das_calls.h"
 #include "instrument/pressure/contact_pressure.h"
 #include "platform/global_state.h"
 #include "platform/program_end.h"
@@ -72,18 +75,103 @@ bool ResumeHeating(float driven, bool stillSetUp) {
     return gTestState != -2;
 }
 
-// Saves the result; False when the save failed (the test has then been ended). A series that
-// goes on heating after it tells what the save met once the tick has returned, so its ticks go on.
-bool SaveOrEnd(short context, bool seriesGoesOn = false) {
+bool gFinishing = false;        // a finish is under way: it saves its measurement itself
+bool gMoistureChecked = false;  // the finish under way has made its moisture check
+void ResetFinishState() { gFinishing = gMoistureChecked = false; }
+// The reset above is the one place that states the start values; they are given at load.
+[[maybe_unused]] const bool kFinishStart = RegisterGlobals(&ResetFinishState);
+
+// The finish's moisture check ends the program when it finds water: it comes once the result
+// is saved, so nothing finished is lost with it.
+void CheckMoistureOnce() {
+    if (std::exchange(gMoistureChecked, true)) return;
+    modUtils::MoistureCheck();
+}
+
+// Saves the result; False when the save failed (the test has then been ended). Nothing the
+// save meets is shown before the whole result (data file, report, spreadsheet) is written: it
+// is told once the tick has returned, and a series that goes on heating goes on meanwhile.
+bool SaveOrEnd(short context) {
     bool saved = false;
     {
-        std::optional<MessagesAfterTick> later;
-        if (seriesGoesOn) later.emplace();
+        const MessagesAfterTick later;
         saved = testDataSvc().WriteDataToFile(true);
     }
+    CheckMoistureOnce();
     if (saved) return true;
     DataSaveFailMsg(context);
     return false;
+}
+
+// Where a series stands as its next step or point fails to start: the one that was saved, of
+// how many.
+struct SeriesPlace {
+    bool baseline = false;
+    int done = 0;
+    int count = 0;
+};
+
+// The usable batch entries before `index`.
+int BatchStepsBefore(short index) {
+    int steps = 0;
+    short previous = 0;
+    while (modUtils::PreviousBatchStep(index, previous)) {
+        ++steps;
+        index = previous;
+    }
+    return steps;
+}
+
+SeriesPlace BatchPlace() {
+    return {false, BatchStepsBefore(gBatchIndex) + 1, BatchStepsBefore(short(kSp_BatchCount))};
+}
+
+// The power point after one of `power` W: 0.6 of it, at least kBaselineMinDrop lower; below
+// kBaselineLastPower the series has ended.
+float NextBaselinePower(float power) {
+    float next = kBaselinePowerStep * power;
+    if (power - next < kBaselineMinDrop) next = power - kBaselineMinDrop;
+    return next;
+}
+
+// The point of `power` W among the baseline's points, from its starting power down.
+SeriesPlace BaselinePlace(float power) {
+    SeriesPlace place{true, 1, 0};
+    for (float p = BaselineStartPower(); p > power + 0.5f; p = float(Vb::RoundHalfEven(NextBaselinePower(p))))
+        ++place.done;
+    place.count = place.done;
+    for (float p = NextBaselinePower(power); p >= kBaselineLastPower;
+         p = NextBaselinePower(float(Vb::RoundHalfEven(p))))
+        ++place.count;
+    return place;
+}
+
+// The series ended where its next step or point was to start: one window says so, with what
+// failed on the way (the outputs the board refuses, the messages met).
+void TellSeriesEnded(const SeriesPlace& place, CollectedMessages& met) {
+    const QString k = QString::number(place.done);
+    const QString n = QString::number(place.count);
+    const QString following = QString::number(place.done + 1);
+    QString text;
+    if (place.baseline) {
+        text = "The baseline test ended after power point " + k + " of " + n +
+               ": the baseline was not completed and is not kept.";
+    } else {
+        const QString rest = place.count - place.done > 1 ? "steps " + following + " to " + n + " were"
+                                                          : "step " + following + " was";
+        text = "The batch test ended after step " + k + " of " + n + ": step " + k + " is saved, " + rest +
+               " not measured.";
+    }
+    Log(modFileUtils::kTl_Elapsed, text);
+    text += "\r\n" + QString(place.baseline ? "Power point " : "Step ") + following + " could not start";
+    const QStringList refusing = modDasCalls::RefusingOutputs();
+    if (!refusing.isEmpty())
+        text += ": the data-acquisition board refuses the writes of " + refusing.join(QStringLiteral(", "));
+    text += ".";
+    for (const QString& told : met.Take()) text += "\r\n" + told;
+    MsgBoxAfterTick(
+        text, Vb::vbExclamation,
+        place.baseline ? QStringLiteral("Baseline Test Ended") : QStringLiteral("Batch Test Ended"));
 }
 
 // The hardware refused the next step: the test ends as finished, the step's data kept.
@@ -111,7 +199,14 @@ bool BatchStepDone(float driven, bool last) {
 
     short next = 0;
     if (last || !modUtils::NextBatchStep(next, false, true)) return false;
-    if (!SaveOrEnd(1, true)) return true;
+    if (!SaveOrEnd(1)) return true;
+    // What the next step meets as it starts is told with the batch's end, should it end here.
+    const SeriesPlace place = BatchPlace();
+    CollectedMessages met;
+    const auto ended = [&place, &met](bool goesOn) {
+        TellSeriesEnded(place, met);
+        return goesOn;
+    };
     MainWindowServices& w = frmMainSvc();
     gTestState = -1;
     Log(modFileUtils::kTl_StateChange, QStringLiteral("FinishCurrentTest: "));
@@ -125,22 +220,22 @@ bool BatchStepDone(float driven, bool last) {
     if (gbPressBatch) {
         modUtils::SetContactPressure(0);
         modUtils::Delay(4.5f);
-        if (!PrepareBatchStepHardware()) return BatchStepRefused();
+        if (!PrepareBatchStepHardware()) return ended(BatchStepRefused());
         // The finished step's test time is still past 120 s this tick: heating goes on
         // at the new pressure with the power loop's state kept. A step that bakes again
         // starts from -1.
         if (!gbPCMBaking) SetForState23(true, 2);
     } else {
         SetTempComd();
-        if (gTestState == -2) return true;
-        if (!PrepareBatchStepHardware()) return BatchStepRefused();
+        if (gTestState == -2) return ended(true);
+        if (!PrepareBatchStepHardware()) return ended(BatchStepRefused());
         AchieveSampleTemp();
-        if (gTestState == -2) return true;
+        if (gTestState == -2) return ended(true);
     }
     // Still the step set up above: the batch, at the step, in a state its start leads to.
     const bool stillSetUp =
         (gbPressBatch || gbTempBatch) && gBatchIndex == next && (gTestState == -1 || gTestState == 2);
-    if (!ResumeHeating(driven, stillSetUp)) return BatchStepRefused();
+    if (!ResumeHeating(driven, stillSetUp)) return ended(BatchStepRefused());
     Log(modFileUtils::kTl_TestStart, gBatchText);
     return true;
 }
@@ -156,17 +251,21 @@ bool BaselinePointDone(bool& save, float driven) {
         ForgetAbortedBaselineName();
         return false;
     }
-    float next = kBaselinePowerStep * gPowerCmd;
-    if (gPowerCmd - next < kBaselineMinDrop) next = gPowerCmd - kBaselineMinDrop;
+    const float next = NextBaselinePower(gPowerCmd);
     if (next >= kBaselineLastPower) {
-        if (!SaveOrEnd(2, true)) return true;
+        if (!SaveOrEnd(2)) return true;
         gUnfinishedBaseline = {gsDataFilePath, testDataSvc().GetBLCheckFileName()};
         if (!modUtils::InternalResistanceCheck()) return false;
+        // What the next point meets as it starts is told with the baseline's end, should it end here.
+        const SeriesPlace place = BaselinePlace(gPowerCmd);
+        CollectedMessages met;
         Log(modFileUtils::kTl_Elapsed, "Baseline Test Power set to: " + Vb::Format(next, "#") + " W ");
         gPowerCmd = float(Vb::RoundHalfEven(next));
         SetForState23(true, 3);
         modUtils::ElapsedTime(true);
-        return ResumeHeating(driven, gbBaseLineTest && gTestState == 3);
+        if (ResumeHeating(driven, gbBaseLineTest && gTestState == 3)) return true;
+        TellSeriesEnded(place, met);
+        return false;
     }
     gsBaseLineFile = w.Text(MainCtl::DataFileCombo);
     modIO::ReadWriteOrvalisIni(false);
@@ -185,6 +284,7 @@ bool SaveResult() {
 
 void CommonEnd() {
     HeaterCurrentOff();
+    CheckMoistureOnce();
     if (LoopKeepsTestRunning()) return;  // the state machine schedules the next loop
     MainWindowServices& w = frmMainSvc();
     if (!gbFullOperation) w.SetValue(MainCtl::BatchCheck, 0);
@@ -203,11 +303,15 @@ void Finish(bool last) {
     // The heater is safe before anything of the finish is saved, checked or shown; a series
     // that goes on switches it on again once its step or point is saved.
     const float driven = gCurrentCmd;
+    gFinishing = true;
+    gMoistureChecked = false;
+    struct UnderWay {
+        ~UnderWay() { gFinishing = false; }
+    } underWay;
     EnterSafeState();
     UpdatePowerHistory(true);
     modUtils::ResetPressTrip();
     modUtils::ReadAmbientSensor();
-    modUtils::MoistureCheck();
     bool save = true;
     if (gbPressBatch || gbTempBatch) {
         if (BatchStepDone(driven, last)) return;
@@ -240,11 +344,14 @@ void DropUnfinishedBaseline() {
 void FinishCurrentTest() { Finish(false); }
 
 void KeepFinishedMeasurement() {
+    if (gFinishing || gTestState != 5) return;
     gLoopCount = 0;
     gContCount = 0;
     // A baseline is never left half written: cut short, it ends as aborted.
     if (gbBaseLineTest) gTestState = -5;
-    // The result is the completed averaging's; the data string's estimates go with it.
+    // The result is the completed averaging's: its readings, not those of the tick that ended
+    // it, and the data string's estimates with them.
+    const ReadingsOfTheLastTick averaging;
     CalcFinalR(false);
     Finish(true);
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "data/macro_file.h"
+#include "instrument/daq/mcc/cbw_faults.h"
 #include "tests/data/data_file_rig.h"
 #include "tests/pdf/pdf_test_support.h"
 
@@ -59,6 +60,13 @@ class EndOfTestRoad : public DataFileRig {
         }
         PressStart();
     }
+    // The heater power stage's switch-on line refuses every write from now on.
+    static void RefuseTheSwitchOn() { CbwFaults::FailNext(CbwCall::DBitOut, DEVNOTRESPONDING, -1, -1, 0, 3); }
+    static inline const QString kRefusingOutput = QStringLiteral("digital line 3 (heater power stage A)");
+    static constexpr int kBaselinePoints = 6;  // from 300 W
+
+  private:
+    ScopedCbwFaults faults_;
 };
 
 using EndOfTestWindows = EndOfTest::WindowsTest<EndOfTestRoad>;
@@ -69,5 +77,23 @@ TEST_P(EndOfTestWindows, FindTheHeaterSafeAtEverySaveAndWindow) {
 
 INSTANTIATE_TEST_SUITE_P(Faults, EndOfTestWindows, testing::ValuesIn(EndOfTest::Cases(true)),
                          &EndOfTest::CaseName);
+
+// The finished result outlives an end of the program under a window of its finish.
+using SavedBeforeTold = EndOfTest::SavedBeforeToldTest<EndOfTestRoad>;
+
+TEST_P(SavedBeforeTold, TheResultOutlivesTheEndUnderTheFinishsWindow) {
+    CheckTheResultOutlivesTheEndUnderTheFinishsWindow();
+}
+
+INSTANTIATE_TEST_SUITE_P(FinishFaults, SavedBeforeTold, testing::ValuesIn(EndOfTest::FinishCases(true)),
+                         &EndOfTest::FinishCaseName);
+
+// A batch or baseline whose next step cannot start is told ended as what it is.
+using SeriesEnd = EndOfTest::SeriesEndTest<EndOfTestRoad>;
+
+TEST_P(SeriesEnd, TheSwitchOnRefusedIsToldAsTheSeriesEnd) { CheckTheSwitchOnRefusedIsToldAsTheSeriesEnd(); }
+
+INSTANTIATE_TEST_SUITE_P(Series, SeriesEnd, testing::ValuesIn(EndOfTest::kSeriesCases),
+                         &EndOfTest::SeriesCaseName);
 
 }  // namespace

@@ -132,6 +132,11 @@ class OlderAbortRoad : public OlderTestRig {
     static int SavedResults() {
         return QFileInfo(gsDataFilePath).isFile() ? int(Profile::SectionNames(gsDataFilePath).size()) : 0;
     }
+    static QString LastDataString() {
+        const QStringList sections = Profile::SectionNames(gsDataFilePath);
+        return sections.isEmpty() ? QString()
+                                  : Profile::GetString(gsDataFilePath, sections.last(), "Data String");
+    }
 };
 
 using OlderAbortInATick = AbortInATickTest<OlderAbortRoad>;
@@ -183,6 +188,18 @@ const AbortCase<OlderAbortRoad> kCases[] = {
      .fault = [] { OverTemperature::CoreReads(160); },
      .message = "Test has been aborted!",
      .kept = true},
+    // A board fault in its finishing tick keeps the measurement too: here the module's digital
+    // port refusing every write from then on, the safe state's included.
+    {.name = "PortRefusedInTheFinishingTick",
+     .reach = [](OlderAbortRoad& r) { r.ReachTheFinishingTick(); },
+     .fault =
+         [] {
+             Dt::TheFaults().digitalOut = {Dt::kErrNotConfigured, -1};
+         },
+     .message = "Error in SetDoutLine:",
+     .heal = [] { Dt::TheFaults() = Dt::Faults(); },
+     .kept = true,
+     .stageHeld = true},
     // The batch ends with the step whose averaging is complete, kept: no further step follows.
     {.name = "CoreHotInABatchStepsFinishingTick",
      .reach = [](OlderAbortRoad& r) { r.ReachTheFirstFinishingTickOfAPressureBatch(); },

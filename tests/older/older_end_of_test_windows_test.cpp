@@ -54,6 +54,17 @@ class OlderEndOfTestRoad : public OlderTestRig {
         }
         PressStart();
     }
+    // The module's digital port, which holds the heater power stage's lines, refuses every write
+    // from now on.
+    static void RefuseTheSwitchOn() { Dt::TheFaults().digitalOut = {Dt::kErrNotConfigured, -1}; }
+    static inline const QString kRefusingOutput = QStringLiteral("the digital output port");
+    static constexpr int kBaselinePoints = 6;  // from 300 W
+
+  protected:
+    void TearDown() override {
+        Dt::TheFaults() = Dt::Faults();
+        OlderTestRig::TearDown();
+    }
 };
 
 using OlderEndOfTestWindows = EndOfTest::WindowsTest<OlderEndOfTestRoad>;
@@ -64,5 +75,26 @@ TEST_P(OlderEndOfTestWindows, FindTheHeaterSafeAtEverySaveAndWindow) {
 
 INSTANTIATE_TEST_SUITE_P(Faults, OlderEndOfTestWindows, testing::ValuesIn(EndOfTest::Cases(false)),
                          &EndOfTest::CaseName);
+
+// The finished result outlives an end of the program under a window of its finish (the older
+// models have no moisture sensor).
+using OlderSavedBeforeTold = EndOfTest::SavedBeforeToldTest<OlderEndOfTestRoad>;
+
+TEST_P(OlderSavedBeforeTold, TheResultOutlivesTheEndUnderTheFinishsWindow) {
+    CheckTheResultOutlivesTheEndUnderTheFinishsWindow();
+}
+
+INSTANTIATE_TEST_SUITE_P(FinishFaults, OlderSavedBeforeTold, testing::ValuesIn(EndOfTest::FinishCases(false)),
+                         &EndOfTest::FinishCaseName);
+
+// A batch or baseline whose next step cannot start is told ended as what it is.
+using OlderSeriesEnd = EndOfTest::SeriesEndTest<OlderEndOfTestRoad>;
+
+TEST_P(OlderSeriesEnd, TheSwitchOnRefusedIsToldAsTheSeriesEnd) {
+    CheckTheSwitchOnRefusedIsToldAsTheSeriesEnd();
+}
+
+INSTANTIATE_TEST_SUITE_P(Series, OlderSeriesEnd, testing::ValuesIn(EndOfTest::kSeriesCases),
+                         &EndOfTest::SeriesCaseName);
 
 }  // namespace

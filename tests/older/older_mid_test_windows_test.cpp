@@ -96,7 +96,8 @@ const std::vector<Window>& Windows() {
              {{ExpectedPrompt::Form, "frmGeneralMessage"}},
              Then::GoesOn,
              nullptr},
-            // Under the fixed set-point option the floor above the default set point ends the test.
+            // Under the fixed set-point option the floor above the default set point ends the test:
+            // one window tells the batch's end and why.
             {"HumidityEndsAFixedSetPointBatch",
              [](OlderWindowsRoad& t) {
                  t.TemperatureBatch("55");
@@ -105,7 +106,10 @@ const std::vector<Window>& Windows() {
              {},
              [] { return gTestState == 5; },
              [](OlderWindowsRoad& t) { t.Ambient().dewPoint = 19; },
-             {{ExpectedPrompt::Form, "frmGeneralMessage"}},
+             {{ExpectedPrompt::Message,
+               "The batch test ended after step 1 of 2: step 1 is saved, step 2 was not measured.\r\n"
+               "Step 2 could not start.\r\nThe lab-ambient humidity is limiting the minimum chiller setpoint",
+               Vb::vbExclamation, "Batch Test Ended"}},
              Then::Ended,
              nullptr},
         };

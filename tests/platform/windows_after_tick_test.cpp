@@ -162,4 +162,49 @@ TEST_F(WindowsAfterTick, APortInstalledWhileMessagesAreKeptStays) {
     SetPromptPort(&prompt_);
 }
 
+// While a series moves to its next step, what only tells (a message box that asks nothing, shown
+// now or after the tick, and the general message form) is collected: taken, it shows only in the
+// window that tells the series' end; a question is still asked, and any other form is kept in
+// its turn. What was not taken shows once the scope is over, as it was asked and in the order
+// asked, among the windows kept meanwhile.
+TEST_F(WindowsAfterTick, WhatASeriesMeetsAtItsStepChangeIsCollected) {
+    struct Ask {
+        const char* name;
+        bool taken;
+    };
+    for (const Ask& c : {Ask{"Taken", true}, Ask{"NotTaken", false}}) {
+        SCOPED_TRACE(c.name);
+        prompt_.ExpectMsgBox("Go on?", Vb::vbYes, Vb::vbYesNo, "Question");
+        QStringList taken;
+        {
+            CollectedMessages met;
+            TickAsks([&] {
+                EXPECT_EQ(MsgBox("Error from cbDBitOut, SetDoutLine", Vb::vbOKOnly, ""), Vb::vbOK);
+                ShowFormAfterTick("frmChillerSetPt", {{"SetPt", 25}});
+                EXPECT_EQ(MsgBox("Go on?", Vb::vbYesNo, "Question"), Vb::vbYes);
+                Tell("No response from the Chiller!");
+                ShowFormAfterTick("frmGeneralMessage",
+                                  {{"message", "Testing cannot proceed."}, {"title", "T"}});
+            });
+            QCoreApplication::processEvents();  // a wait of the step change shows nothing
+            if (c.taken) taken = met.Take();
+        }
+        EXPECT_EQ(&prompt(), &prompt_);
+        if (c.taken) {
+            EXPECT_EQ(taken, QStringList({"Error from cbDBitOut, SetDoutLine",
+                                          "No response from the Chiller!", "Testing cannot proceed."}));
+        } else {
+            prompt_.ExpectMsgBox("Error from cbDBitOut, SetDoutLine", Vb::vbOK, Vb::vbOKOnly, "");
+        }
+        prompt_.ExpectForm("frmChillerSetPt");
+        if (!c.taken) {
+            prompt_.ExpectMsgBox("No response from the Chiller!");
+            prompt_.ExpectForm("frmGeneralMessage");
+        }
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(prompt_.AllAnswered());
+        EXPECT_EQ(WindowsKeptFromTicks(), 0);
+    }
+}
+
 }  // namespace

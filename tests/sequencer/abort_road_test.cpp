@@ -131,6 +131,9 @@ class AbortRoad : public SimulatedTestRig {
 
     static bool Ticking() { return TheAcquisitionTimer().Enabled(); }
     int SavedResults() const { return int(data_.results.size() + data_.baseline.size()); }
+    QString LastDataString() const {
+        return data_.results.isEmpty() ? QString() : data_.results.back().dataLine;
+    }
     using SimulatedTestRig::TestLogLines;
 
   private:
@@ -220,6 +223,27 @@ const AbortCase<AbortRoad> kCases[] = {
      .reach = [](AbortRoad& r) { r.ReachTheFinishingTick(); },
      .fault = [] { OverTemperature::CoreReads(160); },
      .message = "Test has been aborted!",
+     .kept = true},
+    // Whatever else ends the test in its finishing tick keeps the measurement too: every write
+    // of the heater's lines refused from then on, the safe state's included, which cannot switch
+    // the stage off; the drive refusing the safe state's 0 and the write after it; the
+    // acquisition failing.
+    {.name = "HeaterLinesRefusedInTheFinishingTick",
+     .reach = [](AbortRoad& r) { r.ReachTheFinishingTick(); },
+     .fault = [] { CbwFaults::FailNext(CbwCall::DBitOut, DEVNOTRESPONDING, -1); },
+     .message = "Error from cbDBitOut, SetDoutLine",
+     .heal = [] { CbwFaults::Heal(CbwCall::DBitOut); },
+     .kept = true,
+     .stageHeld = true},
+    {.name = "DriveRefusedInTheFinishingTick",
+     .reach = [](AbortRoad& r) { r.ReachTheFinishingTick(); },
+     .fault = [] { CbwFaults::FailNext(CbwCall::AOut, DEVNOTRESPONDING, 1 + kOneWrite, -1, 0, 0); },
+     .message = "Error in WriteAnalogLine:",
+     .kept = true},
+    {.name = "AcquisitionFailsInTheFinishingTick",
+     .reach = [](AbortRoad& r) { r.ReachTheFinishingTick(); },
+     .fault = [] { CbwFaults::FailNext(CbwCall::GetStatus, DEVNOTRESPONDING); },
+     .message = "Error in BackgroundOpClear, cbGetStatus",
      .kept = true},
     // The batch ends with the step whose averaging is complete, kept: no further step follows.
     {.name = "CoreHotInABatchStepsFinishingTick",

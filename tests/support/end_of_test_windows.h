@@ -13,14 +13,30 @@
 // passed), UseKind(kind) (the kind of test chosen as the operator chooses it, the operator
 // then pressing Start; a macro test runs the test that leaves its macro first), and
 // ChoosePressure(psi) (the contact pressure typed on the main window).
+//
+// A finished result is saved before anything of its finish is told: with the test log unwritable
+// as a test finishes, its message waits for an operator who is not there, and the system ends
+// the program under it (a logout, a shutdown: SIGTERM); water found inside the instrument at the
+// finish ends the program after its window. The data file and the spreadsheet hold the result
+// all the same.
+//
+// A series whose next step or point cannot start (the heater's switch-on refused by the board)
+// ends told as what it is: one window names the output that refused and says where the batch
+// or baseline ended, the step saved and the rest not measured, or the baseline not completed.
+// The road class also provides RefuseTheSwitchOn() (the board refuses the heater's switch-on
+// from then on), kRefusingOutput (the output's name as the operator reads it) and
+// kBaselinePoints (the power points of its model's baseline test).
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -32,8 +48,13 @@
 #include "core/system_file.h"
 #include "data/data_file.h"
 #include "data/macro_file.h"
+#include "platform/end_signals.h"
+#include "platform/profile.h"
+#include "platform/program_end.h"
 #include "sequencer/sequencer_globals.h"
+#include "sequencer/termination.h"
 #include "sim/instrument.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/test_env.h"
 
 namespace EndOfTest {
@@ -134,6 +155,15 @@ inline std::vector<Case> Cases(bool surfaceTest) {
             std::remove_if(cases.begin(), cases.end(), [](const Case& c) { return c.kind == Kind::Surface; }),
             cases.end());
     return cases;
+}
+
+// A batch of two steps (type 0: pressure, 1: temperature): the first at 30 psi or 40 °C, the
+// second at the value given.
+inline void UseBatch(int type, const char* second) {
+    SysParams[kSp_BatchType] = double(type);
+    for (int i = 0; i < kSp_BatchCount; ++i) SysParams[kSp_Batch + i] = QStringLiteral("0");
+    SysParams[kSp_Batch] = QString::fromLatin1(type == 0 ? "30" : "40");
+    SysParams[kSp_Batch + 1] = QString::fromLatin1(second);
 }
 
 // The program's test data services, each save seen as the heater stood when it began.
@@ -294,12 +324,170 @@ class WindowsTest : public Road, public testing::WithParamInterface<Case> {
             EXPECT_FALSE(p.heldHeatedTick) << p.text.toStdString();
     }
 
-    // A batch of two steps: the first at 30 psi or 40 °C, the second at the value given.
-    static void UseBatch(int type, const char* second) {
-        SysParams[kSp_BatchType] = double(type);
-        for (int i = 0; i < kSp_BatchCount; ++i) SysParams[kSp_Batch + i] = QStringLiteral("0");
-        SysParams[kSp_Batch] = QString::fromLatin1(type == 0 ? "30" : "40");
-        SysParams[kSp_Batch + 1] = QString::fromLatin1(second);
+    TestDataServices* program_ = nullptr;
+};
+
+// What the finish meets after the averaging has ended, and the window it shows.
+struct FinishCase {
+    const char* name;
+    enum { LogNameTakenByAFolder, FileSizeLimit, Moisture } fault;
+};
+inline void PrintTo(const FinishCase& c, std::ostream* os) { *os << c.name; }
+inline std::string FinishCaseName(const testing::TestParamInfo<FinishCase>& info) { return info.param.name; }
+
+// The test log cannot be written: a folder takes its name, or no file may grow past the log's
+// size. The system ends the program while its message waits for the operator. With a moisture
+// sensor the finish also finds water inside the instrument, which ends the program after its
+// window.
+inline std::vector<FinishCase> FinishCases(bool moistureSensor) {
+    std::vector<FinishCase> cases = {
+        {"LogNameTakenByAFolder", FinishCase::LogNameTakenByAFolder},
+        {"FileSizeLimit", FinishCase::FileSizeLimit},
+    };
+    if (moistureSensor) cases.push_back({"WaterInsideTheInstrument", FinishCase::Moisture});
+    return cases;
+}
+
+template <class Road>
+class SavedBeforeToldTest : public Road, public testing::WithParamInterface<FinishCase> {
+  protected:
+    void SetUp() override {
+        Road::SetUp();
+        std::signal(SIGTERM, SIG_DFL);  // as a program started in the foreground
+    }
+    void TearDown() override {
+        EndSignals::StopWatching();
+        Road::TearDown();
+    }
+
+    void CheckTheResultOutlivesTheEndUnderTheFinishsWindow() {
+        const FinishCase& c = this->GetParam();
+        SysParams[kSp_PDFdataWrite] = 0.0;
+        this->ChoosePressure(30);
+        this->UseKind(Kind::Plain);
+        if (this->HasFatalFailure()) return;
+        this->RunUntilDone([] { return gTestState == 5; }, 3 * 3600);
+        ASSERT_EQ(gTestState, 5) << "the averaging never ended";
+        ASSERT_TRUE(this->prompt_.AllAnswered());
+        ASSERT_FALSE(QFileInfo::exists(gsDataFilePath));
+
+        const QString log = gsLogPath + "TestLog.txt";
+        std::optional<FileSizeLimit> limit;
+        switch (c.fault) {
+            case FinishCase::LogNameTakenByAFolder:
+                QFile::remove(log);
+                ASSERT_TRUE(QDir().mkpath(log));
+                break;
+            case FinishCase::FileSizeLimit:
+                limit.emplace(rlim_t(QFileInfo(log).size()));
+                break;
+            case FinishCase::Moisture:
+                SysParams[kSp_MoistureSensor] = 1.0;
+                Sim::TheInstrument().SetMoistureRH(95);
+                break;
+        }
+        if (c.fault == FinishCase::Moisture) {
+            this->prompt_.ExpectForm("frmMoistureDetected");
+        } else {
+            // The operator is away: the system ends the program while the message waits.
+            modUtils::EndSessionOnSignals();
+            this->prompt_.ExpectMsgBox("Error in TestLog");
+            this->prompt_.whileWaiting = [](const SeenPrompt&) {
+                ASSERT_EQ(raise(SIGTERM), 0);
+                EndSignals::HandlePending();
+            };
+        }
+        bool ended = false;
+        try {
+            this->RunUntilDone([] { return false; }, 60);
+        } catch (const ProgramEnded&) {
+            ended = true;
+        }
+        limit.reset();
+        ASSERT_TRUE(ended) << "the window never came";
+        EXPECT_TRUE(this->prompt_.AllAnswered());
+        ASSERT_TRUE(QFileInfo(gsDataFilePath).isFile()) << "the finished result is lost";
+        EXPECT_EQ(Profile::SectionNames(gsDataFilePath), QStringList{QStringLiteral("Test #1")});
+        EXPECT_FALSE(Profile::GetString(gsDataFilePath, "Test #1", "RA").trimmed().isEmpty());
+        EXPECT_TRUE(QFileInfo(gsDataFolder + gsDataFileName + ".xls").isFile()) << "the spreadsheet is lost";
+    }
+};
+
+// A series whose next step cannot start, and what the operator reads of it.
+struct SeriesCase {
+    const char* name;
+    Kind kind;
+    QString ended;  // in the one window; for a baseline its points follow
+};
+inline void PrintTo(const SeriesCase& c, std::ostream* os) { *os << c.name; }
+inline std::string SeriesCaseName(const testing::TestParamInfo<SeriesCase>& info) { return info.param.name; }
+
+inline const SeriesCase kSeriesCases[] = {
+    {"PressureBatch", Kind::PressureBatch,
+     "The batch test ended after step 1 of 2: step 1 is saved, step 2 was not measured."},
+    {"TemperatureBatch", Kind::TemperatureBatch,
+     "The batch test ended after step 1 of 2: step 1 is saved, step 2 was not measured."},
+    {"Baseline", Kind::Baseline, "The baseline test ended after power point 1 of "},
+};
+
+template <class Road>
+class SeriesEndTest : public Road, public testing::WithParamInterface<SeriesCase> {
+  protected:
+    void TearDown() override {
+        SetTestDataServices(program_);
+        Road::TearDown();
+    }
+
+    void CheckTheSwitchOnRefusedIsToldAsTheSeriesEnd() {
+        const SeriesCase& c = this->GetParam();
+        SysParams[kSp_PDFdataWrite] = 0.0;
+        this->ChoosePressure(30);
+        if (c.kind == Kind::PressureBatch) UseBatch(0, "50");
+        if (c.kind == Kind::TemperatureBatch) UseBatch(1, "60");
+        this->prompt_.AllowModeless("frmResistWaitForTemp");
+        this->UseKind(c.kind);
+        if (this->HasFatalFailure()) return;
+
+        // The board refuses the switch-on from the first step's save on.
+        int saves = 0;
+        program_ = &testDataSvc();
+        WatchedSaves watched(*program_, [this, &saves] {
+            if (saves++ == 0) this->RefuseTheSwitchOn();
+        });
+        SetTestDataServices(&watched);
+        QString ended = c.ended;
+        if (c.kind == Kind::Baseline)
+            ended +=
+                QString::number(Road::kBaselinePoints) + ": the baseline was not completed and is not kept.";
+        this->prompt_.ExpectMsgBox(ended, Vb::vbOK, Vb::vbExclamation,
+                                   c.kind == Kind::Baseline ? "Baseline Test Ended" : "Batch Test Ended");
+        this->RunUntilDone([] { return gTestState != -2; }, 60);
+        ASSERT_NE(gTestState, -2) << "the test never started";
+        const size_t seenBefore = this->prompt_.Seen().size();
+        this->RunUntilDone([&saves] { return saves > 0 && gTestState == -2; }, 5 * 3600);
+        ASSERT_EQ(saves, 1) << "the first step never finished";
+        ASSERT_EQ(gTestState, -2);
+        if (c.kind != Kind::Baseline) {
+            EXPECT_EQ(Profile::SectionNames(gsDataFilePath).size(), 1) << "the first step is not saved";
+        }
+        // Thirty seconds of the ready state: nothing more is told, nothing drives the heater.
+        double drive = 0;
+        this->RunUntilDone(
+            [this, &drive] {
+                drive = std::max(drive, std::fabs(this->HeaterDrive()));
+                return false;
+            },
+            30);
+        EXPECT_TRUE(this->prompt_.AllAnswered()) << "the series' end is not told";
+        EXPECT_LT(drive, 0.001);
+        const std::vector<SeenPrompt> told(this->prompt_.Seen().begin() + qsizetype(seenBefore),
+                                           this->prompt_.Seen().end());
+        ASSERT_EQ(told.size(), 1u) << "one window";
+        const QString following =
+            c.kind == Kind::Baseline ? "Power point 2 could not start" : "Step 2 could not start";
+        EXPECT_TRUE(told[0].text.contains(following + ": the data-acquisition board refuses the writes of " +
+                                          Road::kRefusingOutput))
+            << told[0].text.toStdString();
     }
 
     TestDataServices* program_ = nullptr;
