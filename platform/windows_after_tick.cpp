@@ -17,7 +17,7 @@ struct KeptWindow {
     int style = 0;
     QString title;
     QVariantMap args;
-    int collector = 0;  // the CollectedMessages (its depth) that holds it back; 0: none
+    int keptBy = 0;  // the MessagesAfterTick (its depth) that holds it back; 0: none
     bool operator==(const KeptWindow& o) const {
         return form == o.form && text == o.text && style == o.style && title == o.title && args == o.args;
     }
@@ -26,15 +26,13 @@ struct KeptWindow {
 std::deque<KeptWindow> gKept;
 std::vector<KeptWindow> gShowing;  // shown and not yet answered, nested
 bool gPosted = false;              // a showing is posted to the event loop
-int gKeepingScopes = 0;            // MessagesAfterTick alive: every OK-only message is kept
-int gCollectingScopes = 0;         // CollectedMessages alive: what only tells is collected
+int gScopes = 0;                   // MessagesAfterTick alive: what only tells is held back
 
 void ResetWindowsAfterTick() {
     gKept.clear();
     gShowing.clear();
     gPosted = false;
-    gKeepingScopes = 0;
-    gCollectingScopes = 0;
+    gScopes = 0;
 }
 
 // The form that shows a message and its title, and asks nothing.
@@ -50,11 +48,11 @@ QString TextOf(const KeptWindow& w) {
 
 void Post();
 
-// Collected when a CollectedMessages lives and the window only tells: kept in its turn among
-// the windows kept, and held back while the scope lives.
-bool Collected(KeptWindow w) {
-    if (gCollectingScopes == 0 || !OnlyTells(w)) return false;
-    w.collector = gCollectingScopes;
+// Held back when a MessagesAfterTick lives and the window only tells: kept in its turn among
+// the windows kept, by the innermost scope.
+bool HeldBack(KeptWindow w) {
+    if (gScopes == 0 || !OnlyTells(w)) return false;
+    w.keptBy = gScopes;
     gKept.push_back(w);
     return true;
 }
@@ -89,7 +87,7 @@ void Post() {
 // no tick (its steps and checks would wait for the operator), no series saving, no window
 // asked earlier still waiting or showing.
 bool MayShowNow() {
-    return !TickMark::InTick() && gKeepingScopes == 0 && gCollectingScopes == 0 && gShowing.empty();
+    return !TickMark::InTick() && gScopes == 0 && gShowing.empty();
 }
 
 bool KeptOrShowing(const KeptWindow& w) {
@@ -98,7 +96,7 @@ bool KeptOrShowing(const KeptWindow& w) {
 }
 
 void Ask(const KeptWindow& w) {
-    if (KeptOrShowing(w) || Collected(w)) return;
+    if (KeptOrShowing(w) || HeldBack(w)) return;
     if (MayShowNow() && gKept.empty()) return Show(w);
     // Behind windows kept already, so the operator reads them one at a time in the order they
     // came.
@@ -106,9 +104,9 @@ void Ask(const KeptWindow& w) {
     Post();
 }
 
-// The port while MessagesAfterTick or CollectedMessages lives: an OK-only message box is kept
-// (or collected) and answered OK, the general message form collected; everything else goes to
-// the port outside as it was asked.
+// The port while MessagesAfterTick lives: an OK-only message box is held back and answered OK,
+// the general message form held back; everything else goes to the port outside as it was
+// asked.
 class KeepingPort : public PromptPort {
   public:
     explicit KeepingPort(PromptPort& outer) : outer_(outer) {}
@@ -122,7 +120,7 @@ class KeepingPort : public PromptPort {
     }
     QVariant ShowForm(const QString& formName, const QVariantMap& args) override {
         const KeptWindow form{true, formName, 0, QString(), args};
-        if (OnlyTells(form) && gCollectingScopes > 0) {
+        if (OnlyTells(form)) {
             Ask(form);
             return QVariant();
         }
@@ -163,8 +161,8 @@ void ShowWindowsKeptFromTicks() {
 
 int WindowsKeptFromTicks() { return int(gKept.size()); }
 
-MessagesAfterTick::MessagesAfterTick() : outer_(&prompt()), keeping_(new KeepingPort(prompt())) {
-    ++gKeepingScopes;
+MessagesAfterTick::MessagesAfterTick()
+    : outer_(&prompt()), keeping_(new KeepingPort(prompt())), depth_(++gScopes) {
     SetPromptPort(keeping_);
 }
 
@@ -172,30 +170,18 @@ MessagesAfterTick::~MessagesAfterTick() {
     // A port installed meanwhile (the program ending on a signal installs its own) stays.
     if (&prompt() == keeping_) SetPromptPort(outer_);
     delete keeping_;
-    if (gKeepingScopes > 0) --gKeepingScopes;
-    Post();
-}
-
-CollectedMessages::CollectedMessages()
-    : outer_(&prompt()), collecting_(new KeepingPort(prompt())), depth_(++gCollectingScopes) {
-    SetPromptPort(collecting_);
-}
-
-CollectedMessages::~CollectedMessages() {
-    if (&prompt() == collecting_) SetPromptPort(outer_);
-    delete collecting_;
     // What it held back is shown in its turn (an outer scope holds it on), from the event loop,
     // never from here: a scope may end as the program unwinds.
     for (KeptWindow& w : gKept)
-        if (w.collector == depth_) w.collector = depth_ - 1;
-    if (gCollectingScopes > 0) --gCollectingScopes;
+        if (w.keptBy == depth_) w.keptBy = depth_ - 1;
+    if (gScopes > 0) --gScopes;
     Post();
 }
 
-QStringList CollectedMessages::Take() {
+QStringList MessagesAfterTick::Take() {
     QStringList texts;
     for (const KeptWindow& w : gKept)
-        if (w.collector == depth_) texts << TextOf(w);
-    std::erase_if(gKept, [this](const KeptWindow& w) { return w.collector == depth_; });
+        if (w.keptBy == depth_) texts << TextOf(w);
+    std::erase_if(gKept, [this](const KeptWindow& w) { return w.keptBy == depth_; });
     return texts;
 }

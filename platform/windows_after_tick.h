@@ -25,10 +25,13 @@ void ShowWindowsKeptFromTicks();
 // The windows kept that wait to be shown.
 int WindowsKeptFromTicks();
 
-// While one lives, a message box that asks nothing (OK only) is kept and answered OK at once,
-// whether or not the heater is driven: what a series that goes on heating meets as it saves
-// (a failed report, spreadsheet or data file) waits for the operator outside the ticks, and
-// the series, with every check of the heater, goes on. Kept windows show once it has ended.
+// While one lives, a window that only tells (an OK-only message box, answered OK at once, or the
+// general message form), shown now or after the tick, is held back, whether or not the heater is
+// driven: a result is written whole before anything its save met is shown, and a series that
+// goes on heating goes on meanwhile. What is held back shows once the scope has ended and the
+// tick has returned, in the order asked, unless it is taken (Take) to be told in one window
+// instead: what a series met on its way to a step that could not start is told with the series'
+// end.
 class MessagesAfterTick {
   public:
     MessagesAfterTick();
@@ -36,28 +39,11 @@ class MessagesAfterTick {
     MessagesAfterTick(const MessagesAfterTick&) = delete;
     MessagesAfterTick& operator=(const MessagesAfterTick&) = delete;
 
-  private:
-    PromptPort* outer_;
-    PromptPort* keeping_;
-};
-
-// While one lives, a window that only tells (an OK-only message box, shown now or after the
-// tick, or the general message form) is collected instead of shown: what a series meets on its
-// way to its next step is told in the one window that says the series has ended, when the step
-// could not start (Take). What was not taken is kept as the scope ends, to show once the tick
-// has returned, as it was asked and in the order asked.
-class CollectedMessages {
-  public:
-    CollectedMessages();
-    ~CollectedMessages();
-    CollectedMessages(const CollectedMessages&) = delete;
-    CollectedMessages& operator=(const CollectedMessages&) = delete;
-
-    // The texts collected so far, in the order asked; they are not shown.
+    // The texts held back by this scope so far, in the order asked; they are not shown.
     QStringList Take();
 
   private:
     PromptPort* outer_;
-    PromptPort* collecting_;
+    PromptPort* keeping_;
     int depth_;  // of the scopes alive, this one's
 };

@@ -148,7 +148,7 @@ SeriesPlace BaselinePlace(float power) {
 
 // The series ended where its next step or point was to start: one window says so, with what
 // failed on the way (the outputs the board refuses, the messages met).
-void TellSeriesEnded(const SeriesPlace& place, CollectedMessages& met) {
+void TellSeriesEnded(const SeriesPlace& place, MessagesAfterTick& met) {
     const QString k = QString::number(place.done);
     const QString n = QString::number(place.count);
     const QString following = QString::number(place.done + 1);
@@ -202,7 +202,7 @@ bool BatchStepDone(float driven, bool last) {
     if (!SaveOrEnd(1)) return true;
     // What the next step meets as it starts is told with the batch's end, should it end here.
     const SeriesPlace place = BatchPlace();
-    CollectedMessages met;
+    MessagesAfterTick met;
     const auto ended = [&place, &met](bool goesOn) {
         TellSeriesEnded(place, met);
         return goesOn;
@@ -258,7 +258,7 @@ bool BaselinePointDone(bool& save, float driven) {
         if (!modUtils::InternalResistanceCheck()) return false;
         // What the next point meets as it starts is told with the baseline's end, should it end here.
         const SeriesPlace place = BaselinePlace(gPowerCmd);
-        CollectedMessages met;
+        MessagesAfterTick met;
         Log(modFileUtils::kTl_Elapsed, "Baseline Test Power set to: " + Vb::Format(next, "#") + " W ");
         gPowerCmd = float(Vb::RoundHalfEven(next));
         SetForState23(true, 3);

@@ -162,12 +162,11 @@ TEST_F(WindowsAfterTick, APortInstalledWhileMessagesAreKeptStays) {
     SetPromptPort(&prompt_);
 }
 
-// While a series moves to its next step, what only tells (a message box that asks nothing, shown
-// now or after the tick, and the general message form) is collected: taken, it shows only in the
-// window that tells the series' end; a question is still asked, and any other form is kept in
-// its turn. What was not taken shows once the scope is over, as it was asked and in the order
-// asked, among the windows kept meanwhile.
-TEST_F(WindowsAfterTick, WhatASeriesMeetsAtItsStepChangeIsCollected) {
+// What a series meets as it moves to its next step is held back the same way (the general message
+// form too): taken, it shows only in the window that tells the series' end; a question is still
+// asked, and any other form is kept in its turn. What was not taken shows once the scope is over,
+// as it was asked and in the order asked, among the windows kept meanwhile.
+TEST_F(WindowsAfterTick, WhatASeriesMeetsAtItsStepChangeIsHeldBackAndMayBeTaken) {
     struct Ask {
         const char* name;
         bool taken;
@@ -177,7 +176,7 @@ TEST_F(WindowsAfterTick, WhatASeriesMeetsAtItsStepChangeIsCollected) {
         prompt_.ExpectMsgBox("Go on?", Vb::vbYes, Vb::vbYesNo, "Question");
         QStringList taken;
         {
-            CollectedMessages met;
+            MessagesAfterTick met;
             TickAsks([&] {
                 EXPECT_EQ(MsgBox("Error from cbDBitOut, SetDoutLine", Vb::vbOKOnly, ""), Vb::vbOK);
                 ShowFormAfterTick("frmChillerSetPt", {{"SetPt", 25}});
