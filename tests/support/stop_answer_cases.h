@@ -180,10 +180,17 @@ class StopAnswerTest : public Road {
         this->PressStart();
         this->RunUntilDone([] { return gTestState != -2; }, 10);
         ASSERT_NE(gTestState, -2);
+        // The dialog says what Yes does as it shows, at the start of the tick, before the state
+        // machine has moved the new test on.
+        QString saidAtShow;
+        this->prompt_.onPrompt = [&saidAtShow](const SeenPrompt& p) {
+            if (p.text == "frmTerminateTest") saidAtShow = TerminationDialog::Activate().saveOrNot[0];
+        };
         PressStop();
         this->NextTick();
         ASSERT_TRUE(this->prompt_.AllAnswered());
-        EXPECT_EQ(ActivateAndPressYes(), kPremature);
+        EXPECT_EQ(saidAtShow, kPremature);
+        TerminationDialog::Yes();
         ExpectTheNextTickEndsTheSeries();
     }
 
