@@ -8,6 +8,7 @@
 #include <QEventLoop>
 #include <QThread>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "platform/clock.h"
@@ -15,14 +16,15 @@
 
 namespace {
 
-// Records the flags of each pass and ends the wait's own event loop at once, as an event loop
-// with nothing to deliver would once its time is up.
+// Records the flags of the first pass (into what outlives it: the thread deletes its dispatcher
+// as it ends) and ends the wait's own event loop at once, as an event loop with nothing to
+// deliver would once its time is up.
 class RecordingDispatcher : public QAbstractEventDispatcher {
   public:
-    std::optional<QEventLoop::ProcessEventsFlags> asked;
+    explicit RecordingDispatcher(std::optional<QEventLoop::ProcessEventsFlags>& asked) : asked_(asked) {}
 
     bool processEvents(QEventLoop::ProcessEventsFlags flags) override {
-        if (!asked) asked = flags;
+        if (!asked_) asked_ = flags;
         if (flags.testFlag(QEventLoop::EventLoopExec)) QThread::currentThread()->exit(1);
         return false;
     }
@@ -35,11 +37,15 @@ class RecordingDispatcher : public QAbstractEventDispatcher {
     int remainingTime(int) override { return 0; }
     void wakeUp() override {}
     void interrupt() override {}
+
+  private:
+    std::optional<QEventLoop::ProcessEventsFlags>& asked_;
 };
 
 // What the wait asked of the event loop, run on a thread of its own, inside a tick or not.
 QEventLoop::ProcessEventsFlags FlagsOf(const std::function<void(Clock&)>& wait, bool inTick) {
-    auto* dispatcher = new RecordingDispatcher;
+    std::optional<QEventLoop::ProcessEventsFlags> asked;
+    auto* dispatcher = new RecordingDispatcher(asked);
     std::unique_ptr<QThread> thread(QThread::create([&wait, inTick] {
         RealClock clock;
         std::optional<TickMark> tick;
@@ -49,8 +55,8 @@ QEventLoop::ProcessEventsFlags FlagsOf(const std::function<void(Clock&)>& wait, 
     thread->setEventDispatcher(dispatcher);
     thread->start();
     thread->wait();
-    EXPECT_TRUE(dispatcher->asked) << "the wait let no event in";
-    return dispatcher->asked.value_or(QEventLoop::AllEvents);
+    EXPECT_TRUE(asked) << "the wait let no event in";
+    return asked.value_or(QEventLoop::AllEvents);
 }
 
 struct WaitCase {
