@@ -86,9 +86,7 @@ void Post() {
 // A kept window shows now only where nothing is under way that it would hold or come before:
 // no tick (its steps and checks would wait for the operator), no series saving, no window
 // asked earlier still waiting or showing.
-bool MayShowNow() {
-    return !TickMark::InTick() && gScopes == 0 && gShowing.empty();
-}
+bool MayShowNow() { return !TickMark::InTick() && gScopes == 0 && gShowing.empty(); }
 
 bool KeptOrShowing(const KeptWindow& w) {
     return std::find(gKept.begin(), gKept.end(), w) != gKept.end() ||
