@@ -304,8 +304,8 @@ bool OverTempAbort() {
         return true;
     }
     // In the finishing tick the averaging is complete: the measurement is kept, the heater
-    // made safe before it is saved.
-    if (gTestState == 5) KeepFinishedMeasurement();
+    // made safe before it is saved (nothing in any other state).
+    KeepFinishedMeasurement();
     modUtils::TerminateTest(false);
     // The heater stays off while the message waits for the operator.
     EnterSafeState();
