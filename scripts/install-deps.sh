@@ -7,7 +7,7 @@ packages=(
   build-essential cmake pkg-config ninja-build
   clang libclang-rt-14-dev clang-format
   libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-charts-dev libqt6opengl6-dev libgl-dev
+  qt6-base-dev qt6-base-dev-tools qt6-base-private-dev qt6-serialport-dev qt6-charts-dev libqt6opengl6-dev libgl-dev
   libhidapi-dev libzip-dev libcurl4-openssl-dev libssl-dev
   libfontconfig-dev
   qpdf poppler-utils

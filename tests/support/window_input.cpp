@@ -1,0 +1,75 @@
+#include "window_input.h"
+
+#include <qpa/qwindowsysteminterface.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QWidget>
+#include <QWindow>
+
+namespace WindowInput {
+
+namespace {
+
+using Queued = QWindowSystemInterface::AsynchronousDelivery;
+
+QWindow* WindowOf(QWidget& widget) {
+    QWindow* window = widget.window()->windowHandle();
+    Q_ASSERT_X(window, "WindowInput", "the widget's window is not shown");
+    return window;
+}
+
+// The widget's centre in its window's coordinates, and on the screen.
+QPointF LocalCentre(QWidget& widget) { return QPointF(widget.mapTo(widget.window(), widget.rect().center())); }
+
+void Mouse(QWidget& widget, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons state) {
+    QWindow* window = WindowOf(widget);
+    const QPointF local = LocalCentre(widget);
+    const QPointF global = QPointF(window->mapToGlobal(local.toPoint()));
+    // The pointer comes to the place first, as a real one does.
+    QWindowSystemInterface::handleMouseEvent<Queued>(window, local, global, state & ~button, Qt::NoButton,
+                                                     QEvent::MouseMove);
+    QWindowSystemInterface::handleMouseEvent<Queued>(window, local, global, state, button, type);
+}
+
+}  // namespace
+
+void Press(QWidget& widget, Qt::MouseButton button) {
+    Mouse(widget, QEvent::MouseButtonPress, button, button);
+}
+
+void Release(QWidget& widget, Qt::MouseButton button) {
+    Mouse(widget, QEvent::MouseButtonRelease, button, Qt::NoButton);
+}
+
+void Click(QWidget& widget, Qt::MouseButton button) {
+    Press(widget, button);
+    Release(widget, button);
+}
+
+void Key(QWidget& widget, int key, Qt::KeyboardModifiers modifiers) {
+    QWindow* window = WindowOf(widget);
+    const QString text = (key >= Qt::Key_Space && key <= Qt::Key_AsciiTilde && !(modifiers & ~Qt::ShiftModifier))
+                             ? QString(QChar(key))
+                             : QString();
+    QWindowSystemInterface::handleKeyEvent<Queued>(window, QEvent::KeyPress, key, modifiers, text);
+    QWindowSystemInterface::handleKeyEvent<Queued>(window, QEvent::KeyRelease, key, modifiers, text);
+}
+
+void CloseBox(QWidget& widget) { QWindowSystemInterface::handleCloseEvent<Queued>(WindowOf(widget)); }
+
+void Activate(QWidget& widget) {
+    QWindowSystemInterface::handleWindowActivated<Queued>(WindowOf(widget), Qt::ActiveWindowFocusReason);
+}
+
+void Deliver(int ms) {
+    QElapsedTimer timer;
+    timer.start();
+    do {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    } while (timer.elapsed() < ms);
+}
+
+bool InputWaiting() { return QWindowSystemInterface::windowSystemEventsQueued() > 0; }
+
+}  // namespace WindowInput
