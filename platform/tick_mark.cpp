@@ -1,5 +1,8 @@
 #include "platform/tick_mark.h"
 
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+
 #include "platform/global_state.h"
 #include "platform/windows_after_tick.h"
 
@@ -26,6 +29,11 @@ TickMark::~TickMark() {
     if (--gDepth != 0) return;
     gReturned.Set(MomentNow());
     gStarted.Set(std::nullopt);
+    // The clicks and keys the tick's waits held back wait on the window system's queue; the
+    // event loop takes them up only once it is woken, which nothing else may do soon (an
+    // operator who pressed Stop and then keeps still).
+    if (QCoreApplication::instance())
+        if (QAbstractEventDispatcher* loop = QAbstractEventDispatcher::instance()) loop->wakeUp();
     TickReturned();
 }
 

@@ -20,7 +20,9 @@ QWindow* WindowOf(QWidget& widget) {
 }
 
 // The widget's centre in its window's coordinates, and on the screen.
-QPointF LocalCentre(QWidget& widget) { return QPointF(widget.mapTo(widget.window(), widget.rect().center())); }
+QPointF LocalCentre(QWidget& widget) {
+    return QPointF(widget.mapTo(widget.window(), widget.rect().center()));
+}
 
 void Mouse(QWidget& widget, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons state) {
     QWindow* window = WindowOf(widget);
@@ -49,9 +51,10 @@ void Click(QWidget& widget, Qt::MouseButton button) {
 
 void Key(QWidget& widget, int key, Qt::KeyboardModifiers modifiers) {
     QWindow* window = WindowOf(widget);
-    const QString text = (key >= Qt::Key_Space && key <= Qt::Key_AsciiTilde && !(modifiers & ~Qt::ShiftModifier))
-                             ? QString(QChar(key))
-                             : QString();
+    // The text a keyboard gives with the key: a letter is small unless Shift is held.
+    QString text;
+    if (key >= Qt::Key_Space && key <= Qt::Key_AsciiTilde && !(modifiers & ~Qt::ShiftModifier))
+        text = modifiers & Qt::ShiftModifier ? QString(QChar(key)) : QString(QChar(key)).toLower();
     QWindowSystemInterface::handleKeyEvent<Queued>(window, QEvent::KeyPress, key, modifiers, text);
     QWindowSystemInterface::handleKeyEvent<Queued>(window, QEvent::KeyRelease, key, modifiers, text);
 }

@@ -4,12 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QDialog>
-#include <QEventLoop>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include "platform/clock.h"
+#include "platform/tick_mark.h"
 
 namespace {
 
@@ -32,15 +33,18 @@ struct SmallWindow {
     }
 };
 
-TEST(WindowInput, AClickAKeyAndTheCloseBoxArriveWhenTheLoopTakesInput) {
+TEST(WindowInput, AClickAndAKeyGivenDuringATickArriveOnceItReturns) {
     SmallWindow w;
-    WindowInput::Click(*w.button);
-    WindowInput::Key(*w.box, Qt::Key_A);
-    // A wait that lets in no user input (as a tick's) holds them.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    EXPECT_EQ(w.clicks, 0);
-    EXPECT_TRUE(w.box->text().isEmpty());
-    EXPECT_TRUE(WindowInput::InputWaiting());
+    {
+        TickMark tick;
+        WindowInput::Key(*w.box, Qt::Key_A);
+        WindowInput::Click(*w.button);
+        // The tick's waits let in no user input: the click and the key wait.
+        AppClock().DoEvents();
+        EXPECT_EQ(w.clicks, 0);
+        EXPECT_TRUE(w.box->text().isEmpty());
+        EXPECT_TRUE(WindowInput::InputWaiting());
+    }
     WindowInput::Deliver();
     EXPECT_EQ(w.clicks, 1);
     EXPECT_EQ(w.box->text(), QStringLiteral("a"));
