@@ -106,21 +106,36 @@ bool PhaseStep() {
     }
 }
 
+const QString kWarmupForm = QStringLiteral("frmGaugeNullStart");
+
+// The warm-up, one tick of it: the window shown at the first tick and its countdown refreshed at
+// each until the operator's answer or the warm-up's end. True when the zeroing begins in this tick.
+bool WarmupEnds() {
+    GaugeWork& w = gGaugeWork;
+    const qint64 now = AppClock().MonotonicMs();
+    if (w.warmupEndMs < 0) w.warmupEndMs = now + qint64(WarmupCountdown::kWarmupSeconds) * 1000;
+    const int left = int(std::ceil(double(w.warmupEndMs - now) / 1000.0));
+    if (w.warmupAnswer == WarmupAnswer::None && left > 0) {
+        prompt().ShowModeless(kWarmupForm, {{QStringLiteral("SecondsLeft"), left}});
+        return false;
+    }
+    // Over: an answer the closing window gives now is not the operator's.
+    w.firstTick = false;
+    prompt().CloseForm(kWarmupForm);
+    if (w.warmupAnswer == WarmupAnswer::Cancel) {
+        gbCalib = false;
+        Ending();
+        return false;
+    }
+    return true;
+}
+
 void Tick() {
     GaugeWork& w = gGaugeWork;
     if (w.firstTick) {
-        // A tick that comes while the warm-up window is open leaves the zeroing alone.
-        if (w.inWarmup) return;
-        w.inWarmup = true;
-        gbCalib = prompt().ShowForm(QStringLiteral("frmGaugeNullStart"), {}).toBool();
-        w.inWarmup = false;
-        if (!gbCalib) {
-            Ending();
-            return;
-        }
+        if (!WarmupEnds()) return;
         frmMainSvc().SetStatusText(1, kInProgress);
         prompt().ShowModeless(QStringLiteral("frmGaugeNullWait"), {});
-        w.firstTick = false;
     }
     if (w.phase == 0 &&
         !(std::fabs(Tc30Mean(1) - Tc30Mean(2)) <= 0.5f && std::fabs(Tc30Mean(2) - Tc30Mean(3)) <= 0.5f)) {
@@ -189,33 +204,16 @@ void GaugeNullWaitCancel() {
     if (ReadyStateEntry()) ReadyStateEntry()();
 }
 
+void AnswerGaugeWarmup(bool startNow) {
+    GaugeWork& w = gGaugeWork;
+    if (!w.firstTick || w.warmupAnswer != WarmupAnswer::None) return;
+    w.warmupAnswer = startNow ? WarmupAnswer::StartNow : WarmupAnswer::Cancel;
+}
+
 QString WarmupCountdown::Label(int secondsLeft) {
     const int minutes = secondsLeft / 60;
     const int seconds = secondsLeft - 60 * minutes;
     return "Warm-up Left: " + Vb::Format(minutes, "#") + ":" + Vb::Format(seconds, "00");
-}
-
-void WarmupCountdown::Run(const std::function<void(const QString&)>& shown) {
-    const qint64 deadline = AppClock().MonotonicMs() + qint64(kWarmupSeconds) * 1000;
-    gbCalib = true;
-    counting_ = true;
-    for (;;) {
-        modUtils::Delay(0.5f);
-        const int left = int(std::ceil(double(deadline - AppClock().MonotonicMs()) / 1000.0));
-        if (shown) shown(Label(std::max(left, 0)));
-        if (left <= 0 || !counting_ || !gbCalib) break;
-    }
-    counting_ = false;
-}
-
-void WarmupCountdown::StartNow() {
-    gbCalib = true;
-    counting_ = false;
-}
-
-void WarmupCountdown::Cancel() {
-    gbCalib = false;
-    counting_ = false;
 }
 
 namespace {

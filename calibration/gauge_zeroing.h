@@ -5,18 +5,24 @@
 // reads zero at both. Offered at start-up only; runs one step a tick while gCalibState
 // is 3 and ends in the ready state. Its windows: frmGaugeNullOption (the offer),
 // frmGaugeNullStart (the warm-up countdown) and frmGaugeNullWait (progress, Cancel).
+// The warm-up is the zeroing's first state: its window shows modeless, the ticks count it
+// down on the program's clock, and the operator's Start Now or Cancel is taken by the next tick.
 #include <QString>
+#include <QtGlobal>
 #include <functional>
 
 namespace modTcCal {
 
+enum class WarmupAnswer : short { None, StartNow, Cancel };
+
 // The working fields of a zeroing.
 struct GaugeWork {
-    bool firstTick = false;  // the next tick shows the warm-up (still running while it shows)
-    bool inWarmup = false;   // the first tick's warm-up window is open
-    short phase = 0;         // 0..6: even phases at the low pressure, odd ones at the high
-    short readings = 0;      // settled readings taken in the phase
-    short retries = 0;       // unsettled ticks in a row
+    bool firstTick = false;   // the warm-up has not ended: the zeroing has not begun
+    qint64 warmupEndMs = -1;  // when the warm-up ends (program's clock); -1 until its window shows
+    WarmupAnswer warmupAnswer = WarmupAnswer::None;  // the operator's, for the next tick
+    short phase = 0;     // 0..6: even phases at the low pressure, odd ones at the high
+    short readings = 0;  // settled readings taken in the phase
+    short retries = 0;   // unsettled ticks in a row
     float lowSum = 0;
     float highSum = 0;
 };
@@ -43,21 +49,16 @@ void GaugeNullWaitCancel();
 // The ready state is the start-up's (above this layer); the program installs it.
 void SetReadyStateEntry(std::function<void()> enter);
 
-// The warm-up countdown of frmGaugeNullStart: 15 minutes, ended early by Start Now or
-// Cancel. Each pass waits half a second with events and calls shown with the label.
-class WarmupCountdown {
-  public:
-    static constexpr int kWarmupSeconds = 900;
-    // Counts down; gbCalib is set when it starts and cleared by Cancel.
-    void Run(const std::function<void(const QString&)>& shown);
-    void StartNow();  // gbCalib True; the countdown ends
-    void Cancel();    // gbCalib False; the countdown ends
-    bool counting() const { return counting_; }
-    // "Warm-up Left: " + minutes ("#") + ":" + seconds ("00").
-    static QString Label(int secondsLeft);
+// The warm-up window's answer: Start Now (true) begins the zeroing at the next tick,
+// Cancel or the close box (false) ends it there in the ready state. Only the first answer
+// given while the warm-up counts is taken.
+void AnswerGaugeWarmup(bool startNow);
 
-  private:
-    bool counting_ = false;
-};
+// The warm-up of frmGaugeNullStart: 15 minutes, ended early by Start Now or Cancel.
+namespace WarmupCountdown {
+constexpr int kWarmupSeconds = 900;
+// "Warm-up Left: " + minutes ("#") + ":" + seconds ("00").
+QString Label(int secondsLeft);
+}  // namespace WarmupCountdown
 
 }  // namespace modTcCal

@@ -171,7 +171,9 @@ bool MainFrame::Form_KeyDown(int key, Qt::KeyboardModifiers modifiers) {
             gbKeepThickness = !gbKeepThickness;
             return true;
         case Qt::Key_F10:
-            if (!alt || !gbCalib) return false;
+            // The gauge table stops the acquisition and takes the calibration step over: only
+            // with no step running (a heater step drives the heater on the ticks).
+            if (!alt || !gbCalib || gCalibState != 10) return false;
             NonlinearGaugeCalibration();
             return true;
         case Qt::Key_F12:

@@ -76,8 +76,7 @@ QVariant frmGaugeNullOption::Run(QWidget* parent, const QVariantMap&) {
 
 // ---- frmGaugeNullStart -------------------------------------------------------------------
 
-frmGaugeNullStart::frmGaugeNullStart(QWidget* parent, bool countdown)
-    : QDialog(parent), runCountdown_(countdown) {
+frmGaugeNullStart::frmGaugeNullStart(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Starting Gauge Zeroing Process"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint);
     auto* title = Wrapped(QStringLiteral("Thickness Gauge Zeroing"), this, kHeading);
@@ -108,28 +107,26 @@ frmGaugeNullStart::frmGaugeNullStart(QWidget* parent, bool countdown)
 }
 
 void frmGaugeNullStart::Pressed(bool start) {
-    prompt().SetBusyPointer(true);
-    const bool counting = countdown_.counting();
-    start ? countdown_.StartNow() : countdown_.Cancel();
-    if (!counting) accept();
+    modTcCal::AnswerGaugeWarmup(start);
+    QDialog::done(start ? Accepted : Rejected);
 }
 
 void frmGaugeNullStart::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     prompt().SetBusyPointer(false);
-    if (!runCountdown_ || started_) return;
-    started_ = true;
-    QTimer::singleShot(0, this, [this] {
-        countdown_.Run([this](const QString& text) { lblTimeLeft->setText(text); });
-        prompt().SetBusyPointer(false);
-        accept();
-    });
 }
 
-QVariant frmGaugeNullStart::Run(QWidget* parent, const QVariantMap&) {
-    frmGaugeNullStart form(parent);
-    form.exec();
-    return gbCalib;
+QVariant frmGaugeNullStart::Run(QWidget* parent, const QVariantMap& args) {
+    static QPointer<frmGaugeNullStart> open;
+    if (!open) {
+        open = new frmGaugeNullStart(parent);
+        open->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    const int left =
+        args.value(QStringLiteral("SecondsLeft"), modTcCal::WarmupCountdown::kWarmupSeconds).toInt();
+    open->lblTimeLeft->setText(modTcCal::WarmupCountdown::Label(left));
+    open->show();
+    return QVariant::fromValue<QWidget*>(open.data());
 }
 
 // ---- frmGaugeNullWait --------------------------------------------------------------------

@@ -23,12 +23,13 @@ class frmGaugeNullOption : public QDialog {
     bool started = false;
 };
 
-// "Starting Gauge Zeroing Process": the 15-minute warm-up; returns gbCalib at its end.
+// "Starting Gauge Zeroing Process": the 15-minute warm-up, modeless. The zeroing's ticks show
+// it and refresh its countdown (argument SecondsLeft); Start Now, Cancel and the close box
+// answer the zeroing (modTcCal::AnswerGaugeWarmup) and close it.
 class frmGaugeNullStart : public QDialog {
     Q_OBJECT
   public:
-    // countdown False shows the window without running it (pictures).
-    explicit frmGaugeNullStart(QWidget* parent = nullptr, bool countdown = true);
+    explicit frmGaugeNullStart(QWidget* parent = nullptr);
     static QVariant Run(QWidget* parent, const QVariantMap& args);
     QLabel* lblTimeLeft = nullptr;
     QPushButton* SonicClickStartNowBtn = nullptr;
@@ -36,13 +37,10 @@ class frmGaugeNullStart : public QDialog {
 
   protected:
     void showEvent(QShowEvent* event) override;
-    void reject() override {}  // Start Now or Cancel only
+    void reject() override { Pressed(false); }  // the close box (and Esc) cancel
 
   private:
     void Pressed(bool start);
-    modTcCal::WarmupCountdown countdown_;
-    bool runCountdown_;
-    bool started_ = false;
 };
 
 // "Gauge Null in Progress": modeless, its notice blinking, Cancel ends the zeroing.

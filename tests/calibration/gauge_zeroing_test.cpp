@@ -24,13 +24,19 @@ class GaugeZeroing : public CalibrationStepRig {
         boards_.clock.Advance(3600 * 1000);
         SysParams[kSp_LDTpts] = 4.0;  // a nonlinear table exists: no offer at the end
     }
-    // Start-up's choice of zeroing, then the ticks up to the ready state.
-    int Zero(int maxTicks = 3000) {
+    // Start-up's choice of zeroing, its warm-up answered (Start Now or Cancel) for the first
+    // zeroing tick to take.
+    void BeginZeroing(bool startNow = true) {
         gbCalib = true;
         gCalibState = 3;
-        modUtils::SetThickTempAdj(true);
         modTcCal::GaugeCalib(true);
+        modTcCal::AnswerGaugeWarmup(startNow);
         modDasCalls::StartADReads();
+    }
+    // Then the ticks up to the ready state.
+    int Zero(int maxTicks = 3000, bool startNow = true) {
+        modUtils::SetThickTempAdj(true);
+        BeginZeroing(startNow);
         return TickUntil([this] { return readyStates_ > 0; }, maxTicks);
     }
     // The gauged thickness at a pressure, once it has settled.
@@ -46,7 +52,7 @@ TEST_F(GaugeZeroing, ConvergesOnAGaugeWithAnOffsetAndACompliance) {
         e.gaugeOffset = 0.0015;
         e.gaugeCompliance = 0.000004;
     });
-    prompt_.ExpectForm("frmGaugeNullStart", true).AllowModeless("frmGaugeNullWait");
+    prompt_.AllowModeless("frmGaugeNullStart").AllowModeless("frmGaugeNullWait");
     const int ticks = Zero();
     ASSERT_EQ(readyStates_, 1) << "not done after " << ticks << " ticks";
     EXPECT_EQ(gCalibState, 10);
@@ -72,11 +78,8 @@ TEST_F(GaugeZeroing, TheZeroingPressuresComeFromTheRegulatorsFullScale) {
 TEST_F(GaugeZeroing, AnOffsetOnlyPassIsCorrectedAsItsArithmeticSays) {
     // Every sample reads 0.0010 inch: avgLow 0.0010, avgHigh two samples over 3.
     SetErrors([](Sim::SensorErrors& e) { e.gaugeOffset = 0.0010; });
-    prompt_.ExpectForm("frmGaugeNullStart", true).AllowModeless("frmGaugeNullWait");
-    gbCalib = true;
-    gCalibState = 3;
-    modTcCal::GaugeCalib(true);
-    modDasCalls::StartADReads();
+    prompt_.AllowModeless("frmGaugeNullStart").AllowModeless("frmGaugeNullWait");
+    BeginZeroing();
     TickUntil([] { return gscale[kGs_LVDToffset] != 0; });
     const float area = float(SysParamNum(kSp_CylinderArea));
     const float c = (0.0020f / 3 - 0.0010f) / (area * 55);
@@ -92,25 +95,24 @@ TEST_F(GaugeZeroing, AnOffsetOnlyPassIsCorrectedAsItsArithmeticSays) {
 TEST_F(GaugeZeroing, EndsInTheReadyStateWithoutCorrectingWhen) {
     struct Case {
         const char* what;
+        bool startNow;
         std::function<void(ScriptedPrompt&)> script;
     };
     const Case cases[] = {
-        {"the warm-up is cancelled", [](ScriptedPrompt& p) { p.ExpectForm("frmGaugeNullStart", false); }},
-        {"the thermocouples disagree",
+        {"the warm-up is cancelled", false, [](ScriptedPrompt&) {}},
+        {"the thermocouples disagree", true,
          [](ScriptedPrompt& p) {
              SetErrors([](Sim::SensorErrors& e) { e.tcOffset[1] = 1; });
-             p.ExpectForm("frmGaugeNullStart", true)
-                 .AllowModeless("frmGaugeNullWait")
+             p.AllowModeless("frmGaugeNullWait")
                  .ExpectMsgBox("The thermocouple readings do not agree within 0.5", Vb::vbOK, Vb::vbOKOnly,
                                "Gauge Null Termination");
          }},
-        {"no air and Cancel",
+        {"no air and Cancel", true,
          [](ScriptedPrompt& p) {
              Sim::Faults f;
              f.noAir = true;
              Sim::TheInstrument().SetFaults(f);
-             p.ExpectForm("frmGaugeNullStart", true)
-                 .AllowModeless("frmGaugeNullWait")
+             p.AllowModeless("frmGaugeNullWait")
                  .ExpectMsgBox("The minimum required air-pressure supply of 67 psi is not available.",
                                Vb::vbCancel, Vb::vbOKCancel, "Gauge Zeroing Error");
          }},
@@ -121,10 +123,11 @@ TEST_F(GaugeZeroing, EndsInTheReadyStateWithoutCorrectingWhen) {
         Sim::TheInstrument().SetFaults(Sim::Faults());
         readyStates_ = 0;
         ScriptedPrompt script;
+        script.AllowModeless("frmGaugeNullStart");
         c.script(script);
         modDasCalls::StartADReads();
         TickUntil([] { return false; }, 40);  // the readings' history is the instrument's
-        Zero(200);
+        Zero(200, c.startNow);
         EXPECT_EQ(readyStates_, 1);
         EXPECT_EQ(gCalibState, 10);
         EXPECT_EQ(gscale[kGs_LVDToffset], 0);

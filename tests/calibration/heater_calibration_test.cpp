@@ -119,6 +119,29 @@ TEST_F(HeaterCalibration, CurrentGainErrorIsCorrectedWithinLimitAndRefusedBeyond
 // A level whose current reads below 85 % of its value: at the last level the
 // calibration is finished without that level's line; before it, the calibration ends
 // unfinished, and the scale saved at the first level is still recorded.
+// Alt+F10's gauge table stops the acquisition and takes the step over: while a heater step
+// drives the heater the key is refused and the step's ticks go on.
+TEST_F(HeaterCalibration, TheGaugeTableKeyLeavesARunningHeaterStepAlone) {
+    EnterTab();
+    prompt_.ExpectForm("frmCalCleanTestFaces", true);
+    Tab().SonicClickCalBtn_Click(1);
+    Tick();  // prompt, checks, heater on
+    Tick();  // the first level is set
+    ASSERT_TRUE(StageOn());
+    ASSERT_GT(HeaterDrive(), 0.1);
+    w_.Frame().Form_KeyDown(Qt::Key_F10, Qt::AltModifier);
+    EXPECT_EQ(gCalibState, 2);
+    EXPECT_TRUE(Acquiring());
+    Tick();
+    Type(1, TrueAmps());
+    Tab().SonicClickCalBtn_Click(1);
+    Tick();
+    EXPECT_EQ(gCalibState, 2) << "the step takes its next level";
+    EXPECT_TRUE(Acquiring());
+    w_.SetTab(kTabTest);
+    EXPECT_FALSE(StageOn());
+}
+
 TEST_F(HeaterCalibration, ALowCurrentReadingEndsTheCalibrationByLevel) {
     struct Case {
         int lowLevel;

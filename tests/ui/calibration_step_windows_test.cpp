@@ -70,12 +70,11 @@ TEST_F(CalibrationStepWindows, GaugeZeroingOfferStartsOrSkips) {
 }
 
 TEST_F(CalibrationStepWindows, GaugeZeroingWarmupAndProgress) {
-    frmGaugeNullStart start(nullptr, false);
+    frmGaugeNullStart start;
     start.show();
     EXPECT_EQ(start.lblTimeLeft->text(), "Warm-up Left: 15:00");
     EXPECT_TRUE(MatchesReference(start, Reference("frmGaugeNullStart")));
-    start.SonicClickCancelBtn->click();
-    EXPECT_FALSE(gbCalib);
+    start.close();
 
     int readyStates = 0;
     modTcCal::SetReadyStateEntry([&readyStates] { ++readyStates; });

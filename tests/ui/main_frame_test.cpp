@@ -175,6 +175,8 @@ INSTANTIATE_TEST_SUITE_P(
                 false, false, 0},
         KeyCase{"AltF10InCalibrationRunsTheGaugeTable", Qt::Key_F10, kAlt, true, 10, kTabCalibration, true,
                 "frmNonLinLVDTCal", false, false, 0},
+        KeyCase{"AltF10DuringACalibrationStepIsRefused", Qt::Key_F10, kAlt, true, 2, kTabCalibration, false,
+                "", false, false, 0},
         KeyCase{"AltF12TogglesTheDiagnosticReadouts", Qt::Key_F12, kAlt, false, 10, kTabTest, true, "", true,
                 false, 0},
         KeyCase{"AltF12DuringACalibrationStepToggles", Qt::Key_F12, kAlt, true, 1, kTabCalibration, true, "",

@@ -1,0 +1,192 @@
+// The gauge zeroing's warm-up on the simulated instrument with the program's own windows,
+// owned by the main window that start-up leaves disabled while it zeroes: the operator's
+// clicks, keys and close box come through the window system between the ticks.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <functional>
+#include <utility>
+
+#include "calibration/forms/gauge_forms.h"
+#include "instrument/pressure/contact_pressure.h"
+#include "tests/calibration/step_rig.h"
+#include "tests/support/window_input.h"
+#include "ui/qt_prompt.h"
+
+namespace {
+
+class GaugeZeroingWarmup : public CalibrationStepRig {
+  protected:
+    void SetUp() override {
+        CalibrationStepRig::SetUp();
+        // The head without a sample, at rest at room temperature.
+        Sim::SampleSpec contact;
+        contact.thickness = 0;
+        contact.resistance = 0;
+        Sim::TheInstrument().SetSample(contact);
+        Sim::TheInstrument().SetCoolantTemp(22);
+        boards_.clock.Advance(3600 * 1000);
+        SysParams[kSp_LDTpts] = 4.0;  // a nonlinear table exists: no offer at the end
+        // The ready state closes the progress window, as the program's does.
+        modTcCal::SetReadyStateEntry([this] {
+            ++readyStates_;
+            calibrationSvc().UnloadGaugeNullWait();
+            gbCalib = false;
+            modDasCalls::StartADReads();
+        });
+        RegisterGaugeForms();
+        mainWindow_.show();
+        mainWindow_.setEnabled(false);  // as start-up leaves it until the ready state
+        windows_.SetParent(&mainWindow_);
+        SetPromptPort(&windows_);
+    }
+    void TearDown() override {
+        SetPromptPort(&prompt_);
+        CalibrationStepRig::TearDown();
+    }
+
+    // Start-up's choice of zeroing and the first tick, which shows the warm-up.
+    void BeginZeroing() {
+        gbCalib = true;
+        gCalibState = 3;
+        modUtils::SetThickTempAdj(true);
+        modTcCal::GaugeCalib(true);
+        modDasCalls::StartADReads();
+        Tick();
+        WindowInput::Deliver();
+    }
+    // When the regulator was last commanded, and what its output carries.
+    static std::pair<int, double> RegulatorCommand() {
+        return {gPressCmdTime, Sim::TheInstrument().Now().analogOut[1]};
+    }
+    template <class Form>
+    Form* Showing() const {
+        Form* form = mainWindow_.findChild<Form*>();
+        return form && form->isVisible() ? form : nullptr;
+    }
+    // A tick, then the event loop between it and the next.
+    void Second() {
+        Tick();
+        WindowInput::Deliver();
+    }
+
+    // The operator answers the next message box with a click on its button through the window
+    // system while the box waits; its title is kept. A box still open after a generous wait is
+    // closed, which only ends a hang: the test fails.
+    void ClickInNextMessageBox(QMessageBox::StandardButton button) {
+        auto* look = new QTimer(&mainWindow_);
+        look->start(10);
+        QObject::connect(look, &QTimer::timeout, [this, look, button] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible()) return;
+            look->stop();
+            boxTitle_ = box->windowTitle();
+            WindowInput::Click(*box->button(button));
+            QTimer::singleShot(60000, box, [box] {
+                ADD_FAILURE() << "the message box took no click";
+                box->done(QMessageBox::Cancel);
+            });
+        });
+    }
+
+    QWidget mainWindow_;
+    QtPrompt windows_;
+    QString boxTitle_;
+};
+
+// What the operator gives the warm-up window, and whether it starts the zeroing.
+struct Answer {
+    const char* what;
+    std::function<void(frmGaugeNullStart&)> give;
+    bool starts;
+};
+
+TEST_F(GaugeZeroingWarmup, TheOperatorsAnswerActsAtTheNextTick) {
+    const Answer answers[] = {
+        {"Start Now clicked", [](frmGaugeNullStart& f) { WindowInput::Click(*f.SonicClickStartNowBtn); },
+         true},
+        {"Cancel clicked", [](frmGaugeNullStart& f) { WindowInput::Click(*f.SonicClickCancelBtn); }, false},
+        {"the close box", [](frmGaugeNullStart& f) { WindowInput::CloseBox(f); }, false},
+        {"Esc pressed", [](frmGaugeNullStart& f) { WindowInput::Key(f, Qt::Key_Escape); }, false},
+    };
+    for (const Answer& a : answers) {
+        SCOPED_TRACE(a.what);
+        readyStates_ = 0;
+        BeginZeroing();
+        frmGaugeNullStart* warmup = Showing<frmGaugeNullStart>();
+        ASSERT_NE(warmup, nullptr);
+        EXPECT_EQ(warmup->lblTimeLeft->text(), "Warm-up Left: 15:00");
+        Second();
+        ASSERT_EQ(Showing<frmGaugeNullStart>(), warmup) << "the warm-up counts across the ticks";
+        WindowInput::Activate(*warmup);
+        WindowInput::Deliver();
+        a.give(*warmup);
+        WindowInput::Deliver();
+        EXPECT_EQ(Showing<frmGaugeNullStart>(), nullptr) << "the window closes as it answers";
+        const auto lastCommand = RegulatorCommand();
+        Second();
+        if (a.starts) {
+            EXPECT_NE(Showing<frmGaugeNullWait>(), nullptr) << "the zeroing runs";
+            EXPECT_EQ(modTcCal::gGaugeWork.readings, 1);
+            EXPECT_EQ(readyStates_, 0);
+            // Its first pass commands the high pressure once phase 0's readings are taken.
+            TickUntil([] { return modTcCal::gGaugeWork.phase == 1; }, 60);
+            EXPECT_EQ(gPressCmd, modTcCal::GaugeHighPressure());
+            // The progress window's Cancel ends it.
+            frmGaugeNullWait* progress = Showing<frmGaugeNullWait>();
+            ASSERT_NE(progress, nullptr);
+            WindowInput::Click(*progress->SonicClickCancelBtn);
+            WindowInput::Deliver();
+            EXPECT_EQ(readyStates_, 1);
+            EXPECT_EQ(Showing<frmGaugeNullWait>(), nullptr);
+        } else {
+            EXPECT_EQ(readyStates_, 1) << "the ready state follows at once";
+            EXPECT_EQ(gCalibState, 10);
+            // Nothing of the cancelled zeroing runs, the warm-up's 15 minutes past included.
+            for (int s = 0; s < 1000; ++s) Tick();
+            WindowInput::Deliver();
+            EXPECT_EQ(Showing<frmGaugeNullWait>(), nullptr);
+            EXPECT_EQ(RegulatorCommand(), lastCommand) << "no pressure commanded";
+            EXPECT_EQ(modTcCal::gGaugeWork.readings, 0);
+            EXPECT_EQ(readyStates_, 1);
+        }
+    }
+}
+
+TEST_F(GaugeZeroingWarmup, TheCountdownsEndStartsTheZeroing) {
+    BeginZeroing();
+    frmGaugeNullStart* warmup = Showing<frmGaugeNullStart>();
+    ASSERT_NE(warmup, nullptr);
+    for (int s = 0; s < 60; ++s) Second();
+    EXPECT_EQ(warmup->lblTimeLeft->text(), "Warm-up Left: 14:00");
+    for (int s = 60; s < 899; ++s) Second();
+    EXPECT_EQ(warmup->lblTimeLeft->text(), "Warm-up Left: :01");
+    EXPECT_EQ(Showing<frmGaugeNullWait>(), nullptr);
+    Second();
+    EXPECT_EQ(Showing<frmGaugeNullStart>(), nullptr);
+    EXPECT_NE(Showing<frmGaugeNullWait>(), nullptr);
+    EXPECT_EQ(modTcCal::gGaugeWork.readings, 1);
+    EXPECT_EQ(readyStates_, 0);
+}
+
+// A question the zeroing asks inside its tick (the air supply's, with the heater off) is a modal
+// box: its own event loop takes the operator's click, and Cancel ends the zeroing.
+TEST_F(GaugeZeroingWarmup, AQuestionAskedInAZeroingTickTakesTheOperatorsClick) {
+    Sim::Faults noAir;
+    noAir.noAir = true;
+    Sim::TheInstrument().SetFaults(noAir);
+    BeginZeroing();
+    WindowInput::Click(*Showing<frmGaugeNullStart>()->SonicClickStartNowBtn);
+    WindowInput::Deliver();
+    ClickInNextMessageBox(QMessageBox::Cancel);
+    TickUntil([this] { return readyStates_ > 0; }, 200);
+    EXPECT_EQ(boxTitle_, "Gauge Zeroing Error");
+    EXPECT_EQ(readyStates_, 1);
+    EXPECT_EQ(gCalibState, 10);
+}
+
+}  // namespace
