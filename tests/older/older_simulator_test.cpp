@@ -92,16 +92,12 @@ class OlderTcCalibration : public OlderTestRig {
         InstallCalibration();
         modTcCal::SetReadyStateEntry(&modControl::EnterReadyState);
         modTcComm::ResetTcComm();
-        prompt_.AllowModeless("frmTcCalSetup");
-        // The operator presses Finish when it is asked for.
-        modTcCal::TcCalDeviation().whileWaiting = [](modTcCal::TcCalDeviationForm& form) {
-            if (form.controls().buttonCaption == "Finish") form.Continue_Click();
-        };
+        prompt_.AllowModeless("frmTcCalWait").AllowModeless("frmTcCalSetup");
         window_.Calibration().EnterInstCalib();
         RunUntil([] { return false; }, 5);  // the readings of a few ticks
     }
     void TearDown() override {
-        modTcCal::TcCalDeviation().whileWaiting = nullptr;
+        modTcCal::TcCalSettling().Close();
         modTcCal::TcCalDeviation().Close();
         calibratorOnPort_ = nullptr;
         lead_.reset();
@@ -156,10 +152,16 @@ TEST_F(OlderTcCalibration, EachChannelRecoversItsSlopeAndOffsetErrors) {
         e.tcOffset[size_t(c.tc - 1)] = c.offset;
         Sim::TheInstrument().SetErrors(e);
         Connect(c.type);
-        prompt_.ExpectForm("frmTcCalWait", false);
         window_.Calibration().SonicClickCalBtn_Click(c.tc + 2);
         ASSERT_EQ(gCalibState, 4);
-        ASSERT_TRUE(RunUntil([] { return gCalibState == 10; }, 3600));
+        // The settling wait runs out by itself; the operator presses Finish when it is asked for.
+        ASSERT_TRUE(RunUntil(
+            [] {
+                modTcCal::TcCalDeviationForm& form = modTcCal::TcCalDeviation();
+                if (form.controls().open && form.controls().buttonCaption == "Finish") form.Continue_Click();
+                return gCalibState == 10;
+            },
+            3600));
         EXPECT_TRUE(prompt_.AllAnswered());
         ASSERT_TRUE(gCalDone[size_t(c.tc + 2)]);
         // The lead is off once the channel is done: every input reads the head, the
