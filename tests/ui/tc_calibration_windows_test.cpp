@@ -12,23 +12,13 @@
 #include <QTextEdit>
 
 #include "calibration/cal_record.h"
-#include "calibration/forms/frmTcCalForms.h"
 #include "tests/calibration/tc_calibration_rig.h"
+#include "tests/support/tc_cal_windows.h"
 #include "tests/support/window_input.h"
 #include "ui/qt_prompt.h"
 
 namespace {
 
-frmTcCalWait* SettlingWindow() {
-    auto* form = qobject_cast<frmTcCalWait*>(QApplication::activeModalWidget());
-    return form && form->isVisible() ? form : nullptr;
-}
-frmTcCalSetup* DeviationWindow() {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* form = qobject_cast<frmTcCalSetup*>(w); form && form->isVisible()) return form;
-    return nullptr;
-}
-bool AtFinish() { return DeviationWindow() && DeviationWindow()->SonicClickContinueBtn->text() == "Finish"; }
 bool AskedFor40() {
     return DeviationWindow() &&
            DeviationWindow()->MessBox->toPlainText().startsWith("Set Calibrator to 40.0");
@@ -162,15 +152,15 @@ INSTANTIATE_TEST_SUITE_P(
         // The serial deviation list (frmTcCalSetup): Abort Cal during the points, Finish.
         WindowCase{"SerialPointsAbortCal", false, &AtThirdPoint, &ClickContinue, Then::Ended},
         WindowCase{"SerialPointsCloseBox", false, &AtThirdPoint, &CloseBox, Then::Ended},
-        WindowCase{"SerialFinish", false, &AtFinish, &ClickContinue, Then::Finished},
-        WindowCase{"SerialFinishReturnKey", false, &AtFinish, &PressReturn, Then::Finished},
-        WindowCase{"SerialFinishCloseBox", false, &AtFinish, &CloseBox, Then::Ended},
+        WindowCase{"SerialFinish", false, &FinishShown, &ClickContinue, Then::Finished},
+        WindowCase{"SerialFinishReturnKey", false, &FinishShown, &PressReturn, Then::Finished},
+        WindowCase{"SerialFinishCloseBox", false, &FinishShown, &CloseBox, Then::Ended},
         // The manual deviation list (frmTcCalSetupMan): the calibrator set by hand, Finish.
         WindowCase{"ManualSetContinue", true, &AskedFor40, &ClickContinue, Then::Taken},
         WindowCase{"ManualSetAbort", true, &AskedFor40, &ClickAbort, Then::Ended},
         WindowCase{"ManualSetCloseBox", true, &AskedFor40, &CloseBox, Then::Ended},
-        WindowCase{"ManualFinish", true, &AtFinish, &ClickContinue, Then::Finished},
-        WindowCase{"ManualFinishCloseBox", true, &AtFinish, &CloseBox, Then::Ended}),
+        WindowCase{"ManualFinish", true, &FinishShown, &ClickContinue, Then::Finished},
+        WindowCase{"ManualFinishCloseBox", true, &FinishShown, &CloseBox, Then::Ended}),
     [](const testing::TestParamInfo<WindowCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
