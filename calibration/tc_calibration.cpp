@@ -43,22 +43,54 @@ QString WithPostCal(const QString& line, float d) {
     return (line + QString(30, QLatin1Char(' '))).left(33) + DeviationText(d);
 }
 
-// The slope and offset of the channel before this run, put back when it ends unfinished.
+// The slope and offset of the channel before this run, put back when it ends unfinished;
+// a fit's new ones wait for Finish.
 struct Factors {
     float slope, offset;
 };
 Factors gOldFactors{0, 0};
+Factors gNewFactors{0, 0};
+
+float& Slope() { return gscale[size_t(kGs_SlopeT1 - 1) + Ch()]; }
+float& Offset() { return gscale[size_t(kGs_OffsetT1 - 1) + Ch()]; }
 
 void RestoreFactors() {
-    gscale[size_t(kGs_SlopeT1 - 1) + Ch()] = gOldFactors.slope;
-    gscale[size_t(kGs_OffsetT1 - 1) + Ch()] = gOldFactors.offset;
+    Slope() = gOldFactors.slope;
+    Offset() = gOldFactors.offset;
 }
+
+// What the channel waits for from the operator. Meanwhile each tick only looks at the
+// window's answer and returns, so the readings and every check go on under the window.
+enum class OperatorWait { None, Settling, CalibratorSet, Finish };
+OperatorWait gWait = OperatorWait::None;
 
 bool Abort() {
     gTcCalStep = 3;
+    gWait = OperatorWait::None;
+    TcCalSettling().Close();
     if (Manual()) TcCalDeviation().Close();
     modDasCalls::StartADReads();
     return false;
+}
+
+// Abort, "Abort Calibration" or a window's close box: the channel ends with its factors as
+// they were, and nothing of it runs after.
+bool AbortedByOperator() {
+    gbUserAbort = true;
+    TcCalDeviation().Close();
+    RestoreFactors();
+    return Abort();
+}
+
+bool OperatorAborted() {
+    return gWait == OperatorWait::Settling ? TcCalSettling().aborted()
+                                           : TcCalDeviation().answer() == TcCalDeviationForm::Answer::Aborted;
+}
+
+// The manual calibrator is set by hand: the next ticks wait for Continue.
+void AskCalibratorSet(float t, bool redo) {
+    TcCalDeviation().SetManualCalTemp(t, redo);
+    gWait = OperatorWait::CalibratorSet;
 }
 
 bool StartChannel() {
@@ -66,40 +98,70 @@ bool StartChannel() {
     frmMainSvc().WriteCalTextMsg(QStringLiteral("... Tc calibration in progress ..."));
     gTcCalPoint = 0;
     UpdateDisplayLines();
-    gOldFactors = {gscale[size_t(kGs_SlopeT1 - 1) + Ch()], gscale[size_t(kGs_OffsetT1 - 1) + Ch()]};
-    if (Manual()) {
-        gbUserAbort =
-            prompt()
-                .ShowForm(QStringLiteral("frmTcCalWaitMan"), {{QStringLiteral("channel"), gTcCalChannel}})
-                .toBool();
+    gOldFactors = {Slope(), Offset()};
+    gWait = OperatorWait::None;
+    if (Manual())
         gTcCalPoint = 1;
-    } else {
-        if (!SetTcCalibratorTempOk()) return Abort();
-        gbUserAbort = prompt().ShowForm(QStringLiteral("frmTcCalWait"), {}).toBool();
-    }
-    if (gbUserAbort) return Abort();
-    TcCalDeviation().Open(Manual(), gTcCalChannel, gTcCalLines[Ch()].mid(0, 2));
+    else if (!SetTcCalibratorTempOk())
+        return Abort();
+    // The amplifiers settle while the ticks go on; the points begin when the wait has run out.
+    TcCalSettling().Open(Manual(), gTcCalChannel);
+    gWait = OperatorWait::Settling;
     modDasCalls::StartADReads();
     return true;
 }
 
-// The end of the channel after its last point: the fit, the operator's Finish, the
-// factors saved and recorded. A refused fit, an earlier error message or an abort at
-// Finish ends it unfinished with its factors as they were.
+bool AfterSettling() {
+    if (!TcCalSettling().CountedDown()) return true;
+    gbUserAbort = false;
+    TcCalSettling().Close();
+    gWait = OperatorWait::None;
+    TcCalDeviation().Open(Manual(), gTcCalChannel, gTcCalLines[Ch()].mid(0, 2));
+    return true;
+}
+
+bool AfterCalibratorSet() {
+    if (TcCalDeviation().answer() == TcCalDeviationForm::Answer::Waiting) return true;
+    gWait = OperatorWait::None;
+    // The point is read from a block begun once the calibrator has settled at it.
+    modDasCalls::StopADReads();
+    modUtils::Delay(1.1f);
+    modDasCalls::StartADReads();
+    return true;
+}
+
+void EndUnfinished() {
+    TcCalDeviation().Close();
+    RestoreFactors();
+    gCalibState = 10;
+}
+
+// The end of the channel after its last point: the fit, then the operator's Finish. A
+// refused fit or an earlier error message ends it unfinished with its factors as they were.
 void FinishChannel() {
     const bool errorShown = gCalibState == 10;
     const bool fitted = UpdateDisplayLines();
     TcCalResultList();
-    bool finished = fitted && !errorShown;
-    if (finished)
-        finished = Manual() ? TcCalDeviation().FinishThisCalManual() : !TcCalDeviation().FinishThisCal();
     frmMainSvc().SetDefaultMousePointer();
-    if (!finished) {
-        TcCalDeviation().Close();
-        RestoreFactors();
-        gCalibState = 10;
-        return;
-    }
+    if (!fitted || errorShown) return EndUnfinished();
+    // Until Finish the channel keeps the factors it had: whatever ends it meanwhile (an
+    // abort, Stop Calibration, leaving the tab) writes no half-accepted factors.
+    gNewFactors = {Slope(), Offset()};
+    RestoreFactors();
+    if (Manual())
+        TcCalDeviation().FinishThisCalManual();
+    else
+        TcCalDeviation().FinishThisCal();
+    gWait = OperatorWait::Finish;
+}
+
+// Finish pressed: the channel's new factors saved and recorded.
+bool AfterFinish() {
+    if (TcCalDeviation().answer() == TcCalDeviationForm::Answer::Waiting) return true;
+    gWait = OperatorWait::None;
+    TcCalDeviation().Close();
+    Slope() = gNewFactors.slope;
+    Offset() = gNewFactors.offset;
     SetTcCalBtnLook(true);
     gCalDone[Ch() + 2] = true;
     modFileUtils::ReadWriteSysFile(false);
@@ -109,6 +171,7 @@ void FinishChannel() {
                                      : "Tc #" + QString::number(gTcCalChannel) +
                                            " is done.  Proceed to next thermcouple port.");
     gCalibState = 10;
+    return true;
 }
 
 bool OnePoint() {
@@ -122,7 +185,7 @@ bool OnePoint() {
     const float d = r - gTcCalData[0][size_t(gTcCalPoint)];
     gTcCalData[Ch()][size_t(gTcCalPoint)] = d;
     if (Manual() && std::fabs(d) > kManualAgreement) {
-        TcCalDeviation().SetManualCalTemp(gTcCalData[0][size_t(gTcCalPoint)], true);
+        AskCalibratorSet(gTcCalData[0][size_t(gTcCalPoint)], true);
         modDasCalls::StartADReads();
         return true;
     }
@@ -144,10 +207,26 @@ QString DeviationText(float deviation) {
 bool CalTcOk() {
     bool result = false;
     try {
+        if (gTcCalStep == 1) {
+            modUtils::Delay(0.25f);
+            modDasCalls::StopADReads();
+            return result = StartChannel();
+        }
+        if (OperatorAborted()) return result = AbortedByOperator();
+        switch (gWait) {
+            case OperatorWait::Settling:
+                return result = AfterSettling();
+            case OperatorWait::CalibratorSet:
+                return result = AfterCalibratorSet();
+            case OperatorWait::Finish:
+                return result = AfterFinish();
+            case OperatorWait::None:
+                break;
+        }
+        if (gTcCalStep != 2) return result;
         modUtils::Delay(0.25f);
         modDasCalls::StopADReads();
-        if (gTcCalStep == 1) return result = StartChannel();
-        if (gTcCalStep == 2) return result = OnePoint();
+        return result = OnePoint();
     } catch (const OrvalisError& e) {
         modUtils::ReportError(modUtils::kReportShow, QStringLiteral("modTcCal.CalTcOk"), e.Description());
     }
@@ -161,15 +240,16 @@ bool SetTcCalibratorTempOk() {
     }
     ++gTcCalPoint;
     const float t = gTcCalData[0][size_t(gTcCalPoint)];
-    bool ok = false;
     if (Manual()) {
-        ok = TcCalDeviation().SetManualCalTemp(t, false);
-    } else {
-        QString text;
-        ok = modTcComm::SetTCCalTemp(t, text);
-        // No message box: the tab's message box says why the channel ended.
-        if (!ok) frmMainSvc().WriteCalTextMsg(text);
+        // A channel that a message has ended asks the operator for nothing more.
+        if (gCalibState != 4) return false;
+        AskCalibratorSet(t, false);
+        return true;
     }
+    QString text;
+    const bool ok = modTcComm::SetTCCalTemp(t, text);
+    // No message box: the tab's message box says why the channel ended.
+    if (!ok) frmMainSvc().WriteCalTextMsg(text);
     modUtils::Delay(1.1f);
     return ok;
 }
@@ -339,7 +419,8 @@ void ResetTcCalibration() {
     gTcCalPoints = gTcCalPoint = 0;
     gTcCalData = {};
     ClearTcCalLines();
-    gOldFactors = {0, 0};
+    gOldFactors = gNewFactors = {0, 0};
+    gWait = OperatorWait::None;
 }
 [[maybe_unused]] const bool kStartValues = RegisterGlobals(&ResetTcCalibration);
 }  // namespace

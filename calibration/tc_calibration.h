@@ -6,6 +6,9 @@
 // and the channel's slope and offset in gscale are corrected so that the fitted
 // deviation vanishes, within limits. Runs while gCalibState is 4, by gTcCalStep
 // (0 search, 1 start of the channel, 2 one point a tick, 3 finished or aborted).
+// Where the channel waits for the operator (the amplifiers' settling window, the manual
+// calibrator set by hand, Finish), the wait is a state of these ticks: each tick looks at
+// the window's answer and returns, and the next one after the answer goes on.
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -27,10 +30,12 @@ constexpr float kManualAgreement = 1;     // °C a manual calibrator may be off 
 constexpr float kPointDisagreement = 10;  // °C between reading and calibrator that ends the channel
 constexpr float kFitInputLimit = 20;      // °C of deviation that makes the data invalid
 
-// One tick at gTcCalStep 1 or 2; False when the channel is aborted.
+// One tick at gTcCalStep 1 or 2, or at 3 while Finish is waited for: the channel's start,
+// a point, or a look at the operator's answer; False when the channel is aborted.
 bool CalTcOk();
 // Moves to the next point and has the calibrator set to it (past the last one:
-// gTcCalStep 3 and True).
+// gTcCalStep 3 and True); the manual calibrator's operator is asked, and the next ticks
+// wait for the answer.
 bool SetTcCalibratorTempOk();
 // The channel's CAL button: DONE and greyed, or CAL and active.
 void SetTcCalBtnLook(bool done);

@@ -1,10 +1,10 @@
 #include "calibration/tc_calibration_forms.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "calibration/calibration_globals.h"
 #include "core/globals.h"
-#include "core/utils.h"
 #include "platform/clock.h"
 #include "platform/prompt.h"
 #include "platform/vb_format.h"
@@ -35,9 +35,20 @@ void TcCalTypeChoice::OK_Click(int chosen) {
 
 // ---- Settling waits -------------------------------------------------------------------
 
-std::function<void(TcCalSettlingWait&)>& TcCalSettlingWait::WhileWaiting() {
-    static std::function<void(TcCalSettlingWait&)> hook;
-    return hook;
+namespace {
+QString SettlingFormName(bool manual) {
+    return manual ? QStringLiteral("frmTcCalWaitMan") : QStringLiteral("frmTcCalWait");
+}
+QString DeviationFormName(bool manual) {
+    return manual ? QStringLiteral("frmTcCalSetupMan") : QStringLiteral("frmTcCalSetup");
+}
+// A window left open by a channel that ended otherwise (Stop Calibration) answers no one.
+bool ChannelRuns() { return gCalibState == 4; }
+}  // namespace
+
+TcCalSettlingWait& TcCalSettling() {
+    static TcCalSettlingWait wait;
+    return wait;
 }
 
 void TcCalSettlingWait::Changed() {
@@ -49,35 +60,61 @@ QString TcCalSettlingWait::CountdownText(int secondsLeft) {
     return "Warm-up Left:   " + Vb::Format(minutes, "#") + ":" + Vb::Format(secondsLeft - 60 * minutes, "00");
 }
 
-void TcCalSettlingWait::Continue_Click() {
-    if (!manual_ || started_) return;
-    started_ = true;
-    c_.continueEnabled = false;
-    c_.instructionsShown = false;
-    c_.waitLine = QString(36, QLatin1Char(' ')) + "... Please wait ...";
+void TcCalSettlingWait::ShowCountdown() {
+    c_.countdownVisible = deadlineMs_.has_value();
+    if (!deadlineMs_) {
+        c_.countdown = CountdownText(kSettlingSeconds);
+        return;
+    }
+    const double left = std::ceil(double(*deadlineMs_ - AppClock().MonotonicMs()) / 1000.0);
+    c_.countdown = CountdownText(std::max(int(left), 0));
+}
+
+void TcCalSettlingWait::Open(bool manual, short channel) {
+    c_ = Controls();
+    c_.open = true;
+    c_.manual = manual;
+    c_.channel = channel;
+    aborted_ = false;
+    deadlineMs_.reset();
+    if (!manual) deadlineMs_ = AppClock().MonotonicMs() + kSettlingSeconds * 1000LL;
+    ShowCountdown();
+    gbUserAbort = true;
+    prompt().SetBusyPointer(false);
+    prompt().ShowModeless(SettlingFormName(manual), {{QStringLiteral("channel"), channel}});
     Changed();
 }
 
-bool TcCalSettlingWait::Run() {
+void TcCalSettlingWait::Close() {
+    if (!c_.open) return;
+    c_.open = false;
+    prompt().CloseForm(SettlingFormName(c_.manual));
     prompt().SetBusyPointer(false);
+    Changed();
+}
+
+bool TcCalSettlingWait::CountedDown() {
+    if (!c_.open || !deadlineMs_) return false;
+    ShowCountdown();
+    Changed();
+    return AppClock().MonotonicMs() >= *deadlineMs_;
+}
+
+void TcCalSettlingWait::Continue_Click() {
+    if (!c_.open || !c_.manual || deadlineMs_) return;
+    deadlineMs_ = AppClock().MonotonicMs() + kSettlingSeconds * 1000LL;
+    c_.continueEnabled = false;
+    c_.instructionsShown = false;
+    c_.waitLine = QString(36, QLatin1Char(' ')) + "... Please wait ...";
+    ShowCountdown();
+    Changed();
+}
+
+void TcCalSettlingWait::Abort_Click() {
+    if (!c_.open) return;
+    if (!c_.manual) prompt().SetBusyPointer(true);
+    aborted_ = true;
     gbUserAbort = true;
-    aborted_ = false;
-    started_ = !manual_;
-    c_.countdownVisible = started_;
-    if (!manual_) gbCalib = true;
-    qint64 deadline = AppClock().MonotonicMs() + kSettlingSeconds * 1000LL;
-    for (;;) {
-        if (WhileWaiting()) WhileWaiting()(*this);
-        if (!started_) deadline = AppClock().MonotonicMs() + kSettlingSeconds * 1000LL;
-        c_.countdownVisible = started_;
-        const int left = int(std::ceil(double(deadline - AppClock().MonotonicMs()) / 1000.0));
-        c_.countdown = CountdownText(std::max(left, 0));
-        Changed();
-        if (left <= 0 || aborted_ || (!manual_ && !gbCalib)) break;
-        modUtils::Delay(0.5f);
-    }
-    gbUserAbort = aborted_;
-    return aborted_;
 }
 
 // ---- Deviation list -------------------------------------------------------------------
@@ -92,9 +129,10 @@ void TcCalDeviationForm::Changed() {
 }
 
 void TcCalDeviationForm::Open(bool manual, short channel, const QStringList& headLines) {
-    channel_ = channel;
     lastListedPoint = 0;
     pressed_ = false;
+    aborted_ = false;
+    askingFinish_ = false;
     c_ = Controls();
     c_.open = true;
     c_.manual = manual;
@@ -108,14 +146,14 @@ void TcCalDeviationForm::Open(bool manual, short channel, const QStringList& hea
         c_.buttonCaption = QStringLiteral("Abort Cal");
         c_.abortVisible = false;
     }
-    prompt().ShowModeless(manual ? QStringLiteral("frmTcCalSetupMan") : QStringLiteral("frmTcCalSetup"), {});
+    prompt().ShowModeless(DeviationFormName(manual), {});
     Changed();
 }
 
 void TcCalDeviationForm::Close() {
     if (!c_.open) return;
     c_.open = false;
-    prompt().CloseForm(c_.manual ? QStringLiteral("frmTcCalSetupMan") : QStringLiteral("frmTcCalSetup"));
+    prompt().CloseForm(DeviationFormName(c_.manual));
     Changed();
 }
 
@@ -130,58 +168,44 @@ void TcCalDeviationForm::SetList(const QStringList& lines) {
     Changed();
 }
 
-void TcCalDeviationForm::WaitForButton() {
-    while (!pressed_ && c_.open) {
-        if (whileWaiting) whileWaiting(*this);
-        if (pressed_ || !c_.open) break;
-        modUtils::Delay(0.1f);
-    }
-}
-
-bool TcCalDeviationForm::FinishThisCal() {
-    c_.buttonEnabled = true;
-    c_.buttonCaption = QStringLiteral("Finish");
+void TcCalDeviationForm::Ask() {
     pressed_ = false;
+    c_.buttonEnabled = true;
     Changed();
-    WaitForButton();
-    Close();
-    return false;
 }
 
-bool TcCalDeviationForm::SetManualCalTemp(float t, bool redo) {
+void TcCalDeviationForm::FinishThisCal() {
+    askingFinish_ = true;
+    c_.buttonCaption = QStringLiteral("Finish");
+    Ask();
+}
+
+void TcCalDeviationForm::SetManualCalTemp(float t, bool redo) {
     const QString prompt = "Set Calibrator to " + Vb::Format(t, "0.0") + " " + QString::fromUtf8("°C");
     c_.message = redo ? "Calibrator temperature is NOT set to " + Vb::Format(t, "0.0") + " " +
                             QString::fromUtf8("°C") + "\r\n" + prompt + " now."
                       : prompt;
     gbUserAbort = false;
-    pressed_ = false;
-    c_.buttonEnabled = true;
-    Changed();
-    WaitForButton();
-    if (gbUserAbort) {
-        gCalibState = 10;
-        Close();
-        return false;
-    }
-    return pressed_;
+    Ask();
 }
 
-bool TcCalDeviationForm::FinishThisCalManual() {
-    c_.buttonEnabled = true;
+void TcCalDeviationForm::FinishThisCalManual() {
+    askingFinish_ = true;
     c_.buttonCaption = QStringLiteral("Finish");
     c_.message = QStringLiteral("Calibration Completed");
     c_.abortVisible = false;
     gbUserAbort = false;
-    pressed_ = false;
-    Changed();
-    WaitForButton();
-    const bool pressed = pressed_ && !gbUserAbort;
-    Close();
-    return pressed;
+    Ask();
+}
+
+TcCalDeviationForm::Answer TcCalDeviationForm::answer() const {
+    if (aborted_) return Answer::Aborted;
+    return pressed_ ? Answer::Pressed : Answer::Waiting;
 }
 
 void TcCalDeviationForm::Continue_Click() {
     if (!c_.open || !c_.buttonEnabled) return;
+    if (!ChannelRuns()) return Close();
     pressed_ = true;
     if (c_.manual) {
         c_.message = QStringLiteral("... Please wait ...");
@@ -189,10 +213,10 @@ void TcCalDeviationForm::Continue_Click() {
         Changed();
         return;
     }
-    // The serial form's one button: Finish after the last point, else Abort Cal.
-    if (gCalDone[size_t(channel_ + 2)]) {
-        gbUserAbort = false;
-    } else {
+    // The serial form's one button: Finish after the last point (the next tick saves the
+    // channel), else Abort Cal, which ends the channel at once.
+    if (!askingFinish_) {
+        aborted_ = true;
         gbUserAbort = true;
         gCalibState = 10;
     }
@@ -201,9 +225,19 @@ void TcCalDeviationForm::Continue_Click() {
 
 void TcCalDeviationForm::Abort_Click() {
     if (!c_.open) return;
+    if (!ChannelRuns()) return Close();
+    // Kept until the next tick ends the channel, whatever the window asks meanwhile.
     gbUserAbort = true;
-    // Only a waiting member takes it; it ends the wait.
-    pressed_ = true;
+    aborted_ = true;
+}
+
+void TcCalDeviationForm::CloseBox_Click() {
+    if (!c_.open) return;
+    gbUserAbort = true;
+    aborted_ = true;
+    // While the serial form reads its points, as Abort Cal.
+    if (!c_.manual && !askingFinish_ && ChannelRuns()) gCalibState = 10;
+    Close();
 }
 
 }  // namespace modTcCal

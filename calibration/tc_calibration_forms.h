@@ -3,11 +3,12 @@
 // (frmTcCalType), the settling waits (frmTcCalWait, frmTcCalWaitMan) and the deviation
 // list that stays open while the points are read (frmTcCalSetup for the serial
 // calibrators, frmTcCalSetupMan for the manual one). The windows show Controls() and
-// forward their events here; results go back through gbUserAbort, gCalibState and the
-// members' Boolean results.
+// forward their events here. No member waits: a wait for the operator is a state of the
+// calibration's ticks (modTcCal::CalTcOk), which look at the answers recorded here.
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 namespace modTcCal {
 
@@ -25,41 +26,53 @@ class TcCalTypeChoice {
 };
 
 // ---- frmTcCalWait and frmTcCalWaitMan -------------------------------------------------------
-// The amplifiers' settling period: 180 s counted down with events; the manual
-// calibrator's wait counts only after Continue.
+// The amplifiers' settling period: 180 s on the program's clock, counted across the ticks;
+// the manual calibrator's wait counts only after Continue. The window shows while the
+// ticks go on; its buttons only record the answer, which the next tick takes.
 class TcCalSettlingWait {
   public:
     static constexpr int kSettlingSeconds = 180;
     struct Controls {
+        bool open = false;
+        bool manual = false;
+        short channel = 0;
         QString countdown;  // "Warm-up Left:   m:ss"
         bool countdownVisible = true;
         bool continueEnabled = true;    // manual form only
         bool instructionsShown = true;  // manual form: lines 1 to 3 (else the settling text)
         QString waitLine;               // manual form: LabInstr(3)
     };
-    // The manual wait shows no countdown until Continue.
-    explicit TcCalSettlingWait(bool manual) : manual_(manual) { c_.countdownVisible = !manual; }
     const Controls& controls() const { return c_; }
     std::function<void()> onChanged;
-    // Tests: runs on every pass of the countdown (the operator acting meanwhile).
-    static std::function<void(TcCalSettlingWait&)>& WhileWaiting();
 
-    // Runs the countdown to its end; True when it ended by Abort (also in gbUserAbort).
-    bool Run();
+    // Shows the window of the calibrator kind for the channel; the serial countdown starts now.
+    void Open(bool manual, short channel);
+    // Closes it, the normal mouse pointer back.
+    void Close();
+    // A tick's look: the countdown shown as it stands; True once it has run out.
+    bool CountedDown();
+    // Abort, "Abort Calibration" or the window's close box was given.
+    bool aborted() const { return aborted_; }
+
     void Continue_Click();
-    void Abort_Click() { aborted_ = true; }
+    void Abort_Click();
     static QString CountdownText(int secondsLeft);
-    bool manual() const { return manual_; }
 
   private:
     void Changed();
+    void ShowCountdown();
     Controls c_;
-    bool manual_;
-    bool started_ = false;
+    std::optional<qint64> deadlineMs_;  // on the program's monotonic clock, once counting
     bool aborted_ = false;
 };
 
+// The one settling window of the program.
+TcCalSettlingWait& TcCalSettling();
+
 // ---- frmTcCalSetup and frmTcCalSetupMan -----------------------------------------------------
+// The deviation list. Its members that ask the operator (FinishThisCal, SetManualCalTemp,
+// FinishThisCalManual) return at once; the answer is recorded by the buttons and taken by
+// the next tick (answer()).
 class TcCalDeviationForm {
   public:
     struct Controls {
@@ -73,10 +86,9 @@ class TcCalDeviationForm {
         bool abortVisible = true;  // manual form: SonicClick1Abort
         QString message;           // manual form: MessBox
     };
+    enum class Answer { Waiting, Pressed, Aborted };
     const Controls& controls() const { return c_; }
     std::function<void()> onChanged;
-    // Tests: runs on every pass of a waiting member (the operator acting meanwhile).
-    std::function<void(TcCalDeviationForm&)> whileWaiting;
 
     // Opens the window of the calibrator kind for the channel, with the table's head lines.
     void Open(bool manual, short channel, const QStringList& headLines);
@@ -85,24 +97,29 @@ class TcCalDeviationForm {
     void AddLine(const QString& line);
     void SetList(const QStringList& lines);  // the whole table, the last line selected
 
-    // Serial: the button becomes "Finish" and the member waits for it. Always False.
-    bool FinishThisCal();
-    // Manual: asks for the temperature and waits; True for Continue, False for Abort.
-    bool SetManualCalTemp(float t, bool redo);
-    // Manual: "Finish"; True when it was pressed.
-    bool FinishThisCalManual();
+    // Serial: the button becomes "Finish".
+    void FinishThisCal();
+    // Manual: asks for the calibrator's temperature (redo: it was not at it).
+    void SetManualCalTemp(float t, bool redo);
+    // Manual: "Finish".
+    void FinishThisCalManual();
+    // The operator's answer since the last question: Pressed for Continue or Finish,
+    // Aborted for Abort or the close box (kept until the window opens again).
+    Answer answer() const;
 
     void Continue_Click();
     void Abort_Click();  // manual form's Abort
-    bool pressed() const { return pressed_; }
+    // The window's close box: the channel ends unfinished, whatever the window asks.
+    void CloseBox_Click();
     short lastListedPoint = 0;  // the manual form lists each point's line once
 
   private:
     void Changed();
-    void WaitForButton();
+    void Ask();
     Controls c_;
     bool pressed_ = false;
-    short channel_ = 0;
+    bool aborted_ = false;
+    bool askingFinish_ = false;
 };
 
 // The one deviation window of the program.

@@ -7,7 +7,8 @@
 //
 // Calibration mode and step live in core/globals.h: gbCalib, gCalibState (10 idle,
 // ±1 heater voltage, ±2 heater current, 3 gauge zeroing, 4 thermocouples, 5 nonlinear
-// gauge reading), gTcCalStep (1 start, 2 reading and stepping, 3 finished or aborted),
+// gauge reading), gTcCalStep (1 start, 2 reading and stepping, 3 finished or aborted; the
+// end of a channel waits for Finish at 3),
 // gPressRegCalState (0 off, 1 requested, 2 window active).
 #include <QString>
 

@@ -101,7 +101,9 @@ void ThermocoupleCalibrationStep() {
             CalibrationAbort();
             frmMainSvc().WriteCalTextMsg(text);
         }
-    } else if (gTcCalStep == 2) {
+    } else if (gTcCalStep == 2 || gTcCalStep == 3) {
+        // 2: a point a tick, or a wait for the operator; 3 while the step runs: the channel's
+        // end waiting for Finish.
         if (!calibrationSvc().CalTcOk()) CalibrationAbort();
     }
 }

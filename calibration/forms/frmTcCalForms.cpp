@@ -1,6 +1,7 @@
 #include "calibration/forms/frmTcCalForms.h"
 
 #include <QButtonGroup>
+#include <QCloseEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -9,7 +10,6 @@
 #include <QRadioButton>
 #include <QStatusBar>
 #include <QTextEdit>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/forms/sonic_button.h"
@@ -78,8 +78,7 @@ QVariant frmTcCalType::Run(QWidget* parent, const QVariantMap&) {
 
 // ---- frmTcCalWait and frmTcCalWaitMan -------------------------------------------------------
 
-frmTcCalWait::frmTcCalWait(bool manual, short channel, QWidget* parent, bool countdown)
-    : QDialog(parent), logic_(manual), runCountdown_(countdown) {
+frmTcCalWait::frmTcCalWait(bool manual, short channel, QWidget* parent) : QDialog(parent), manual_(manual) {
     setWindowTitle(QStringLiteral("Starting Tc Calibration"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint);
     auto* heading = new QLabel(QStringLiteral("Tc Amplifier Settling Period"), this);
@@ -96,6 +95,7 @@ frmTcCalWait::frmTcCalWait(bool manual, short channel, QWidget* parent, bool cou
     layout->addWidget(LabInstr[0]);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
+    modTcCal::TcCalSettlingWait& logic = modTcCal::TcCalSettling();
     if (manual) {
         LabInstr[1] =
             Wrapped("1)  Connect PieCal Tc port to Conduvant Tc port #" + QString::number(channel), this);
@@ -104,7 +104,7 @@ frmTcCalWait::frmTcCalWait(bool manual, short channel, QWidget* parent, bool cou
         for (int i = 1; i <= 3; ++i) layout->addWidget(LabInstr[size_t(i)]);
         SonicClickContinueBtn = new SonicButton(QStringLiteral("Continue"), this);
         buttons->addWidget(SonicClickContinueBtn);
-        connect(SonicClickContinueBtn, &QPushButton::clicked, this, [this] { logic_.Continue_Click(); });
+        connect(SonicClickContinueBtn, &QPushButton::clicked, this, [&logic] { logic.Continue_Click(); });
         SonicClickAbortBtn = new SonicButton(QStringLiteral("Abort"), this);
     } else {
         SonicClickAbortBtn = new SonicButton(QStringLiteral("Abort Calibration"), this);
@@ -113,48 +113,48 @@ frmTcCalWait::frmTcCalWait(bool manual, short channel, QWidget* parent, bool cou
     buttons->addWidget(SonicClickAbortBtn);
     buttons->addStretch();
     layout->addLayout(buttons);
-    connect(SonicClickAbortBtn, &QPushButton::clicked, this, [this] {
-        if (!logic_.manual()) prompt().SetBusyPointer(true);
-        logic_.Abort_Click();
-    });
-    logic_.onChanged = [this] { Refresh(); };
+    connect(SonicClickAbortBtn, &QPushButton::clicked, this, [&logic] { logic.Abort_Click(); });
+    logic.onChanged = [form = QPointer<frmTcCalWait>(this)] {
+        if (form) form->Refresh();
+    };
     Refresh();
 }
 
 void frmTcCalWait::Refresh() {
-    const modTcCal::TcCalSettlingWait::Controls& c = logic_.controls();
+    const modTcCal::TcCalSettlingWait::Controls& c = modTcCal::TcCalSettling().controls();
     if (!c.countdown.isEmpty()) Countdown->setText(c.countdown);
     Countdown->setVisible(c.countdownVisible);
-    if (!logic_.manual()) return;
-    LabInstr[0]->setVisible(!c.instructionsShown);
-    LabInstr[1]->setVisible(c.instructionsShown);
-    LabInstr[2]->setVisible(c.instructionsShown);
-    if (!c.waitLine.isEmpty()) LabInstr[3]->setText(c.waitLine);
-    SonicClickContinueBtn->setEnabled(c.continueEnabled);
+    if (manual_) {
+        LabInstr[0]->setVisible(!c.instructionsShown);
+        LabInstr[1]->setVisible(c.instructionsShown);
+        LabInstr[2]->setVisible(c.instructionsShown);
+        if (!c.waitLine.isEmpty()) LabInstr[3]->setText(c.waitLine);
+        SonicClickContinueBtn->setEnabled(c.continueEnabled);
+    }
+    if (!c.open && isVisible()) accept();
 }
 
 void frmTcCalWait::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (SonicClickContinueBtn) SonicClickContinueBtn->setFocus();
-    if (!runCountdown_ || started_) return;
-    started_ = true;
-    QTimer::singleShot(0, this, [this] {
-        logic_.Run();
-        prompt().SetBusyPointer(false);
-        accept();
-    });
 }
 
-QVariant frmTcCalWait::RunSerial(QWidget* parent, const QVariantMap&) {
-    frmTcCalWait form(false, 0, parent);
-    form.exec();
-    return gbUserAbort;
+void frmTcCalWait::closeEvent(QCloseEvent* event) {
+    if (event->spontaneous()) {
+        event->ignore();
+        modTcCal::TcCalSettling().Abort_Click();
+        return;
+    }
+    QDialog::closeEvent(event);
 }
 
-QVariant frmTcCalWait::RunManual(QWidget* parent, const QVariantMap& args) {
-    frmTcCalWait form(true, short(args.value(QStringLiteral("channel")).toInt()), parent);
-    form.exec();
-    return gbUserAbort;
+QVariant frmTcCalWait::Run(QWidget* parent, const QVariantMap&) {
+    const modTcCal::TcCalSettlingWait::Controls& c = modTcCal::TcCalSettling().controls();
+    auto* form = new frmTcCalWait(c.manual, c.channel, parent);
+    form->setAttribute(Qt::WA_DeleteOnClose);
+    form->setWindowModality(Qt::ApplicationModal);
+    form->show();
+    return QVariant::fromValue<QWidget*>(form);
 }
 
 // ---- frmTcCalSetup and frmTcCalSetupMan ------------------------------------------------------
@@ -204,6 +204,15 @@ frmTcCalSetup::frmTcCalSetup(QWidget* parent) : QDialog(parent) {
 
 frmTcCalSetup::~frmTcCalSetup() { modTcCal::TcCalDeviation().onChanged = nullptr; }
 
+void frmTcCalSetup::closeEvent(QCloseEvent* event) {
+    if (event->spontaneous()) {
+        event->ignore();
+        modTcCal::TcCalDeviation().CloseBox_Click();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
 void frmTcCalSetup::Refresh() {
     const modTcCal::TcCalDeviationForm::Controls& c = modTcCal::TcCalDeviation().controls();
     MessBox->setVisible(c.manual);
@@ -234,8 +243,8 @@ QVariant frmTcCalSetup::Run(QWidget* parent, const QVariantMap&) {
 
 void RegisterTcCalForms() {
     RegisterForm(QStringLiteral("frmTcCalType"), &frmTcCalType::Run);
-    RegisterForm(QStringLiteral("frmTcCalWait"), &frmTcCalWait::RunSerial);
-    RegisterForm(QStringLiteral("frmTcCalWaitMan"), &frmTcCalWait::RunManual);
+    RegisterForm(QStringLiteral("frmTcCalWait"), &frmTcCalWait::Run);
+    RegisterForm(QStringLiteral("frmTcCalWaitMan"), &frmTcCalWait::Run);
     RegisterForm(QStringLiteral("frmTcCalSetup"), &frmTcCalSetup::Run);
     RegisterForm(QStringLiteral("frmTcCalSetupMan"), &frmTcCalSetup::Run);
 }

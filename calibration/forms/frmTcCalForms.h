@@ -32,16 +32,16 @@ class frmTcCalType : public QDialog {
     bool activated_ = false;
 };
 
-// "Starting Tc Calibration": the settling wait of a serial (manual False) or the manual
-// calibrator; the runner returns True when it was aborted.
+// "Starting Tc Calibration": the settling wait of a serial or the manual calibrator over
+// modTcCal::TcCalSettling(). Shown without waiting (the ticks count it down and close it)
+// and modal to the program's other windows. A close from the window manager (the window
+// shows no close box of its own) aborts, as Abort does.
 class frmTcCalWait : public QDialog {
     Q_OBJECT
   public:
-    // countdown False shows the window without running it (pictures).
-    frmTcCalWait(bool manual, short channel, QWidget* parent = nullptr, bool countdown = true);
-    static QVariant RunSerial(QWidget* parent, const QVariantMap& args);
-    static QVariant RunManual(QWidget* parent, const QVariantMap& args);
-    modTcCal::TcCalSettlingWait& logic() { return logic_; }
+    frmTcCalWait(bool manual, short channel, QWidget* parent = nullptr);
+    // Shows the window of TcCalSettling()'s calibrator kind and channel; returns it.
+    static QVariant Run(QWidget* parent, const QVariantMap& args);
     QLabel* Countdown = nullptr;
     std::array<QLabel*, 4> LabInstr{};             // manual form: the settling text and lines 1 to 3
     QPushButton* SonicClickContinueBtn = nullptr;  // manual form only
@@ -49,13 +49,12 @@ class frmTcCalWait : public QDialog {
 
   protected:
     void showEvent(QShowEvent* event) override;
-    void reject() override {}  // no close box
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override {}  // Esc does nothing
 
   private:
     void Refresh();
-    modTcCal::TcCalSettlingWait logic_;
-    bool runCountdown_;
-    bool started_ = false;
+    bool manual_;
 };
 
 // "Thermcouple Calibrator": the deviation list over modTcCal::TcCalDeviation(), for a
@@ -74,7 +73,10 @@ class frmTcCalSetup : public QDialog {
     QStatusBar* StatusBar1 = nullptr;
 
   protected:
-    void reject() override {}  // no close box
+    // A close from the window manager (the window shows no close box of its own) ends the
+    // channel unfinished.
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override {}  // Esc does nothing
 
   private:
     void Refresh();

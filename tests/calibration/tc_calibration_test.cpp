@@ -5,73 +5,16 @@
 
 #include <gtest/gtest.h>
 
-#include <QRegularExpression>
-
 #include "calibration/cal_record.h"
-#include "calibration/calibration_globals.h"
-#include "calibration/tc_calibration_forms.h"
-#include "instrument/calibrator/tc_calibrators.h"
-#include "platform/serial_peer.h"
 #include "platform/text_file.h"
-#include "sim/sim_calibrators.h"
-#include "tests/calibration/step_rig.h"
+#include "tests/calibration/tc_calibration_rig.h"
 
 namespace {
 
 using modTcComm::kTcCalManual;
 
-constexpr int kCalibratorPort = 5;
-
-class TcCalibration : public CalibrationStepRig {
+class TcCalibration : public TcCalibrationRig {
   protected:
-    TcCalibration()
-        : factory_([this] {
-              return std::make_unique<PeerSerialPort>([this](int port) -> SerialPeer* {
-                  return port == kCalibratorPort ? calibrator_.get() : nullptr;
-              });
-          }) {}
-
-    void SetUp() override {
-        CalibrationStepRig::SetUp();
-        modTcComm::ResetTcComm();
-        gbCalib = true;
-        gCalDone = {};
-        prompt_.AllowModeless("frmTcCalSetup").AllowModeless("frmTcCalSetupMan");
-        // The operator presses Finish when it is asked for.
-        modTcCal::TcCalDeviation().whileWaiting = [](modTcCal::TcCalDeviationForm& form) {
-            if (form.controls().buttonCaption == "Finish") form.Continue_Click();
-        };
-    }
-    void TearDown() override {
-        modTcCal::TcCalDeviation().whileWaiting = nullptr;
-        modTcCal::TcCalDeviation().Close();
-        for (int tc = 1; tc <= 3; ++tc) Sim::TheInstrument().SetTcSource(tc, nullptr);
-        modTcComm::ResetTcComm();
-        CalibrationStepRig::TearDown();
-    }
-
-    // A serial calibrator of the type on its port, its lead put where the calibration
-    // tells the operator.
-    Sim::SimCalibrator& Connect(short type) {
-        lead_.reset();
-        calibrator_ = Sim::MakeSimCalibrator(type);
-        calibrator_->SetTemperature(22);
-        lead_ = std::make_unique<Sim::CalibratorLead>(*calibrator_);
-        gTcCalType = type;
-        return *calibrator_;
-    }
-    // The thermocouple's CAL button: the next tick searches for the calibrator.
-    void PressCal(short channel) {
-        gTcCalChannel = channel;
-        gCalibState = 4;
-        gTcCalStep = 0;
-        modDasCalls::StartADReads();
-    }
-    // Ticks until the step has ended; the ticks taken.
-    int RunChannel() {
-        return TickUntil([] { return gCalibState == 10; }, 300);
-    }
-
     // The thermocouple's reading with its present factors, a reference at t wired to it by hand.
     float ReadingAt(int tc, double t) {
         Sim::TheInstrument().SetTcSource(tc, [t] { return t; });
@@ -84,18 +27,6 @@ class TcCalibration : public CalibrationStepRig {
             if (it->name == "WriteCalTextMsg") return it->args;
         return QString();
     }
-    // The thermocouples' factors back at the stock calibration.
-    static void StockFactors() {
-        const Sim::Calibration& k = Sim::StockCalibration();
-        for (int i = kGs_SlopeT1; i < kGs_SlopeT1 + 3; ++i) gscale[size_t(i)] = float(k.scale[size_t(i)]);
-        for (int i = kGs_OffsetT1; i < kGs_OffsetT1 + 3; ++i) gscale[size_t(i)] = float(k.scale[size_t(i)]);
-    }
-
-    std::unique_ptr<Sim::SimCalibrator> calibrator_;
-    std::unique_ptr<Sim::CalibratorLead> lead_;  // unplugged before its calibrator goes
-
-  private:
-    ScopedSerialPortFactory factory_;
 };
 
 TEST_F(TcCalibration, EachSerialCalibratorRecoversSlopeAndOffsetErrors) {
@@ -120,7 +51,6 @@ TEST_F(TcCalibration, EachSerialCalibratorRecoversSlopeAndOffsetErrors) {
             e.tcOffset[size_t(c.tc - 1)] = c.offset;
         });
         Connect(c.type);
-        prompt_.ExpectForm("frmTcCalWait", false);
         PressCal(short(c.tc));
         RunChannel();
         EXPECT_TRUE(prompt_.AllAnswered());
@@ -140,7 +70,6 @@ TEST_F(TcCalibration, AllThreeChannelsDoneCompleteTheThermocoupleCalibration) {
     for (short tc = 1; tc <= 3; ++tc) {
         SCOPED_TRACE(tc);
         Connect(modTcComm::kTcCalUnical);
-        prompt_.ExpectForm("frmTcCalWait", false);
         PressCal(tc);
         RunChannel();
         EXPECT_TRUE(gCalDone[size_t(tc + 2)]);
@@ -162,7 +91,7 @@ TEST_F(TcCalibration, AFivePercentSlopeErrorIsRejectedAndTheFactorsStay) {
     SetErrors([](Sim::SensorErrors& e) { e.tcSlopePercent[1] = 5; });
     Connect(modTcComm::kTcCalMartel8010);
     const auto before = gscale;
-    prompt_.ExpectForm("frmTcCalWait", false)
+    prompt_
         .ExpectMsgBox("Thermocouple parameter adjustment is excessive and thus aborted.", Vb::vbOK,
                       Vb::vbExclamation, "Tc Parameter Error")
         .ExpectMsgBox("Tc calibration data is invalid.", Vb::vbOK, Vb::vbOKOnly, "Tc Calibration Aborted");
@@ -177,39 +106,17 @@ TEST_F(TcCalibration, AFivePercentSlopeErrorIsRejectedAndTheFactorsStay) {
 
 TEST_F(TcCalibration, TheManualCalibratorIsSetByTheOperatorAndAskedAgainWhenOff) {
     SetErrors([](Sim::SensorErrors& e) { e.tcOffset[0] = 0.8; });
-    gTcCalType = kTcCalManual;
-    double manual = 22;  // the hand-set calibrator on Tc1
-    Sim::TheInstrument().SetTcSource(1, [&manual] { return manual; });
-    QStringList asked;
-    bool missedOnce = false;
-    modTcCal::TcCalDeviation().whileWaiting = [&](modTcCal::TcCalDeviationForm& form) {
-        if (!form.controls().buttonEnabled) return;
-        const QString message = form.controls().message;
-        const QRegularExpressionMatch set = QRegularExpression("Set Calibrator to ([0-9.]+)").match(message);
-        if (set.hasMatch()) {
-            asked << message.section("\r\n", 0, 0);
-            manual = set.captured(1).toDouble();
-            // The operator gets the third point wrong the first time.
-            if (manual == 30 && !missedOnce) {
-                missedOnce = true;
-                manual = 32;
-            }
-        }
-        form.Continue_Click();
-    };
-    prompt_.onPrompt = [&manual](const SeenPrompt& p) {
-        if (p.text == "frmTcCalWaitMan") manual = 10;  // the first point, set before Continue
-    };
-    prompt_.ExpectForm("frmTcCalWaitMan", false);
+    ConnectManual(1);
+    missOnceAt_ = 30;  // the operator gets the third point wrong the first time
     PressCal(1);
     RunChannel();
     EXPECT_TRUE(prompt_.AllAnswered());
     ASSERT_TRUE(gCalDone[3]);
-    EXPECT_EQ(asked.count(QString::fromUtf8("Set Calibrator to 30.0 °C")), 1);
-    EXPECT_EQ(asked.count(QString::fromUtf8("Calibrator temperature is NOT set to 30.0 °C")), 1);
-    ASSERT_FALSE(asked.isEmpty());
-    EXPECT_EQ(asked.last(), QString::fromUtf8("Set Calibrator to 100.0 °C"));
-    manual = 50;
+    EXPECT_EQ(asked_.count(QString::fromUtf8("Set Calibrator to 30.0 °C")), 1);
+    EXPECT_EQ(asked_.count(QString::fromUtf8("Calibrator temperature is NOT set to 30.0 °C")), 1);
+    ASSERT_FALSE(asked_.isEmpty());
+    EXPECT_EQ(asked_.last(), QString::fromUtf8("Set Calibrator to 100.0 °C"));
+    manualSetting_ = 50;
     TickUntil([] { return false; }, 2);
     EXPECT_NEAR(gReadings[1][0], 50, 0.1);
     // The record holds the channel's block.
@@ -244,12 +151,10 @@ TEST_F(TcCalibration, CalibratorFaultsEndTheChannelWithItsMessageAndSaveNothing)
         Sim::SimCalibrator& sim = Connect(modTcComm::kTcCalAdditel221A);
         SetErrors([](Sim::SensorErrors& e) { e.tcOffset[2] = 1; });
         const auto before = gscale;
-        if (c.afterTicks < 0)
-            sim.SetFault(c.fault);
-        else
-            prompt_.ExpectForm("frmTcCalWait", false);
+        if (c.afterTicks < 0) sim.SetFault(c.fault);
         PressCal(3);
         if (c.afterTicks >= 0) {
+            TickUntilThePointsBegin();
             TickUntil([] { return false; }, c.afterTicks);
             ASSERT_EQ(gCalibState, 4);
             sim.SetFault(c.fault);
@@ -288,7 +193,7 @@ TEST_F(TcCalibration, AReadingFarFromTheCalibratorEndsTheChannel) {
         Connect(modTcComm::kTcCalMartel8001);
         SetErrors([&c](Sim::SensorErrors& e) { e.tcOffset[size_t(c.tc - 1)] = c.offset; });
         const auto before = gscale;
-        prompt_.ExpectForm("frmTcCalWait", false).ExpectMsgBox(c.message, Vb::vbOK, Vb::vbCritical, c.title);
+        prompt_.ExpectMsgBox(c.message, Vb::vbOK, Vb::vbCritical, c.title);
         PressCal(short(c.tc));
         RunChannel();
         EXPECT_TRUE(prompt_.AllAnswered());
@@ -302,9 +207,8 @@ TEST_F(TcCalibration, AnUnconnectedThermocoupleIsReported) {
     Sim::Faults f;
     f.deadTc = 1;  // Tc1's thermocouple input is open
     Sim::TheInstrument().SetFaults(f);
-    prompt_.ExpectForm("frmTcCalWait", false)
-        .ExpectMsgBox("Tc #1 does not appear to be connected to the Tc calibrator.  Try again.", Vb::vbOK,
-                      Vb::vbOKOnly, "Tc Calibration Error");
+    prompt_.ExpectMsgBox("Tc #1 does not appear to be connected to the Tc calibrator.  Try again.", Vb::vbOK,
+                         Vb::vbOKOnly, "Tc Calibration Error");
     PressCal(1);
     RunChannel();
     EXPECT_TRUE(prompt_.AllAnswered());
@@ -315,7 +219,6 @@ TEST_F(TcCalibration, AbortCalWhilePointsAreReadEndsTheChannel) {
     SetErrors([](Sim::SensorErrors& e) { e.tcOffset[0] = 1; });
     Connect(modTcComm::kTcCalMartel8001);
     const auto before = gscale;
-    prompt_.ExpectForm("frmTcCalWait", false);
     PressCal(1);
     TickUntil([] { return modTcCal::gTcCalPoint == 4; });
     ASSERT_EQ(modTcCal::TcCalDeviation().controls().buttonCaption, "Abort Cal");
@@ -333,48 +236,135 @@ TEST_F(TcCalibration, AbortCalWhilePointsAreReadEndsTheChannel) {
     EXPECT_NEAR(gReadings[1][0], Sim::TheInstrument().Now().tc1 + 1, 0.2);
 }
 
+// The settling wait counts on the program's clock across the ticks, which go on under its
+// window: three minutes from its opening, the manual calibrator's from Continue.
 TEST_F(TcCalibration, SettlingWaitsCountThreeMinutesTheManualOneOnlyAfterContinue) {
     struct Case {
         bool manual;
-        int continueAfterPasses;  // the operator's Continue (manual form)
-        int abortAfterPasses;     // 0: never
-        bool aborted;
-        qint64 countedMs;  // from the start, or from Continue
+        int continueAfterTicks;  // manual: the operator's Continue
     };
-    const Case cases[] = {{false, 0, 0, false, 180000},
-                          {true, 20, 0, false, 180000},
-                          {false, 0, 10, true, 4500},
-                          {true, 0, 10, true, 4500}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.manual << " " << c.abortAfterPasses);
-        modTcCal::TcCalSettlingWait wait(c.manual);
-        int passes = 0;
+    for (const Case& c : {Case{true, 20}, Case{false, 0}}) {
+        SCOPED_TRACE(c.manual);
+        Sim::TheInstrument().SetTcSource(1, nullptr);
+        if (c.manual)
+            ConnectManual(1);
+        else
+            Connect(modTcComm::kTcCalUnical);
+        PressCal(1);
+        Tick();
+        const modTcCal::TcCalSettlingWait& wait = modTcCal::TcCalSettling();
+        ASSERT_TRUE(wait.controls().open);
+        EXPECT_EQ(wait.controls().countdownVisible, !c.manual);
         qint64 from = boards_.clock.MonotonicMs();
-        modTcCal::TcCalSettlingWait::WhileWaiting() = [&](modTcCal::TcCalSettlingWait& w) {
-            ++passes;
-            if (passes == c.continueAfterPasses) {
-                EXPECT_FALSE(w.controls().countdownVisible);
-                w.Continue_Click();
-                from = boards_.clock.MonotonicMs();
-            }
-            if (passes == c.abortAfterPasses) w.Abort_Click();
-        };
-        EXPECT_EQ(wait.Run(), c.aborted);
-        modTcCal::TcCalSettlingWait::WhileWaiting() = nullptr;
-        EXPECT_EQ(gbUserAbort, c.aborted);
-        EXPECT_NEAR(double(boards_.clock.MonotonicMs() - from), double(c.countedMs), 600);
+        if (c.manual) {
+            TickUntil([] { return false; }, c.continueAfterTicks);
+            EXPECT_EQ(wait.controls().countdown, "Warm-up Left:   3:00") << "no count before Continue";
+            modTcCal::TcCalSettling().Continue_Click();
+            EXPECT_TRUE(wait.controls().countdownVisible);
+            from = boards_.clock.MonotonicMs();
+        }
+        TickUntil([] { return false; }, 10);
+        EXPECT_NE(wait.controls().countdown, "Warm-up Left:   3:00") << "it counts across the ticks";
+        EXPECT_TRUE(wait.controls().open);
+        TickUntilThePointsBegin();
+        EXPECT_FALSE(wait.controls().open);
+        EXPECT_EQ(gCalibState, 4);
+        // Within a tick of the three minutes (a tick reads its 2400 scans in 2.1 s).
+        EXPECT_NEAR(double(boards_.clock.MonotonicMs() - from), 180000, 2500);
+        modTcCal::TcCalDeviation().CloseBox_Click();
+        Tick();
+        ASSERT_EQ(gCalibState, 10);
     }
 }
 
-// A channel ends after its fit has put new factors in: only Finish keeps them. Closing
-// the manual calibrator's window at "Calibration Completed", or a message earlier in the
-// channel (the second model line's last point at 200 °C 11 K off, whose fit the limits
-// still take), ends it unfinished with its old slope and offset.
+// Abort, "Abort Calibration" and the close box end the channel wherever it waits for the
+// operator, at the next tick at the latest: its factors as they were, its windows closed,
+// nothing of it run after. An Abort given while no prompt waits is kept for the next tick.
+struct OperatorEnd {
+    const char* name;
+    bool manual;
+    // The moment the operator acts, between two ticks.
+    bool (*when)();
+    // What they do.
+    void (*act)();
+};
+
+void PrintTo(const OperatorEnd& c, std::ostream* os) { *os << c.name; }
+
+class TcOperatorEnd : public TcCalibration, public testing::WithParamInterface<OperatorEnd> {};
+
+TEST_P(TcOperatorEnd, EndsTheChannelWithinATickAndNothingOfItRunsAfter) {
+    const OperatorEnd& c = GetParam();
+    SetErrors([](Sim::SensorErrors& e) { e.tcOffset[0] = 0.8; });
+    if (c.manual)
+        ConnectManual(1);
+    else
+        Connect(modTcComm::kTcCalMartel8001);
+    const auto before = gscale;
+    PressCal(1);
+    ASSERT_LT(TickUntil([&c, this] {
+                  if (c.when()) return c.act(), true;
+                  FollowTheInstructions();
+                  return false;
+              }),
+              3600);
+    const short point = modTcCal::gTcCalPoint;
+    Tick();
+    EXPECT_EQ(gCalibState, 10);
+    EXPECT_TRUE(gbUserAbort);
+    EXPECT_FALSE(modTcCal::TcCalSettling().controls().open);
+    EXPECT_FALSE(modTcCal::TcCalDeviation().controls().open);
+    TickUntil([] { return false; }, 5);
+    EXPECT_EQ(modTcCal::gTcCalPoint, point) << "no point is read after the abort";
+    EXPECT_FALSE(gCalDone[3]);
+    EXPECT_EQ(gscale, before);
+    EXPECT_FALSE(QDir(modTcCal::CalFolder()).exists());
+    EXPECT_EQ(modTcCal::CalibratorLeadChannel(), 0);
+    EXPECT_TRUE(prompt_.AllAnswered());
+}
+
+bool Settling() { return modTcCal::TcCalSettling().controls().open; }
+bool AtPoint(int point) {
+    return modTcCal::TcCalDeviation().controls().open && modTcCal::gTcCalPoint == point;
+}
+bool AskedToSet() {
+    const modTcCal::TcCalDeviationForm::Controls& c = modTcCal::TcCalDeviation().controls();
+    return c.open && c.message.startsWith("Set Calibrator to 40");
+}
+bool AtFinish() {
+    return modTcCal::TcCalDeviation().controls().open &&
+           modTcCal::TcCalDeviation().controls().buttonCaption == "Finish";
+}
+void Abort() { modTcCal::TcCalSettling().Abort_Click(); }
+void AbortList() { modTcCal::TcCalDeviation().Abort_Click(); }
+void CloseList() { modTcCal::TcCalDeviation().CloseBox_Click(); }
+void AbortCal() { modTcCal::TcCalDeviation().Continue_Click(); }
+// Continue given at the 40 °C prompt and taken by a tick: the next prompt is not asked yet.
+bool NoPromptWaits() {
+    const modTcCal::TcCalDeviationForm::Controls& c = modTcCal::TcCalDeviation().controls();
+    return c.open && !c.buttonEnabled && modTcCal::gTcCalPoint == 4;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Waits, TcOperatorEnd,
+    testing::Values(OperatorEnd{"SerialSettlingAbortCalibration", false, &Settling, &Abort},
+                    OperatorEnd{"ManualSettlingAbort", true, &Settling, &Abort},
+                    OperatorEnd{"SerialPointsAbortCal", false, [] { return AtPoint(3); }, &AbortCal},
+                    OperatorEnd{"SerialPointsCloseBox", false, [] { return AtPoint(3); }, &CloseList},
+                    OperatorEnd{"ManualSetPromptAbort", true, &AskedToSet, &AbortList},
+                    OperatorEnd{"ManualSetPromptCloseBox", true, &AskedToSet, &CloseList},
+                    OperatorEnd{"ManualAbortWhileNoPromptWaits", true, &NoPromptWaits, &AbortList},
+                    OperatorEnd{"SerialFinishCloseBox", false, &AtFinish, &CloseList},
+                    OperatorEnd{"ManualFinishCloseBox", true, &AtFinish, &CloseList}),
+    [](const testing::TestParamInfo<OperatorEnd>& info) { return std::string(info.param.name); });
+
+// A channel ends after its fit: only Finish keeps the new factors and records them. A
+// message earlier in the channel (the second model line's last point at 200 °C 11 K off,
+// whose fit the limits still take) ends it unfinished with its old slope and offset.
 struct ChannelEnd {
     const char* name;
     bool manual;
-    bool closeAtCompleted;  // manual: the window is closed instead of Finish
-    double lastPointOff;    // serial, second model line: °C the 200 °C point reads high
+    double lastPointOff;  // serial, second model line: °C the 200 °C point reads high
     bool finished;
 };
 
@@ -385,30 +375,9 @@ class TcChannelEnd : public TcCalibration, public testing::WithParamInterface<Ch
 TEST_P(TcChannelEnd, OnlyAFinishedChannelKeepsItsNewFactors) {
     const ChannelEnd& c = GetParam();
     constexpr int tc = 1;
-    double manual = 22;  // the hand-set calibrator
     if (c.manual) {
         SetErrors([](Sim::SensorErrors& e) { e.tcOffset[0] = 0.8; });
-        gTcCalType = kTcCalManual;
-        Sim::TheInstrument().SetTcSource(tc, [&manual] { return manual; });
-        modTcCal::TcCalDeviation().whileWaiting = [&](modTcCal::TcCalDeviationForm& form) {
-            if (!form.controls().buttonEnabled) return;
-            const QString message = form.controls().message;
-            if (message == "Calibration Completed") {
-                if (c.closeAtCompleted)
-                    form.Close();
-                else
-                    form.Continue_Click();
-                return;
-            }
-            const QRegularExpressionMatch set =
-                QRegularExpression("Set Calibrator to ([0-9.]+)").match(message);
-            if (set.hasMatch()) manual = set.captured(1).toDouble();
-            form.Continue_Click();
-        };
-        prompt_.onPrompt = [&manual](const SeenPrompt& p) {
-            if (p.text == "frmTcCalWaitMan") manual = 10;  // the first point, set before Continue
-        };
-        prompt_.ExpectForm("frmTcCalWaitMan", false);
+        ConnectManual(tc);
     } else {
         UseSecondModelLineHead();
         Connect(modTcComm::kTcCalMartel8001);
@@ -417,9 +386,9 @@ TEST_P(TcChannelEnd, OnlyAFinishedChannelKeepsItsNewFactors) {
             const double t = calibrator_->Temperature();
             return t > 199 ? t + c.lastPointOff : t;
         });
-        prompt_.ExpectForm("frmTcCalWait", false)
-            .ExpectMsgBox("Invalid thermocouple readings ... check connections", Vb::vbOK, Vb::vbExclamation,
-                          "Tc Data Error");
+        if (c.lastPointOff > 0)
+            prompt_.ExpectMsgBox("Invalid thermocouple readings ... check connections", Vb::vbOK,
+                                 Vb::vbExclamation, "Tc Data Error");
     }
     const auto before = gscale;
     PressCal(tc);
@@ -427,7 +396,7 @@ TEST_P(TcChannelEnd, OnlyAFinishedChannelKeepsItsNewFactors) {
     EXPECT_TRUE(prompt_.AllAnswered());
     EXPECT_EQ(gCalibState, 10);
     EXPECT_FALSE(modTcCal::TcCalDeviation().controls().open);
-    // The fit was applied: the table holds its corrected column.
+    // The fit was made: the table holds its corrected column.
     EXPECT_FALSE(modTcCal::gTcCalLines[tc].last().mid(33).trimmed().isEmpty());
     EXPECT_EQ(gCalDone[tc + 2], c.finished);
     EXPECT_EQ(QDir(modTcCal::CalFolder()).exists(), c.finished);
@@ -437,11 +406,34 @@ TEST_P(TcChannelEnd, OnlyAFinishedChannelKeepsItsNewFactors) {
         EXPECT_EQ(gscale, before);
 }
 
+// While Finish waits, the channel keeps the factors it had: the Calibration tab's Stop
+// meanwhile (the channel ended otherwise) writes no half-accepted factors.
+TEST_F(TcCalibration, TheNewFactorsWaitForFinish) {
+    SetErrors([](Sim::SensorErrors& e) { e.tcOffset[0] = 0.8; });
+    Connect(modTcComm::kTcCalUnical);
+    const auto before = gscale;
+    PressCal(1);
+    TickUntil(&AtFinish, 400);
+    ASSERT_TRUE(AtFinish());
+    TickUntil([] { return false; }, 3);
+    EXPECT_EQ(gCalibState, 4) << "Finish waits across the ticks";
+    EXPECT_EQ(gscale, before);
+    // Finish: the next tick puts the new factors in and saves them.
+    modTcCal::TcCalDeviation().Continue_Click();
+    EXPECT_EQ(gscale, before);
+    Tick();
+    EXPECT_EQ(gCalibState, 10);
+    EXPECT_TRUE(gCalDone[3]);
+    EXPECT_NEAR(gscale[kGs_OffsetT1], before[kGs_OffsetT1] - 0.8, 0.05);
+    const float saved = gscale[kGs_OffsetT1];
+    ASSERT_TRUE(modFileUtils::ReadWriteSysFile(true));
+    EXPECT_FLOAT_EQ(gscale[kGs_OffsetT1], saved);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Ends, TcChannelEnd,
-    testing::Values(ChannelEnd{"ManualFinished", true, false, 0, true},
-                    ChannelEnd{"ManualWindowClosedAtCalibrationCompleted", true, true, 0, false},
-                    ChannelEnd{"SecondModelLineLastPointElevenKelvinOff", false, false, 11, false}),
+    testing::Values(ChannelEnd{"ManualFinished", true, 0, true}, ChannelEnd{"SerialFinished", false, 0, true},
+                    ChannelEnd{"SecondModelLineLastPointElevenKelvinOff", false, 11, false}),
     [](const testing::TestParamInfo<ChannelEnd>& info) { return std::string(info.param.name); });
 
 TEST(TcDeviationTable, DeviationsAreRoundedAndAlignedInSevenColumns) {

@@ -7,6 +7,7 @@
 // the sample, as the program's correction expects.
 #include <gtest/gtest.h>
 
+#include <QPointer>
 #include <cmath>
 #include <memory>
 
@@ -23,6 +24,9 @@
 #include "tests/older/older_test_rig.h"
 #include "tests/support/samples_after_baseline.h"
 #include "tests/support/served_calibrator.h"
+#include "tests/support/tc_cal_windows.h"
+#include "tests/support/window_input.h"
+#include "ui/qt_prompt.h"
 
 namespace {
 
@@ -92,16 +96,12 @@ class OlderTcCalibration : public OlderTestRig {
         InstallCalibration();
         modTcCal::SetReadyStateEntry(&modControl::EnterReadyState);
         modTcComm::ResetTcComm();
-        prompt_.AllowModeless("frmTcCalSetup");
-        // The operator presses Finish when it is asked for.
-        modTcCal::TcCalDeviation().whileWaiting = [](modTcCal::TcCalDeviationForm& form) {
-            if (form.controls().buttonCaption == "Finish") form.Continue_Click();
-        };
+        prompt_.AllowModeless("frmTcCalWait").AllowModeless("frmTcCalSetup");
         window_.Calibration().EnterInstCalib();
         RunUntil([] { return false; }, 5);  // the readings of a few ticks
     }
     void TearDown() override {
-        modTcCal::TcCalDeviation().whileWaiting = nullptr;
+        modTcCal::TcCalSettling().Close();
         modTcCal::TcCalDeviation().Close();
         calibratorOnPort_ = nullptr;
         lead_.reset();
@@ -156,10 +156,16 @@ TEST_F(OlderTcCalibration, EachChannelRecoversItsSlopeAndOffsetErrors) {
         e.tcOffset[size_t(c.tc - 1)] = c.offset;
         Sim::TheInstrument().SetErrors(e);
         Connect(c.type);
-        prompt_.ExpectForm("frmTcCalWait", false);
         window_.Calibration().SonicClickCalBtn_Click(c.tc + 2);
         ASSERT_EQ(gCalibState, 4);
-        ASSERT_TRUE(RunUntil([] { return gCalibState == 10; }, 3600));
+        // The settling wait runs out by itself; the operator presses Finish when it is asked for.
+        ASSERT_TRUE(RunUntil(
+            [] {
+                modTcCal::TcCalDeviationForm& form = modTcCal::TcCalDeviation();
+                if (form.controls().open && form.controls().buttonCaption == "Finish") form.Continue_Click();
+                return gCalibState == 10;
+            },
+            3600));
         EXPECT_TRUE(prompt_.AllAnswered());
         ASSERT_TRUE(gCalDone[size_t(c.tc + 2)]);
         // The lead is off once the channel is done: every input reads the head, the
@@ -173,5 +179,71 @@ TEST_F(OlderTcCalibration, EachChannelRecoversItsSlopeAndOffsetErrors) {
         for (double t : {15.0, 55.0, 95.0}) EXPECT_NEAR(ReadingAt(c.tc, t), t, 0.1) << "at " << t;
     }
 }
+
+// The same windows in the older program, whose ticks its module's buffers raise: a click or
+// the close box given between two ticks acts within the next one.
+struct OlderWindowCase {
+    const char* name;
+    bool atFinish;  // else at the settling window
+    bool closeBox;  // else the button: Abort Calibration, or Finish
+    bool finished;
+};
+
+void PrintTo(const OlderWindowCase& c, std::ostream* os) { *os << c.name; }
+
+class OlderTcCalibrationWindows : public OlderTcCalibration,
+                                  public testing::WithParamInterface<OlderWindowCase> {
+  protected:
+    void SetUp() override {
+        OlderTcCalibration::SetUp();
+        RegisterTcCalForms();
+        SetPromptPort(&port_);
+    }
+    void TearDown() override {
+        SetPromptPort(&prompt_);
+        OlderTcCalibration::TearDown();
+        WindowInput::Deliver();
+    }
+    QtPrompt port_;
+};
+
+TEST_P(OlderTcCalibrationWindows, TheOperatorsInputActsWithinATick) {
+    const OlderWindowCase& c = GetParam();
+    StockFactors();
+    Sim::SensorErrors e;
+    e.tcOffset[0] = 0.8;
+    Sim::TheInstrument().SetErrors(e);
+    Connect(modTcComm::kTcCalMartel8001);
+    const auto before = gscale;
+    window_.Calibration().SonicClickCalBtn_Click(3);
+    ASSERT_TRUE(RunUntil(
+        c.atFinish ? &FinishShown : +[] { return SettlingWindow() != nullptr; }, 3600));
+    WindowInput::Deliver();  // the window laid out and drawn as the operator sees it
+    QPointer<QWidget> form = c.atFinish ? static_cast<QWidget*>(DeviationWindow()) : SettlingWindow();
+    ASSERT_TRUE(form);
+    if (c.closeBox)
+        WindowInput::CloseBox(*form);
+    else
+        WindowInput::Click(c.atFinish ? *DeviationWindow()->SonicClickContinueBtn
+                                      : *SettlingWindow()->SonicClickAbortBtn);
+    WindowInput::Deliver();
+    EXPECT_TRUE(RunUntil([] { return gCalibState == 10; }, 2)) << "within a tick";
+    RunUntil([] { return false; }, 3);
+    EXPECT_FALSE(form && form->isVisible());
+    EXPECT_EQ(gCalDone[3], c.finished);
+    if (c.finished)
+        EXPECT_NEAR(gscale[kGs_OffsetT1], before[kGs_OffsetT1] - 0.8, 0.05);
+    else
+        EXPECT_EQ(gscale, before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, OlderTcCalibrationWindows,
+                         testing::Values(OlderWindowCase{"SettlingAbortCalibration", false, false, false},
+                                         OlderWindowCase{"SettlingCloseBox", false, true, false},
+                                         OlderWindowCase{"Finish", true, false, true},
+                                         OlderWindowCase{"FinishCloseBox", true, true, false}),
+                         [](const testing::TestParamInfo<OlderWindowCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace

@@ -374,11 +374,17 @@ TEST_F(SequencerTest, ThermocoupleCalibrationStepAborts) {
     Tick(Volts(80, 70, 30));
     EXPECT_EQ(gCalibState, 10);
     EXPECT_EQ(gTcCalStep, 3);
-    gTcCalStep = 1;  // steps 1 and 3 wait
+    gTcCalStep = 1;  // step 1 ran in the tick that found the calibrator
     gCalibState = 4;
     calls_.Clear();
     Tick(Volts(80, 70, 30));
     EXPECT_EQ(calls_.Count("CalTcOk"), 0);
+    // Step 3 with the step still running: the channel's end waits for Finish.
+    gTcCalStep = 3;
+    calibration_.calTcOkResult = true;
+    Tick(Volts(80, 70, 30));
+    EXPECT_EQ(calls_.Count("CalTcOk"), 1);
+    EXPECT_EQ(gCalibState, 4);
 }
 
 // Thermocouple calibration, search step: a calibrator found goes on to its first step

@@ -31,6 +31,7 @@
 #include "tests/support/fakes.h"
 #include "tests/support/test_env.h"
 #include "tests/support/window_grab.h"
+#include "tests/support/window_input.h"
 #include "ui/qt_prompt.h"
 
 namespace {
@@ -183,22 +184,35 @@ TEST_F(CalibrationStepWindows, CalibratorTypeKeepsTheTypeUnlessTheChangeIsConfir
     }
 }
 
+// The settling windows as the calibration opens them through the prompt port.
 TEST_F(CalibrationStepWindows, SettlingWaitsOfBothCalibratorKinds) {
-    frmTcCalWait serial(false, 1, nullptr, false);
-    serial.show();
-    EXPECT_EQ(serial.windowTitle(), "Starting Tc Calibration");
-    EXPECT_EQ(serial.Countdown->text(), "Warm-up Left:   3:00");
-    EXPECT_TRUE(MatchesReference(serial, Reference("frmTcCalWait")));
+    QtPrompt port;
+    SetPromptPort(&port);
+    RegisterTcCalForms();
+    modTcCal::TcCalSettlingWait& logic = modTcCal::TcCalSettling();
+    logic.Open(false, 1);
+    auto* serial = qobject_cast<frmTcCalWait*>(QApplication::activeModalWidget());
+    ASSERT_NE(serial, nullptr) << "shown modal to the other windows, without waiting";
+    EXPECT_EQ(serial->windowTitle(), "Starting Tc Calibration");
+    EXPECT_EQ(serial->Countdown->text(), "Warm-up Left:   3:00");
+    EXPECT_TRUE(MatchesReference(*serial, Reference("frmTcCalWait")));
+    logic.Close();
+    EXPECT_FALSE(serial->isVisible());
 
-    frmTcCalWait manual(true, 2, nullptr, false);
-    manual.show();
-    EXPECT_EQ(manual.LabInstr[1]->text(), "1)  Connect PieCal Tc port to Conduvant Tc port #2");
-    EXPECT_TRUE(MatchesReference(manual, Reference("frmTcCalWaitMan")));
-    manual.SonicClickContinueBtn->click();
-    EXPECT_FALSE(manual.SonicClickContinueBtn->isEnabled());
-    EXPECT_TRUE(manual.LabInstr[0]->isVisible());
-    EXPECT_FALSE(manual.LabInstr[1]->isVisible());
+    logic.Open(true, 2);
+    auto* manual = qobject_cast<frmTcCalWait*>(QApplication::activeModalWidget());
+    ASSERT_NE(manual, nullptr);
+    EXPECT_EQ(manual->LabInstr[1]->text(), "1)  Connect PieCal Tc port to Conduvant Tc port #2");
+    EXPECT_TRUE(MatchesReference(*manual, Reference("frmTcCalWaitMan")));
+    WindowInput::Click(*manual->SonicClickContinueBtn);
+    WindowInput::Deliver();
+    EXPECT_FALSE(manual->SonicClickContinueBtn->isEnabled());
+    EXPECT_TRUE(manual->LabInstr[0]->isVisible());
+    EXPECT_FALSE(manual->LabInstr[1]->isVisible());
+    EXPECT_TRUE(manual->Countdown->isVisible());
     EXPECT_EQ(modTcCal::TcCalSettlingWait::CountdownText(30), "Warm-up Left:   :30");
+    logic.Close();
+    SetPromptPort(&prompt_);
 }
 
 TEST_F(CalibrationStepWindows, DeviationListShowsTheTable) {
