@@ -19,6 +19,7 @@
 #include "platform/vb_format.h"
 #include "platform/windows_after_tick.h"
 #include "sequencer/compression_wizard.h"
+#include "sequencer/convergence.h"
 #include "sequencer/equilibrium.h"
 #include "sequencer/heater_power.h"
 #include "sequencer/pcm_tests.h"
@@ -237,6 +238,9 @@ void FinalAveraging() {
                 return;  // the failed save has ended the test
             }
             SetForState23(true, 3);
+            // The next result has its own convergence, unknown yet: Stop ends it without a
+            // result until it has converged of its own.
+            gConvergence = Convergence::kNotConverged;
             ++gContCount;
             gStage3Limit = 600 - gStage4Time;
         }
@@ -299,6 +303,8 @@ void Preamble() {
     // The operator's answer to the termination dialog, pressed since the last tick.
     modUtils::ApplyStopAnswer();
     modUtils::CheckVIP(0);
+    // The dialog shows what Yes does as the tick has worked it out.
+    modUtils::WorkOutStopOffer();
     if (!gbTermDialogShown && gbStopRequest && !gbExitRequest) {
         gbTermDialogShown = true;
         prompt().ShowModeless(QStringLiteral("frmTerminateTest"),

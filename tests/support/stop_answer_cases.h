@@ -45,6 +45,7 @@ inline const char* Name(Series s) {
 }
 
 inline const QString kPremature = QStringLiteral("(Premature termination ... no data saved)");
+inline const QString kSaved = QStringLiteral("(Test results will be saved to file)");
 
 // Two steps: 30 and 60 psi, or 50 and 60 °C.
 inline void ChooseBatch(Series s) {
@@ -96,10 +97,10 @@ class StopAnswerTest : public Road {
         gbStopRequest = true;
     }
 
-    // The operator reads the dialog (its texts as they stand) and presses Yes.
-    static QString ActivateAndPressYes() {
-        const TerminationTexts texts = TerminationDialog::Activate();
-        TerminationDialog::Yes();
+    // The operator reads the dialog (its texts as the tick last set them) and presses Yes.
+    static QString ReadAndPressYes() {
+        const TerminationTexts texts = TerminationDialog::Texts();
+        TerminationDialog::Yes(texts.version);
         return texts.saveOrNot[0];
     }
 
@@ -119,18 +120,33 @@ class StopAnswerTest : public Road {
         EXPECT_EQ(this->TestLogLines().filter("TerminateTestYes/No: ").size(), 1);
     }
 
+    // The dialog says throughout the finishing tick what the tick said as it showed it: for a
+    // batch, the step saved and the batch continued, which the step change does by itself, so
+    // the next tick asks again; for a baseline, no data saved, and the next tick ends it.
     void CheckYesAtEveryPassIsTakenByTheNextTickAsTheDialogSaid(Series s) {
         RunToTheFirstFinish(s);
         if (this->HasFatalFailure()) return;
         PressStop();
+        QString saidAtShow;
+        this->prompt_.onPrompt = [&saidAtShow](const SeenPrompt& p) {
+            if (p.text == "frmTerminateTest") saidAtShow = TerminationDialog::Texts().saveOrNot[0];
+        };
         pressAtEveryPass_ = true;
         this->NextTick();  // the finishing tick: it changes the step
         pressAtEveryPass_ = false;
+        this->prompt_.onPrompt = nullptr;
         ASSERT_GT(passes_, 0) << "the finishing tick let no event in";
-        for (const QString& said : said_) EXPECT_EQ(said, kPremature);
+        EXPECT_EQ(saidAtShow, s == Series::Baseline ? kPremature : kSaved);
+        for (const QString& said : said_) EXPECT_EQ(said, saidAtShow);
         EXPECT_TRUE(this->prompt_.AllAnswered());
         EXPECT_EQ(this->Saved(), 1) << "the finished step is saved";
         EXPECT_NE(gTestState, -2) << "the series goes on until the next tick takes the answer";
+        if (s == Series::Baseline) return ExpectTheNextTickEndsTheSeries();
+        this->prompt_.ExpectModeless("frmTerminateTest");
+        this->NextTick();
+        EXPECT_TRUE(this->prompt_.AllAnswered()) << "not asked again";
+        EXPECT_NE(gTestState, -2);
+        EXPECT_EQ(ReadAndPressYes(), kPremature);
         ExpectTheNextTickEndsTheSeries();
     }
 
@@ -138,15 +154,16 @@ class StopAnswerTest : public Road {
         RunToTheFirstFinish(s);
         if (this->HasFatalFailure()) return;
         PressStop();
-        ASSERT_NE(TerminationDialog::Activate().saveOrNot[0], kPremature);
+        const TerminationTexts before = TerminationDialog::Texts();
+        ASSERT_EQ(before.saveOrNot[0], kSaved);
         this->NextTick();  // the finishing tick, the dialog showing what it said before it
-        TerminationDialog::Yes();
+        TerminationDialog::Yes(before.version);
         this->prompt_.ExpectModeless("frmTerminateTest");
         this->NextTick();
         EXPECT_TRUE(this->prompt_.AllAnswered()) << "not asked again";
         EXPECT_NE(gTestState, -2) << "the batch goes on, as the dialog promised";
         EXPECT_EQ(this->Saved(), 1);
-        EXPECT_EQ(ActivateAndPressYes(), kPremature);
+        EXPECT_EQ(ReadAndPressYes(), kPremature);
         ExpectTheNextTickEndsTheSeries();
     }
 
@@ -160,7 +177,7 @@ class StopAnswerTest : public Road {
         this->NextTick();
         ASSERT_TRUE(this->prompt_.AllAnswered());
         const bool converged = gConvergence <= gEquilibLimit[0];
-        const QString said = ActivateAndPressYes();
+        const QString said = ReadAndPressYes();
         EXPECT_EQ(said == kPremature, !converged) << said.toStdString();
         if (said == kPremature) return ExpectTheNextTickEndsTheSeries();
         this->RunUntilDone([] { return gTestState == -2; }, 60);
@@ -184,13 +201,13 @@ class StopAnswerTest : public Road {
         // machine has moved the new test on.
         QString saidAtShow;
         this->prompt_.onPrompt = [&saidAtShow](const SeenPrompt& p) {
-            if (p.text == "frmTerminateTest") saidAtShow = TerminationDialog::Activate().saveOrNot[0];
+            if (p.text == "frmTerminateTest") saidAtShow = TerminationDialog::Texts().saveOrNot[0];
         };
         PressStop();
         this->NextTick();
         ASSERT_TRUE(this->prompt_.AllAnswered());
         EXPECT_EQ(saidAtShow, kPremature);
-        TerminationDialog::Yes();
+        TerminationDialog::Yes(TerminationDialog::Texts().version);
         ExpectTheNextTickEndsTheSeries();
     }
 
@@ -202,7 +219,7 @@ class StopAnswerTest : public Road {
         if (!pressAtEveryPass_) return;
         const short state = gTestState;
         const bool stageOn = this->StageOn();
-        said_ << ActivateAndPressYes();
+        said_ << ReadAndPressYes();
         EXPECT_EQ(gTestState, state) << "pass " << passes_;
         EXPECT_EQ(this->StageOn(), stageOn) << "pass " << passes_;
     }
