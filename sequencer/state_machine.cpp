@@ -214,6 +214,11 @@ void EquilibriumSearch() {
             gStage4Deadline = static_cast<int32_t>(Vb::RoundHalfEven(FinalStageDeadline()));
         }
     }
+    // A continuous test's next result has no convergence of its own before its search has run
+    // as long as an averaging: until then the figures are those of the result just saved, and
+    // Stop ends the test without saving it again.
+    if (gContCount > 1 && gTestState == 3 && TimeInState(3) < gStage4Time)
+        gConvergence = Convergence::kNotConverged;
     CountTick();
 }
 
@@ -238,8 +243,7 @@ void FinalAveraging() {
                 return;  // the failed save has ended the test
             }
             SetForState23(true, 3);
-            // The next result has its own convergence, unknown yet: Stop ends it without a
-            // result until it has converged of its own.
+            // The next result has its own convergence, unknown yet (EquilibriumSearch).
             gConvergence = Convergence::kNotConverged;
             ++gContCount;
             gStage3Limit = 600 - gStage4Time;

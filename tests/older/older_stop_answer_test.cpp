@@ -31,6 +31,8 @@ class OlderStopAnswerRoad : public OlderTestRig {
                  5);
     }
     void Choose(Series s) {
+        if (s == Series::Single) return;
+        if (s == Series::Continuous) return window_.SetListIndex(MainCtl::ComboTestType, 1);
         if (s == Series::Baseline) {
             window_.SetValue(MainCtl::BaseLineCheckBox, 1);
             ChooseDataFile("Base1");
@@ -85,5 +87,35 @@ using OlderStopAnswerNewTest = StopAnswerTest<OlderStopAnswerRoad>;
 TEST_F(OlderStopAnswerNewTest, StartsWithItsConvergenceUnknown) {
     CheckANewTestStartsWithItsConvergenceUnknown();
 }
+
+struct OrderedEnd {
+    Series series;
+    bool yesKept;
+};
+
+class OlderStopAnswerOrderedEnd : public StopAnswerTest<OlderStopAnswerRoad>,
+                                  public testing::WithParamInterface<OrderedEnd> {};
+
+TEST_P(OlderStopAnswerOrderedEnd, KeepsTheFinishedMeasurement) {
+    CheckTheOrderedEndKeepsTheFinishedMeasurement(GetParam().series, GetParam().yesKept);
+}
+
+INSTANTIATE_TEST_SUITE_P(BetweenTheAveragingsEndAndTheFinish, OlderStopAnswerOrderedEnd,
+                         testing::Values(OrderedEnd{Series::Single, false}, OrderedEnd{Series::Single, true},
+                                         OrderedEnd{Series::PressureBatch, false},
+                                         OrderedEnd{Series::PressureBatch, true}),
+                         [](const auto& info) {
+                             return std::string(Name(info.param.series)) +
+                                    (info.param.yesKept ? "YesKept" : "");
+                         });
+
+class OlderStopAnswerAfterAContinuousSave : public StopAnswerTest<OlderStopAnswerRoad>,
+                                            public testing::WithParamInterface<int> {};
+
+TEST_P(OlderStopAnswerAfterAContinuousSave, SavesNothingTwice) {
+    CheckYesAfterAContinuousSaveSavesNothingTwice(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(TicksAfter, OlderStopAnswerAfterAContinuousSave, testing::Values(1, 6, 15));
 
 }  // namespace

@@ -16,6 +16,11 @@ class StopAnswerRoad : public SimulatedTestRig {
     VirtualClock& Clock() { return boards_.clock; }
     void NextTick() { Tick(); }
     void Choose(Series s) {
+        if (s == Series::Single) return;
+        if (s == Series::Continuous) {
+            gContCount = 1;  // as the test-type combo's Start sets it
+            return;
+        }
         if (s == Series::Baseline) {
             gbBaseLineTest = true;
             window_.SetText(MainCtl::DataFileCombo, "Base1");
@@ -62,5 +67,35 @@ INSTANTIATE_TEST_SUITE_P(TicksIn, StopAnswerInTheNextStep, testing::Values(1, 3,
 using StopAnswerNewTest = StopAnswerTest<StopAnswerRoad>;
 
 TEST_F(StopAnswerNewTest, StartsWithItsConvergenceUnknown) { CheckANewTestStartsWithItsConvergenceUnknown(); }
+
+struct OrderedEnd {
+    Series series;
+    bool yesKept;
+};
+
+class StopAnswerOrderedEnd : public StopAnswerTest<StopAnswerRoad>,
+                             public testing::WithParamInterface<OrderedEnd> {};
+
+TEST_P(StopAnswerOrderedEnd, KeepsTheFinishedMeasurement) {
+    CheckTheOrderedEndKeepsTheFinishedMeasurement(GetParam().series, GetParam().yesKept);
+}
+
+INSTANTIATE_TEST_SUITE_P(BetweenTheAveragingsEndAndTheFinish, StopAnswerOrderedEnd,
+                         testing::Values(OrderedEnd{Series::Single, false}, OrderedEnd{Series::Single, true},
+                                         OrderedEnd{Series::PressureBatch, false},
+                                         OrderedEnd{Series::PressureBatch, true}),
+                         [](const auto& info) {
+                             return std::string(Name(info.param.series)) +
+                                    (info.param.yesKept ? "YesKept" : "");
+                         });
+
+class StopAnswerAfterAContinuousSave : public StopAnswerTest<StopAnswerRoad>,
+                                       public testing::WithParamInterface<int> {};
+
+TEST_P(StopAnswerAfterAContinuousSave, SavesNothingTwice) {
+    CheckYesAfterAContinuousSaveSavesNothingTwice(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(TicksAfter, StopAnswerAfterAContinuousSave, testing::Values(1, 6, 15));
 
 }  // namespace

@@ -18,23 +18,31 @@
 #include <QString>
 #include <QStringList>
 #include <cmath>
+#include <csignal>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "core/globals.h"
 #include "instrument/daq/das_calls.h"
+#include "platform/end_signals.h"
+#include "platform/program_end.h"
 #include "platform/tick_mark.h"
 #include "sequencer/read_set_processing.h"
 #include "sequencer/sequencer_globals.h"
+#include "sequencer/termination.h"
 #include "ui/termination_dialog.h"
 
 namespace StopAnswer {
 
-enum class Series { PressureBatch, TemperatureBatch, Baseline };
+enum class Series { Single, Continuous, PressureBatch, TemperatureBatch, Baseline };
 
 inline const char* Name(Series s) {
     switch (s) {
+        case Series::Single:
+            return "Single";
+        case Series::Continuous:
+            return "Continuous";
         case Series::PressureBatch:
             return "PressureBatch";
         case Series::TemperatureBatch:
@@ -208,6 +216,44 @@ class StopAnswerTest : public Road {
         ASSERT_TRUE(this->prompt_.AllAnswered());
         EXPECT_EQ(saidAtShow, kPremature);
         TerminationDialog::Yes(TerminationDialog::Texts().version);
+        ExpectTheNextTickEndsTheSeries();
+    }
+
+    // An end request from outside handled between the averaging's end (state 5 reached as a
+    // tick returned) and the finish (the next tick), with or without a Yes kept for that tick
+    // that promised the result: the finished measurement is saved before the program ends, as
+    // the last of its series.
+    void CheckTheOrderedEndKeepsTheFinishedMeasurement(Series s, bool yesKept) {
+        RunToTheFirstFinish(s);
+        if (this->HasFatalFailure()) return;
+        if (yesKept) {
+            const TerminationTexts shown = TerminationDialog::Texts();
+            ASSERT_EQ(shown.saveOrNot[0], kSaved);
+            TerminationDialog::Yes(shown.version);
+        }
+        modUtils::EndSessionOnSignals();
+        ASSERT_EQ(raise(SIGTERM), 0);
+        EXPECT_THROW(EndSignals::HandlePending(), ProgramEnded);
+        EndSignals::StopWatching();
+        EXPECT_EQ(this->Saved(), 1) << "the finished measurement is lost";
+        EXPECT_EQ(gTestState, -2);
+        EXPECT_FALSE(this->StageOn());
+        EXPECT_LT(std::fabs(this->HeaterDrive()), 0.001);
+    }
+
+    // A continuous test saves a result and heats on: its next result's convergence is unknown
+    // until it has converged of its own, so Yes soon after the save saves nothing twice.
+    void CheckYesAfterAContinuousSaveSavesNothingTwice(int ticksAfter) {
+        this->Choose(Series::Continuous);
+        this->PressStart();
+        this->RunUntilDone([] { return gContCount == 2; }, 4 * 3600);
+        ASSERT_EQ(gContCount, 2);
+        ASSERT_EQ(this->Saved(), 1);
+        for (int tick = 1; tick < ticksAfter; ++tick) this->NextTick();
+        PressStop();
+        this->NextTick();
+        ASSERT_TRUE(this->prompt_.AllAnswered());
+        EXPECT_EQ(ReadAndPressYes(), kPremature);
         ExpectTheNextTickEndsTheSeries();
     }
 
