@@ -10,6 +10,7 @@
 #include "tests/older/older_test_rig.h"
 #include "tests/pdf/pdf_test_support.h"
 #include "tests/support/stop_answer_cases.h"
+#include "tests/support/stop_dialog_window_cases.h"
 
 namespace {
 
@@ -33,6 +34,7 @@ class OlderStopAnswerRoad : public OlderTestRig {
     void Choose(Series s) {
         if (s == Series::Single) return;
         if (s == Series::Continuous) return window_.SetListIndex(MainCtl::ComboTestType, 1);
+        if (s == Series::Repeating) return window_.SetListIndex(MainCtl::ComboTestType, 2);
         if (s == Series::Baseline) {
             window_.SetValue(MainCtl::BaseLineCheckBox, 1);
             ChooseDataFile("Base1");
@@ -41,6 +43,11 @@ class OlderStopAnswerRoad : public OlderTestRig {
         ChooseBatch(s);
         window_.SetValue(MainCtl::BatchCheck, 1);  // the operator ticks the batch box
         ASSERT_TRUE(s == Series::PressureBatch ? gbPressBatch : gbTempBatch);
+    }
+    // The main window in its ready look: Start again, Stop greyed.
+    void ExpectReadyLook() {
+        EXPECT_TRUE(window_.Enabled(MainCtl::SonicClickStartBtn));
+        EXPECT_FALSE(window_.Enabled(MainCtl::SonicClickStopTestBtn));
     }
     // The sections of the data file the test writes into.
     static int Saved() {
@@ -117,5 +124,36 @@ TEST_P(OlderStopAnswerAfterAContinuousSave, SavesNothingTwice) {
 }
 
 INSTANTIATE_TEST_SUITE_P(TicksAfter, OlderStopAnswerAfterAContinuousSave, testing::Values(1, 6, 15));
+
+struct WindowCase {
+    Series series;
+    TextsChange change;
+};
+
+class OlderStopDialogWindow : public StopDialogWindowTest<OlderStopAnswerRoad>,
+                              public testing::WithParamInterface<WindowCase> {};
+
+TEST_P(OlderStopDialogWindow, YesPressedAcrossTicksDoesWhatWasShownOrAsksAgain) {
+    CheckYesPressedAcrossTicksDoesWhatWasShownOrAsksAgain(GetParam().series, GetParam().change);
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, OlderStopDialogWindow,
+                         testing::Values(WindowCase{Series::Single, TextsChange::BeforeThePress},
+                                         WindowCase{Series::Single, TextsChange::WhileYesIsDown},
+                                         WindowCase{Series::PressureBatch, TextsChange::BeforeThePress},
+                                         WindowCase{Series::PressureBatch, TextsChange::StepChangeWhileDown}),
+                         [](const auto& info) {
+                             return std::string(Name(info.param.series)) + Name(info.param.change);
+                         });
+
+using OlderStopDialog = StopDialogWindowTest<OlderStopAnswerRoad>;
+
+TEST_F(OlderStopDialog, WhileARepeatingTestWaitsSaysWhatIsKeptAndYesEndsTheSeries) {
+    CheckStopWhileARepeatingTestWaits();
+}
+
+TEST_F(OlderStopDialog, LeftOpenAsTheTestFinishesNoLongerSaysNoDataSaved) {
+    CheckTheDialogLeftOpenAsTheTestFinishes();
+}
 
 }  // namespace

@@ -4,34 +4,12 @@
 
 #include <functional>
 
-#include "tests/sequencer/simulated_test_rig.h"
+#include "tests/sequencer/stop_answer_road.h"
 #include "tests/support/stop_answer_cases.h"
 
 namespace {
 
 using namespace StopAnswer;
-
-class StopAnswerRoad : public SimulatedTestRig {
-  public:
-    VirtualClock& Clock() { return boards_.clock; }
-    void NextTick() { Tick(); }
-    void Choose(Series s) {
-        if (s == Series::Single) return;
-        if (s == Series::Continuous) {
-            gContCount = 1;  // as the test-type combo's Start sets it
-            return;
-        }
-        if (s == Series::Baseline) {
-            gbBaseLineTest = true;
-            window_.SetText(MainCtl::DataFileCombo, "Base1");
-            return;
-        }
-        ChooseBatch(s);
-        (s == Series::PressureBatch ? gbPressBatch : gbTempBatch) = true;
-    }
-    int Saved() const { return gbBaseLineTest ? int(data_.baseline.size()) : int(data_.results.size()); }
-    double SavedRa(int i) const { return data_.results[i].ra; }
-};
 
 class StopAnswerAtAStepChange : public StopAnswerTest<StopAnswerRoad>,
                                 public testing::WithParamInterface<Series> {};

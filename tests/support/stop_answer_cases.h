@@ -35,7 +35,7 @@
 
 namespace StopAnswer {
 
-enum class Series { Single, Continuous, PressureBatch, TemperatureBatch, Baseline };
+enum class Series { Single, Continuous, Repeating, PressureBatch, TemperatureBatch, Baseline };
 
 inline const char* Name(Series s) {
     switch (s) {
@@ -43,6 +43,8 @@ inline const char* Name(Series s) {
             return "Single";
         case Series::Continuous:
             return "Continuous";
+        case Series::Repeating:
+            return "Repeating";
         case Series::PressureBatch:
             return "PressureBatch";
         case Series::TemperatureBatch:
