@@ -322,6 +322,8 @@ void ProcessReadSet(const ReadSet& readSet) {
         } else {
             trace += "G," + Vb::Format(gTestState, QStringLiteral("#")) + ",";
             TestDispatch();
+            // What the termination dialog's Yes does until the next tick takes an answer.
+            WorkOutStopOffer();
         }
         trace += "H";
     } catch (const std::exception& e) {

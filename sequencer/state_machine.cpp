@@ -19,6 +19,7 @@
 #include "platform/vb_format.h"
 #include "platform/windows_after_tick.h"
 #include "sequencer/compression_wizard.h"
+#include "sequencer/convergence.h"
 #include "sequencer/equilibrium.h"
 #include "sequencer/heater_power.h"
 #include "sequencer/pcm_tests.h"
@@ -213,6 +214,11 @@ void EquilibriumSearch() {
             gStage4Deadline = static_cast<int32_t>(Vb::RoundHalfEven(FinalStageDeadline()));
         }
     }
+    // A continuous test's next result has no convergence of its own before its search has run
+    // as long as an averaging: until then the figures are those of the result just saved, and
+    // Stop ends the test without saving it again.
+    if (gContCount > 1 && gTestState == 3 && TimeInState(3) < gStage4Time)
+        gConvergence = Convergence::kNotConverged;
     CountTick();
 }
 
@@ -237,6 +243,8 @@ void FinalAveraging() {
                 return;  // the failed save has ended the test
             }
             SetForState23(true, 3);
+            // The next result has its own convergence, unknown yet (EquilibriumSearch).
+            gConvergence = Convergence::kNotConverged;
             ++gContCount;
             gStage3Limit = 600 - gStage4Time;
         }
@@ -299,6 +307,8 @@ void Preamble() {
     // The operator's answer to the termination dialog, pressed since the last tick.
     modUtils::ApplyStopAnswer();
     modUtils::CheckVIP(0);
+    // The dialog shows what Yes does as the tick has worked it out.
+    modUtils::WorkOutStopOffer();
     if (!gbTermDialogShown && gbStopRequest && !gbExitRequest) {
         gbTermDialogShown = true;
         prompt().ShowModeless(QStringLiteral("frmTerminateTest"),

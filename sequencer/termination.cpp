@@ -69,26 +69,50 @@ bool HeaterStepRuns() { return gbCalib && (std::abs(gCalibState) == 1 || std::ab
 namespace {
 struct StopAnswer {
     bool yes = false;
-    bool savesShown = false;
+    int version = 0;  // what the dialog showed Yes does
 };
 std::optional<StopAnswer> gStopAnswer;  // pressed, for the next tick to apply
-void ResetStopAnswer() { gStopAnswer.reset(); }
-// The reset above is the one place that states the start value; it is given at load.
+StopOffer gStopOffer;                   // what Yes does, as the tick last worked it out
+std::function<void()> gStopOfferShown;  // the dialog showing it
+void ResetStopAnswer() {
+    gStopAnswer.reset();
+    gStopOffer = {};
+}
+// The reset above is the one place that states the start values; they are given at load.
 [[maybe_unused]] const bool kStopAnswerStart = RegisterGlobals(&ResetStopAnswer);
+
+StopOffer::What WhatYesDoes() {
+    if (gTestState != -2) return StopSavesResult() ? StopOffer::kSave : StopOffer::kAbort;
+    return SeriesWaits() ? StopOffer::kEndSeries : StopOffer::kNothing;
+}
 }  // namespace
 
 bool StopSavesResult() { return gTestState != -2 && gConvergence <= gEquilibLimit[0] && !gbBaseLineTest; }
 
-void AnswerStopRequest(bool yes, bool savesShown) { gStopAnswer = StopAnswer{yes, savesShown}; }
+void WorkOutStopOffer() {
+    const StopOffer::What what = WhatYesDoes();
+    const bool batch = gbPressBatch || gbTempBatch;
+    if (what == gStopOffer.what && batch == gStopOffer.batch) return;
+    gStopOffer = {what, batch, gStopOffer.version + 1};
+    if (gStopOfferShown) gStopOfferShown();
+}
+
+StopOffer CurrentStopOffer() { return gStopOffer; }
+
+void SetStopOfferShown(std::function<void()> changed) { gStopOfferShown = std::move(changed); }
+
+void AnswerStopRequest(bool yes, int version) { gStopAnswer = StopAnswer{yes, version}; }
 
 void ApplyStopAnswer() {
     if (!gStopAnswer) return;
     const StopAnswer answer = *std::exchange(gStopAnswer, std::nullopt);
     gbStopRequest = false;
     if (!answer.yes) return;
-    if (gTestState != -2 && answer.savesShown && !StopSavesResult()) {
-        // The result the dialog promised is not there any more: the dialog asks again, saying
-        // what Yes does now.
+    // Whatever ended a test since (a fault early in this tick) counts.
+    WorkOutStopOffer();
+    const StopOffer::What what = gStopOffer.what;
+    if (answer.version != gStopOffer.version && what != StopOffer::kNothing) {
+        // What the dialog showed no longer holds: it asks again, saying what Yes does now.
         gbStopRequest = true;
         return;
     }
@@ -96,14 +120,25 @@ void ApplyStopAnswer() {
     gLoopCount = 0;
     gContCount = 0;
     gbStartPending = false;
-    if (gTestState == -2) {
-        // No test runs; a series that waited for its next loop has ended with the counts.
+    if (what == StopOffer::kNothing) return;
+    if (what == StopOffer::kEndSeries) {
+        // No test runs: the series that waited for its next loop ends, its saved loops kept,
+        // and the window takes its ready look.
         gNextLoopTime = 0;
         TerminateTest(true);
         return;
     }
-    gTestState = answer.savesShown ? 5 : -5;
+    gTestState = what == StopOffer::kSave ? 5 : -5;
     modFileUtils::TestLog(modFileUtils::kTl_StateChange, QStringLiteral("TerminateTestYes/No: "));
+}
+
+void EndTestKeepingWhatIsFinished(bool quiet) {
+    // What the keeping meets (a save that fails) does not keep the test from ending.
+    ShutdownStep([] {
+        ApplyStopAnswer();
+        modControl::KeepFinishedMeasurement();
+    });
+    TerminateTest(quiet);
 }
 
 bool SeriesWaits() { return !gbCalib && gTestState == -2 && gLoopCount > 0 && gNextLoopTime > 0; }
@@ -218,7 +253,7 @@ namespace {
     ShutdownStep([&ended] { modFileUtils::TestLog(modFileUtils::kTl_Dated, ended); });
     // Without a board the close box ends the program at once; so does the system.
     if (gbDemoMode) EndProgram(0, why);
-    ShutdownStep([] { TerminateTest(gTestState == -2); });
+    ShutdownStep([] { EndTestKeepingWhatIsFinished(gTestState == -2); });
     TerminateSession();
 }
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 // Ending a running test (back to the ready state) and the ordered shutdown of the
 // whole program.
+#include <functional>
 
 namespace modUtils {
 
@@ -24,16 +25,40 @@ bool SeriesWaits();
 bool HeaterStepRuns();
 
 // The termination dialog in test mode. Its Yes saves the result of a running test that has
-// converged and is no baseline test; any other test ends without saving. The dialog says
-// which before it is answered.
+// converged and is no baseline test; any other test ends without saving.
 bool StopSavesResult();
-// The operator's answer to it, taken by the event loop and kept for the next tick, which
-// applies it as it begins: never in the middle of a test step. `savesShown`: what the dialog
-// said Yes does when it was pressed.
-void AnswerStopRequest(bool yes, bool savesShown);
-// The answer kept, as the tick begins: No lets the test go on; Yes ends it as the dialog said,
-// or, when the test has moved on since (a batch's next step, not converged yet), asks again.
+// What Yes of the termination dialog does in test mode. The tick works it out (as it shows the
+// dialog and as it ends) and the dialog shows it as it stands; nothing works it out as the
+// dialog is activated. `version` changes with each change of what Yes does.
+struct StopOffer {
+    enum What {
+        kSave,       // the result saved; a batch goes on with its next step
+        kAbort,      // the test ended without a result; a batch or a baseline ends
+        kEndSeries,  // a repeating test waits for its next loop: its saved loops are kept, no loop follows
+        kNothing     // no test runs
+    };
+    What what = kNothing;
+    bool batch = false;  // a pressure or temperature batch runs
+    int version = 0;
+};
+// The tick's part: works out what Yes does now; a change is passed to the dialog at once
+// (SetStopOfferShown) and given a new version.
+void WorkOutStopOffer();
+StopOffer CurrentStopOffer();
+// The dialog's part: told of every change the tick makes (nothing while none is set).
+void SetStopOfferShown(std::function<void()> changed);
+// The operator's answer, taken by the event loop and kept for the next tick, which applies it
+// as it begins: never in the middle of a test step. `version`: what the dialog showed Yes does
+// when the operator pressed it.
+void AnswerStopRequest(bool yes, int version);
+// The answer kept, as the tick begins: No lets the test go on; Yes does what it was shown to
+// do, or, when that no longer holds (the test converged since, or moved on to a new step or
+// ended), the dialog asks again with what Yes does now.
 void ApplyStopAnswer();
+// The ordered end (the close box's Yes, a request from outside) ends a running test keeping
+// what is finished: a Yes kept for the next tick is applied first, and a measurement whose
+// averaging has ended is saved, before the test is ended (TerminateTest with `quiet`).
+void EndTestKeepingWhatIsFinished(bool quiet);
 
 // The ordered shutdown: contact pressure to its idle value, heater power off, the
 // settings and system parameter files (and its backup) written, chiller off, then the

@@ -347,8 +347,9 @@ void KeepFinishedMeasurement() {
     if (gFinishing || gTestState != 5) return;
     gLoopCount = 0;
     gContCount = 0;
-    // A baseline is never left half written: cut short, it ends as aborted.
-    if (gbBaseLineTest) gTestState = -5;
+    // A baseline is never left half written: cut short before its last point, it ends as
+    // aborted; its last point finished makes it whole.
+    if (gbBaseLineTest && NextBaselinePower(gPowerCmd) >= kBaselineLastPower) gTestState = -5;
     // The result is the completed averaging's: its readings, not those of the tick that ended
     // it, and the data string's estimates with them.
     const ReadingsOfTheLastTick averaging;

@@ -2,7 +2,6 @@
 
 #include "core/globals.h"
 #include "core/main_window.h"
-#include "platform/global_state.h"
 #include "sequencer/sequencer_globals.h"
 #include "sequencer/termination.h"
 
@@ -10,49 +9,60 @@ namespace TerminationDialog {
 
 namespace {
 
-// What the dialog said Yes does to the result, as it was last activated in test mode.
-bool gShownSaves;
-void ResetShownSaves() { gShownSaves = false; }
-[[maybe_unused]] const bool kStartValues = RegisterGlobals(&ResetShownSaves);
-
 // The dialog is gone: the next stop request shows it again.
 void Unloaded() { gbTermDialogShown = false; }
 
+// What Yes does, in the dialog's words.
+void SayWhatYesDoes(const modUtils::StopOffer& offer, TerminationTexts& texts) {
+    using Offer = modUtils::StopOffer;
+    switch (offer.what) {
+        case Offer::kSave:
+            texts.saveOrNot[0] = QStringLiteral("(Test results will be saved to file)");
+            if (offer.batch) texts.saveOrNot[1] = QStringLiteral("(Batch-tests will be continuted.)");
+            break;
+        case Offer::kAbort:
+            texts.saveOrNot[0] = QStringLiteral("(Premature termination ... no data saved)");
+            if (offer.batch) texts.saveOrNot[1] = QStringLiteral("(Ongoing batch-tests will be aborted.)");
+            break;
+        case Offer::kEndSeries:
+            texts.saveOrNot[0] = QStringLiteral("(The results of the finished loops stay saved)");
+            texts.saveOrNot[1] = QStringLiteral("(No further loop will be started.)");
+            break;
+        case Offer::kNothing:
+            texts.saveOrNot[0] = QStringLiteral("(The test has ended: nothing is left to stop)");
+            break;
+    }
+}
+
 }  // namespace
 
-TerminationTexts Activate() {
+TerminationTexts Texts() {
     if (gbExitRequest)
         return {QStringLiteral("Application-Exit Request"),
                 QStringLiteral("Do you want to exit Orvalis?"),
                 {QStringLiteral("(On-going tests will be aborted without data-save)"), QString()}};
-    TerminationTexts texts{
-        QStringLiteral("Test-Termination Request"), QStringLiteral("Do you want to end this test?"), {}};
-    const bool batch = gbPressBatch || gbTempBatch;
-    // A repeating test waiting for its next loop has saved its result already.
-    gShownSaves = modUtils::StopSavesResult();
-    if (gShownSaves) {
-        texts.saveOrNot[0] = QStringLiteral("(Test results will be saved to file)");
-        if (batch) texts.saveOrNot[1] = QStringLiteral("(Batch-tests will be continuted.)");
-    } else {
-        texts.saveOrNot[0] = QStringLiteral("(Premature termination ... no data saved)");
-        if (batch) texts.saveOrNot[1] = QStringLiteral("(Ongoing batch-tests will be aborted.)");
-    }
+    const modUtils::StopOffer offer = modUtils::CurrentStopOffer();
+    TerminationTexts texts{QStringLiteral("Test-Termination Request"),
+                           QStringLiteral("Do you want to end this test?"),
+                           {},
+                           offer.version};
+    SayWhatYesDoes(offer, texts);
     return texts;
 }
 
-void Yes() {
+void Yes(int versionShown) {
     if (gbExitRequest) {
         if (!StaysUpWhileSessionEnds()) Unloaded();
-        if (!gbDemoMode) modUtils::TerminateTest(true);
+        if (!gbDemoMode) modUtils::EndTestKeepingWhatIsFinished(true);
         modUtils::TerminateSession();
     }
     Unloaded();
-    modUtils::AnswerStopRequest(true, gShownSaves);
+    modUtils::AnswerStopRequest(true, versionShown);
 }
 
 void No() {
     Unloaded();
-    if (!gbExitRequest) return modUtils::AnswerStopRequest(false, false);
+    if (!gbExitRequest) return modUtils::AnswerStopRequest(false, 0);
     gbStopRequest = false;
     gbExitRequest = false;
 }

@@ -9,15 +9,17 @@ struct TerminationTexts {
     QString caption;
     QString query;         // LabelQuery
     QString saveOrNot[2];  // lblSaveOrNot(0), lblSaveOrNot(1)
+    int version = 0;       // in test mode, of what the tick worked out Yes does
 };
 
 namespace TerminationDialog {
-// The texts for the mode chosen by gbExitRequest when the dialog is activated.
-TerminationTexts Activate();
-// Yes: in exit mode ends the program in order (does not return); in test mode the next tick
-// finishes (5) or aborts (-5) the test as the texts last activated said
-// (modUtils::AnswerStopRequest).
-void Yes();
+// The texts of the mode chosen by gbExitRequest: in test mode what Yes does as the tick last
+// worked it out (modUtils::CurrentStopOffer), never worked out here.
+TerminationTexts Texts();
+// Yes: in exit mode ends the program in order (does not return), keeping what is finished;
+// in test mode the next tick does what the texts of `versionShown` said Yes does, or asks
+// again when that no longer holds (modUtils::AnswerStopRequest).
+void Yes(int versionShown);
 // No: the program goes on; in test mode the next tick takes the answer, and the test goes on.
 void No();
 // Whether the dialog stays on the screen, both buttons grey, while Yes ends the program

@@ -10,6 +10,7 @@
 #include "tests/older/older_test_rig.h"
 #include "tests/pdf/pdf_test_support.h"
 #include "tests/support/stop_answer_cases.h"
+#include "tests/support/stop_dialog_window_cases.h"
 
 namespace {
 
@@ -31,6 +32,9 @@ class OlderStopAnswerRoad : public OlderTestRig {
                  5);
     }
     void Choose(Series s) {
+        if (s == Series::Single) return;
+        if (s == Series::Continuous) return window_.SetListIndex(MainCtl::ComboTestType, 1);
+        if (s == Series::Repeating) return window_.SetListIndex(MainCtl::ComboTestType, 2);
         if (s == Series::Baseline) {
             window_.SetValue(MainCtl::BaseLineCheckBox, 1);
             ChooseDataFile("Base1");
@@ -39,6 +43,11 @@ class OlderStopAnswerRoad : public OlderTestRig {
         ChooseBatch(s);
         window_.SetValue(MainCtl::BatchCheck, 1);  // the operator ticks the batch box
         ASSERT_TRUE(s == Series::PressureBatch ? gbPressBatch : gbTempBatch);
+    }
+    // The main window in its ready look: Start again, Stop greyed.
+    void ExpectReadyLook() {
+        EXPECT_TRUE(window_.Enabled(MainCtl::SonicClickStartBtn));
+        EXPECT_FALSE(window_.Enabled(MainCtl::SonicClickStopTestBtn));
     }
     // The sections of the data file the test writes into.
     static int Saved() {
@@ -84,6 +93,67 @@ using OlderStopAnswerNewTest = StopAnswerTest<OlderStopAnswerRoad>;
 
 TEST_F(OlderStopAnswerNewTest, StartsWithItsConvergenceUnknown) {
     CheckANewTestStartsWithItsConvergenceUnknown();
+}
+
+struct OrderedEnd {
+    Series series;
+    bool yesKept;
+};
+
+class OlderStopAnswerOrderedEnd : public StopAnswerTest<OlderStopAnswerRoad>,
+                                  public testing::WithParamInterface<OrderedEnd> {};
+
+TEST_P(OlderStopAnswerOrderedEnd, KeepsTheFinishedMeasurement) {
+    CheckTheOrderedEndKeepsTheFinishedMeasurement(GetParam().series, GetParam().yesKept);
+}
+
+INSTANTIATE_TEST_SUITE_P(BetweenTheAveragingsEndAndTheFinish, OlderStopAnswerOrderedEnd,
+                         testing::Values(OrderedEnd{Series::Single, false}, OrderedEnd{Series::Single, true},
+                                         OrderedEnd{Series::PressureBatch, false},
+                                         OrderedEnd{Series::PressureBatch, true}),
+                         [](const auto& info) {
+                             return std::string(Name(info.param.series)) +
+                                    (info.param.yesKept ? "YesKept" : "");
+                         });
+
+class OlderStopAnswerAfterAContinuousSave : public StopAnswerTest<OlderStopAnswerRoad>,
+                                            public testing::WithParamInterface<int> {};
+
+TEST_P(OlderStopAnswerAfterAContinuousSave, SavesNothingTwice) {
+    CheckYesAfterAContinuousSaveSavesNothingTwice(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(TicksAfter, OlderStopAnswerAfterAContinuousSave, testing::Values(1, 6, 15));
+
+struct WindowCase {
+    Series series;
+    TextsChange change;
+};
+
+class OlderStopDialogWindow : public StopDialogWindowTest<OlderStopAnswerRoad>,
+                              public testing::WithParamInterface<WindowCase> {};
+
+TEST_P(OlderStopDialogWindow, YesPressedAcrossTicksDoesWhatWasShownOrAsksAgain) {
+    CheckYesPressedAcrossTicksDoesWhatWasShownOrAsksAgain(GetParam().series, GetParam().change);
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, OlderStopDialogWindow,
+                         testing::Values(WindowCase{Series::Single, TextsChange::BeforeThePress},
+                                         WindowCase{Series::Single, TextsChange::WhileYesIsDown},
+                                         WindowCase{Series::PressureBatch, TextsChange::BeforeThePress},
+                                         WindowCase{Series::PressureBatch, TextsChange::StepChangeWhileDown}),
+                         [](const auto& info) {
+                             return std::string(Name(info.param.series)) + Name(info.param.change);
+                         });
+
+using OlderStopDialog = StopDialogWindowTest<OlderStopAnswerRoad>;
+
+TEST_F(OlderStopDialog, WhileARepeatingTestWaitsSaysWhatIsKeptAndYesEndsTheSeries) {
+    CheckStopWhileARepeatingTestWaits();
+}
+
+TEST_F(OlderStopDialog, LeftOpenAsTheTestFinishesNoLongerSaysNoDataSaved) {
+    CheckTheDialogLeftOpenAsTheTestFinishes();
 }
 
 }  // namespace

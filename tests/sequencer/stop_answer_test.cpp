@@ -4,29 +4,12 @@
 
 #include <functional>
 
-#include "tests/sequencer/simulated_test_rig.h"
+#include "tests/sequencer/stop_answer_road.h"
 #include "tests/support/stop_answer_cases.h"
 
 namespace {
 
 using namespace StopAnswer;
-
-class StopAnswerRoad : public SimulatedTestRig {
-  public:
-    VirtualClock& Clock() { return boards_.clock; }
-    void NextTick() { Tick(); }
-    void Choose(Series s) {
-        if (s == Series::Baseline) {
-            gbBaseLineTest = true;
-            window_.SetText(MainCtl::DataFileCombo, "Base1");
-            return;
-        }
-        ChooseBatch(s);
-        (s == Series::PressureBatch ? gbPressBatch : gbTempBatch) = true;
-    }
-    int Saved() const { return gbBaseLineTest ? int(data_.baseline.size()) : int(data_.results.size()); }
-    double SavedRa(int i) const { return data_.results[i].ra; }
-};
 
 class StopAnswerAtAStepChange : public StopAnswerTest<StopAnswerRoad>,
                                 public testing::WithParamInterface<Series> {};
@@ -62,5 +45,35 @@ INSTANTIATE_TEST_SUITE_P(TicksIn, StopAnswerInTheNextStep, testing::Values(1, 3,
 using StopAnswerNewTest = StopAnswerTest<StopAnswerRoad>;
 
 TEST_F(StopAnswerNewTest, StartsWithItsConvergenceUnknown) { CheckANewTestStartsWithItsConvergenceUnknown(); }
+
+struct OrderedEnd {
+    Series series;
+    bool yesKept;
+};
+
+class StopAnswerOrderedEnd : public StopAnswerTest<StopAnswerRoad>,
+                             public testing::WithParamInterface<OrderedEnd> {};
+
+TEST_P(StopAnswerOrderedEnd, KeepsTheFinishedMeasurement) {
+    CheckTheOrderedEndKeepsTheFinishedMeasurement(GetParam().series, GetParam().yesKept);
+}
+
+INSTANTIATE_TEST_SUITE_P(BetweenTheAveragingsEndAndTheFinish, StopAnswerOrderedEnd,
+                         testing::Values(OrderedEnd{Series::Single, false}, OrderedEnd{Series::Single, true},
+                                         OrderedEnd{Series::PressureBatch, false},
+                                         OrderedEnd{Series::PressureBatch, true}),
+                         [](const auto& info) {
+                             return std::string(Name(info.param.series)) +
+                                    (info.param.yesKept ? "YesKept" : "");
+                         });
+
+class StopAnswerAfterAContinuousSave : public StopAnswerTest<StopAnswerRoad>,
+                                       public testing::WithParamInterface<int> {};
+
+TEST_P(StopAnswerAfterAContinuousSave, SavesNothingTwice) {
+    CheckYesAfterAContinuousSaveSavesNothingTwice(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(TicksAfter, StopAnswerAfterAContinuousSave, testing::Values(1, 6, 15));
 
 }  // namespace

@@ -122,7 +122,10 @@ std::vector<Case<Road>> CasesAlike() {
          {Message("Error in WriteDataToFile", ""),
           Message("Data-to-file Save was Unsuccessful at Test Completion.", "File Saving Error")}},
         // The operator's Stop, answered Yes.
-        {"Stopped", FirstPointSaved, [](Road&) { modUtils::AnswerStopRequest(true, false); }, {}},
+        {"Stopped",
+         FirstPointSaved,
+         [](Road&) { modUtils::AnswerStopRequest(true, modUtils::CurrentStopOffer().version); },
+         {}},
     };
 }
 

@@ -18,23 +18,33 @@
 #include <QString>
 #include <QStringList>
 #include <cmath>
+#include <csignal>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "core/globals.h"
 #include "instrument/daq/das_calls.h"
+#include "platform/end_signals.h"
+#include "platform/program_end.h"
 #include "platform/tick_mark.h"
 #include "sequencer/read_set_processing.h"
 #include "sequencer/sequencer_globals.h"
+#include "sequencer/termination.h"
 #include "ui/termination_dialog.h"
 
 namespace StopAnswer {
 
-enum class Series { PressureBatch, TemperatureBatch, Baseline };
+enum class Series { Single, Continuous, Repeating, PressureBatch, TemperatureBatch, Baseline };
 
 inline const char* Name(Series s) {
     switch (s) {
+        case Series::Single:
+            return "Single";
+        case Series::Continuous:
+            return "Continuous";
+        case Series::Repeating:
+            return "Repeating";
         case Series::PressureBatch:
             return "PressureBatch";
         case Series::TemperatureBatch:
@@ -45,6 +55,7 @@ inline const char* Name(Series s) {
 }
 
 inline const QString kPremature = QStringLiteral("(Premature termination ... no data saved)");
+inline const QString kSaved = QStringLiteral("(Test results will be saved to file)");
 
 // Two steps: 30 and 60 psi, or 50 and 60 °C.
 inline void ChooseBatch(Series s) {
@@ -96,10 +107,10 @@ class StopAnswerTest : public Road {
         gbStopRequest = true;
     }
 
-    // The operator reads the dialog (its texts as they stand) and presses Yes.
-    static QString ActivateAndPressYes() {
-        const TerminationTexts texts = TerminationDialog::Activate();
-        TerminationDialog::Yes();
+    // The operator reads the dialog (its texts as the tick last set them) and presses Yes.
+    static QString ReadAndPressYes() {
+        const TerminationTexts texts = TerminationDialog::Texts();
+        TerminationDialog::Yes(texts.version);
         return texts.saveOrNot[0];
     }
 
@@ -119,18 +130,33 @@ class StopAnswerTest : public Road {
         EXPECT_EQ(this->TestLogLines().filter("TerminateTestYes/No: ").size(), 1);
     }
 
+    // The dialog says throughout the finishing tick what the tick said as it showed it: for a
+    // batch, the step saved and the batch continued, which the step change does by itself, so
+    // the next tick asks again; for a baseline, no data saved, and the next tick ends it.
     void CheckYesAtEveryPassIsTakenByTheNextTickAsTheDialogSaid(Series s) {
         RunToTheFirstFinish(s);
         if (this->HasFatalFailure()) return;
         PressStop();
+        QString saidAtShow;
+        this->prompt_.onPrompt = [&saidAtShow](const SeenPrompt& p) {
+            if (p.text == "frmTerminateTest") saidAtShow = TerminationDialog::Texts().saveOrNot[0];
+        };
         pressAtEveryPass_ = true;
         this->NextTick();  // the finishing tick: it changes the step
         pressAtEveryPass_ = false;
+        this->prompt_.onPrompt = nullptr;
         ASSERT_GT(passes_, 0) << "the finishing tick let no event in";
-        for (const QString& said : said_) EXPECT_EQ(said, kPremature);
+        EXPECT_EQ(saidAtShow, s == Series::Baseline ? kPremature : kSaved);
+        for (const QString& said : said_) EXPECT_EQ(said, saidAtShow);
         EXPECT_TRUE(this->prompt_.AllAnswered());
         EXPECT_EQ(this->Saved(), 1) << "the finished step is saved";
         EXPECT_NE(gTestState, -2) << "the series goes on until the next tick takes the answer";
+        if (s == Series::Baseline) return ExpectTheNextTickEndsTheSeries();
+        this->prompt_.ExpectModeless("frmTerminateTest");
+        this->NextTick();
+        EXPECT_TRUE(this->prompt_.AllAnswered()) << "not asked again";
+        EXPECT_NE(gTestState, -2);
+        EXPECT_EQ(ReadAndPressYes(), kPremature);
         ExpectTheNextTickEndsTheSeries();
     }
 
@@ -138,15 +164,16 @@ class StopAnswerTest : public Road {
         RunToTheFirstFinish(s);
         if (this->HasFatalFailure()) return;
         PressStop();
-        ASSERT_NE(TerminationDialog::Activate().saveOrNot[0], kPremature);
+        const TerminationTexts before = TerminationDialog::Texts();
+        ASSERT_EQ(before.saveOrNot[0], kSaved);
         this->NextTick();  // the finishing tick, the dialog showing what it said before it
-        TerminationDialog::Yes();
+        TerminationDialog::Yes(before.version);
         this->prompt_.ExpectModeless("frmTerminateTest");
         this->NextTick();
         EXPECT_TRUE(this->prompt_.AllAnswered()) << "not asked again";
         EXPECT_NE(gTestState, -2) << "the batch goes on, as the dialog promised";
         EXPECT_EQ(this->Saved(), 1);
-        EXPECT_EQ(ActivateAndPressYes(), kPremature);
+        EXPECT_EQ(ReadAndPressYes(), kPremature);
         ExpectTheNextTickEndsTheSeries();
     }
 
@@ -160,7 +187,7 @@ class StopAnswerTest : public Road {
         this->NextTick();
         ASSERT_TRUE(this->prompt_.AllAnswered());
         const bool converged = gConvergence <= gEquilibLimit[0];
-        const QString said = ActivateAndPressYes();
+        const QString said = ReadAndPressYes();
         EXPECT_EQ(said == kPremature, !converged) << said.toStdString();
         if (said == kPremature) return ExpectTheNextTickEndsTheSeries();
         this->RunUntilDone([] { return gTestState == -2; }, 60);
@@ -184,13 +211,51 @@ class StopAnswerTest : public Road {
         // machine has moved the new test on.
         QString saidAtShow;
         this->prompt_.onPrompt = [&saidAtShow](const SeenPrompt& p) {
-            if (p.text == "frmTerminateTest") saidAtShow = TerminationDialog::Activate().saveOrNot[0];
+            if (p.text == "frmTerminateTest") saidAtShow = TerminationDialog::Texts().saveOrNot[0];
         };
         PressStop();
         this->NextTick();
         ASSERT_TRUE(this->prompt_.AllAnswered());
         EXPECT_EQ(saidAtShow, kPremature);
-        TerminationDialog::Yes();
+        TerminationDialog::Yes(TerminationDialog::Texts().version);
+        ExpectTheNextTickEndsTheSeries();
+    }
+
+    // An end request from outside handled between the averaging's end (state 5 reached as a
+    // tick returned) and the finish (the next tick), with or without a Yes kept for that tick
+    // that promised the result: the finished measurement is saved before the program ends, as
+    // the last of its series.
+    void CheckTheOrderedEndKeepsTheFinishedMeasurement(Series s, bool yesKept) {
+        RunToTheFirstFinish(s);
+        if (this->HasFatalFailure()) return;
+        if (yesKept) {
+            const TerminationTexts shown = TerminationDialog::Texts();
+            ASSERT_EQ(shown.saveOrNot[0], kSaved);
+            TerminationDialog::Yes(shown.version);
+        }
+        modUtils::EndSessionOnSignals();
+        ASSERT_EQ(raise(SIGTERM), 0);
+        EXPECT_THROW(EndSignals::HandlePending(), ProgramEnded);
+        EndSignals::StopWatching();
+        EXPECT_EQ(this->Saved(), 1) << "the finished measurement is lost";
+        EXPECT_EQ(gTestState, -2);
+        EXPECT_FALSE(this->StageOn());
+        EXPECT_LT(std::fabs(this->HeaterDrive()), 0.001);
+    }
+
+    // A continuous test saves a result and heats on: its next result's convergence is unknown
+    // until it has converged of its own, so Yes soon after the save saves nothing twice.
+    void CheckYesAfterAContinuousSaveSavesNothingTwice(int ticksAfter) {
+        this->Choose(Series::Continuous);
+        this->PressStart();
+        this->RunUntilDone([] { return gContCount == 2; }, 4 * 3600);
+        ASSERT_EQ(gContCount, 2);
+        ASSERT_EQ(this->Saved(), 1);
+        for (int tick = 1; tick < ticksAfter; ++tick) this->NextTick();
+        PressStop();
+        this->NextTick();
+        ASSERT_TRUE(this->prompt_.AllAnswered());
+        EXPECT_EQ(ReadAndPressYes(), kPremature);
         ExpectTheNextTickEndsTheSeries();
     }
 
@@ -202,7 +267,7 @@ class StopAnswerTest : public Road {
         if (!pressAtEveryPass_) return;
         const short state = gTestState;
         const bool stageOn = this->StageOn();
-        said_ << ActivateAndPressYes();
+        said_ << ReadAndPressYes();
         EXPECT_EQ(gTestState, state) << "pass " << passes_;
         EXPECT_EQ(this->StageOn(), stageOn) << "pass " << passes_;
     }

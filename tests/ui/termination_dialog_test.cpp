@@ -104,7 +104,8 @@ TEST_F(TerminationTest, TextsOfBothModes) {
         gbBaseLineTest = c.baseline;
         gbPressBatch = c.pressBatch;
         gbTempBatch = c.tempBatch;
-        const TerminationTexts t = TerminationDialog::Activate();
+        modUtils::WorkOutStopOffer();  // the tick's part
+        const TerminationTexts t = TerminationDialog::Texts();
         EXPECT_EQ(t.caption, c.expected.caption);
         EXPECT_EQ(t.query, c.expected.query);
         EXPECT_EQ(t.saveOrNot[0], c.expected.saveOrNot[0]);
@@ -117,35 +118,33 @@ TEST_F(TerminationTest, TextsOfBothModes) {
 TEST_F(TerminationTest, YesSavesOrAbortsAsTheDialogSaid) {
     struct Case {
         const char* name;
-        float convergenceShown;  // when the dialog was activated
-        float convergence;       // when the next tick takes the answer
+        float convergence;
         bool baseline;
         short loopCount, contCount;
         short expectedState;
     };
     const Case cases[] = {
-        {"converged at exactly 4 %", 4.0f, 4.0f, false, 0, 0, 5},
-        {"not converged at 4.01 %", 4.01f, 4.01f, false, 0, 0, -5},
-        {"a converged baseline test", 1.0f, 1.0f, true, 0, 0, -5},
-        {"a repeating test, saved", 2.0f, 2.0f, false, 1, 0, 5},
-        {"a continuous test, not converged", 15.0f, 15.0f, false, 0, 1, -5},
-        // Said "no data saved": nothing is saved, converged since or not.
-        {"converged since the dialog said no data saved", 15.0f, 2.0f, false, 0, 0, -5},
+        {"converged at exactly 4 %", 4.0f, false, 0, 0, 5},
+        {"not converged at 4.01 %", 4.01f, false, 0, 0, -5},
+        {"a converged baseline test", 1.0f, true, 0, 0, -5},
+        {"a repeating test, saved", 2.0f, false, 1, 0, 5},
+        {"a continuous test, not converged", 15.0f, false, 0, 1, -5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         StopRequestedIn(3);
         gbStartPending = true;
-        gConvergence = c.convergenceShown;
+        gConvergence = c.convergence;
         gbBaseLineTest = c.baseline;
         gLoopCount = c.loopCount;
         gContCount = c.contCount;
-        EXPECT_EQ(TerminationDialog::Activate().saveOrNot[0], c.expectedState == 5 ? kSaved : kPremature);
-        TerminationDialog::Yes();
+        modUtils::WorkOutStopOffer();
+        const TerminationTexts shown = TerminationDialog::Texts();
+        EXPECT_EQ(shown.saveOrNot[0], c.expectedState == 5 ? kSaved : kPremature);
+        TerminationDialog::Yes(shown.version);
         EXPECT_FALSE(gbTermDialogShown) << "a later Stop shows the dialog again";
         EXPECT_EQ(gTestState, 3) << "taken by the next tick";
 
-        gConvergence = c.convergence;
         modUtils::ApplyStopAnswer();
         EXPECT_EQ(gTestState, c.expectedState);
         EXPECT_FALSE(gbStopRequest);
@@ -157,37 +156,51 @@ TEST_F(TerminationTest, YesSavesOrAbortsAsTheDialogSaid) {
     }
 }
 
-// The dialog said the result would be saved, but the test has moved on before the tick took
-// the answer (a batch's next step, not converged yet): nothing ends, nothing is saved, and the
-// dialog asks again with what Yes does now.
-TEST_F(TerminationTest, AYesWhoseResultIsGoneAsksAgain) {
-    StopRequestedIn(3);
-    gbPressBatch = true;
-    gLoopCount = 1;
-    gConvergence = 2.0f;
-    ASSERT_EQ(TerminationDialog::Activate().saveOrNot[1], kBatchGoesOn);
-    TerminationDialog::Yes();
-    gConvergence = 15.0f;
-    modUtils::ApplyStopAnswer();
-    EXPECT_EQ(gTestState, 3);
-    EXPECT_EQ(gLoopCount, 1);
-    EXPECT_TRUE(gbStopRequest) << "asked again";
-    EXPECT_FALSE(gbTermDialogShown);
-    const TerminationTexts now = TerminationDialog::Activate();
-    EXPECT_EQ(now.saveOrNot[0], kPremature);
-    EXPECT_EQ(now.saveOrNot[1], kBatchAborted);
+// What the dialog showed no longer holds when the tick takes the answer, in either direction
+// (the result it promised is gone, a batch's next step not converged yet; or it said no data
+// saved and the test has converged since): nothing ends, nothing is saved, and the dialog asks
+// again with what Yes does now.
+TEST_F(TerminationTest, AYesToWhatNoLongerHoldsAsksAgain) {
+    const struct {
+        const char* name;
+        float shown, now;
+        QString nowSays[2];
+    } cases[] = {{"the promised result is gone", 2.0f, 15.0f, {kPremature, kBatchAborted}},
+                 {"converged since no data saved was said", 15.0f, 2.0f, {kSaved, kBatchGoesOn}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StopRequestedIn(3);
+        gbPressBatch = true;
+        gLoopCount = 1;
+        gConvergence = c.shown;
+        modUtils::WorkOutStopOffer();
+        TerminationDialog::Yes(TerminationDialog::Texts().version);
+        gConvergence = c.now;
+        modUtils::ApplyStopAnswer();
+        EXPECT_EQ(gTestState, 3);
+        EXPECT_EQ(gLoopCount, 1);
+        EXPECT_TRUE(gbStopRequest) << "asked again";
+        EXPECT_FALSE(gbTermDialogShown);
+        const TerminationTexts now = TerminationDialog::Texts();
+        EXPECT_EQ(now.saveOrNot[0], c.nowSays[0]);
+        EXPECT_EQ(now.saveOrNot[1], c.nowSays[1]);
+    }
 }
 
-// A repeating test waiting for its next loop has nothing new to save: Yes ends the series
-// without a second record of the last loop's result.
+// A repeating test waiting for its next loop has nothing new to save: the dialog says its loops
+// stay saved and no loop follows, and Yes ends the series without a second record of the last
+// loop's result.
 TEST_F(TerminationTest, YesWhileARepeatingTestWaitsSavesNothingAgain) {
     StopRequestedIn(-2);
     gLoopCount = 1;
     gNextLoopTime = 1000;
     gbStartPending = true;
     gConvergence = 1.0f;
-    EXPECT_EQ(TerminationDialog::Activate().saveOrNot[0], kPremature);
-    TerminationDialog::Yes();
+    modUtils::WorkOutStopOffer();
+    const TerminationTexts shown = TerminationDialog::Texts();
+    EXPECT_EQ(shown.saveOrNot[0], "(The results of the finished loops stay saved)");
+    EXPECT_EQ(shown.saveOrNot[1], "(No further loop will be started.)");
+    TerminationDialog::Yes(shown.version);
     modUtils::ApplyStopAnswer();
     EXPECT_EQ(gTestState, -2);
     EXPECT_EQ(gLoopCount, 0);
@@ -241,7 +254,7 @@ TEST_F(TerminationTest, YesInExitModeEndsTheProgramInOrder) {
     gbExitRequest = true;
     prompts.ExpectForm("frmChillerOnOff");  // manual chiller: the operator switches it off
 
-    EXPECT_THROW(TerminationDialog::Yes(), ProgramEnded);
+    EXPECT_THROW(TerminationDialog::Yes(0), ProgramEnded);
 
     EXPECT_EQ(ends.calls, 1);
     EXPECT_TRUE(prompts.AllAnswered());
@@ -290,6 +303,7 @@ TEST_F(TerminationTest, PicturesOfBothModes) {
         gbPressBatch = true;
         gbExitRequest = c.exit;
         gbStopRequest = !c.exit;
+        modUtils::WorkOutStopOffer();  // the tick's part, as it shows the dialog
         QPointer<frmTerminateTest> form = ShowDialog();
         ASSERT_TRUE(form);
         EXPECT_TRUE(form->isVisible());
@@ -313,6 +327,7 @@ TEST_F(TerminationTest, TheWindowsYesActsOnceAndOnlyItsButtonsCloseIt) {
     RegisterTerminateTestForm();
     StopRequestedIn(3);
     gConvergence = 2.0f;
+    modUtils::WorkOutStopOffer();
     QPointer<frmTerminateTest> form = ShowDialog();
     ASSERT_TRUE(form);
     form->close();

@@ -9,6 +9,7 @@
 #include "core/forms/sonic_button.h"
 #include "core/globals.h"
 #include "platform/prompt.h"
+#include "sequencer/termination.h"
 #include "ui/termination_dialog.h"
 
 frmTerminateTest::frmTerminateTest(QWidget* parent) : QDialog(parent) {
@@ -54,18 +55,31 @@ frmTerminateTest::frmTerminateTest(QWidget* parent) : QDialog(parent) {
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
+    // What Yes does is what the texts said as it went down: a change between the press and the
+    // release asks again.
+    connect(SonicClickYesBtn, &QPushButton::pressed, this, [this] { versionPressed_ = versionShown_; });
     connect(SonicClickYesBtn, &QPushButton::clicked, this, &frmTerminateTest::SonicClickYesBtn_Click);
     connect(SonicClickNoBtn, &QPushButton::clicked, this, &frmTerminateTest::SonicClickNoBtn_Click);
 }
 
-void frmTerminateTest::Form_Activate() {
-    const TerminationTexts texts = TerminationDialog::Activate();
+namespace {
+QPointer<frmTerminateTest> gDialog;  // the one dialog shown
+}  // namespace
+
+void frmTerminateTest::OfferChanged() {
+    if (gDialog && !gDialog->unloading_ && !gbExitRequest) gDialog->ShowTexts();
+}
+
+void frmTerminateTest::ShowTexts() {
+    const TerminationTexts texts = TerminationDialog::Texts();
     setWindowTitle(texts.caption);
     LabelQuery->setText(texts.query);
     lblSaveOrNot[0]->setText(texts.saveOrNot[0]);
     lblSaveOrNot[1]->setText(texts.saveOrNot[1]);
-    SonicClickNoBtn->setFocus();
+    versionShown_ = texts.version;
 }
+
+void frmTerminateTest::Form_Activate() { SonicClickNoBtn->setFocus(); }
 
 bool frmTerminateTest::event(QEvent* event) {
     if (event->type() == QEvent::WindowActivate) Form_Activate();
@@ -92,7 +106,7 @@ void frmTerminateTest::SonicClickYesBtn_Click() {
     SonicClickYesBtn->setEnabled(false);
     SonicClickNoBtn->setEnabled(false);
     if (!gbExitRequest || !TerminationDialog::StaysUpWhileSessionEnds()) Unload();
-    TerminationDialog::Yes();
+    TerminationDialog::Yes(versionPressed_);
 }
 
 void frmTerminateTest::SonicClickNoBtn_Click() {
@@ -101,14 +115,16 @@ void frmTerminateTest::SonicClickNoBtn_Click() {
 }
 
 QVariant frmTerminateTest::Run(QWidget* parent, const QVariantMap&) {
-    static QPointer<frmTerminateTest> dialog;
     // One answered already is on its way out: a new request gets a new dialog.
-    if (!dialog || dialog->unloading_) dialog = new frmTerminateTest(parent);
-    dialog->Form_Activate();
-    dialog->show();
-    dialog->raise();
-    dialog->activateWindow();
-    return QVariant::fromValue<QWidget*>(dialog.data());
+    if (!gDialog || gDialog->unloading_) gDialog = new frmTerminateTest(parent);
+    // The tick tells each change of what Yes does; the texts follow at once.
+    modUtils::SetStopOfferShown(&frmTerminateTest::OfferChanged);
+    gDialog->ShowTexts();
+    gDialog->Form_Activate();
+    gDialog->show();
+    gDialog->raise();
+    gDialog->activateWindow();
+    return QVariant::fromValue<QWidget*>(gDialog.data());
 }
 
 void RegisterTerminateTestForm() { RegisterForm(QStringLiteral("frmTerminateTest"), &frmTerminateTest::Run); }

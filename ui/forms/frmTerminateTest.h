@@ -1,7 +1,8 @@
 #pragma once
 // The termination dialog "frmTerminateTest": modeless and on top, without a close box.
 // Its texts and what Yes and No decide are TerminationDialog's; the window shows them
-// and passes its buttons on.
+// and passes its buttons on. In test mode its texts change only as the tick changes what Yes
+// does, never as the window is activated, and Yes carries what it showed when pressed.
 #include <QDialog>
 #include <QVariantMap>
 
@@ -13,7 +14,7 @@ class frmTerminateTest : public QDialog {
   public:
     explicit frmTerminateTest(QWidget* parent = nullptr);
 
-    // The texts of the mode in force (exit or test) and the focus on No; at every activation.
+    // The focus on No, at every activation; the texts stay as they are.
     void Form_Activate();
 
     // The prompt port's runner: shows the one dialog (or brings it forward) and hands
@@ -34,7 +35,13 @@ class frmTerminateTest : public QDialog {
     void SonicClickYesBtn_Click();
     void SonicClickNoBtn_Click();
     void Unload();
+    // The texts of the mode in force (exit or test), as they stand.
+    void ShowTexts();
+    // The tick changed what Yes does: the dialog showing says so.
+    static void OfferChanged();
     bool unloading_ = false;
+    int versionShown_ = 0;     // of what Yes does, as the texts say
+    int versionPressed_ = -1;  // the texts' as Yes was pressed
 };
 
 // Registers the dialog with the prompt port under its name.

@@ -1,0 +1,222 @@
+#pragma once
+// The termination dialog as the operator meets it, checked alike in both programs' window
+// tests: the program's own window, shown as the tick shows it, left inactive (the operator
+// clicked another window) while the test converges or a batch's step changes, then Yes pressed
+// and released at a hand's pace through the window system, with ticks in between. Yes does
+// what the dialog said just before the press, or the dialog asks again; the press, which
+// activates the dialog, changes nothing it says. Where no test runs (a repeating test's wait),
+// the dialog says what is kept and what stops, and Yes ends the series, the main window ready.
+//
+// The road class provides, besides what tests/support/stop_answer_cases.h asks of it,
+// ExpectReadyLook() (the main window as after a test, nothing looping).
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+
+#include "core/forms/sonic_button.h"
+#include "core/main_window.h"
+#include "platform/prompt.h"
+#include "tests/support/stop_answer_cases.h"
+#include "tests/support/window_input.h"
+#include "ui/forms/frmTerminateTest.h"
+
+namespace StopAnswer {
+
+// When the dialog's texts may change, relative to Yes going down and coming up.
+enum class TextsChange {
+    BeforeThePress,      // the test converges with the dialog inactive; then press, a tick, release
+    WhileYesIsDown,      // pressed before the test converges; released once it has
+    StepChangeWhileDown  // a batch's step finishes with the dialog inactive; the step change while down
+};
+
+inline const char* Name(TextsChange change) {
+    switch (change) {
+        case TextsChange::BeforeThePress:
+            return "BeforeThePress";
+        case TextsChange::WhileYesIsDown:
+            return "WhileYesIsDown";
+        default:
+            return "StepChangeWhileDown";
+    }
+}
+
+// The prompt port of the test, but for the termination dialog: the program's own window.
+class RealStopDialog : public PromptPort {
+  public:
+    explicit RealStopDialog(PromptPort& rest) : rest_(rest) { SetPromptPort(this); }
+    ~RealStopDialog() override {
+        SetPromptPort(&rest_);
+        delete dialog.data();
+    }
+    int MsgBox(const QString& text, int style, const QString& title) override {
+        return rest_.MsgBox(text, style, title);
+    }
+    QString InputBox(const QString& text, const QString& title, const QString& defaultText) override {
+        return rest_.InputBox(text, title, defaultText);
+    }
+    QVariant ShowForm(const QString& formName, const QVariantMap& args) override {
+        return rest_.ShowForm(formName, args);
+    }
+    void ShowModeless(const QString& formName, const QVariantMap& args) override {
+        if (formName != QStringLiteral("frmTerminateTest")) return rest_.ShowModeless(formName, args);
+        ++shows;
+        dialog = qobject_cast<frmTerminateTest*>((*FindForm(formName))(nullptr, args).value<QWidget*>());
+    }
+    void Beep() override { rest_.Beep(); }
+    void CloseForm(const QString& formName) override { rest_.CloseForm(formName); }
+    void SetBusyPointer(bool busy) override { rest_.SetBusyPointer(busy); }
+
+    QPointer<frmTerminateTest> dialog;  // the last shown
+    int shows = 0;
+
+  private:
+    PromptPort& rest_;
+};
+
+template <class Road>
+class StopDialogWindowTest : public StopAnswerTest<Road> {
+  protected:
+    void SetUp() override {
+        StopAnswerTest<Road>::SetUp();
+        if (this->HasFatalFailure()) return;
+        RegisterTerminateTestForm();
+        real_ = std::make_unique<RealStopDialog>(this->prompt_);
+        other_.resize(200, 100);
+        other_.show();
+    }
+    void TearDown() override {
+        real_.reset();
+        StopAnswerTest<Road>::TearDown();
+    }
+
+    // The operator clicks another window: the dialog is no longer the active one.
+    void LeaveTheDialog() {
+        WindowInput::Activate(other_);
+        WindowInput::Deliver();
+    }
+    QString Says() const { return real_->dialog ? real_->dialog->lblSaveOrNot[0]->text() : QString(); }
+    // Yes goes down (the press activates the dialog), or comes up.
+    void YesDown() {
+        WindowInput::Activate(*real_->dialog);
+        WindowInput::Press(*real_->dialog->SonicClickYesBtn);
+        WindowInput::Deliver();
+        ASSERT_TRUE(real_->dialog->SonicClickYesBtn->isDown());
+    }
+    void YesUp() {
+        WindowInput::Release(*real_->dialog->SonicClickYesBtn);
+        WindowInput::Deliver();
+    }
+
+    void CheckYesPressedAcrossTicksDoesWhatWasShownOrAsksAgain(Series s, TextsChange change) {
+        const bool batch = s != Series::Single;
+        this->Choose(s);
+        this->PressStart();
+        ASSERT_TRUE(this->RunUntilDone([] { return gTestState == 3; }, 4 * 3600));
+        gbStopRequest = true;  // Stop
+        this->NextTick();
+        ASSERT_TRUE(real_->dialog) << "the tick did not show the dialog";
+        ASSERT_EQ(Says(), kPremature);
+        LeaveTheDialog();
+        const auto converged = [] { return gTestState == 4 && gConvergence <= gEquilibLimit[0]; };
+        // Step 1 has finished: the next tick changes the step.
+        const auto stepDone = [] { return gTestState == 5; };
+        QString said;
+        switch (change) {
+            case TextsChange::BeforeThePress:
+                ASSERT_TRUE(this->RunUntilDone(converged, 4 * 3600));
+                said = Says();
+                YesDown();
+                if (this->HasFatalFailure()) return;
+                EXPECT_EQ(Says(), said) << "the press changed what the dialog says";
+                this->NextTick();
+                break;
+            case TextsChange::WhileYesIsDown:
+                said = Says();
+                YesDown();
+                if (this->HasFatalFailure()) return;
+                ASSERT_TRUE(this->RunUntilDone(converged, 4 * 3600));
+                break;
+            case TextsChange::StepChangeWhileDown:
+                ASSERT_TRUE(this->RunUntilDone(stepDone, 4 * 3600));
+                said = Says();
+                YesDown();
+                if (this->HasFatalFailure()) return;
+                this->NextTick();  // the step change
+                break;
+        }
+        const int saved = this->Saved();
+        const int shows = real_->shows;
+        YesUp();
+        this->NextTick();  // takes the answer
+        if (real_->shows > shows) {
+            // Asked again: nothing ended, nothing saved for the answer.
+            EXPECT_NE(gTestState, -2);
+            EXPECT_EQ(this->Saved(), saved);
+            return;
+        }
+        this->RunUntilDone([] { return gTestState == -2 || gTestState == 3 || gTestState == 2; }, 120);
+        if (said == kPremature) {
+            EXPECT_EQ(gTestState, -2) << "Yes said the test ends";
+            EXPECT_EQ(this->Saved(), saved) << "Yes said no data saved";
+        } else {
+            ASSERT_EQ(said, kSaved);
+            EXPECT_EQ(this->Saved(), saved + 1) << "Yes said the result is saved";
+            if (batch)
+                EXPECT_NE(gTestState, -2) << "Yes said the batch goes on";
+            else
+                EXPECT_EQ(gTestState, -2);
+        }
+    }
+
+    // A repeating test waits for its next loop: Stop says its saved loops are kept and no loop
+    // follows, and Yes ends the series, the main window in its ready look.
+    void CheckStopWhileARepeatingTestWaits() {
+        this->Choose(Series::Repeating);
+        this->PressStart();
+        ASSERT_TRUE(this->RunUntilDone([] { return modUtils::SeriesWaits(); }, 4 * 3600));
+        const int saved = this->Saved();
+        ASSERT_GE(saved, 1);
+        gbStopRequest = true;
+        this->NextTick();
+        ASSERT_TRUE(real_->dialog);
+        EXPECT_EQ(Says(), "(The results of the finished loops stay saved)");
+        EXPECT_EQ(real_->dialog->lblSaveOrNot[1]->text(), "(No further loop will be started.)");
+        WindowInput::Click(*real_->dialog->SonicClickYesBtn);
+        WindowInput::Deliver();
+        this->NextTick();
+        EXPECT_FALSE(modUtils::SeriesWaits());
+        EXPECT_EQ(gLoopCount, 0);
+        this->RunUntilDone([] { return false; }, 1200);
+        EXPECT_EQ(gTestState, -2) << "a loop started after Yes";
+        EXPECT_EQ(this->Saved(), saved);
+        this->ExpectReadyLook();
+    }
+
+    // The dialog left open while the test finishes and saves: it no longer says no data saved.
+    void CheckTheDialogLeftOpenAsTheTestFinishes() {
+        this->PressStart();
+        ASSERT_TRUE(this->RunUntilDone([] { return gTestState == 3; }, 4 * 3600));
+        gbStopRequest = true;
+        this->NextTick();
+        ASSERT_TRUE(real_->dialog);
+        ASSERT_EQ(Says(), kPremature);
+        ASSERT_TRUE(this->RunUntilDone([] { return gTestState == -2; }, 4 * 3600));
+        ASSERT_EQ(this->Saved(), 1);
+        this->NextTick();
+        EXPECT_EQ(Says(), "(The test has ended: nothing is left to stop)");
+        WindowInput::Click(*real_->dialog->SonicClickYesBtn);
+        WindowInput::Deliver();
+        this->NextTick();
+        EXPECT_EQ(gTestState, -2);
+        EXPECT_FALSE(gbStopRequest);
+        EXPECT_EQ(this->Saved(), 1);
+    }
+
+    QWidget other_;  // the main window, for the dialog's activation
+    std::unique_ptr<RealStopDialog> real_;
+};
+
+}  // namespace StopAnswer
