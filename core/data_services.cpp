@@ -30,8 +30,9 @@ class NullTestData final : public TestDataServices {
     bool WriteDataToFile(bool) override { return false; }
     float GetLastTestPower() override { return 0; }
     bool ReadBaseLineFile() override { return false; }
-    void SaveBLCheck(float, float, float, float, float, float) override {}
+    bool SaveBLCheck(float, float, float, float, float, float) override { return true; }
     QString GetBLCheckFileName() override { return QString(); }
+    bool CompleteBaselineFiles(QString*) override { return true; }
     bool okReadWriteSurfaceEval(bool) override { return false; }
     void MakeMacroListing() override { gMacroListing.clear(); }
     void ParseMacroLists() override {}

@@ -60,9 +60,13 @@ class TestDataServices {
     virtual float GetLastTestPower() = 0;  // watts of the last saved test
     // Reads the selected baseline into gBaselineTable; False when the test must not start.
     virtual bool ReadBaseLineFile() = 0;
-    // Appends a block to the baseline check file.
-    virtual void SaveBLCheck(float r20, float r30, float rr20, float rr30, float ratio23, float limit) = 0;
+    // Appends a block to the baseline check file under way; False (after its message) when
+    // it cannot be written.
+    virtual bool SaveBLCheck(float r20, float r30, float rr20, float rr30, float ratio23, float limit) = 0;
     virtual QString GetBLCheckFileName() = 0;
+    // Gives a baseline whose last point is saved, and its check file, their names; False, with
+    // why, when that failed (the baseline is then not complete).
+    virtual bool CompleteBaselineFiles(QString* why) = 0;
     // read False: appends the evaluation of the finished surface test.
     virtual bool okReadWriteSurfaceEval(bool read) = 0;
     virtual void MakeMacroListing() = 0;  // fills gMacroListing

@@ -70,13 +70,11 @@ void RefreshBaselineComboList(bool useRemembered) {
     const QStringList names = NamesEndingIn(BaselineFolder(), kBaselineSuffix);
     for (const QString& name : names) w.ListAddItem(MainCtl::BaseLineCombo, name);
     w.SetListIndex(MainCtl::BaseLineCombo, 0);
-    if (names.contains(wanted))
-        w.SetText(MainCtl::BaseLineCombo, wanted);
-    else if (!names.isEmpty())
-        w.SetText(MainCtl::BaseLineCombo, names.last());
-    else
-        return;
-    gsBaseLineFile = w.Text(MainCtl::BaseLineCombo);
+    // A baseline is only ever the operator's choice ("None" among them): one not listed (gone, or
+    // never chosen) is not made up for by taking another in its place.
+    if (wanted != QLatin1String("None") && !names.contains(wanted)) return;
+    w.SetText(MainCtl::BaseLineCombo, wanted);
+    gsBaseLineFile = wanted;
 }
 
 void FillDataFileCombo(MainCtl combo, const QString& suffix) {

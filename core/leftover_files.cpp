@@ -31,6 +31,11 @@ QRegularExpression RewrittenFiles() {
         "LiveUpdate/" + QRegularExpression::escape(modLiveUpdate::kVersionPageName),
         QStringLiteral("LiveUpdate/Orvalis[0-9]*\\.zip(?:\\.sig)?"),
         QStringLiteral("RuderOz/RuderOz_[0-9]{8}\\.zip"),
+        // A baseline and its check file, written under their partial name until the last point
+        // is saved (data/baseline_file.h), and that name's own rewrites.
+        "Data/ZOV Baseline[^/]*/[^/]+_(?:ZEVOD|CHK)\\.txt(?:" +
+            QRegularExpression::escape(kPartialFileInfix) +
+            QStringLiteral("[A-Za-z0-9]{%1})?").arg(kPartialFileSuffixLength),
     };
     return QRegularExpression(QRegularExpression::anchoredPattern("(?:" + files.join(")|(?:") + ")"));
 }
@@ -53,6 +58,12 @@ QStringList RemoveLeftoverTempFiles(const QString& root) {
     QStringList folders{QString()};
     for (const QString& name : top.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
         if (Is(top.filePath(name), S_IFDIR)) folders << name + '/';
+    // The baseline folders inside the data folder.
+    const QDir data(top.filePath(QStringLiteral("Data")));
+    if (Is(data.path(), S_IFDIR))
+        for (const QString& name :
+             data.entryList({QStringLiteral("ZOV Baseline*")}, QDir::Dirs | QDir::NoDotAndDotDot))
+            if (Is(data.filePath(name), S_IFDIR)) folders << "Data/" + name + '/';
     QStringList removed;
     for (const QString& folder : folders) {
         for (const QString& name :

@@ -9,7 +9,8 @@
 namespace modFileUtils {
 
 // Removes, from the data root and from those of its folders where the program rewrites files
-// of its own, each regular file (no link, folder, FIFO or device) named
+// of its own (the baseline folders among them, where a baseline is written under its partial
+// name until its last point is saved), each regular file (no link, folder, FIFO or device) named
 // "<name>.orvalis-partial-<6 letters or digits>" where <name> is one of those files; nothing
 // else, so an operator's copy of any other name stays. Each removal is noted in the error
 // log where there is one (start-up goes on without). Called at start, before anything

@@ -1,17 +1,27 @@
 #include "data/baseline_file.h"
 
+#include <unistd.h>
+
 #include <QDate>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QRandomGenerator>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 #include "core/data_services.h"
 #include "core/folders.h"
 #include "core/globals.h"
 #include "core/main_window.h"
+#include "core/remote_stores.h"
 #include "core/system_file.h"
 #include "core/test_log.h"
 #include "data/data_file.h"
 #include "platform/errors.h"
+#include "platform/folder_sync.h"
+#include "platform/partial_file_name.h"
 #include "platform/prompt.h"
 #include "platform/text_file.h"
 #include "platform/vb_format.h"
@@ -24,6 +34,7 @@ namespace modFileUtils {
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
+QString gBaselineMark;               // the partial names' mark of the baseline test under way
 constexpr float kFullArea = 1.327f;  // in²: a larger first contact area means a metric file
 constexpr float kCm2PerIn2 = 0.155f;
 constexpr float kLastRA = 0.01f;  // an RA at or below it ends the file's usable sections
@@ -147,7 +158,7 @@ QString GetBLCheckFileName() {
     return (at < 0 ? gsDataFilePath : gsDataFilePath.left(at)) + "_CHK.txt";
 }
 
-void SaveBLCheck(float rr20, float rr30, float ratio20, float ratio30, float ratio23, float limit) {
+bool SaveBLCheck(float rr20, float rr30, float ratio20, float ratio30, float ratio23, float limit) {
     const QString indent = QStringLiteral("     ");
     const QStringList lines{
         "At Power = " + Vb::Format(gPowerCmd, "#") + " Watts:",
@@ -157,8 +168,62 @@ void SaveBLCheck(float rr20, float rr30, float ratio20, float ratio30, float rat
             " (ratio = " + Vb::Format(ratio30, "0.00") + " vs limit " + Vb::Format(limit, "0.0") + ")",
         indent + "Ratio23 = " + Vb::Format(ratio23, "0.00") + " vs Limit " + Vb::Format(limit + 0.1f, "0.0")};
     QString why;
-    if (!TextFile::AppendLines(GetBLCheckFileName(), lines, &why))
-        MsgBoxAfterTick("Error in SaveBLCheck: " + why, Vb::vbExclamation);  // the baseline goes on
+    if (TextFile::AppendLines(BaselineUnderWay(GetBLCheckFileName()), lines, &why)) return true;
+    MsgBoxAfterTick("Error in SaveBLCheck: " + why, Vb::vbExclamation);
+    return false;
+}
+
+QString BaselineUnderWay(const QString& path) {
+    if (gBaselineMark.isEmpty()) NewBaselineMark();
+    return path + QLatin1String(kPartialFileInfix) + gBaselineMark;
+}
+
+void NewBaselineMark() {
+    static const QString kLetters =
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789");
+    gBaselineMark.clear();
+    for (int i = 0; i < kPartialFileSuffixLength; ++i)
+        gBaselineMark += kLetters.at(int(QRandomGenerator::global()->bounded(kLetters.size())));
+}
+
+bool CompleteBaselineFiles(QString* why) {
+    const QString file = gsDataFilePath;
+    const QString checkFile = GetBLCheckFileName();
+    const bool checked = IsFile(BaselineUnderWay(checkFile));
+    for (const QString& target : {checkFile, file}) {
+        const QString refusal = TextFile::Refusal(target, TextFile::Use::Write);
+        if (!refusal.isEmpty()) {
+            *why = refusal + ": " + target;
+            return false;
+        }
+    }
+    const auto synced = [why](const QString& path) {
+        QFile f(path);
+        if (f.open(QIODevice::ReadOnly) && ::fsync(f.handle()) == 0) return true;
+        *why = "not synced to disk: " + path;
+        return false;
+    };
+    const auto renamed = [why](const QString& from, const QString& to) {
+        if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
+            return true;
+        *why = QString::fromLocal8Bit(std::strerror(errno)) + ": " + to;
+        return false;
+    };
+    if (!synced(BaselineUnderWay(file)) || (checked && !synced(BaselineUnderWay(checkFile)))) return false;
+    if (checked) {
+        if (!renamed(BaselineUnderWay(checkFile), checkFile)) return false;
+    } else if (IsFile(checkFile) && !QFile::remove(checkFile)) {
+        *why = "not removed: " + checkFile;
+        return false;
+    }
+    if (!renamed(BaselineUnderWay(file), file)) return false;
+    const int folderError = SyncFolderOf(QFile::encodeName(file).toStdString());
+    if (folderError == 0) {
+        modIO::WriteRemoteDataFile(file);
+        return true;
+    }
+    *why = QString::fromLocal8Bit(std::strerror(folderError)) + ": " + QFileInfo(file).absolutePath();
+    return false;
 }
 
 }  // namespace modFileUtils

@@ -20,7 +20,22 @@ QDate CalibrationDay();
 
 // gsDataFilePath with "_ZEVOD.txt" and what follows replaced by "_CHK.txt".
 QString GetBLCheckFileName();
-// Appends the four lines of one power point to the check file.
-void SaveBLCheck(float rr20, float rr30, float ratio20, float ratio30, float ratio23, float limit);
+// Appends the four lines of one power point to the check file under way. False, after its
+// message (shown once the tick has returned), when the file cannot be written.
+bool SaveBLCheck(float rr20, float rr30, float ratio20, float ratio30, float ratio23, float limit);
+
+// A baseline test writes its file and its check file under the program's own partial name
+// beside them ("<name>.orvalis-partial-XXXXXX", one mark a test, platform/partial_file_name.h),
+// which no list offers and the start's clean-up removes: whatever ends it before its last point
+// leaves nothing under the baseline's name, and the operator's older files of that name stay.
+// Where the file (or check file) of a path is written while the test runs.
+QString BaselineUnderWay(const QString& path);
+// A new test's mark (each test start).
+void NewBaselineMark();
+// Gives the baseline of gsDataFilePath and its check file their names, once its last point is
+// saved: each synced, then renamed over the name (the check file first, so the baseline's name
+// never stands beside another's check file), the folder synced. A baseline that wrote no check
+// lines leaves no older check file of its name. False, with why, when that failed.
+bool CompleteBaselineFiles(QString* why);
 
 }  // namespace modFileUtils

@@ -139,13 +139,15 @@ QString Description(const std::exception& e) {
     return QString::fromLocal8Bit(e.what());
 }
 
-// Whether this result is the first of a baseline test, which takes the place of the old
-// baseline of its name; until then an aborted baseline test has lost nothing.
+// Whether this result is the first of a baseline test, which starts its file under way afresh.
 bool ReplacesOldBaseline() { return gFreshBaseline && gbBaseLineTest; }
 
 }  // namespace
 
-void ExpectFreshBaseline(bool fresh) { gFreshBaseline = fresh; }
+void ExpectFreshBaseline(bool fresh) {
+    gFreshBaseline = fresh;
+    if (fresh) NewBaselineMark();
+}
 
 QString SectionName(int n) { return "Test #" + QString::number(n); }
 
@@ -158,7 +160,8 @@ bool WriteDataToFile(bool bHobbs) {
     QString progress = QStringLiteral("Beginning");
     bool result = false;
     try {
-        const QString path = gsDataFilePath;
+        // A baseline is written under its partial name until its last point is saved.
+        const QString path = gbBaseLineTest ? BaselineUnderWay(gsDataFilePath) : gsDataFilePath;
         if (QFileInfo(path).size() > kMaxDataFileBytes)
             throw OrvalisError(kErrPathFileAccess, "Data file too large: " + path);
         const bool replacing = ReplacesOldBaseline();
@@ -178,10 +181,7 @@ bool WriteDataToFile(bool bHobbs) {
             replacing ? TextFile::RewriteBytes(path, *Profile::Document().WithValues(entries), &why)
                       : Profile::WriteStrings(path, entries, &why);
         if (!written) throw OrvalisError(kErrPathFileAccess, why);
-        if (replacing) {
-            gFreshBaseline = false;
-            QFile::remove(GetBLCheckFileName());
-        }
+        if (replacing) gFreshBaseline = false;
         for (const Key& key : keys)
             if (key.name == "Data String") gLastTestPower = float(Vb::Val(key.value));  // its first value
 
@@ -195,7 +195,8 @@ bool WriteDataToFile(bool bHobbs) {
         TestLog(kTl_Plain, kRule27);
 
         progress = QStringLiteral("Finished txt write, starting remote write");
-        modIO::WriteRemoteDataFile(gsDataFilePath);
+        // A baseline reaches the remote stores whole, under its name (CompleteBaselineFiles).
+        if (!gbBaseLineTest) modIO::WriteRemoteDataFile(gsDataFilePath);
         if (SysParamNum(kSp_PDFdataWrite) == 1 && gBatchText.isEmpty() && !gbBaseLineTest &&
             !SurfaceTestResult()) {
             progress = QStringLiteral("Starting pdf write");

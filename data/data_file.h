@@ -39,8 +39,9 @@ QString ReportTemperatureUnit();
 QString DateTimeKey();
 bool SurfaceTestResult();
 
-// The next result of a baseline test replaces the old baseline file of its name and
-// that file's check file (set at each test start).
+// The next result of a baseline test is its first, which starts its file under way
+// (data/baseline_file.h) afresh (set at each test start; a baseline test's start takes a new
+// mark for its partial names).
 void ExpectFreshBaseline(bool fresh);
 
 }  // namespace modFileUtils

@@ -72,13 +72,19 @@ void WriteExcelFile(const QStringList& row, short /*testNumber*/) {
         while (fields.size() < (title.isEmpty() ? 10 : 11)) fields << QString();
         const QDateTime now = AppClock().Now();
         fields << Vb::FormatDate(now, "mm-dd-yyyy") << Vb::FormatDate(now, "hh:nn:ss");
+        // A file that cannot be written keeps the others from nothing: each takes its row, and
+        // the failures are told together.
+        QStringList failed;
         for (const SpreadsheetFile& file : SpreadsheetFiles(row.value(0))) {
             QString why;
             if (!AppendWithHeader(file.path, HeaderTitles(title).join(file.separator),
-                                  SpreadsheetRow(fields, file.separator), why))
-                throw OrvalisError(kErrPathFileAccess, why + ": " + file.path);
+                                  SpreadsheetRow(fields, file.separator), why)) {
+                failed << why + ": " + file.path;
+                continue;
+            }
             modIO::WriteRemoteDataFile(file.path);
         }
+        if (!failed.isEmpty()) throw OrvalisError(kErrPathFileAccess, failed.join(QStringLiteral("; ")));
     } catch (const OrvalisError& e) {
         // A continuous test goes on to its next result.
         modUtils::ReportErrorAfterTick(QStringLiteral("modFileUtils.WriteExcelFile"), e.Description());

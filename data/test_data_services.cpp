@@ -11,10 +11,13 @@
 bool DataFileServices::WriteDataToFile(bool hobbs) { return modFileUtils::WriteDataToFile(hobbs); }
 float DataFileServices::GetLastTestPower() { return modFileUtils::GetLastTestPower(); }
 bool DataFileServices::ReadBaseLineFile() { return modFileUtils::ReadBaseLineFile(); }
-void DataFileServices::SaveBLCheck(float r20, float r30, float rr20, float rr30, float ratio23, float limit) {
-    modFileUtils::SaveBLCheck(r20, r30, rr20, rr30, ratio23, limit);
+bool DataFileServices::SaveBLCheck(float r20, float r30, float rr20, float rr30, float ratio23, float limit) {
+    return modFileUtils::SaveBLCheck(r20, r30, rr20, rr30, ratio23, limit);
 }
 QString DataFileServices::GetBLCheckFileName() { return modFileUtils::GetBLCheckFileName(); }
+bool DataFileServices::CompleteBaselineFiles(QString* why) {
+    return modFileUtils::CompleteBaselineFiles(why);
+}
 
 bool DataFileServices::okReadWriteSurfaceEval(bool read) {
     return modFileUtils::okReadWriteSurfaceEval(read);

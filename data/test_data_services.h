@@ -8,8 +8,9 @@ class DataFileServices final : public TestDataServices {
     bool WriteDataToFile(bool hobbs) override;
     float GetLastTestPower() override;
     bool ReadBaseLineFile() override;
-    void SaveBLCheck(float r20, float r30, float rr20, float rr30, float ratio23, float limit) override;
+    bool SaveBLCheck(float r20, float r30, float rr20, float rr30, float ratio23, float limit) override;
     QString GetBLCheckFileName() override;
+    bool CompleteBaselineFiles(QString* why) override;
     bool okReadWriteSurfaceEval(bool read) override;
     void MakeMacroListing() override;
     void ParseMacroLists() override;

@@ -177,7 +177,7 @@ void ReadSurfaceEvaluation() {}
 
 }  // namespace MainWindowSteps
 
-// "None" chosen stays the choice; the list then selects its last baseline.
+// "None" chosen stays the choice.
 QString modFileUtils::BaselineToRestore(const QString& comboText, bool useRemembered) {
     return comboText.isEmpty() || useRemembered ? gsBaseLineFile : comboText;
 }

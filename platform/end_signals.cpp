@@ -142,13 +142,13 @@ void Watch(std::function<void(int signal)> orderedEnd, TimeLimits limits) {
     for (int s = 1; s < NSIG; ++s) {
         if (Signals::RoadOf(s) != Signals::Road::kOrderedEnd) continue;
         if (s != SIGTERM && Signals::StartedIgnored(s)) continue;
-        gInstalled[s] = sigaction(s, &action, &gStartActions[s]) == 0;
+        gInstalled[s] = Signals::SetAction(s, &action, &gStartActions[s]);
     }
 }
 
 void StopWatching() {
     for (int s = 1; s < NSIG; ++s) {
-        if (gInstalled[s]) sigaction(s, &gStartActions[s], nullptr);
+        if (gInstalled[s]) Signals::SetAction(s, &gStartActions[s], nullptr);
         gInstalled[s] = false;
     }
     gNotifier.reset();

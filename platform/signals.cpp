@@ -1,13 +1,71 @@
 #include "platform/signals.h"
 
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cstring>
 #include <initializer_list>
+#include <iterator>
 
 namespace Signals {
 
 namespace {
+
+// The kernel's first real-time signal; the C library's SIGRTMIN lies above those it keeps.
+#ifdef __SIGRTMIN
+constexpr int kKernelRealTimeMin = __SIGRTMIN;
+#else
+constexpr int kKernelRealTimeMin = 32;
+#endif
+
+// An action as the kernel takes it (rt_sigaction), its mask the 64 signals there are.
+struct KernelAction {
+    void (*handler)(int);
+    unsigned long flags;
+    void (*restorer)();
+    unsigned long mask;
+};
+constexpr size_t kKernelMaskBytes = sizeof(unsigned long);
+
+unsigned long KernelMask(const sigset_t& set) {
+    unsigned long mask = 0;
+    std::memcpy(&mask, &set, sizeof mask);
+    return mask;
+}
+
+// The kernel's flag for a handler's return path given with the action, which these machines
+// need (the C library's headers keep it to themselves).
+#if defined(__x86_64__) || defined(__i386__) || defined(__aarch64__) || defined(__arm__)
+constexpr unsigned long kRestorerGiven = 0x04000000UL;
+#define ORVALIS_RESTORER_GIVEN 1
+#endif
+
+#ifdef ORVALIS_RESTORER_GIVEN
+// The return path from a handler: the C library's own, read back from an action it set (the
+// same action set again).
+void (*LibraryRestorer())() {
+    static void (*const restorer)() = [] {
+        struct sigaction current = {};
+        sigaction(SIGTTOU, nullptr, &current);
+        sigaction(SIGTTOU, &current, nullptr);
+        KernelAction set = {};
+        syscall(SYS_rt_sigaction, SIGTTOU, nullptr, &set, kKernelMaskBytes);
+        return set.restorer;
+    }();
+    return restorer;
+}
+#endif
+
+// Unblocks the signal on this thread, the C library's own too (its pthread_sigmask passes
+// them over).
+void Unblock(int signal) {
+    const unsigned long only = 1UL << (signal - 1);
+    syscall(SYS_rt_sigprocmask, SIG_UNBLOCK, &only, nullptr, kKernelMaskBytes);
+}
+
+// "SIG32", "SIG33", ...: the C library's own, which have no name of their own.
+constexpr const char* kLibraryNames[] = {"SIG32", "SIG33", "SIG34", "SIG35"};
 
 // "SIGRTMIN", "SIGRTMIN+1", ...: the real-time signals' names, made before any handler can ask.
 struct RealTimeNames {
@@ -75,9 +133,39 @@ Road RoadOf(int signal) {
         case SIGTTOU:
             return Road::kNoStop;
         default:
-            // Below SIGRTMIN lie the C library's own (its threads' cancellation).
-            return signal >= SIGRTMIN && signal <= SIGRTMAX ? Road::kOrderedEnd : Road::kNone;
+            return signal >= kKernelRealTimeMin && signal <= SIGRTMAX ? Road::kOrderedEnd : Road::kNone;
     }
+}
+
+bool LibraryKeeps(int signal) { return signal >= kKernelRealTimeMin && signal < SIGRTMIN; }
+
+bool SetAction(int signal, const struct sigaction* action, struct sigaction* old) {
+    if (!LibraryKeeps(signal)) return sigaction(signal, action, old) == 0;
+    KernelAction next = {};
+    if (action) {
+        next.handler = action->sa_handler;
+        next.flags = static_cast<unsigned long>(action->sa_flags);
+        next.mask = KernelMask(action->sa_mask);
+#ifdef ORVALIS_RESTORER_GIVEN
+        if (action->sa_handler != SIG_DFL && action->sa_handler != SIG_IGN) {
+            next.flags |= kRestorerGiven;
+            next.restorer = action->sa_restorer ? action->sa_restorer : LibraryRestorer();
+        }
+#endif
+    }
+    KernelAction before = {};
+    if (syscall(SYS_rt_sigaction, signal, action ? &next : nullptr, &before, kKernelMaskBytes) != 0)
+        return false;
+    if (old) {
+        *old = {};
+        old->sa_handler = before.handler;
+        old->sa_flags = static_cast<int>(before.flags);
+#ifdef ORVALIS_RESTORER_GIVEN
+        old->sa_restorer = before.restorer;
+#endif
+        std::memcpy(&old->sa_mask, &before.mask, sizeof before.mask);
+    }
+    return true;
 }
 
 const char* Name(int signal) {
@@ -135,6 +223,8 @@ const char* Name(int signal) {
         default:
             if (signal >= SIGRTMIN && signal <= SIGRTMAX && signal - SIGRTMIN < RealTimeNames::kCount)
                 return kRealTimeNames.names[signal - SIGRTMIN];
+            if (LibraryKeeps(signal) && signal - kKernelRealTimeMin < int(std::size(kLibraryNames)))
+                return kLibraryNames[signal - kKernelRealTimeMin];
             return "signal";
     }
 }
@@ -145,6 +235,7 @@ void TakeAtStart() {
     for (int s = 1; s <= SIGRTMAX; ++s)
         if (RoadOf(s) != Road::kNone) sigaddset(&taken, s);
     pthread_sigmask(SIG_UNBLOCK, &taken, nullptr);
+    for (int s = kKernelRealTimeMin; s < SIGRTMIN; ++s) Unblock(s);
     // A handler that does nothing, not SIG_IGN: a program this one starts gets the default back.
     for (int s : {SIGPIPE, SIGXFSZ})
         if (!StartedIgnored(s)) Set(s, &WriteFails);
@@ -161,7 +252,7 @@ void AddRequestsFromOutside(sigset_t* set) {
 
 bool StartedIgnored(int signal) {
     struct sigaction current = {};
-    return sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
+    return SetAction(signal, nullptr, &current) && current.sa_handler == SIG_IGN;
 }
 
 void SetAndUnblock(int signal, void (*handler)(int), int flags) {
@@ -169,16 +260,14 @@ void SetAndUnblock(int signal, void (*handler)(int), int flags) {
     action.sa_handler = handler;
     action.sa_flags = flags;
     sigemptyset(&action.sa_mask);
-    sigaction(signal, &action, nullptr);
-    sigset_t only;
-    sigemptyset(&only);
-    sigaddset(&only, signal);
-    pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+    SetAction(signal, &action, nullptr);
+    Unblock(signal);
 }
 
 void EndByDefaultAction(int signal) {
     SetAndUnblock(signal, SIG_DFL, 0);
-    raise(signal);
+    // To this thread, as raise() does; raise() refuses the C library's own.
+    syscall(SYS_tgkill, getpid(), static_cast<pid_t>(syscall(SYS_gettid)), signal);
     _exit(128 + signal);  // a signal whose default action does not end the process
 }
 

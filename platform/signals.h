@@ -9,7 +9,8 @@ namespace Signals {
 enum class Road {
     // From outside (kill, a logout, the terminal, a power or CPU-time warning): the heater safe,
     // then the ordered end (platform/end_signals.h). SIGTERM, SIGHUP, SIGINT, SIGUSR1, SIGUSR2,
-    // SIGALRM, SIGPWR, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO, SIGSTKFLT and the real-time signals.
+    // SIGALRM, SIGPWR, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO, SIGSTKFLT and the real-time signals,
+    // those below SIGRTMIN that the C library keeps for itself included (see LibraryKeeps).
     kOrderedEnd,
     // A fault of the process, or its core dump asked for: the crash's safe state inside the
     // handler, then the crash goes on (platform/crash_signals.h). SIGSEGV, SIGBUS, SIGFPE,
@@ -20,13 +21,24 @@ enum class Road {
     kWriteFails,
     // SIGTSTP (Ctrl+Z), SIGTTIN and SIGTTOU: the program does not stop.
     kNoStop,
-    // Nothing to take: SIGKILL and SIGSTOP, which no program can, the signals whose default
-    // action ends nothing, and the C library's own.
+    // Nothing to take: SIGKILL and SIGSTOP, which no program can, and the signals whose default
+    // action ends nothing.
     kNone,
 };
 Road RoadOf(int signal);
 
-// "SIGTERM", "SIGUSR1", "SIGRTMIN+3", ... ("signal" for a number that is none).
+// The real-time signals below SIGRTMIN (32 and 33 with glibc): the C library keeps them for
+// thread cancellation and the set-id calls of a program with threads, and gives them a handler
+// only at a first pthread_cancel or set-id call. The program makes neither (nor does Qt for it:
+// only QThread::terminate cancels), so until then they would end it at once: it takes them as
+// the other real-time signals. Its sigaction refuses them: they are set through the kernel.
+bool LibraryKeeps(int signal);
+
+// sigaction for every signal, the C library's own included. True when the action was set (and
+// `old`, where given, holds the one before).
+bool SetAction(int signal, const struct sigaction* action, struct sigaction* old);
+
+// "SIGTERM", "SIGUSR1", "SIGRTMIN+3", "SIG32", ... ("signal" for a number that is none).
 const char* Name(int signal);
 
 // At the program's start, before any thread: every signal it takes unblocked (a parent may

@@ -132,8 +132,8 @@ bool InternalResistanceCheck() {
     const BaselineMath::StackVerdict verdict =
         BaselineMath::JudgeStack(ratio23, rr30, gPowerCmd, gSerialNumber);
     if (!verdict.ok) InternalResistanceMsg(verdict.messageKind, verdict.messageValue);
-    testDataSvc().SaveBLCheck(r20, r30, rr20, rr30, ratio23, BaselineMath::kRR30Limit);
-    return verdict.ok;
+    const bool saved = testDataSvc().SaveBLCheck(r20, r30, rr20, rr30, ratio23, BaselineMath::kRR30Limit);
+    return verdict.ok && saved;
 }
 
 void InternalResistanceMsg(float kind, float value) {

@@ -44,7 +44,8 @@ namespace modUtils {
 // Takes the data string of baseline test n (1..10) into the internal-resistance
 // table; False (after abort type 10) when it cannot be parsed. The line is consumed.
 bool ParseBaselineLine(QString& line, short n);
-// At the end of a baseline power point: False when the stack is abnormal.
+// At the end of a baseline power point: False when the stack is abnormal or its check
+// could not be written (the baseline then ends).
 bool InternalResistanceCheck();
 // The operator's message for an abnormal internal resistance (kind 2.0 or 3.0).
 void InternalResistanceMsg(float kind, float value);

@@ -183,8 +183,6 @@ void TerminateTest(bool quiet) {
     gTestState = -2;
     // Nothing is left waiting for the head: an Abort there would end the test again.
     HideWaitWindow();
-    // A baseline cut short, whatever ended it, leaves nothing half written.
-    step([] { modControl::DropUnfinishedBaseline(); });
     modFileUtils::TestLog(modFileUtils::kTl_StateChange, QStringLiteral("TerminateTest: "));
     if (gbMacroTest) SetContactPressure(0);
     frmMainSvc().StopButtSetup();

@@ -45,17 +45,6 @@ constexpr float kBaselineLastPower = 15.0f;
 constexpr float kBaselinePowerStep = 0.6f;
 constexpr float kBaselineMinDrop = 10.0f;
 
-// What a baseline test has written while its last point is not saved: its file and check
-// file, removed by every end of the test (DropUnfinishedBaseline). The start refused a
-// baseline name in use and the first point's save replaced any older check file of the name,
-// so both are this test's own.
-struct UnfinishedBaseline {
-    QString file, checkFile;
-};
-UnfinishedBaseline gUnfinishedBaseline;
-void ResetUnfinishedBaseline() { gUnfinishedBaseline = {}; }
-[[maybe_unused]] const bool kUnfinishedBaselineStart = RegisterGlobals(&ResetUnfinishedBaseline);
-
 void Log(short code, const QString& text) { modFileUtils::TestLog(code, text); }
 
 void HeaterCurrentOff() {
@@ -244,17 +233,16 @@ bool BatchStepDone(float driven, bool last) {
 // (next point, or ended by a failed save); False: on to the end of the test, with
 // save (the series is complete) or without it. driven: the drive the point heated with.
 bool BaselinePointDone(bool& save, float driven) {
-    MainWindowServices& w = frmMainSvc();
     save = false;
     if (gTestState != 5) {
-        // Cut short: its end removes the points saved so far (DropUnfinishedBaseline).
+        // Cut short: its points so far stay under their partial name (data/baseline_file.h).
         ForgetAbortedBaselineName();
         return false;
     }
     const float next = NextBaselinePower(gPowerCmd);
     if (next >= kBaselineLastPower) {
         if (!SaveOrEnd(2)) return true;
-        gUnfinishedBaseline = {gsDataFilePath, testDataSvc().GetBLCheckFileName()};
+        // An abnormal stack, or a check that cannot be written, ends the baseline here.
         if (!modUtils::InternalResistanceCheck()) return false;
         // What the next point meets as it starts is told with the baseline's end, should it end here.
         const SeriesPlace place = BaselinePlace(gPowerCmd);
@@ -267,17 +255,31 @@ bool BaselinePointDone(bool& save, float driven) {
         TellSeriesEnded(place, met);
         return false;
     }
+    save = true;
+    return false;
+}
+
+// A baseline's last point is saved: it and its check file take their names, and only then is
+// it the baseline remembered. False when that failed (the test has then been ended).
+bool NameTheBaseline() {
+    QString why;
+    if (!testDataSvc().CompleteBaselineFiles(&why)) {
+        modUtils::ReportErrorAfterTick(QStringLiteral("modFileUtils.CompleteBaselineFiles"), why);
+        DataSaveFailMsg(3);
+        return false;
+    }
+    MainWindowServices& w = frmMainSvc();
     gsBaseLineFile = w.Text(MainCtl::DataFileCombo);
     modIO::ReadWriteOrvalisIni(false);
     w.ListClear(MainCtl::DataFileCombo);
-    save = true;
-    return false;
+    return true;
 }
 
 // Saves a finished test and books what follows it. False when the save failed.
 bool SaveResult() {
     if (gBatchText.isEmpty()) Log(modFileUtils::kTl_TestFinished, QString());
     if (gPowerCmd > 0.001f && !SaveOrEnd(3)) return false;
+    if (gbBaseLineTest && !NameTheBaseline()) return false;
     BookSavedResult();
     return true;
 }
@@ -320,26 +322,10 @@ void Finish(bool last) {
         if (BaselinePointDone(save, driven)) return;
     }
     if (save && !SaveResult()) return;
-    if (save) gUnfinishedBaseline = {};  // saved to its last point, a baseline is whole
     CommonEnd();
 }
 
 }  // namespace
-
-void DropUnfinishedBaseline() {
-    const UnfinishedBaseline made = std::exchange(gUnfinishedBaseline, {});
-    if (made.file.isEmpty()) return;
-    for (const QString& path : {made.file, made.checkFile})
-        if (modFileUtils::IsFile(path)) QFile::remove(path);
-    ForgetAbortedBaselineName();
-    // Nothing names it any more: the remembered baseline (set as the last point is saved, or by a
-    // refresh of the list that found the file) and the list.
-    QString remembered = gsBaseLineFile;
-    const bool named = !remembered.isEmpty() && modFileUtils::BaselineFilePath(remembered) == made.file;
-    if (named) gsBaseLineFile.clear();
-    modFileUtils::RefreshBaselineComboList(false);
-    if (named) modIO::ReadWriteOrvalisIni(false);
-}
 
 void FinishCurrentTest() { Finish(false); }
 

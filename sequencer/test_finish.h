@@ -11,8 +11,4 @@ void FinishCurrentTest();
 void KeepFinishedMeasurement();
 // Reports a failed save and ends the test: no further step, loop or result follows.
 void DataSaveFailMsg(short context);  // 1 batch, 2 baseline, 3 test completion
-// A baseline is whole or gone: what a baseline test cut short has written (its points so far
-// and their check file) is removed, and neither the baseline list nor the remembered baseline
-// names it. Every end of a test calls it (TerminateTest); nothing once the last point is saved.
-void DropUnfinishedBaseline();
 }  // namespace modControl

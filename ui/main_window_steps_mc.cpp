@@ -57,9 +57,13 @@ void EnableStartForDataFileEntry(MainWindowLogic& w) {
 void EnableStartForChosenDataFile(MainWindowLogic& w) { w.StartButtonEnable(0, false); }
 
 void ApplyBaselineChoice(MainWindowLogic& w) {
-    // The instructions; their OK or Cancel applies the choice (BaseLineTestHit).
+    // Ticked: the instructions; their OK or Cancel applies the choice (BaseLineTestHit).
+    // Unticked, by the operator or as a baseline test ends: applied at once, so the Test tab shows
+    // what the next test writes (its data file, its desired temperature).
     if (gbBaseLineTest)
         prompt().ShowForm(QStringLiteral("frmSurfaceQualResults"), {{QStringLiteral("ForDataEval"), false}});
+    else
+        w.Test().BaseLineTestHit();
     w.Test().RefreshTestTypeCombo();
 }
 

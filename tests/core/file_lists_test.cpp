@@ -103,7 +103,7 @@ TEST_F(FileListsTest, ABaselineFolderThatCannotBeMadeEndsTheProgram) {
     EXPECT_EQ(Items(MainCtl::BaseLineCombo), QStringList{"None"});
 }
 
-TEST_F(FileListsTest, BaselineListFollowsTheWantedNameOrTheLastOne) {
+TEST_F(FileListsTest, BaselineListFollowsTheWantedNameAndChoosesNoneItself) {
     struct Case {
         const char* what;
         QStringList files;
@@ -115,7 +115,8 @@ TEST_F(FileListsTest, BaselineListFollowsTheWantedNameOrTheLastOne) {
     };
     const Case cases[] = {
         {"no baseline", {}, "", "C", false, "None", "C"},
-        {"remembered name gone", {"A", "B"}, "", "C", false, "B", "B"},
+        {"remembered name gone", {"A", "B"}, "", "C", false, "None", "C"},
+        {"nothing remembered", {"A", "B"}, "", "", false, "None", ""},
         {"the operator's choice", {"A", "B"}, "A", "B", false, "A", "A"},
         {"remembered over the choice", {"A", "B"}, "B", "A", true, "A", "A"},
         {"None gives way to the remembered", {"A", "B"}, "None", "A", false, "A", "A"},

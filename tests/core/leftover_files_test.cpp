@@ -41,6 +41,11 @@ const Entry kEntries[] = {
     {"LiveUpdate/Orvalis214.zip.orvalis-partial-AbCdEf", Kind::File, true},
     {"LiveUpdate/Orvalis214.zip.sig.orvalis-partial-AbCdEf", Kind::File, true},
     {"RuderOz/RuderOz_12142026.zip.orvalis-partial-AbCdEf", Kind::File, true},
+    // A baseline and its check file under their partial name, a rewrite of it under way too.
+    {"Data/ZOV Baseline1001/Base1_ZEVOD.txt.orvalis-partial-AbCdEf", Kind::File, true},
+    {"Data/ZOV Baseline1001/Base1_CHK.txt.orvalis-partial-AbCdEf", Kind::File, true},
+    {"Data/ZOV Baseline1001/Base1_ZEVOD.txt.orvalis-partial-AbCdEf.orvalis-partial-Xy12Zq", Kind::File, true},
+    {"Data/ZOV Baseline/Base1_ZEVOD.txt.orvalis-partial-AbCdEf", Kind::File, true},  // serial number 0
     // Names that are not those of the program's temporary files.
     {"Orvalis.ini", Kind::File, false},
     {"Orvalis.ini.orvalis-partial-", Kind::File, false},
@@ -60,6 +65,13 @@ const Entry kEntries[] = {
     {"Data/Orvalis.ini.orvalis-partial-AbCdEf", Kind::File, false},      // another folder's
     {"Psykra/Orvalis.ini.orvalis-partial-AbCdEf", Kind::File, false},
     {"Data/Tests/VEVUravized.dat.orvalis-partial-AbCdEf", Kind::File, false},
+    {"Data/ZOV Baseline1001/Base1_ZEVOD.txt", Kind::File, false},  // a whole baseline
+    {"Data/ZOV Baseline1001/Base1_CHK.txt", Kind::File, false},
+    {"Data/ZOV Baseline1001/Base1_ZEVOD.txt.MyCopy", Kind::File, false},
+    {"Data/ZOV Baseline1001/SurfaceEvalTests.dat.orvalis-partial-AbCdEf", Kind::File, false},
+    {"Data/ZOV Baseline1001/Base1_TIM.txt.orvalis-partial-AbCdEf", Kind::File, false},
+    {"Data/Tests/Base1_ZEVOD.txt.orvalis-partial-AbCdEf", Kind::File, false},  // a data folder
+    {"Data/ZOV Baseline1001/Old/Base1_ZEVOD.txt.orvalis-partial-AbCdEf", Kind::File, false},
     // Entries of a matching name that are no regular file of the root's own folders.
     {"Orvalis.ini.orvalis-partial-LinkTo", Kind::LinkToFile, false},
     {"Orvalis.ini.orvalis-partial-DangLe", Kind::DanglingLink, false},

@@ -1,6 +1,7 @@
-// A baseline test cut short once its first power point is saved, on the simulated instrument
-// with the program's own data files (tests/support/baseline_cut_short.h): whatever ended it, its
-// file is gone, the heater safe when the operator is told, and nothing names the baseline.
+// A baseline test cut short, on the simulated instrument with the program's own data files
+// (tests/support/baseline_cut_short.h): whatever ended it, water found inside the instrument
+// among them, nothing stands under its name, the heater is safe when the operator is told, and
+// nothing names the baseline.
 #include "tests/support/baseline_cut_short.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+#include "core/system_file.h"
 #include "instrument/daq/mcc/cbw_faults.h"
 #include "tests/data/data_file_rig.h"
 
@@ -49,6 +51,18 @@ void RefuseTheSwitchOnAfterAPoint() {
         kStagePulseLine);
 }
 
+// Water inside the instrument, found at the finish of the point after `saved` saved ones: the
+// program ends once the point is saved.
+Case<CutShortRoad> WaterAt(const char* name, int saved) {
+    return {name,
+            PointEnding(saved),
+            [](CutShortRoad&) {
+                SysParams[kSp_MoistureSensor] = 1.0;
+                Sim::TheInstrument().SetMoistureRH(95);
+            },
+            {Form("frmMoistureDetected")}};
+}
+
 std::vector<Case<CutShortRoad>> Cases() {
     std::vector<Case<CutShortRoad>> cases = CasesAlike<CutShortRoad>();
     const std::vector<Case<CutShortRoad>> boards = {
@@ -60,16 +74,18 @@ std::vector<Case<CutShortRoad>> Cases() {
          FirstPointSaved,
          [](CutShortRoad&) { CbwFaults::FailNext(CbwCall::AOut, kDead, -1, -1, 0, 0); },
          {Message("Error in WriteAnalogLine:USB device is not responding.", "")}},
+        WaterAt("WaterAtTheFirstPoint", 0),
+        WaterAt("WaterAtTheSecondPoint", 1),
+        WaterAt("WaterAtTheFourthPoint", 3),
     };
     cases.insert(cases.end(), boards.begin(), boards.end());
     return cases;
 }
 
-using BaselineCutShortAfterItsFirstPoint = CutShortTest<CutShortRoad>;
+using BaselineCutShortTest = CutShortTest<CutShortRoad>;
 
-TEST_P(BaselineCutShortAfterItsFirstPoint, IsGone) { CheckTheBaselineIsGone(); }
+TEST_P(BaselineCutShortTest, IsGone) { CheckTheBaselineIsGone(); }
 
-INSTANTIATE_TEST_SUITE_P(Ends, BaselineCutShortAfterItsFirstPoint, testing::ValuesIn(Cases()),
-                         &CaseName<CutShortRoad>);
+INSTANTIATE_TEST_SUITE_P(Ends, BaselineCutShortTest, testing::ValuesIn(Cases()), &CaseName<CutShortRoad>);
 
 }  // namespace

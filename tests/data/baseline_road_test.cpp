@@ -9,6 +9,7 @@
 
 #include "core/folders.h"
 #include "core/system_file.h"
+#include "data/baseline_file.h"
 #include "instrument/daq/acquisition_timer.h"
 #include "platform/profile.h"
 #include "sequencer/results.h"
@@ -64,8 +65,10 @@ class TimedBaseline : public BaselineRoad {
         for (int s = 0; s < seconds && !done(); ++s) TimerSecond();
         return done();
     }
+    static QString File() { return modFileUtils::BaselineFolder() + "/Base1_ZEVOD.txt"; }
+    // Its points, in the file under way until the last is saved.
     static int SavedPoints() {
-        const QString file = modFileUtils::BaselineFolder() + "/Base1_ZEVOD.txt";
+        const QString file = QFileInfo::exists(File()) ? File() : modFileUtils::BaselineUnderWay(File());
         return QFileInfo::exists(file) ? int(Profile::SectionNames(file).size()) : 0;
     }
     int ticks_ = 0;
@@ -127,7 +130,7 @@ TEST_P(TimedBaselineFault, IsCaughtAfterAPowerPointIsSaved) {
     EXPECT_FALSE(seen.front().stageOn);
     EXPECT_LT(std::fabs(seen.front().drive), 0.001);
     EXPECT_EQ(seen.front().testState, -2);
-    EXPECT_EQ(SavedPoints(), 0) << "a baseline cut short is gone";
+    EXPECT_FALSE(QFileInfo::exists(File())) << "a baseline cut short is gone";
 }
 
 // A sample's result saved against that baseline: the ticks go on as well.

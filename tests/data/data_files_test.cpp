@@ -153,29 +153,52 @@ TEST_F(DataFileTest, ABaselineFileAndItsCheckFileFollowTheLayout) {
     FinishBaselinePoint(150, 50, 3, 65, 40, 34);
     gPowerCmd = 150;
     ASSERT_TRUE(testDataSvc().WriteDataToFile(true));
-    testDataSvc().SaveBLCheck(0.080f, 0.055f, 0.080f / 0.075f, 0.055f / 0.050f, 1.0f, 1.8f);
+    ASSERT_TRUE(testDataSvc().SaveBLCheck(0.080f, 0.055f, 0.080f / 0.075f, 0.055f / 0.050f, 1.0f, 1.8f));
+    QString why;
+    ASSERT_TRUE(testDataSvc().CompleteBaselineFiles(&why)) << why.toStdString();
 
     ExpectFileIsFixture(BaselinePath(), "Base1_ZEVOD.txt");
     EXPECT_EQ(testDataSvc().GetBLCheckFileName(), modFileUtils::BaselineFolder() + "/Base1_CHK.txt");
     ExpectFileIsFixture(testDataSvc().GetBLCheckFileName(), "Base1_CHK.txt");
 }
 
-TEST_F(DataFileTest, ANewBaselineReplacesTheOldOneOnlyWithItsFirstResult) {
-    PutBaseline(Fixture("Base1_ZEVOD.txt"));
-    WriteBytes(modFileUtils::BaselineFolder() + "/Base1_CHK.txt", Fixture("Base1_CHK.txt"));
-    gbBaseLineTest = true;
-    gsDataFileName = "Base1";
-    window_.SetListIndex(MainCtl::BaseLineCombo, 0);
-    ASSERT_TRUE(testDataSvc().ReadBaseLineFile());  // the baseline test starts
-    EXPECT_EQ(ReadBytes(BaselinePath()), Fixture("Base1_ZEVOD.txt")) << "kept while nothing is saved";
+// A baseline is written under its partial name: the files of its name stay as they were until
+// it is complete, then hold its points alone and its own checks (or no check file when it
+// checked nothing), nothing left under the partial name.
+TEST_F(DataFileTest, ANewBaselineReplacesTheOldOneOnlyWhenComplete) {
+    const QString checkFile = modFileUtils::BaselineFolder() + "/Base1_CHK.txt";
+    for (const bool checked : {true, false}) {
+        SCOPED_TRACE(checked ? "with its checks" : "without checks");
+        PutBaseline("older baseline");
+        WriteBytes(checkFile, "older check");
+        gbBaseLineTest = true;
+        gsDataFileName = "Base1";
+        window_.SetListIndex(MainCtl::BaseLineCombo, 0);
+        ASSERT_TRUE(testDataSvc().ReadBaseLineFile());  // the baseline test starts
 
-    FinishBaselinePoint(250, 62.5f, 4, 85, 60, 50);
-    ASSERT_TRUE(testDataSvc().WriteDataToFile(true));
-    FinishBaselinePoint(150, 50, 3, 65, 40, 34);
-    clock_.Advance(20 * 60 * 1000);
-    ASSERT_TRUE(testDataSvc().WriteDataToFile(true));
-    EXPECT_EQ(ReadBytes(BaselinePath()), Fixture("Base1_ZEVOD.txt")) << "the new test's two points alone";
-    EXPECT_FALSE(QFileInfo::exists(testDataSvc().GetBLCheckFileName()));
+        FinishBaselinePoint(250, 62.5f, 4, 85, 60, 50);
+        ASSERT_TRUE(testDataSvc().WriteDataToFile(true));
+        if (checked)
+            ASSERT_TRUE(
+                testDataSvc().SaveBLCheck(0.080f, 0.055f, 0.080f / 0.075f, 0.055f / 0.050f, 1.0f, 1.8f));
+        FinishBaselinePoint(150, 50, 3, 65, 40, 34);
+        clock_.Advance(20 * 60 * 1000);
+        ASSERT_TRUE(testDataSvc().WriteDataToFile(true));
+        EXPECT_EQ(ReadBytes(BaselinePath()), "older baseline") << "kept until the baseline is complete";
+        EXPECT_EQ(ReadBytes(checkFile), "older check");
+
+        QString why;
+        ASSERT_TRUE(testDataSvc().CompleteBaselineFiles(&why)) << why.toStdString();
+        EXPECT_EQ(Profile::SectionNames(BaselinePath()), (QStringList{"Test #1", "Test #2"}))
+            << "the new test's two points alone";
+        if (checked)
+            EXPECT_TRUE(ReadBytes(checkFile).startsWith("At Power = "));
+        else
+            EXPECT_FALSE(QFileInfo::exists(checkFile)) << "the older check is another baseline's";
+        EXPECT_EQ(
+            QDir(modFileUtils::BaselineFolder()).entryList({"Base1*"}, QDir::Files | QDir::Hidden).size(),
+            checked ? 2 : 1);
+    }
 }
 
 TEST_F(DataFileTest, TheBaselineReaderTakesEachUsableSection) {

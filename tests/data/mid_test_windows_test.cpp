@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/folders.h"
+#include "data/baseline_file.h"
 #include "tests/data/data_file_rig.h"
 #include "tests/pdf/pdf_test_support.h"
 
@@ -47,17 +48,20 @@ using WindowsWhileHeating = MidTestWindows::WindowsTest<WindowsRoad>;
 const std::vector<Window>& Windows() {
     static const std::vector<Window> windows = [] {
         std::vector<Window> own = {
+            // The baseline ends at its first point, told once.
             {"BaselinePointCheckFileUnwritable",
              [](WindowsRoad& t) {
                  gbBaseLineTest = true;
                  t.MainWindow().SetText(MainCtl::DataFileCombo, "Base1");
-                 QDir().mkpath(modFileUtils::BaselineFolder() + "/Base1_CHK.txt");
              },
              {},
-             nullptr,
-             nullptr,
+             [] { return gTestState == 3; },
+             [](WindowsRoad&) {
+                 QDir().mkpath(
+                     modFileUtils::BaselineUnderWay(modFileUtils::BaselineFolder() + "/Base1_CHK.txt"));
+             },
              {{ExpectedPrompt::Message, "Error in SaveBLCheck: ", Vb::vbExclamation, ""}},
-             Then::GoesOn,
+             Then::Ended,
              nullptr},
             {"ContinuousResultSpreadsheetUnwritable",
              [](WindowsRoad&) {

@@ -142,8 +142,8 @@ TEST_F(SpreadsheetExport, BothFilesReachTheRemoteStore) {
     }
 }
 
-// The export fails with the message; the data file is saved all the same and the
-// spreadsheet files keep every row they had.
+// The export of the file that cannot be written fails with the message; the data file and
+// the other spreadsheet file take the result all the same, and no file loses a row it had.
 TEST_F(SpreadsheetExport, AnUnwritableSpreadsheetFileGivesTheMessageAndLosesNothing) {
     SaveTwoResults();
     const QByteArray csvBefore = ReadBytes(Csv());
@@ -153,7 +153,11 @@ TEST_F(SpreadsheetExport, AnUnwritableSpreadsheetFileGivesTheMessageAndLosesNoth
     prompt_.ExpectMsgBox("Error in modFileUtils.WriteExcelFile: ");
     EXPECT_TRUE(testDataSvc().WriteDataToFile(true));
     EXPECT_EQ(modFileUtils::NextSectionNumber(gsDataFilePath), 4) << "the result itself is saved";
-    EXPECT_EQ(ReadBytes(Csv()), csvBefore) << "the bar file is not written for that result";
+    const QByteArray csv = ReadBytes(Csv());
+    ASSERT_TRUE(csv.startsWith(csvBefore)) << "the bar file keeps its rows";
+    const QList<QByteArray> added = csv.mid(csvBefore.size()).split('\n');
+    EXPECT_EQ(added.size(), 2) << "the bar file takes the result's row";
+    EXPECT_TRUE(added[0].startsWith("3  ")) << added[0].toStdString();
 
     // An unreadable station file stops the save before the data file is touched.
     QDir().rmdir(Xls());
@@ -180,7 +184,7 @@ TEST_F(SpreadsheetExport, AFullDiskGivesTheMessageAndLeavesNoHalfRow) {
         modFileUtils::WriteExcelFile(row, 2);
     }
     EXPECT_TRUE(ReadBytes(Xls()) == xlsBefore) << "no half row";
-    EXPECT_TRUE(ReadBytes(Csv()) == csvBefore) << "the bar file is not written for that result";
+    EXPECT_TRUE(ReadBytes(Csv()) == csvBefore) << "no half row in the bar file either";
 
     // With room again the row follows the old ones directly.
     modFileUtils::WriteExcelFile(row, 2);

@@ -1,4 +1,4 @@
-// A baseline test of the older program cut short once its first power point is saved, on the
+// A baseline test of the older program cut short, on the
 // simulated model-9100 instrument (tests/support/baseline_cut_short.h): whatever ended it, the
 // program's end after a dead analog output among them, its file is gone, the heater safe when
 // the operator is told, and nothing names the baseline.
@@ -68,11 +68,11 @@ std::vector<Case<OlderCutShortRoad>> Cases() {
     return cases;
 }
 
-using OlderBaselineCutShortAfterItsFirstPoint = CutShortTest<OlderCutShortRoad>;
+using OlderBaselineCutShortTest = CutShortTest<OlderCutShortRoad>;
 
-TEST_P(OlderBaselineCutShortAfterItsFirstPoint, IsGone) { CheckTheBaselineIsGone(); }
+TEST_P(OlderBaselineCutShortTest, IsGone) { CheckTheBaselineIsGone(); }
 
-INSTANTIATE_TEST_SUITE_P(Ends, OlderBaselineCutShortAfterItsFirstPoint, testing::ValuesIn(Cases()),
+INSTANTIATE_TEST_SUITE_P(Ends, OlderBaselineCutShortTest, testing::ValuesIn(Cases()),
                          &CaseName<OlderCutShortRoad>);
 
 }  // namespace

@@ -265,9 +265,9 @@ TEST_F(OlderWindow, TheBaselineBoxReleasesThePressureAndEmptiesTheFolder) {
     EXPECT_EQ(SysParamNum(kSp_ThicknessData), 1) << "a baseline test gauges the thickness";
 }
 
-// "None" stays the choice to restore: with baseline files the list then selects the
-// last one; with none, "None" stays.
-TEST_F(OlderWindow, NoneChosenSelectsTheLastBaselineOfTheFolder) {
+// "None" chosen stays the choice, with baseline files in the folder or without: the list
+// never chooses a baseline by itself.
+TEST_F(OlderWindow, NoneChosenStaysTheChoice) {
     EnterWithFolder();
     view_.SetText(MainCtl::BaseLineCombo, "None");
     gsBaseLineFile = "Base1";
@@ -281,8 +281,8 @@ TEST_F(OlderWindow, NoneChosenSelectsTheLastBaselineOfTheFolder) {
     gsBaseLineFile = "Alpha";
     view_.SetText(MainCtl::BaseLineCombo, "None");
     ChooseFolder("Tests");
-    EXPECT_EQ(view_.Text(MainCtl::BaseLineCombo), "Beta");
-    EXPECT_EQ(gsBaseLineFile, "Beta");
+    EXPECT_EQ(view_.Text(MainCtl::BaseLineCombo), "None");
+    EXPECT_EQ(gsBaseLineFile, "None");
 }
 
 // A baseline test under the name of an existing baseline keeps the old file and its

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/folders.h"
+#include "data/baseline_file.h"
 #include "instrument/chiller/chiller_protocols.h"
 #include "instrument/chiller/forms/frmChillerTest.h"
 #include "platform/profile.h"
@@ -53,17 +54,20 @@ using OlderWindowsWhileHeating = MidTestWindows::WindowsTest<OlderWindowsRoad>;
 const std::vector<Window>& Windows() {
     static const std::vector<Window> windows = [] {
         std::vector<Window> own = {
+            // The baseline ends at its first point, told once.
             {"BaselinePointCheckFileUnwritable",
              [](OlderWindowsRoad& t) {
                  t.MainWindow().SetValue(MainCtl::BaseLineCheckBox, 1);
                  t.ChooseFile("Base1");
-                 QDir().mkpath(modFileUtils::BaselineFolder() + "/Base1_CHK.txt");
              },
              {},
-             nullptr,
-             nullptr,
+             [] { return gTestState == 3; },
+             [](OlderWindowsRoad&) {
+                 QDir().mkpath(
+                     modFileUtils::BaselineUnderWay(modFileUtils::BaselineFolder() + "/Base1_CHK.txt"));
+             },
              {{ExpectedPrompt::Message, "Error in SaveBLCheck: ", Vb::vbExclamation, ""}},
-             Then::GoesOn,
+             Then::Ended,
              nullptr},
             {"ContinuousResultSpreadsheetUnwritable",
              [](OlderWindowsRoad& t) {

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <functional>
 
+#include "data/baseline_file.h"
 #include "platform/profile.h"
 #include "platform/vb_format.h"
 #include "tests/older/older_test_rig.h"
@@ -49,12 +50,18 @@ class OlderStopAnswerRoad : public OlderTestRig {
         EXPECT_TRUE(window_.Enabled(MainCtl::SonicClickStartBtn));
         EXPECT_FALSE(window_.Enabled(MainCtl::SonicClickStopTestBtn));
     }
-    // The sections of the data file the test writes into.
+    // The data file the test writes into: a baseline's under way until its last point is saved.
+    static QString Written() {
+        return gbBaseLineTest && !QFileInfo::exists(gsDataFilePath)
+                   ? modFileUtils::BaselineUnderWay(gsDataFilePath)
+                   : gsDataFilePath;
+    }
+    // Its sections.
     static int Saved() {
-        return QFileInfo(gsDataFilePath).isFile() ? int(Profile::SectionNames(gsDataFilePath).size()) : 0;
+        return QFileInfo(Written()).isFile() ? int(Profile::SectionNames(Written()).size()) : 0;
     }
     static double SavedRa(int i) {
-        return Vb::Val(Profile::GetString(gsDataFilePath, "Test #" + QString::number(i + 1), "RA"));
+        return Vb::Val(Profile::GetString(Written(), "Test #" + QString::number(i + 1), "RA"));
     }
 };
 

@@ -45,13 +45,13 @@ class EndSignalsTest : public ::testing::Test {
   protected:
     void SetUp() override {
         // As a program started in the foreground: none of them ignored.
-        for (int s : EndRequests()) std::signal(s, SIG_DFL);
+        for (int s : EndRequests()) SignalChild::StartWith(s, SIG_DFL);
         SetSafeStateHook([this] { order.push_back("safe state"); });
     }
     void TearDown() override {
         EndSignals::StopWatching();
         SetSafeStateHook(nullptr);
-        for (int s : EndRequests()) std::signal(s, SIG_DFL);
+        for (int s : EndRequests()) SignalChild::StartWith(s, SIG_DFL);
     }
     void Watch() {
         EndSignals::Watch(
@@ -65,7 +65,7 @@ TEST_F(EndSignalsTest, EachRequestMakesTheHeaterSafeThenRunsTheOrderedEndOnce) {
         SCOPED_TRACE(Signals::Name(s));
         order.clear();
         Watch();
-        ASSERT_EQ(raise(s), 0);  // the process lives on: the handler only notes it
+        ASSERT_EQ(SignalChild::Raise(s), 0);  // the process lives on: the handler only notes it
         EXPECT_TRUE(order.empty()) << "nothing runs inside the signal handler";
         EndSignals::HandlePending();
         EXPECT_EQ(order,
@@ -99,11 +99,11 @@ TEST_F(EndSignalsTest, WithoutAnOrderedEndTheProgramEndsWithTheHeaterSafe) {
 // kill does not, even one the program was started ignoring (the system's end must find the
 // heater safe).
 TEST_F(EndSignalsTest, RequestsStartedIgnoredStayIgnoredButAKill) {
-    for (int s : EndRequests()) std::signal(s, SIG_IGN);
+    for (int s : EndRequests()) SignalChild::StartWith(s, SIG_IGN);
     Watch();
     for (int s : EndRequests()) {
         if (s == SIGTERM) continue;
-        ASSERT_EQ(raise(s), 0);
+        ASSERT_EQ(SignalChild::Raise(s), 0);
     }
     EndSignals::HandlePending();
     EXPECT_TRUE(order.empty());

@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -41,7 +42,7 @@ using ::testing::Not;
 // request.
 void Heat() {
     // Started from a terminal, nothing ignored (a death test's start leaves SIGPROF ignored).
-    for (int s : SignalChild::EndRequests()) std::signal(s, SIG_DFL);
+    for (int s : SignalChild::EndRequests()) SignalChild::StartWith(s, SIG_DFL);
     StartWithSafeState(&SafeState);
     EndSignals::Watch([](int signal) {
         Tell("ordered end ");
@@ -80,11 +81,11 @@ TEST_F(EverySignalDeathTest, EachSignalThatWouldEndOrStopTheProgramLeavesTheHeat
     const std::set<int> crashes = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT, SIGSYS, SIGTRAP};
     // The program goes on: a write that fails instead, a stop refused.
     const std::set<int> goesOn = {SIGPIPE, SIGXFSZ, SIGTSTP, SIGTTIN, SIGTTOU};
-    // No program can act on these; the rest end nothing by default; below SIGRTMIN lie the C
-    // library's own.
+    // No program can act on these; the rest end nothing by default. The real-time signals
+    // begin at 32, the C library's own below SIGRTMIN included.
     const std::set<int> none = {SIGKILL, SIGSTOP, SIGCHLD, SIGCONT, SIGURG, SIGWINCH};
     for (int s = 1; s <= SIGRTMAX; ++s) {
-        if (none.count(s) || (s > SIGSYS && s < SIGRTMIN)) continue;
+        if (none.count(s) || (s > SIGSYS && s < 32)) continue;
         SCOPED_TRACE(Signals::Name(s));
         static int sSignal;
         sSignal = s;
@@ -92,7 +93,7 @@ TEST_F(EverySignalDeathTest, EachSignalThatWouldEndOrStopTheProgramLeavesTheHeat
             EXPECT_EXIT(
                 {
                     Heat();
-                    raise(sSignal);
+                    SignalChild::Raise(sSignal);
                 },
                 EndedByCrash(s), HasSubstr("heating\ndrive 0 V, stage off\n" + Crashed(s, kMade)));
         } else if (goesOn.count(s)) {
@@ -104,7 +105,7 @@ TEST_F(EverySignalDeathTest, EachSignalThatWouldEndOrStopTheProgramLeavesTheHeat
                 {
                     Heat();
                     KilledShouldItStop();
-                    raise(sSignal);
+                    SignalChild::Raise(sSignal);
                     EndSignals::HandlePending();
                     Tell("ran on\n");
                     std::_Exit(0);
@@ -116,7 +117,7 @@ TEST_F(EverySignalDeathTest, EachSignalThatWouldEndOrStopTheProgramLeavesTheHeat
             EXPECT_EXIT(
                 {
                     Heat();
-                    raise(sSignal);
+                    SignalChild::Raise(sSignal);
                     EndSignals::HandlePending();
                     Tell("ran on\n");
                     std::_Exit(0);
@@ -125,6 +126,38 @@ TEST_F(EverySignalDeathTest, EachSignalThatWouldEndOrStopTheProgramLeavesTheHeat
                 HasSubstr(std::string("heating\nordered safe state\nordered end ") + Signals::Name(s) +
                           "\n"));
         }
+    }
+}
+
+// Signal 32 and the rest the C library keeps below SIGRTMIN, sent by another process to the
+// program heating after its start-up: the heater safe, then the ordered end. The C library gives
+// them no handler until a first thread cancellation, so untaken they end the program at once.
+TEST_F(EverySignalDeathTest, TheCLibrarysOwnSignalsFromOutsideTakeTheOrderedEnd) {
+    ASSERT_GT(SIGRTMIN, 32) << "this C library keeps none below SIGRTMIN";
+    for (int s = 32; s < SIGRTMIN; ++s) {
+        SCOPED_TRACE(Signals::Name(s));
+        static int sSignal;
+        sSignal = s;
+        EXPECT_EXIT(
+            {
+                Heat();
+                const pid_t program = getpid();
+                const pid_t sender = fork();
+                if (sender == 0) _exit(kill(program, sSignal) == 0 ? 0 : 1);
+                int status = 0;
+                while (waitpid(sender, &status, 0) < 0 && errno == EINTR) {
+                }
+                if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) Tell("not sent\n");
+                // It may reach another thread: the event loop's turns, bounded only against a hang.
+                for (int turn = 0; turn < 6000; ++turn) {
+                    EndSignals::HandlePending();
+                    SleepMs(10);
+                }
+                Tell("not taken\n");
+                std::_Exit(1);
+            },
+            ExitedWithCode(0),
+            HasSubstr(std::string("heating\nordered safe state\nordered end ") + Signals::Name(s) + "\n"));
     }
 }
 

@@ -3,6 +3,7 @@
 // heater stand-in that tells its safe states on stderr, as a signal handler can write.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -69,12 +70,27 @@ inline std::string Crashed(int signal, const char* how) { return Ended("The prog
 constexpr const char* kMade = ": the heater was put in its safe state.";
 constexpr const char* kUnfinished = ": the heater's safe state did not complete.";
 
-// The requests to end from outside, as the README lists them.
+// The requests to end from outside, as the README lists them: the real-time signals from the
+// kernel's first (32), the C library's own below SIGRTMIN included.
 inline std::vector<int> EndRequests() {
     std::vector<int> all = {SIGTERM, SIGHUP,  SIGINT,    SIGUSR1, SIGUSR2, SIGALRM,
                             SIGPWR,  SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,   SIGSTKFLT};
-    for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) all.push_back(s);
+    for (int s = 32; s <= SIGRTMAX; ++s) all.push_back(s);
     return all;
+}
+
+// As raise(), which refuses the C library's own signals: to this thread, handled before it
+// returns. 0 when sent.
+inline int Raise(int signal) {
+    return static_cast<int>(syscall(SYS_tgkill, getpid(), static_cast<pid_t>(syscall(SYS_gettid)), signal));
+}
+
+// The action the process starts with (SIG_DFL, SIG_IGN), the C library's own signals too.
+inline void StartWith(int signal, void (*action)(int)) {
+    struct sigaction start = {};
+    start.sa_handler = action;
+    sigemptyset(&start.sa_mask);
+    Signals::SetAction(signal, &start, nullptr);
 }
 
 class DeathTest : public ::testing::Test {

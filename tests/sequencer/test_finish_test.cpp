@@ -141,36 +141,33 @@ INSTANTIATE_TEST_SUITE_P(Finish, BaselinePoint,
                          ::testing::Values(PowerPoint{300, 180}, PowerPoint{39, 23}, PowerPoint{25, 15},
                                            PowerPoint{24, 0}, PowerPoint{23, 0}));
 
-// A baseline test cut short removes the points it saved, whatever ended it (every end passes
-// TerminateTest), and nothing it did not write: a file of its name that appeared before any
-// point was saved stays.
-TEST_F(StartFinishTest, ABaselineCutShortRemovesThePointsItSavedAndNothingElse) {
+// A baseline's files take their names only once its last point is saved (until then they are
+// written under their partial name): cut short at any point, they are never named and nothing
+// remembers the baseline; its last point saved, they are named, and only then is it remembered.
+TEST_F(StartFinishTest, ABaselineTakesItsNameOnlyAtItsLastPoint) {
     gbBaseLineTest = true;
-    QDir().mkpath(modFileUtils::BaselineFolder());
-    QString name = QStringLiteral("Sample1");
-    const QString file = modFileUtils::BaselineFilePath(name);
-    gsDataFilePath = file;
-    WriteBytes(file, "a copy");
+    const QString name = QStringLiteral("Sample1");
+    gsBaseLineFile = QStringLiteral("Older");
+    window_.SetText(MainCtl::DataFileCombo, name);
     RunningTest(-5, 300);
     FinishCurrentTest();
     modUtils::TerminateTest(false);
-    EXPECT_EQ(ReadBytes(file), "a copy") << "nothing of it was saved";
+    EXPECT_EQ(calls_.Count("CompleteBaselineFiles"), 0);
     EXPECT_EQ(window_.Text(MainCtl::DataFileCombo), QString());
-    ASSERT_TRUE(QFile::remove(file));
 
-    // Its first point saved (the recording writer leaves it as the data file does), then ended.
-    gsDataFilePath = file;
+    window_.SetText(MainCtl::DataFileCombo, name);
     RunningTest(5, 300);
-    calls_.onCall = [&file](const RecordedCall& call) {
-        if (call.name == "WriteDataToFile") WriteBytes(file, "first point");
-    };
     FinishCurrentTest();
     ASSERT_EQ(gTestState, 3) << "on to its next point";
-    ASSERT_TRUE(QFileInfo::exists(file));
-    window_.SetText(MainCtl::DataFileCombo, name);
-    modUtils::TerminateTest(false);
-    EXPECT_FALSE(QFileInfo::exists(file));
-    EXPECT_EQ(window_.Text(MainCtl::DataFileCombo), QString());
+    EXPECT_EQ(calls_.Count("WriteDataToFile"), 1);
+    EXPECT_EQ(calls_.Count("CompleteBaselineFiles"), 0);
+    EXPECT_EQ(gsBaseLineFile, "Older");
+
+    RunningTest(5, 24);
+    FinishCurrentTest();
+    EXPECT_EQ(calls_.Count("WriteDataToFile"), 1);
+    EXPECT_EQ(calls_.Count("CompleteBaselineFiles"), 1);
+    EXPECT_EQ(gsBaseLineFile, name) << "the whole baseline is the one remembered";
 }
 
 // ---- Saving and the end ----------------------------------------------------------------

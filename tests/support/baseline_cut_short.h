@@ -1,9 +1,11 @@
 #pragma once
-// A baseline test cut short once its first power point is saved, by each thing that can end it,
-// checked alike in both programs' rigs on the program's own data files. A baseline is whole or
-// gone: the file it was writing is gone and its check file with it, the heater is safe when the
-// operator is told, and nothing names the baseline afterwards (the baseline list, the remembered
-// baseline, the settings file).
+// A baseline test cut short by each thing that can end it, a crash at 0, 1 and 3 saved points
+// among them, checked alike in both programs' rigs on the program's own data files. A baseline
+// is whole or gone: nothing stands under its name or its check file's (it writes them under
+// their partial name until its last point is saved), the operator's older check file of the name
+// stays, the heater is safe when the operator is told, nothing names the baseline afterwards (the
+// baseline list, the remembered baseline, the settings file), and the next start removes what
+// it wrote and chooses no baseline by itself.
 //
 // The road class (a rig) provides: prompt_, RunUntilDone(done, seconds) (lets the program run
 // until done() holds between two ticks or the seconds have passed), StartABaseline(name) (the
@@ -11,6 +13,7 @@
 // baseline list holds it). Each program's table adds its own board faults to CasesAlike().
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
@@ -20,9 +23,13 @@
 #include <string>
 #include <vector>
 
+#include "core/file_lists.h"
 #include "core/folders.h"
 #include "core/globals.h"
+#include "core/leftover_files.h"
+#include "core/main_window.h"
 #include "core/settings_file.h"
+#include "data/baseline_file.h"
 #include "data/data_file.h"
 #include "platform/profile.h"
 #include "platform/program_end.h"
@@ -32,6 +39,7 @@
 #include "sim/instrument.h"
 #include "tests/support/over_temperature_faults.h"
 #include "tests/support/shown_prompts.h"
+#include "tests/support/test_env.h"
 
 namespace BaselineCutShort {
 
@@ -40,7 +48,12 @@ constexpr int kWhole = 6;  // the power points of the rigs' baselines
 
 inline QString File() { return modFileUtils::BaselineFolder() + "/" + kName + "_ZEVOD.txt"; }
 inline QString CheckFile() { return modFileUtils::BaselineFolder() + "/" + kName + "_CHK.txt"; }
-inline int SavedPoints() { return QFileInfo::exists(File()) ? int(Profile::SectionNames(File()).size()) : 0; }
+// Where its points go while it runs.
+inline QString FileUnderWay() { return modFileUtils::BaselineUnderWay(File()); }
+inline int SavedPoints() {
+    const QString path = QFileInfo::exists(File()) ? File() : FileUnderWay();
+    return QFileInfo::exists(path) ? int(Profile::SectionNames(path).size()) : 0;
+}
 
 // The moments a fault comes at: a point's last minute, the next save its own, with `saved`
 // points saved before it; the first point saved.
@@ -56,6 +69,9 @@ inline QStringList SavedRecords() {
     return lines.filter("Data String = ");
 }
 
+// The process is gone between two ticks (a kill, a crash, a power cut): nothing of it runs after.
+struct ProcessGone {};
+
 template <class Road>
 struct Case {
     const char* name;
@@ -63,7 +79,14 @@ struct Case {
     std::function<void(Road&)> fault;      // what happens then
     std::vector<Shown> shown;              // what the operator is told, in order
     std::function<void()> heal = nullptr;  // the operator sees to it at the first window
+    bool pointSaved = true;                // a point was saved before it ended
 };
+
+// The process gone once `saved` points are saved, in the last minute of the next.
+template <class Road>
+Case<Road> GoneAt(const char* name, int saved) {
+    return {name, PointEnding(saved), [](Road&) { throw ProcessGone{}; }, {}, nullptr, saved > 0};
+}
 template <class Road>
 void PrintTo(const Case<Road>& c, std::ostream* os) {
     *os << c.name;
@@ -74,7 +97,7 @@ std::string CaseName(const testing::TestParamInfo<Case<Road>>& info) {
 }
 
 // The next save fails, the file left as it was: it has grown past what a data file may be.
-inline void NextSaveFails() { QFile(File()).resize(kMaxDataFileBytes + 1); }
+inline void NextSaveFails() { QFile(FileUnderWay()).resize(kMaxDataFileBytes + 1); }
 
 template <class Road>
 std::vector<Case<Road>> CasesAlike() {
@@ -126,6 +149,14 @@ std::vector<Case<Road>> CasesAlike() {
          FirstPointSaved,
          [](Road&) { modUtils::AnswerStopRequest(true, modUtils::CurrentStopOffer().version); },
          {}},
+        // Its check file cannot be written (a folder has its name): one message, at the first point.
+        {"CheckFileNotWritten",
+         [] { return gTestState == 3; },
+         [](Road&) { QDir().mkpath(modFileUtils::BaselineUnderWay(CheckFile())); },
+         {Message("Error in SaveBLCheck: ", "")}},
+        GoneAt<Road>("ProcessGoneBeforeAnyPoint", 0),
+        GoneAt<Road>("ProcessGoneAfterOnePoint", 1),
+        GoneAt<Road>("ProcessGoneAfterThreePoints", 3),
     };
 }
 
@@ -142,6 +173,10 @@ class CutShortTest : public Road, public testing::WithParamInterface<Case<Road>>
     void CheckTheBaselineIsGone() {
         const Case<Road>& c = this->GetParam();
         this->prompt_.AllowModeless("frmResistWaitForTemp");
+        // The operator's older check file of the name, its baseline removed.
+        const QByteArray olderCheck = "At Power = 300 Watts:\r\n";
+        QDir().mkpath(modFileUtils::BaselineFolder());
+        WriteBytes(CheckFile(), olderCheck);
         this->StartABaseline(kName);
         if (this->HasFatalFailure()) return;
 
@@ -170,22 +205,34 @@ class CutShortTest : public Road, public testing::WithParamInterface<Case<Road>>
                 4 * 3600);
         } catch (const ProgramEnded&) {
             ended = true;  // the program ends after the fault, the heater safe
+        } catch (const ProcessGone&) {
+            ended = true;
         }
         ASSERT_TRUE(met) << "the fault never came";
         ASSERT_TRUE(this->prompt_.AllAnswered()) << "not told";
         ASSERT_EQ(told.size(), c.shown.size());
         for (const AtWindow& w : told) EXPECT_LT(w.heaterAmps, 0.001) << w.text.toStdString();
-        EXPECT_FALSE(SavedRecords().isEmpty()) << "no point was saved before it ended";
+        EXPECT_EQ(!SavedRecords().isEmpty(), c.pointSaved) << "points saved before it ended";
         if (!ended) {
             EXPECT_EQ(gTestState, -2);
         }
 
         EXPECT_FALSE(QFileInfo::exists(File())) << "a baseline cut short is gone";
-        EXPECT_FALSE(QFileInfo::exists(CheckFile())) << "and its check file with it";
+        EXPECT_EQ(ReadBytes(CheckFile()), olderCheck) << "the older check file of its name stays";
         EXPECT_FALSE(this->BaselineListed(kName)) << "the baseline list offers it";
         EXPECT_NE(gsBaseLineFile, kName) << "the remembered baseline names it";
         EXPECT_NE(modIO::ReadIniValue(modIO::SettingsFilePath(), "General", "BaseLineFile"), kName)
             << "the settings file names it";
+
+        // The next start: its clean-up, then the baseline list with nothing remembered.
+        QDir().rmdir(modFileUtils::BaselineUnderWay(CheckFile()));
+        modFileUtils::RemoveLeftoverTempFiles(gsCommonDataPath);
+        const QStringList left =
+            QDir(modFileUtils::BaselineFolder()).entryList({kName + "_*"}, QDir::Files | QDir::Hidden);
+        EXPECT_EQ(left, QStringList{kName + "_CHK.txt"}) << "only the operator's older check file stays";
+        gsBaseLineFile.clear();
+        modFileUtils::RefreshBaselineComboList(true);
+        EXPECT_EQ(frmMainSvc().Text(MainCtl::BaseLineCombo), "None") << "the next start chose a baseline";
     }
 };
 

@@ -46,6 +46,7 @@
 #include "core/globals.h"
 #include "core/main_window.h"
 #include "core/system_file.h"
+#include "data/baseline_file.h"
 #include "data/data_file.h"
 #include "data/macro_file.h"
 #include "platform/end_signals.h"
@@ -177,10 +178,11 @@ class WatchedSaves : public TestDataServices {
     }
     float GetLastTestPower() override { return program_.GetLastTestPower(); }
     bool ReadBaseLineFile() override { return program_.ReadBaseLineFile(); }
-    void SaveBLCheck(float r20, float r30, float rr20, float rr30, float ratio23, float limit) override {
-        program_.SaveBLCheck(r20, r30, rr20, rr30, ratio23, limit);
+    bool SaveBLCheck(float r20, float r30, float rr20, float rr30, float ratio23, float limit) override {
+        return program_.SaveBLCheck(r20, r30, rr20, rr30, ratio23, limit);
     }
     QString GetBLCheckFileName() override { return program_.GetBLCheckFileName(); }
+    bool CompleteBaselineFiles(QString* why) override { return program_.CompleteBaselineFiles(why); }
     bool okReadWriteSurfaceEval(bool read) override { return program_.okReadWriteSurfaceEval(read); }
     void MakeMacroListing() override { program_.MakeMacroListing(); }
     void ParseMacroLists() override { program_.ParseMacroLists(); }
@@ -199,7 +201,8 @@ class WatchedSaves : public TestDataServices {
 inline void Plant(Fault fault) {
     switch (fault) {
         case Fault::DataFile:
-            QDir().mkpath(gsDataFilePath);
+            // A baseline's points go to its file under way.
+            QDir().mkpath(gbBaseLineTest ? modFileUtils::BaselineUnderWay(gsDataFilePath) : gsDataFilePath);
             break;
         case Fault::Report:
             QFile::link(gsDataFolder + "nowhere",

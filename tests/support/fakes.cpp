@@ -162,12 +162,17 @@ bool FakeTestData::ReadBaseLineFile() {
     Record("ReadBaseLineFile");
     return readBaseLineResult;
 }
-void FakeTestData::SaveBLCheck(float r20, float r30, float rr20, float rr30, float ratio23, float limit) {
+bool FakeTestData::SaveBLCheck(float r20, float r30, float rr20, float rr30, float ratio23, float limit) {
     Record("SaveBLCheck", r20, r30, rr20, rr30, ratio23, limit);
+    return true;
 }
 QString FakeTestData::GetBLCheckFileName() {
     Record("GetBLCheckFileName");
     return blCheckFileName;
+}
+bool FakeTestData::CompleteBaselineFiles(QString*) {
+    Record("CompleteBaselineFiles");
+    return true;
 }
 bool FakeTestData::okReadWriteSurfaceEval(bool read) {
     Record("okReadWriteSurfaceEval", read);

@@ -18,6 +18,7 @@
 #include "instrument/daq/acquisition_timer.h"
 #include "platform/errors.h"
 #include "platform/global_state.h"
+#include "sequencer/sequencer_globals.h"
 #include "tests/instrument/das_test_env.h"
 #include "tests/support/test_env.h"
 #include "tests/support/window_grab.h"
@@ -475,13 +476,14 @@ TEST_F(TestTabTest, ABaselineTestProposesTodaysBaselineFile) {
     EXPECT_EQ(b.w.Text(MainCtl::TempCommTxt), "") << "a baseline test shows no command";
     EXPECT_EQ(b.w.Text(MainCtl::DataFolderCombo), "");
 
-    // Cleared, as the instructions' Cancel or the end of the test clears it.
-    b.w.SetValue(MainCtl::BaseLineCheckBox, 0);
+    // The test's end clears it (the file entries enabled again): the tab shows what the next test
+    // writes, its data file and its desired temperature, with nothing else to do.
+    b.w.FormFileEnable(true);
     EXPECT_FALSE(gbBaseLineTest);
-    b.w.BaseLineTestHit();
     EXPECT_EQ(b.w.Text(MainCtl::LabelFileType), "Test Data File:");
     EXPECT_EQ(b.w.Text(MainCtl::DataFileCombo), "");
     EXPECT_EQ(b.w.Text(MainCtl::TempCommTxt), "50");
+    EXPECT_EQ(TempComd, 50);
     for (MainCtl c : {MainCtl::DataFolderCombo, MainCtl::ContactPress, MainCtl::SurfaceTestCheckBox})
         EXPECT_TRUE(b.Enabled(c)) << CtlName(c).toStdString();
     EXPECT_TRUE(b.prompt.AllAnswered());

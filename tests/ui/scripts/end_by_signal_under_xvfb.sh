@@ -2,8 +2,9 @@
 # The system ends the real program while a test heats: Orvalis_MC on the simulated
 # instrument at 60 times its speed, on a virtual X display and a fresh data root, a test
 # started as an operator would, then SIGTERM (what `kill` sends), SIGHUP twice 10 ms apart (a
-# terminal window closed under the program: the terminal, then its shell), or SIGTERM and
-# SIGHUP 10 ms apart (a logout or a system shutdown). The program must end on its own with 0,
+# terminal window closed under the program: the terminal, then its shell), SIGTERM and
+# SIGHUP 10 ms apart (a logout or a system shutdown), or signal 32 (which the C library keeps
+# for thread cancellation and gives no handler of its own here). The program must end on its own with 0,
 # after the first request's ordered end, without a window waiting
 # for an answer, after the ordered end: the test ended and logged, the session's end in the
 # test log, the settings file and the parameter file's backup written.
@@ -21,7 +22,7 @@ fail() {
   cat "$work"/out* 2>/dev/null
   exit 1
 }
-for request in "TERM" "HUP HUP" "TERM HUP"; do
+for request in "TERM" "HUP HUP" "TERM HUP" "32"; do
   read -r -a signals <<<"$request"
   signal="${signals[0]}"
   export ORVALIS_DATA_ROOT="$work/data-${request// /-}"
