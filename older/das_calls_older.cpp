@@ -488,6 +488,20 @@ void SetDoutLine(int line, bool state) {
         OutputRefused(kPortName, "Error in SetDoutLine: " + failure, Vb::vbOKOnly);
 }
 
+void SwitchHeaterOff(bool stage, float relayStep) {
+    if (gbDemoMode || !gbDasReady) return;
+    WriteAnalogLine(0, 0.0f);
+    if (stage) {
+        // The stage's hold line first, and its relay given its time to drop out.
+        SetDoutLine(1, false);
+        if (relayStep > 0) modUtils::Delay(relayStep);
+        gDoutCache[0] = false;
+    }
+    // The heaters line off and its complement on: with the stage off, the safe port
+    // (SafePort), the lamp as it was.
+    if (stage || gDoutCache[3] || !gDoutCache[4]) SetDoutLine(3, false);
+}
+
 void WriteAnalogLine(int channel, float volts) {
     if (!gbDasReady) return;
     if (gAoutLast.at(size_t(channel)).value_or(0.0f) == volts) return;

@@ -8,6 +8,7 @@
 
 #include "platform/crash_signals.h"
 #include "platform/prompt.h"
+#include "platform/windows_after_tick.h"
 
 namespace {
 std::function<void()> gSafeStateHook;
@@ -78,6 +79,9 @@ CrashSafeState EnterSafeStateAtCrash() {
 
 void ShowFatalMessage(const QString& text, int style, const QString& title) {
     EnterSafeState();
+    // What the operator has not read yet comes first: a save or a step change under way holds
+    // back what it met, and nothing of it may go with the program.
+    ShowWindowsKeptBeforeTheEnd();
     MsgBox(text, style, title);
 }
 

@@ -17,7 +17,8 @@ struct ProgramEnded {
 // calls it before its first message, so the heater is off while the message waits
 // for the operator.
 void EnterSafeState();
-// A message on a path that can only end the program: the safe state, then the message.
+// A message on a path that can only end the program: the safe state, the windows kept or held
+// back so far (ShowWindowsKeptBeforeTheEnd), then the message.
 void ShowFatalMessage(const QString& text, int style = 0, const QString& title = QString());
 // ShowFatalMessage, then EndProgram with the message as the reason.
 [[noreturn]] void EndProgramWithMessage(const QString& text, int style = 0, const QString& title = QString(),

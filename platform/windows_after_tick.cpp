@@ -1,6 +1,7 @@
 #include "platform/windows_after_tick.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <algorithm>
 #include <deque>
 #include <vector>
@@ -27,12 +28,14 @@ std::deque<KeptWindow> gKept;
 std::vector<KeptWindow> gShowing;  // shown and not yet answered, nested
 bool gPosted = false;              // a showing is posted to the event loop
 int gScopes = 0;                   // MessagesAfterTick alive: what only tells is held back
+bool gEnding = false;              // the program ends: nothing is kept any more
 
 void ResetWindowsAfterTick() {
     gKept.clear();
     gShowing.clear();
     gPosted = false;
     gScopes = 0;
+    gEnding = false;
 }
 
 // The form that shows a message and its title, and asks nothing.
@@ -51,7 +54,7 @@ void Post();
 // Held back when a MessagesAfterTick lives and the window only tells: kept in its turn among
 // the windows kept, by the innermost scope.
 bool HeldBack(KeptWindow w) {
-    if (gScopes == 0 || !OnlyTells(w)) return false;
+    if (gEnding || gScopes == 0 || !OnlyTells(w)) return false;
     w.keptBy = gScopes;
     gKept.push_back(w);
     return true;
@@ -86,7 +89,7 @@ void Post() {
 // A kept window shows now only where nothing is under way that it would hold or come before:
 // no tick (its steps and checks would wait for the operator), no series saving, no window
 // asked earlier still waiting or showing.
-bool MayShowNow() { return !TickMark::InTick() && gScopes == 0 && gShowing.empty(); }
+bool MayShowNow() { return gEnding || (!TickMark::InTick() && gScopes == 0 && gShowing.empty()); }
 
 bool KeptOrShowing(const KeptWindow& w) {
     return std::find(gKept.begin(), gKept.end(), w) != gKept.end() ||
@@ -109,7 +112,7 @@ class KeepingPort : public PromptPort {
   public:
     explicit KeepingPort(PromptPort& outer) : outer_(outer) {}
     int MsgBox(const QString& text, int style, const QString& title) override {
-        if ((style & Vb::kButtonMask) != Vb::vbOKOnly) return outer_.MsgBox(text, style, title);
+        if (gEnding || (style & Vb::kButtonMask) != Vb::vbOKOnly) return outer_.MsgBox(text, style, title);
         MsgBoxAfterTick(text, style, title);
         return Vb::vbOK;
     }
@@ -118,7 +121,7 @@ class KeepingPort : public PromptPort {
     }
     QVariant ShowForm(const QString& formName, const QVariantMap& args) override {
         const KeptWindow form{true, formName, 0, QString(), args};
-        if (OnlyTells(form)) {
+        if (!gEnding && OnlyTells(form)) {
             Ask(form);
             return QVariant();
         }
@@ -130,6 +133,8 @@ class KeepingPort : public PromptPort {
     void Beep() override { outer_.Beep(); }
     void CloseForm(const QString& formName) override { outer_.CloseForm(formName); }
     void SetBusyPointer(bool busy) override { outer_.SetBusyPointer(busy); }
+
+    PromptPort& Outer() const { return outer_; }
 
   private:
     PromptPort& outer_;
@@ -150,6 +155,13 @@ void TickReturned() { Post(); }
 void ShowWindowsKeptFromTicks() {
     // Called from inside a tick's wait, a save that keeps them or a kept window's own wait, it
     // leaves them: the tick's return, the save's end or the window's answer shows them.
+    if (gKept.empty() || !MayShowNow()) return;
+    // A click or key the operator gave while the tick ran waits on the window system's queue
+    // (the tick's waits let in no user input): it reaches what it was given to (the Stop
+    // button, the main window's keys) before a kept window opens over it. No timer runs
+    // meanwhile, so no tick either.
+    if (!gEnding)
+        QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers | QEventLoop::X11ExcludeTimers);
     while (!gKept.empty() && MayShowNow()) {
         const KeptWindow w = gKept.front();
         gKept.pop_front();
@@ -158,6 +170,19 @@ void ShowWindowsKeptFromTicks() {
 }
 
 int WindowsKeptFromTicks() { return int(gKept.size()); }
+
+void ShowWindowsKeptBeforeTheEnd() {
+    gEnding = true;
+    // The keeping scopes' ports give way to the one outside them (a port installed meanwhile,
+    // as the end on a signal installs, stays).
+    while (const auto* keeping = dynamic_cast<const KeepingPort*>(&prompt()))
+        SetPromptPort(&keeping->Outer());
+    while (!gKept.empty()) {
+        const KeptWindow w = gKept.front();
+        gKept.pop_front();
+        Show(w);
+    }
+}
 
 MessagesAfterTick::MessagesAfterTick()
     : outer_(&prompt()), keeping_(new KeepingPort(prompt())), depth_(++gScopes) {

@@ -19,11 +19,16 @@ void ShowFormAfterTick(const QString& formName, const QVariantMap& args);
 // The tick's layer, as each tick returns: what was kept is shown from the event loop.
 void TickReturned();
 // Shows the windows kept, one after the other in the order they were asked for, unless a tick
-// is under way, a series saves or a kept window still waits. The event loop runs it after a
-// tick; tests run it where their event loop would.
+// is under way, a series saves or a kept window still waits. What the operator gave while the
+// tick ran (clicks and keys held on the window system's queue) is delivered first. The event
+// loop runs it after a tick; tests run it where their event loop would.
 void ShowWindowsKeptFromTicks();
 // The windows kept that wait to be shown.
 int WindowsKeptFromTicks();
+// A road that ends the program, the heater safe already: every window kept or held back is shown
+// now, one after the other in the order asked, inside a tick or a keeping scope alike, and from
+// then on nothing is kept or held back, so the end's own message follows them.
+void ShowWindowsKeptBeforeTheEnd();
 
 // While one lives, a window that only tells (an OK-only message box, answered OK at once, or the
 // general message form), shown now or after the tick, is held back, whether or not the heater is

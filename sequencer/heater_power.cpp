@@ -61,6 +61,13 @@ bool SwitchStageOn(int pulseLine, int holdLine, float step) {
     return true;
 }
 
+void SwitchHeaterOff(bool stage, float relayStep) {
+    const bool heatersWereOn = gbHeatersOn;
+    gCurrentCmd = 0;
+    modDasCalls::SwitchHeaterOff(stage, relayStep);
+    if (heatersWereOn && !gbHeatersOn) modFileUtils::TestLog(modFileUtils::kTl_Heaters, QString());
+}
+
 LampCues StatusLampCues(const LampInputs& in) {
     const bool ready = in.testState == -2;
     const bool evalNeeded = in.surfaceEvalNeeded == -1;

@@ -47,6 +47,14 @@ bool HeaterOutputsAnswer();
 // being ended. Once on, the heater drive is released.
 bool SwitchStageOn(int pulseLine, int holdLine, float step);
 
+// The heater switched off through the board layer's table of safe writes
+// (modDasCalls::SwitchHeaterOff): the command 0 and the drive to 0 V first, then the heaters
+// line (its change logged as SetHeatersLine logs it) and, with `stage`, the power stage, whose
+// relay is given `relayStep` s once its hold line is off. The one road of every switch-off: a
+// test's end (TerminateTest, the stage left to the ready state), HeaterPowerOnOff(False) and
+// with it the calibration's.
+void SwitchHeaterOff(bool stage, float relayStep = 0);
+
 // Drives the heaters line by the rules of HeatersLineState. Without force nothing is
 // done when the line already has that state; a change is logged.
 void SetHeatersLine(bool state, bool force);

@@ -31,9 +31,9 @@ bool HeaterPowerOnOff(bool state) {
         if (!EnclosureLatchOk()) return false;
         if (!SwitchStageOn(kStageOnPulseLine, kStageHoldLine, kRelayStep)) return false;
     } else {
-        modDasCalls::SetDoutLine(kStageHoldLine, false);
-        Delay(kRelayStep);
-        SetHeatersLine(false, true);
+        // The drive to 0 V, the stage's hold line, a relay step, the heaters line: the table of
+        // safe writes in its order.
+        SwitchHeaterOff(true, kRelayStep);
         Delay(kRelayStep);
         modDasCalls::SetDoutLine(kLampLine, false);
         Delay(kRelayStep);

@@ -173,12 +173,10 @@ void TerminateTest(bool quiet) {
             if (!failed) failed = std::current_exception();
         }
     };
-    step([] {
-        float zero = 0;
-        WriteAnalogCommand(zero, 0);
-    });
+    // The command 0, the drive to 0 V and the heaters line off, in the order of the table of
+    // safe writes; the power stage is switched off by the ready state.
+    step([] { SwitchHeaterOff(false); });
     HoldHeaterDrive();
-    step([] { SetHeatersLine(false, false); });
     step([] { StatusLamp(true); });
     gTestState = -2;
     // Nothing is left waiting for the head: an Abort there would end the test again.

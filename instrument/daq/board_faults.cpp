@@ -78,10 +78,12 @@ void EndRunningTest() {
     gEndingTest = false;
 }
 
-// Ends the program when a failure met while ending the test asked for it.
+// Ends the program when a failure met while ending the test asked for it, once the operator
+// has been shown what was told and held back meanwhile.
 void EndIfDeferred() {
     if (!gDeferredEnd) return;
     const QString message = *std::exchange(gDeferredEnd, std::nullopt);
+    ShowWindowsKeptBeforeTheEnd();
     EndProgram(1, message);
 }
 
@@ -98,9 +100,13 @@ QString WithSwitchOffWarning(const QString& message) {
 }
 
 namespace {
-// The safe state, the running test ended, the records, then the message: shown now, or kept
-// to show once the tick has returned.
-void Report(const QString& message, int style, const QString& title, const QString& record, bool afterTick) {
+// When the message shows: now; kept to show once the tick has returned; or now, after every
+// window kept or held back so far, as the program ends.
+enum class Shown { Now, AfterTick, BeforeTheEnd };
+
+// The safe state, the running test ended, the records, then the message.
+void Report(const QString& message, int style, const QString& title, const QString& record, Shown shown) {
+    const bool afterTick = shown == Shown::AfterTick;
     EnterSafeState();
     const QString text = WithSwitchOffWarning(message);
     const QString logged = record.isEmpty() ? text : record;
@@ -118,6 +124,7 @@ void Report(const QString& message, int style, const QString& title, const QStri
         } else {
             modFileUtils::TestLog(modFileUtils::kTl_Elapsed, text);
             LogRecord(logged);
+            if (shown == Shown::BeforeTheEnd) ShowWindowsKeptBeforeTheEnd();
             if (afterTick)
                 MsgBoxAfterTick(text, style, title);
             else
@@ -129,11 +136,11 @@ void Report(const QString& message, int style, const QString& title, const QStri
 }  // namespace
 
 void ReportBoardFault(const QString& message, int style, const QString& title, const QString& record) {
-    Report(message, style, title, record, false);
+    Report(message, style, title, record, Shown::Now);
 }
 
 void ReportBoardFaultAfterTick(const QString& message, int style, const QString& title) {
-    Report(message, style, title, QString(), true);
+    Report(message, style, title, QString(), Shown::AfterTick);
 }
 
 void EndOnBoardFault(const QString& message, int style, const QString& title, const QString& record) {
@@ -143,7 +150,10 @@ void EndOnBoardFault(const QString& message, int style, const QString& title, co
         LogRecord(record.isEmpty() ? message : record);
         throw DeferredEnd{message};
     }
-    ReportBoardFault(message, style, title, record);
+    Report(message, style, title, record, Shown::BeforeTheEnd);
+    // Told or only logged (a failure told already in this call of the board), nothing the
+    // operator has not read goes with the program.
+    ShowWindowsKeptBeforeTheEnd();
     EndProgram(1, message);
 }
 

@@ -91,7 +91,9 @@ void ReportBoardFault(const QString& message, int style = 0, const QString& titl
 // ReportBoardFault, the message kept to show once the tick has returned (platform/
 // windows_after_tick.h): the readings go on under it.
 void ReportBoardFaultAfterTick(const QString& message, int style = 0, const QString& title = QString());
-// ReportBoardFault, then the program ends: the board cannot be run past this failure.
+// ReportBoardFault, then the program ends: the board cannot be run past this failure. What was
+// kept or held back to tell the operator shows first, then its message (platform/
+// windows_after_tick.h, ShowWindowsKeptBeforeTheEnd).
 [[noreturn]] void EndOnBoardFault(const QString& message, int style = 0, const QString& title = QString(),
                                   const QString& record = QString());
 // One call of the board from outside the layer (a tick, a start or stop of acquisition):
@@ -136,6 +138,13 @@ bool HeaterSwitchOffRefused();
 // Each program: what last reached the board drives the heater: a heater line (power stage
 // or heater enable) on with the drive away from 0 V.
 bool HeaterDriven();
+// Each program: the heater switched off in the order of the layer's one table of safe writes
+// (kHeaterSafeWrites, SafePort): the drive to 0 V first, then the heater's lines, each written
+// through the layer's gate when the board's last state differs, a refusal a board fault as any
+// write's. With `stage` the power stage's lines too, the stage's relay given `relayStep` s
+// (window events let in) to drop out once its hold line is off before the heater enable
+// follows; without it the stage is left as it is.
+void SwitchHeaterOff(bool stage, float relayStep = 0);
 // Each program: the heater's safe state as a crash runs it inside its signal handler (the
 // function given to SetCrashSafeState) and the heater watch from its own thread: the drive to
 // 0 V and the heater lines off, straight to the board's backend; nothing allocated, no lock,

@@ -292,6 +292,24 @@ void HeaterSafeState() {
     }
 }
 
+void SwitchHeaterOff(bool stage, float relayStep) {
+    if (gbDemoMode || gDasBoard < 0) return;
+    for (const SafeWrite& w : kHeaterSafeWrites) {
+        if (w.line == kDrive) {
+            WriteAnalogLine(0, 0.0f);
+            continue;
+        }
+        if (!stage && (w.line == kStageHoldLine || w.line == kStagePulseLine)) continue;
+        if (gDoutCache[static_cast<size_t>(w.line)] != w.level && !PutLine(w.line, w.level)) {
+            // A refusal is what it is at SetDoutLine: the enable's complement's ends the program.
+            if (w.line == kHeaterEnableNotLine) Fail(QStringLiteral("Error from cbDBitOut-2, SetDoutLine"));
+            OutputRefused(DigitalLineName(w.line), QStringLiteral("Error from cbDBitOut, SetDoutLine"));
+        }
+        if (w.line == kStageHoldLine && relayStep > 0) modUtils::Delay(relayStep);
+    }
+    if (gDoutCache[kHeaterEnableLine] == false) gbHeatersOn = false;
+}
+
 bool HeaterSafeStateAtCrash() {
     CbwBackend* board = CbwBackendInUse();
     const int b = gHeaterBoard.load();

@@ -64,6 +64,10 @@ class EndOfTestRoad : public DataFileRig {
     static void RefuseTheSwitchOn() { CbwFaults::FailNext(CbwCall::DBitOut, DEVNOTRESPONDING, -1, -1, 0, 3); }
     static inline const QString kRefusingOutput = QStringLiteral("digital line 3 (heater power stage A)");
     static constexpr int kBaselinePoints = 6;  // from 300 W
+    // The heater drive (analog output 0) refuses every write from now on: the batch ends.
+    static void RefuseTheDrive() { CbwFaults::FailNext(CbwCall::AOut, DEVNOTRESPONDING, -1, -1, 0, 0); }
+    static inline const QString kDriveRefused = QStringLiteral("Error in WriteAnalogLine:");
+    static constexpr bool kDriveRefusalEndsTheProgram = false;
 
   private:
     ScopedCbwFaults faults_;
@@ -95,5 +99,13 @@ TEST_P(SeriesEnd, TheSwitchOnRefusedIsToldAsTheSeriesEnd) { CheckTheSwitchOnRefu
 
 INSTANTIATE_TEST_SUITE_P(Series, SeriesEnd, testing::ValuesIn(EndOfTest::kSeriesCases),
                          &EndOfTest::SeriesCaseName);
+
+// A failure that ends what a batch's step change holds back is read before its end.
+using ResumeEnds = EndOfTest::ResumeEndsTest<EndOfTestRoad>;
+
+TEST_P(ResumeEnds, ItsMessageShowsBeforeTheEnd) { CheckItsMessageShowsBeforeTheEnd(); }
+
+INSTANTIATE_TEST_SUITE_P(Resume, ResumeEnds, testing::ValuesIn(EndOfTest::kResumeCases),
+                         &EndOfTest::ResumeCaseName);
 
 }  // namespace

@@ -59,6 +59,11 @@ class OlderEndOfTestRoad : public OlderTestRig {
     static void RefuseTheSwitchOn() { Dt::TheFaults().digitalOut = {Dt::kErrNotConfigured, -1}; }
     static inline const QString kRefusingOutput = QStringLiteral("the digital output port");
     static constexpr int kBaselinePoints = 6;  // from 300 W
+    // The heater drive (analog output 0) refuses every write from now on: the program cannot
+    // run past it.
+    static void RefuseTheDrive() { Dt::TheFaults().analogOut = {Dt::kErrNotConfigured, -1, 0}; }
+    static inline const QString kDriveRefused = QStringLiteral("Error in WriteAnalogLine: ");
+    static constexpr bool kDriveRefusalEndsTheProgram = true;
 
   protected:
     void TearDown() override {
@@ -96,5 +101,13 @@ TEST_P(OlderSeriesEnd, TheSwitchOnRefusedIsToldAsTheSeriesEnd) {
 
 INSTANTIATE_TEST_SUITE_P(Series, OlderSeriesEnd, testing::ValuesIn(EndOfTest::kSeriesCases),
                          &EndOfTest::SeriesCaseName);
+
+// A failure that ends what a batch's step change holds back is read before the program ends.
+using OlderResumeEnds = EndOfTest::ResumeEndsTest<OlderEndOfTestRoad>;
+
+TEST_P(OlderResumeEnds, ItsMessageShowsBeforeTheEnd) { CheckItsMessageShowsBeforeTheEnd(); }
+
+INSTANTIATE_TEST_SUITE_P(Resume, OlderResumeEnds, testing::ValuesIn(EndOfTest::kResumeCases),
+                         &EndOfTest::ResumeCaseName);
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "platform/errors.h"
 #include "sequencer/heater_power.h"
 #include "sequencer/sequencer_globals.h"
+#include "sequencer/termination.h"
 #include "tests/older/older_test_env.h"
 
 namespace {
@@ -456,6 +457,38 @@ TEST_F(OlderLines, EverySafeStateWritesTheSameWritesInTheSameOrder) {
     EXPECT_EQ(normal, QStringList({"drive 0", "port 20"})) << "lamp (4) and complement (16) only";
     EXPECT_EQ(crash, normal);
     EXPECT_EQ(watch, normal);
+}
+
+// Every switch-off of the heater writes the safe state's rule in its order: the drive to 0 V
+// first, then the port. A test's end takes the heaters line off (its complement on) and leaves
+// the stage to the ready state, then puts the lamp out; the power stage's switch-off takes the
+// hold line off first and gives its relay 0.1 s before the safe port (the relays and the heaters
+// line off, the complement on, the lamp as it was), then puts the lamp out.
+TEST_F(OlderLines, EverySwitchOffWritesTheSafeWritesInTheirOrder) {
+    const struct {
+        const char* name;
+        std::function<void()> off;
+        QStringList writes;
+        qint64 atLeastMs;  // the relay steps and the stage's settling
+    } roads[] = {
+        {"a test's end", [] { modUtils::TerminateTest(true); }, {"drive 0", "port 22", "port 18"}, 0},
+        {"the power stage's switch-off",
+         [] { modUtils::HeaterPowerOnOff(false); },
+         {"drive 0", "port 12", "port 20", "port 16"},
+         500},
+    };
+    StartModule();
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.name);
+        gTestState = 2;
+        DriveTheHeater();
+        HeaterWritesRecorded recorded;
+        const qint64 start = clock().MonotonicMs();
+        road.off();
+        EXPECT_EQ(recorded.writes, road.writes);
+        EXPECT_FALSE(modDasCalls::HeaterDriven());
+        EXPECT_GE(clock().MonotonicMs() - start, road.atLeastMs);
+    }
 }
 
 // While the watch holds the heater, no write of the layer drives it, not even for a moment: the

@@ -2,7 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QStringList>
+#include <functional>
+#include <ostream>
+
 #include "core/data_services.h"
+#include "instrument/daq/mcc/cbw_faults.h"
+#include "instrument/pressure/contact_pressure.h"
+#include "sequencer/termination.h"
 #include "tests/sequencer/heater_rig.h"
 
 using modUtils::HeaterPowerOnOff;
@@ -118,6 +125,67 @@ TEST_F(HeaterPower, SwitchingOffDropsLine4ThenTheHeatersLineThenTheLamp) {
     EXPECT_FALSE(Sim::TheInstrument().Now().stageOn);
     EXPECT_EQ(TestLogLines("Heaters turned OFF").size(), 1);
 }
+
+// Every switch-off of the heater writes the board layer's one table of safe writes in its order:
+// the drive to 0 V, then the stage's hold line, the heater enable, the stage's pre-charge line and
+// the enable's complement (a line already at its safe level is not written again); a test's end
+// leaves the stage to the ready state. The stage's relay is given its 0.1 s before the heater
+// enable follows, the drive gone to 0 V before any relay.
+struct SwitchOffRoad {
+    const char* name;
+    std::function<void()> off;
+    QStringList writes;  // "drive <volts>", "line <n> <level>" of the heater's outputs
+    bool stage;          // the power stage switched off, a relay step before the heater enable
+};
+void PrintTo(const SwitchOffRoad& r, std::ostream* os) { *os << r.name; }
+
+class HeaterSwitchOff : public HeaterRig, public testing::WithParamInterface<SwitchOffRoad> {};
+
+TEST_P(HeaterSwitchOff, WritesTheTableOfSafeWritesInItsOrder) {
+    const SwitchOffRoad& road = GetParam();
+    RunningTestWithStageOn();
+    SetHeatersLine(true, false);
+    float amps = 2.0f;
+    modUtils::WriteAnalogCommand(amps, 0);
+    ASSERT_TRUE(modDasCalls::HeaterDriven());
+    CbwFaults::KeepLog();
+    CbwFaults::Clear();
+    ForgetChanges();
+    const qint64 start = clock.MonotonicMs();
+    road.off();
+    QStringList writes;
+    for (const QString& call : CbwFaults::Log()) {
+        const QStringList a = call.split(' ');
+        if (a[0] == "cbAOut" && a[2] == "0")
+            writes << "drive " + QString::number(CountsToVolts(a[4].toInt()));
+        if (a[0] == "cbDBitOut" && a[1] == "0" && a[3] != "5") writes << "line " + a[3] + " " + a[4];
+    }
+    CbwFaults::DropLog();
+    EXPECT_EQ(writes, road.writes);
+    EXPECT_FALSE(modDasCalls::HeaterDriven());
+    EXPECT_EQ(Sim::TheInstrument().Now().stageOn, !road.stage);
+    const std::vector<LineChange> seen = Changes(start);
+    const auto at = [&seen](int line) {
+        for (const LineChange& c : seen)
+            if (c.line == line) return c.ms;
+        return qint64(-1);
+    };
+    ASSERT_GE(at(6), 0) << "the heater enable stayed on";
+    if (road.stage) {
+        EXPECT_EQ(at(4), 0) << "the hold line at once after the drive";
+        EXPECT_GE(at(6) - at(4), 100) << "the stage's relay step";
+    } else {
+        EXPECT_EQ(at(6), 0);
+    }
+    EXPECT_EQ(TestLogLines("Heaters turned OFF").size(), 1);
+}
+
+const SwitchOffRoad kSwitchOffRoads[] = {
+    {"TestEnd", [] { modUtils::TerminateTest(true); }, {"drive 0", "line 6 0", "line 7 1"}, false},
+    {"PowerStageOff", [] { HeaterPowerOnOff(false); }, {"drive 0", "line 4 0", "line 6 0", "line 7 1"}, true},
+};
+INSTANTIATE_TEST_SUITE_P(Roads, HeaterSwitchOff, testing::ValuesIn(kSwitchOffRoads),
+                         [](const testing::TestParamInfo<SwitchOffRoad>& info) { return info.param.name; });
 
 TEST_F(HeaterPower, AnUnlatchedDoorRefusesSwitchingOnAndLeavesTheStageLines) {
     SysParams[kSp_EnclosureSensor] = 1.0;

@@ -496,4 +496,74 @@ class SeriesEndTest : public Road, public testing::WithParamInterface<SeriesCase
     TestDataServices* program_ = nullptr;
 };
 
+// A batch whose step change meets a failure that ends the program as the next step resumes, in
+// what the step change holds back: the operator reads it before the program ends. The board
+// refusing the heater drive as the step resumes (the older program cannot run past it; Orvalis_MC
+// ends the batch and tells it as the batch's end), and the pressure regulator's scale lost
+// (gConst(9), its full scale, 0) as the step change sets the next step's pressure.
+//
+// The road class also provides RefuseTheDrive() (the board refuses every write of the heater
+// drive from then on), kDriveRefused (the start of its message) and kDriveRefusalEndsTheProgram.
+struct ResumeCase {
+    const char* name;
+    bool regulator;  // else the drive
+};
+inline void PrintTo(const ResumeCase& c, std::ostream* os) { *os << c.name; }
+inline std::string ResumeCaseName(const testing::TestParamInfo<ResumeCase>& info) { return info.param.name; }
+
+inline const ResumeCase kResumeCases[] = {
+    {"DriveRefused", false},
+    {"RegulatorScaleLost", true},
+};
+
+template <class Road>
+class ResumeEndsTest : public Road, public testing::WithParamInterface<ResumeCase> {
+  protected:
+    void TearDown() override {
+        SetTestDataServices(program_);
+        Road::TearDown();
+    }
+
+    void CheckItsMessageShowsBeforeTheEnd() {
+        const ResumeCase& c = this->GetParam();
+        SysParams[kSp_PDFdataWrite] = 0.0;
+        this->ChoosePressure(30);
+        UseBatch(0, "50");
+        this->prompt_.AllowModeless("frmResistWaitForTemp");
+        this->UseKind(Kind::PressureBatch);
+        if (this->HasFatalFailure()) return;
+
+        int saves = 0;
+        program_ = &testDataSvc();
+        WatchedSaves watched(*program_, [this, &c, &saves] {
+            if (saves++ != 0) return;
+            if (c.regulator)
+                gConst[9] = 0;
+            else
+                this->RefuseTheDrive();
+        });
+        SetTestDataServices(&watched);
+        const bool ends = c.regulator || Road::kDriveRefusalEndsTheProgram;
+        const QString message =
+            c.regulator ? QStringLiteral("Error in GetPutPressReg:") : Road::kDriveRefused;
+        this->RunUntilDone([] { return gTestState != -2; }, 60);
+        ASSERT_NE(gTestState, -2) << "the test never started";
+        this->prompt_.ExpectMsgBox(message);
+        bool ended = false;
+        try {
+            this->RunUntilDone([&saves] { return saves > 0 && gTestState == -2; }, 5 * 3600);
+            this->RunUntilDone([] { return false; }, 5);
+        } catch (const ProgramEnded&) {
+            ended = true;
+        }
+        ASSERT_EQ(saves, 1) << "the first step never finished";
+        EXPECT_EQ(ended, ends);
+        EXPECT_FALSE(this->StageOn());
+        EXPECT_LT(std::fabs(this->HeaterDrive()), 0.001);
+        EXPECT_TRUE(this->prompt_.AllAnswered()) << message.toStdString() << " was never shown";
+    }
+
+    TestDataServices* program_ = nullptr;
+};
+
 }  // namespace EndOfTest

@@ -1,0 +1,96 @@
+#pragma once
+// What the operator gives while a tick runs is held on the window system's queue (the tick's
+// waits let in no user input) and reaches what it was given to once the tick has returned, before
+// any window the tick kept opens over it, as both programs' window tests check it through their
+// own main window. A pressure batch whose first step's save meets an error (the spreadsheet's
+// name taken by a folder) keeps its message past the step change; a click on Stop or Alt+F12
+// given during that tick acts first.
+//
+// The road class (a rig) provides: prompt_, Main() (the program's main window, shown and
+// active), ChoosePressure(psi), UsePressureBatch() (chosen as the operator chooses it, then
+// Start pressed) and RunUntilDone(done, seconds) (lets the program run until done() holds
+// between two ticks or the seconds have passed), the event loop's calls after each tick run.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <utility>
+
+#include "core/data_services.h"
+#include "core/main_window.h"
+#include "sequencer/sequencer_globals.h"
+#include "tests/support/end_of_test_windows.h"
+#include "tests/support/window_input.h"
+#include "ui/frmMain.h"
+
+namespace InputDuringATick {
+
+struct Given {
+    const char* name;
+    std::function<void(frmMain&)> give;  // what the operator gives, on the window system's queue
+    std::function<bool()> acted;         // it has reached what it was given to
+};
+inline void PrintTo(const Given& g, std::ostream* os) { *os << g.name; }
+inline std::string GivenName(const testing::TestParamInfo<Given>& info) { return info.param.name; }
+
+inline const Given kGiven[] = {
+    {"StopClicked", [](frmMain& w) { WindowInput::Click(*w.Widget(MainCtl::SonicClickStopTestBtn)); },
+     [] { return gbStopRequest; }},
+    // The diagnostic readouts' key.
+    {"AltF12Pressed", [](frmMain& w) { WindowInput::Key(w, Qt::Key_F12, Qt::AltModifier); },
+     [] { return gbDiagDisplay; }},
+};
+
+template <class Road>
+class KeptWindowTest : public Road, public testing::WithParamInterface<Given> {
+  protected:
+    void TearDown() override {
+        if (program_) SetTestDataServices(program_);
+        Road::TearDown();
+    }
+
+    void CheckItReachesItsWidgetBeforeTheKeptWindowOpens() {
+        const Given& given = this->GetParam();
+        ASSERT_FALSE(given.acted());
+        SysParams[kSp_PDFdataWrite] = 0.0;
+        this->ChoosePressure(30);
+        EndOfTest::UseBatch(0, "50");
+        this->prompt_.AllowModeless("frmResistWaitForTemp");
+        this->prompt_.AllowModeless("frmTerminateTest");
+        this->UsePressureBatch();
+        if (this->HasFatalFailure()) return;
+        this->RunUntilDone([] { return gTestState != -2; }, 60);
+        ASSERT_NE(gTestState, -2) << "the batch never started";
+        ASSERT_TRUE(gbPressBatch);
+        ASSERT_TRUE(QDir().mkpath(gsDataFolder + gsDataFileName + ".xls"));
+
+        // The operator gives it as the first step is saved, inside the tick that then changes
+        // step.
+        program_ = &testDataSvc();
+        bool givenYet = false;
+        EndOfTest::WatchedSaves watched(*program_, [this, &given, &givenYet] {
+            if (!std::exchange(givenYet, true)) given.give(this->Main());
+        });
+        SetTestDataServices(&watched);
+        std::optional<bool> actedAtTheKeptWindow;
+        this->prompt_.ExpectMsgBox(EndOfTest::kSpreadsheet);
+        this->prompt_.onPrompt = [&given, &actedAtTheKeptWindow](const SeenPrompt& p) {
+            if (p.text.contains(EndOfTest::kSpreadsheet) && !actedAtTheKeptWindow)
+                actedAtTheKeptWindow = given.acted();
+        };
+        this->RunUntilDone([&actedAtTheKeptWindow] { return actedAtTheKeptWindow.has_value(); }, 5 * 3600);
+        SetTestDataServices(std::exchange(program_, nullptr));
+        ASSERT_TRUE(givenYet) << "the first step was never saved";
+        ASSERT_TRUE(actedAtTheKeptWindow) << "the kept window never showed";
+        EXPECT_TRUE(*actedAtTheKeptWindow)
+            << "the kept window opened before what the operator gave reached it";
+    }
+
+  private:
+    TestDataServices* program_ = nullptr;
+};
+
+}  // namespace InputDuringATick
