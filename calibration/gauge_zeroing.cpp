@@ -14,6 +14,7 @@
 #include "platform/global_state.h"
 #include "platform/prompt.h"
 #include "platform/vb_format.h"
+#include "platform/windows_after_tick.h"
 #include "sequencer/sequencer_globals.h"
 
 namespace modTcCal {
@@ -43,7 +44,7 @@ void Ending() {
     if (ReadyStateEntry()) ReadyStateEntry()();
 }
 
-// The corrections of a finished pass; true when it ends the zeroing.
+// The corrections of a finished pass; true when the gauge reads zero: the passes are over.
 bool Result() {
     GaugeWork& w = gGaugeWork;
     const float samples = float(w.phase / 2);
@@ -66,16 +67,25 @@ bool Result() {
         w.lowSum = w.highSum = 0;
         return false;
     }
-    if (SysParamNum(kSp_LDTpts) == 0 &&
-        MsgBox(QStringLiteral("Do you want to perform the non-linear gauge calibration now?"), Vb::vbYesNo,
-               QStringLiteral("Missing Non-linear Gauge Calibration")) == Vb::vbYes) {
-        gCalibState = 5;
-        prompt().ShowForm(QStringLiteral("frmNonLinLVDTCal"), {});
-    }
     return true;
 }
 
-// One settled reading's phase work; true when the zeroing has ended.
+// Done without a nonlinear table, the operator may build one now. Its window opens once the
+// tick has returned, so the ticks go on under it and show it the live reading; its closing
+// ends the zeroing (GaugeTableClosed). True when the table is to open.
+bool TableOffered() {
+    if (SysParamNum(kSp_LDTpts) != 0 ||
+        MsgBox(QStringLiteral("Do you want to perform the non-linear gauge calibration now?"), Vb::vbYesNo,
+               QStringLiteral("Missing Non-linear Gauge Calibration")) != Vb::vbYes)
+        return false;
+    gCalibState = 5;
+    gGaugeWork.tableOpen = true;
+    ShowFormAfterTick(QStringLiteral("frmNonLinLVDTCal"), {});
+    return true;
+}
+
+// One settled reading's phase work; true when the passes are over (the zeroing ended or its table
+// to open).
 bool PhaseStep() {
     GaugeWork& w = gGaugeWork;
     for (;;) {
@@ -96,7 +106,7 @@ bool PhaseStep() {
         if (!lowPhase) Command(1);
         if (w.phase == kGaugeLastPhase) {
             if (Result()) {
-                Ending();
+                if (!TableOffered()) Ending();
                 return true;
             }
             return false;
@@ -197,11 +207,18 @@ bool GaugeNullDone(float avgLow, float avgHigh) {
 }
 
 void GaugeNullWaitCancel() {
+    gGaugeWork.tableOpen = false;
     gbCalib = false;
     modDasCalls::StopADReads();
     gCalibState = 10;
     frmMainSvc().SetStatusText(1, QString());
     if (ReadyStateEntry()) ReadyStateEntry()();
+}
+
+void GaugeTableClosed() {
+    if (!gGaugeWork.tableOpen) return;
+    gGaugeWork.tableOpen = false;
+    Ending();
 }
 
 void AnswerGaugeWarmup(bool startNow) {

@@ -7,6 +7,8 @@
 // frmGaugeNullStart (the warm-up countdown) and frmGaugeNullWait (progress, Cancel).
 // The warm-up is the zeroing's first state: its window shows modeless, the ticks count it
 // down on the program's clock, and the operator's Start Now or Cancel is taken by the next tick.
+// A zeroing done without a nonlinear table may offer one: the table is its last state, opened
+// once the tick has returned, the ticks showing it the live reading until it closes.
 #include <QString>
 #include <QtGlobal>
 #include <functional>
@@ -25,6 +27,7 @@ struct GaugeWork {
     short retries = 0;   // unsettled ticks in a row
     float lowSum = 0;
     float highSum = 0;
+    bool tableOpen = false;  // the nonlinear table offered at its end is open: its closing ends it
 };
 extern GaugeWork gGaugeWork;
 
@@ -45,6 +48,9 @@ bool GaugeNullDone(float avgLow, float avgHigh);
 QString GaugeScalesText(const QString& format);
 // Cancel on the progress window: the zeroing ends in the ready state.
 void GaugeNullWaitCancel();
+// The nonlinear gauge table has closed, however it closed: a zeroing that opened it ends in
+// the ready state.
+void GaugeTableClosed();
 
 // The ready state is the start-up's (above this layer); the program installs it.
 void SetReadyStateEntry(std::function<void()> enter);

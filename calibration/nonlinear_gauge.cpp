@@ -102,3 +102,10 @@ void NonlinearGaugeTable::btnEnd_Click() {
     c_.closed = true;
     Changed();
 }
+
+void NonlinearGaugeTable::Abandon() {
+    if (c_.closed) return;
+    modDasCalls::StopADReads();
+    c_.closed = true;
+    Changed();
+}

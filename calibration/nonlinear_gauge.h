@@ -35,6 +35,9 @@ class NonlinearGaugeTable {
     void ShowReading();
     void cmdBtnNext_Click(const QString& entry);
     void btnEnd_Click();
+    // The close box: the table closes without storing the points taken; the acquisition stops
+    // as at Finish.
+    void Abandon();
 
   private:
     void Changed();

@@ -1,5 +1,6 @@
 #include "calibration/forms/gauge_forms.h"
 
+#include <QCloseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -226,9 +227,17 @@ void frmNonLinLVDTCal::Refresh() {
     if (c.closed) accept();
 }
 
+void frmNonLinLVDTCal::closeEvent(QCloseEvent* event) {
+    logic_.Abandon();
+    QDialog::closeEvent(event);
+}
+
 QVariant frmNonLinLVDTCal::Run(QWidget* parent, const QVariantMap&) {
-    frmNonLinLVDTCal form(parent);
-    form.exec();
+    {
+        frmNonLinLVDTCal form(parent);
+        form.exec();
+    }
+    modTcCal::GaugeTableClosed();
     return QVariant();
 }
 

@@ -57,7 +57,8 @@ class frmGaugeNullWait : public QDialog {
     bool mbLabelOn = true;
 };
 
-// "Gauge Nonlinear Calibration" over NonlinearGaugeTable.
+// "Gauge Nonlinear Calibration" over NonlinearGaugeTable, modal. Its closing is told to the
+// gauge zeroing (modTcCal::GaugeTableClosed), which may have opened it.
 class frmNonLinLVDTCal : public QDialog {
     Q_OBJECT
   public:
@@ -73,7 +74,8 @@ class frmNonLinLVDTCal : public QDialog {
 
   protected:
     void showEvent(QShowEvent* event) override;
-    void reject() override {}  // Finish only
+    void closeEvent(QCloseEvent* event) override;  // the close box leaves without storing
+    void reject() override {}                      // Esc does not drop the points taken
 
   private:
     void Refresh();

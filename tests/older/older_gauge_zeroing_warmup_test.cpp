@@ -1,9 +1,14 @@
 // The older program's gauge zeroing warm-up with its real windows, its ticks raised by the
 // module's buffers: Start Now, Cancel and the close box given through the window system act
-// at the next tick, and a cancelled zeroing never commands the regulator.
+// at the next tick, and a cancelled zeroing never commands the regulator; the nonlinear table
+// offered at its end opens after the tick and its closing ends the zeroing.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 #include <cmath>
 #include <functional>
 #include <utility>
@@ -110,6 +115,64 @@ TEST_F(OlderGaugeZeroingWarmup, TheOperatorsAnswerActsAtTheNextTick) {
         }
         EXPECT_EQ(Showing<frmGaugeNullStart>(), nullptr);
     }
+}
+
+// Yes to the missing table's offer: the table opens after the tick, the ticks go on under it
+// with its reading live as a reference sample goes in, and its close box ends the zeroing in the
+// ready state with the acquisition running.
+TEST_F(OlderGaugeZeroingWarmup, TheOfferedTableTakesTheLiveReadingAndItsCloseBoxEndsTheZeroing) {
+    SysParams[kSp_LDTpts] = 0;
+    gbCalib = true;
+    gCalibState = 3;
+    modTcCal::GaugeCalib(true);
+    modDasCalls::StartADReads();
+    Run(3);
+    WindowInput::Click(*Showing<frmGaugeNullStart>()->SonicClickStartNowBtn);
+    WindowInput::Deliver();
+    // The operator: Yes to the offer, then at the table a reference sample in, some seconds,
+    // and the close box. A window still open after a generous wait is closed, which only ends
+    // a hang: the test fails.
+    QString offer;
+    QStringList readings;
+    int readyWhileOpen = -1;
+    auto* theOperator = new QTimer(&mainWindow_);
+    theOperator->start(10);
+    QObject::connect(theOperator, &QTimer::timeout, [&, theOperator] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modal); box && box->isVisible() && offer.isEmpty()) {
+            offer = box->windowTitle();
+            WindowInput::Click(*box->button(QMessageBox::Yes));
+            return;
+        }
+        auto* table = qobject_cast<frmNonLinLVDTCal*>(modal);
+        if (!table || !table->isVisible()) return;
+        theOperator->stop();
+        theOperator->deleteLater();
+        readings << table->txtGaugeReading->text();
+        Sim::SampleSpec reference;
+        reference.thickness = 0.05;
+        reference.resistance = 0;
+        Sim::TheInstrument().SetSample(reference);
+        RunUntil([] { return false; }, 20);
+        readings << table->txtGaugeReading->text();
+        readyWhileOpen = readyStates_;
+        WindowInput::CloseBox(*table);
+        QTimer::singleShot(60000, table, [table] {
+            ADD_FAILURE() << "the table took no close";
+            table->done(QDialog::Rejected);
+        });
+    });
+    for (int s = 0; s < 300 && readyStates_ == 0; ++s) Run(10);
+    EXPECT_EQ(offer, "Missing Non-linear Gauge Calibration");
+    ASSERT_EQ(readings.size(), 2) << "the table opened";
+    EXPECT_EQ(readyWhileOpen, 0) << "the zeroing waits for the table";
+    EXPECT_GT(readings[1].toDouble() - readings[0].toDouble(), 0.03)
+        << "the reading is live under the table: " << readings.join(" then ").toStdString();
+    EXPECT_EQ(readyStates_, 1);
+    EXPECT_EQ(gCalibState, 10);
+    EXPECT_TRUE(TheDtControls().AD.Running());
+    EXPECT_EQ(SysParamNum(kSp_LDTpts), 0) << "nothing stored";
+    EXPECT_EQ(Showing<frmNonLinLVDTCal>(), nullptr);
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
-// The gauge zeroing's warm-up on the simulated instrument with the program's own windows,
-// owned by the main window that start-up leaves disabled while it zeroes: the operator's
-// clicks, keys and close box come through the window system between the ticks.
+// The gauge zeroing's warm-up and the nonlinear table it may offer at its end, on the simulated
+// instrument with the program's own windows, owned by the main window that start-up leaves
+// disabled while it zeroes: the operator's clicks, keys and close box come through the window
+// system between the ticks.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -187,6 +189,73 @@ TEST_F(GaugeZeroingWarmup, AQuestionAskedInAZeroingTickTakesTheOperatorsClick) {
     EXPECT_EQ(boxTitle_, "Gauge Zeroing Error");
     EXPECT_EQ(readyStates_, 1);
     EXPECT_EQ(gCalibState, 10);
+}
+
+// Yes to the missing table's offer: the table opens once the tick has returned, the ticks go on
+// under it with its gauge reading live as the operator puts a reference sample in, and its
+// closing, however it closes, ends the zeroing in the ready state with the acquisition running.
+TEST_F(GaugeZeroingWarmup, TheOfferedTableTakesTheLiveReadingAndItsClosingEndsTheZeroing) {
+    struct Close {
+        const char* what;
+        std::function<void(frmNonLinLVDTCal&)> give;
+    } const closes[] = {
+        {"Finish with too few points",
+         [this](frmNonLinLVDTCal& f) {
+             ClickInNextMessageBox(QMessageBox::Ok);
+             WindowInput::Click(*f.btnEnd);
+         }},
+        {"the close box", [](frmNonLinLVDTCal& f) { WindowInput::CloseBox(f); }},
+    };
+    for (const Close& c : closes) {
+        SCOPED_TRACE(c.what);
+        Sim::SampleSpec contact;
+        contact.thickness = 0;
+        contact.resistance = 0;
+        Sim::TheInstrument().SetSample(contact);
+        SysParams[kSp_LDTpts] = 0;
+        readyStates_ = 0;
+        BeginZeroing();
+        WindowInput::Click(*Showing<frmGaugeNullStart>()->SonicClickStartNowBtn);
+        WindowInput::Deliver();
+        ClickInNextMessageBox(QMessageBox::Yes);
+        // The operator at the table: a reference sample in, a few seconds, then the close.
+        QStringList readings;
+        QString offer;
+        int readyWhileOpen = -1;
+        auto* operatorAtTable = new QTimer(&mainWindow_);
+        operatorAtTable->start(10);
+        QObject::connect(operatorAtTable, &QTimer::timeout, [&, operatorAtTable] {
+            auto* table = qobject_cast<frmNonLinLVDTCal*>(QApplication::activeModalWidget());
+            if (!table || !table->isVisible()) return;
+            operatorAtTable->stop();
+            operatorAtTable->deleteLater();
+            offer = boxTitle_;
+            readings << table->txtGaugeReading->text();
+            Sim::SampleSpec reference = contact;
+            reference.thickness = 0.05;
+            Sim::TheInstrument().SetSample(reference);
+            for (int s = 0; s < 5; ++s) Tick();
+            readings << table->txtGaugeReading->text();
+            readyWhileOpen = readyStates_;
+            c.give(*table);
+            QTimer::singleShot(60000, table, [table] {
+                ADD_FAILURE() << "the table took no close";
+                table->done(QDialog::Rejected);
+            });
+        });
+        TickUntil([this] { return readyStates_ > 0; }, 3000);
+        EXPECT_EQ(offer, "Missing Non-linear Gauge Calibration");
+        ASSERT_EQ(readings.size(), 2) << "the table opened";
+        EXPECT_EQ(readyWhileOpen, 0) << "the zeroing waits for the table";
+        EXPECT_NE(readings[0], readings[1]) << "the reading is live under the table";
+        EXPECT_NEAR(readings[1].toDouble(), 0.05, 0.002);
+        EXPECT_EQ(readyStates_, 1);
+        EXPECT_EQ(gCalibState, 10);
+        EXPECT_TRUE(TheAcquisitionTimer().Enabled());
+        EXPECT_EQ(SysParamNum(kSp_LDTpts), 0) << "nothing stored";
+        EXPECT_EQ(Showing<frmNonLinLVDTCal>(), nullptr);
+        EXPECT_EQ(Showing<frmGaugeNullWait>(), nullptr);
+    }
 }
 
 }  // namespace
