@@ -1,6 +1,6 @@
 // The window tests' input road: a click or key queued on the platform's input queue reaches
 // the widget only when the event loop takes user input, as a real operator's does.
-#include "support/window_input.h"
+#include "tests/support/window_input.h"
 
 #include <gtest/gtest.h>
 
