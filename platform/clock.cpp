@@ -6,9 +6,11 @@
 #include <QEventLoop>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <thread>
 
+#include "platform/system_clock.h"
 #include "platform/tick_mark.h"
 
 namespace {
@@ -21,11 +23,13 @@ double SecondsOf(const QTime& t) { return t.msecsSinceStartOfDay() / 1000.0; }
 // of half a second, a reply), and few enough wake-ups that a wait costs next to nothing.
 constexpr std::chrono::microseconds kPassTime(5000);
 
+std::atomic<SystemClockReader> gReadSystemClock{&clock_gettime};
+
 // The machine's time since it booted, a suspend included: a machine suspended during a test
 // has had its instrument heating all along, and every wait and deadline counts that time.
 qint64 BootTimeMs() {
     timespec now = {};
-    clock_gettime(CLOCK_BOOTTIME, &now);
+    gReadSystemClock.load()(CLOCK_BOOTTIME, &now);
     return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 const qint64 kBootTimeAtLoad = BootTimeMs();
@@ -51,6 +55,8 @@ void SleepInEventLoop(const Clock& clock, qint64 untilMs, int speed) {
     }
 }
 }  // namespace
+
+void SetSystemClockReader(SystemClockReader read) { gReadSystemClock.store(read ? read : &clock_gettime); }
 
 Clock& AppClock() { return *gClock; }
 void SetClock(Clock* c) { gClock = c ? c : &gRealClock; }

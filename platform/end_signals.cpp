@@ -22,8 +22,8 @@ namespace EndSignals {
 namespace {
 
 // A closed terminal sends SIGHUP twice within milliseconds (the terminal, then the shell), a
-// logout or a system shutdown SIGTERM and SIGHUP: a request within this time of the last is
-// the same request.
+// logout or a system shutdown SIGTERM and SIGHUP: a request that arrives within this time of
+// the last is the same request.
 constexpr long long kBurstMs = 500;
 constexpr const char* kAskedAgain = "The program was asked again to end";
 constexpr const char* kOutOfTime = "The program's ordered end did not finish in time";
@@ -52,20 +52,23 @@ long long NowMs() {
     return now.tv_sec * 1000LL + now.tv_nsec / 1000000 + 1;  // never 0
 }
 
+// The clock a request's arrival is read on, in its handler.
+std::atomic<BurstClock> gBurstClock{&NowMs};
+
 enum class Arrival { kFirst, kSameRequest, kRepeat };
 
 // Whether a request is the first, belongs to the burst of the last one (a held repeat stays
 // one), or is a repeat: one compare-exchange decides, so two requests on two threads at the
 // same instant are never both the first.
 Arrival Arrive(int signal) {
-    const long long now = NowMs();
+    const long long now = gBurstClock.load()();
     long long last = gLastMs.load();
     for (;;) {
         const bool same = last != 0 && now - last < kBurstMs;
         if (gLastMs.compare_exchange_weak(last, same ? std::max(last, now) : now)) break;
     }
     if (last != 0) return now - last < kBurstMs ? Arrival::kSameRequest : Arrival::kRepeat;
-    gFirstMs.store(now);
+    gFirstMs.store(NowMs());
     gFirstSignal.store(signal);
     gPhase.store(kRequested);
     return Arrival::kFirst;
@@ -121,6 +124,8 @@ void StartTheTimeLimits() {
 }
 
 }  // namespace
+
+void SetBurstClock(BurstClock clock) { gBurstClock.store(clock ? clock : &NowMs); }
 
 void Watch(std::function<void(int signal)> orderedEnd, TimeLimits limits) {
     StopWatching();

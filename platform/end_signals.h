@@ -5,9 +5,9 @@
 // session or the terminal went away), SIGINT (Ctrl+C) and the rest that platform/signals.h
 // lists (SIGUSR1, SIGALRM, SIGPWR, SIGXCPU, the real-time signals, ...). Nothing but a pipe
 // write happens in the signal handler for the first request. On the main thread's event loop
-// it puts the heater in its safe state, then runs the ordered end. Requests of any kind within
-// half a second of the last (a closed terminal sends SIGHUP twice, a logout SIGTERM and
-// SIGHUP) are the same request; whether one is the first or a repeat is decided in one atomic
+// it puts the heater in its safe state, then runs the ordered end. Requests of any kind that
+// arrive within half a second of the last (a closed terminal sends SIGHUP twice, a logout
+// SIGTERM and SIGHUP) are the same request; whether one is the first or a repeat is decided in one atomic
 // step, whichever threads they reach. A repeat ends the program at once, inside its handler,
 // through the crash's safe state (platform/crash_signals.h), then by its own default action:
 // so too when the ordered end's own safe state hangs. The ordered end has time limits, counted
@@ -31,6 +31,13 @@ struct TimeLimits {
 void Watch(std::function<void(int signal)> orderedEnd, TimeLimits limits = {});
 // Restores the handlers the program started with and forgets what arrived.
 void StopWatching();
+
+// The clock on which a request's arrival is read, in its signal handler (monotonic
+// milliseconds, never 0; async-signal-safe): the burst counts between the moments requests
+// arrive, however late the event loop handles them. CLOCK_MONOTONIC unless a test sets one of
+// its own (nullptr: the real one again). The time limits always count on CLOCK_MONOTONIC.
+using BurstClock = long long (*)();
+void SetBurstClock(BurstClock clock);
 
 // Handles a first request that arrived: the safe state, then the ordered end. The event loop
 // calls it; tests call it themselves.

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <utility>
 
 #include "core/globals.h"
 #include "instrument/daq/das_calls.h"
@@ -55,6 +56,7 @@ std::mutex gThreadMutex;
 std::condition_variable gWake;
 bool gStopping = false;
 std::thread gThread;
+LookWait gLookWait;  // empty: the wall's time, ended early by Stop
 
 void Watch() {
     // This thread runs in the program's process: a stack overflow here must still find the
@@ -62,12 +64,14 @@ void Watch() {
     const CrashSignals::ThreadStack crashStack;
     // Named, so that a look at the process (ps -L, /proc/<pid>/task) finds it running.
     pthread_setname_np(pthread_self(), "heater-watch");
+    constexpr std::chrono::milliseconds kInterval(kLookIntervalMs);
     std::unique_lock lock(gThreadMutex);
     while (!gStopping) {
         lock.unlock();
         Look();
+        if (gLookWait) gLookWait(kInterval);
         lock.lock();
-        gWake.wait_for(lock, std::chrono::milliseconds(kLookIntervalMs), [] { return gStopping; });
+        if (!gLookWait) gWake.wait_for(lock, kInterval, [] { return gStopping; });
     }
 }
 
@@ -127,6 +131,11 @@ void Start() {
     // reads are gone.
     static const bool endsAtExit = std::atexit(&Stop) == 0;
     (void)endsAtExit;
+}
+
+void SetLookWait(LookWait wait) {
+    std::lock_guard lock(gThreadMutex);
+    gLookWait = std::move(wait);
 }
 
 void Stop() {

@@ -9,7 +9,9 @@
 // safe values whatever is asked. The next tick to return ends the hold: the normal safe state
 // written, the running test or calibration step ended and the operator told once, from
 // outside the tick, while the readings and the ready state's checks go on under the message.
+#include <chrono>
 #include <cstdint>
+#include <functional>
 
 #include "platform/moment.h"
 
@@ -37,6 +39,10 @@ bool Look();
 // exits). Starting it again while it runs changes nothing.
 void Start();
 void Stop();
+// The thread's wait between two looks, given the interval: the wall's time, ended early by
+// Stop, unless a test gives a wait of its own (set before Start; empty: the wall's again).
+using LookWait = std::function<void(std::chrono::milliseconds interval)>;
+void SetLookWait(LookWait wait);
 
 // ---- For the board layers ----------------------------------------------------------------
 // Each program's layer tells what its heater outputs hold: driven from the moment a write

@@ -348,10 +348,12 @@ TEST_F(UpdateInstallTest, TheUnpackedSetupProgramRuns) {
     ASSERT_TRUE(modLiveUpdate::InstallArchive());
     EndRecorder ends;
     EXPECT_THROW(modLiveUpdate::StartInstaller(), ProgramEnded);
-    // The script runs on its own, detached from the test.
+    // The script runs on its own, detached from the test: its file exists from the moment the
+    // shell creates it, before the line is written, so the wait is for the line (the deadline
+    // only ends a hang).
     QElapsedTimer waited;
     waited.start();
-    while (!QFileInfo::exists(folder + "/ran.txt") && waited.elapsed() < 20000) QThread::msleep(20);
+    while (ReadBytes(folder + "/ran.txt") != "ran\n" && waited.elapsed() < 120000) QThread::msleep(20);
     EXPECT_EQ(ReadBytes(folder + "/ran.txt"), "ran\n");
 }
 

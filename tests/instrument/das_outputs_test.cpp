@@ -9,6 +9,7 @@
 #include "instrument/daq/mcc/cbw_counts.h"
 #include "tests/instrument/boards_passed_on.h"
 #include "tests/instrument/das_boards.h"
+#include "tests/support/held_ticks.h"
 
 using namespace modDasCalls;
 
@@ -401,16 +402,25 @@ namespace {
 class HeaterWritesRecorded final : public BoardsPassedOn {
   public:
     QStringList writes;
+    HeldTicks::WatchsFirstWrite* watchsFirstWrite = nullptr;  // held there, when given
 
     int AOut(int b, int chan, int range, unsigned short counts) override {
+        if (watchsFirstWrite) watchsFirstWrite->AtWrite();
         if (chan == 0) writes << QStringLiteral("drive %1").arg(counts);
         return BoardsPassedOn::AOut(b, chan, range, counts);
     }
     int DBitOut(int b, int p, int n, unsigned short v) override {
+        if (watchsFirstWrite) watchsFirstWrite->AtWrite();
         if (n == 3 || n == 4 || n == 6 || n == 7) writes << QStringLiteral("line %1 %2").arg(n).arg(v);
         return BoardsPassedOn::DBitOut(b, p, n, v);
     }
 };
+
+// A write the board took that keeps the heater off.
+bool SafeWrite(const QString& write) {
+    const QString zero = QString::number(CbwCounts::ToCounts(CbwCounts::Span(BIP10VOLTS), 0.0));
+    return write == "drive " + zero || write == "line 7 1" || (write.endsWith(" 0") && write != "line 7 0");
+}
 
 // The heater driven as a test drives it: the power stage on in its order, the heater enable,
 // 4 V of drive.
@@ -475,15 +485,35 @@ TEST_P(DasBoards, WhileTheWatchHoldsTheHeaterNoWriteDrivesIt) {
     DriveTheHeater();
     clock().Advance(8000);
     ASSERT_TRUE(HeaterWatch::Look());
-    const QString zero = QString::number(CbwCounts::ToCounts(CbwCounts::Span(BIP10VOLTS), 0.0));
     for (const auto& [name, write] : writes) {
         SCOPED_TRACE(name);
         HeaterWritesRecorded recorded;
         write();
         EXPECT_TRUE(HeaterOff());
         // Not even for a moment: each write the board took was a safe one.
-        for (const QString& w : recorded.writes)
-            EXPECT_TRUE(w == "drive " + zero || w == "line 7 1" || (w.endsWith(" 0") && w != "line 7 0"))
-                << w.toStdString();
+        for (const QString& w : recorded.writes) EXPECT_TRUE(SafeWrite(w)) << w.toStdString();
     }
+}
+
+// The gate holds from the watch's first write, not only once its writes are done: what a test
+// asks while the watch is still making them drives nothing either.
+TEST_P(DasBoards, TheGateHoldsFromTheWatchsFirstWrite) {
+    StartBoards();
+    DriveTheHeater();
+    clock().Advance(8000);
+    HeldTicks::WatchsFirstWrite first;
+    HeaterWritesRecorded recorded;
+    recorded.watchsFirstWrite = &first;
+    QStringList asked;
+    EXPECT_TRUE(first.LookWhile([&recorded, &asked] {
+        const qsizetype before = recorded.writes.size();
+        SetDoutLine(3, true);
+        SetDoutLine(6, false);
+        SetDoutLine(6, true);
+        WriteAnalogLine(0, 6.0f);
+        asked = recorded.writes.mid(before);
+    }));
+    EXPECT_TRUE(asked.contains("line 6 0")) << "the test's writes did not reach the board";
+    for (const QString& w : asked) EXPECT_TRUE(SafeWrite(w)) << w.toStdString();
+    EXPECT_TRUE(HeaterOff());
 }

@@ -20,6 +20,9 @@ class FastClock : public Clock {
         return QDateTime(QDate(2026, 1, 5), QTime(9, 0)).addMSecs(MonotonicMs());
     }
     qint64 MonotonicMs() const override { return timer_.elapsed() * 3; }
+    // The wall itself: as on the sped-up clock, a device's wait lasts at least its floor of real
+    // time, so the simulated devices' threads answer in time on a busy machine too.
+    qint64 WallMs() const override { return timer_.elapsed(); }
     void DoEvents() override {
         QCoreApplication::processEvents();
         std::this_thread::sleep_for(std::chrono::microseconds(200));

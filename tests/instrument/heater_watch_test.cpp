@@ -13,8 +13,12 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <mutex>
+#include <optional>
 #include <thread>
+#include <vector>
 
+#include "instrument/daq/das_calls.h"
 #include "platform/clock.h"
 #include "platform/tick_mark.h"
 #include "platform/windows_after_tick.h"
@@ -92,6 +96,35 @@ TEST_F(HeaterWatchThread, LooksAgainOnceStartedAgain) {
     EXPECT_TRUE(WaitFor(&HeaterWatch::Holding));
 }
 
+// The thread looks four times a second of the wall, as the README tells the operator: each of
+// its waits is a quarter second, so the heater is safe within a quarter second past the limit.
+// Here the wall moves on by each wait the thread makes, and by nothing else.
+TEST_F(HeaterWatchThread, LooksEveryQuarterSecondOfTheWall) {
+    EXPECT_EQ(HeaterWatch::kLookIntervalMs, 250);
+    std::mutex mutex;
+    std::vector<int64_t> waits;
+    std::optional<int64_t> heldAtMs;
+    HeaterWatch::SetLookWait([this, &mutex, &waits, &heldAtMs](std::chrono::milliseconds interval) {
+        {
+            const std::lock_guard lock(mutex);
+            if (HeaterWatch::Holding() && !heldAtMs) heldAtMs = wallMs_.load();
+            if (heldAtMs) return std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            waits.push_back(interval.count());
+        }
+        wallMs_ += interval.count();
+    });
+    HeaterWatch::NoteHeaterDriven(true);
+    HeaterWatch::Start();
+    EXPECT_TRUE(WaitFor(&HeaterWatch::Holding)) << "the watch did not look";
+    HeaterWatch::Stop();
+    HeaterWatch::SetLookWait(nullptr);
+    const std::lock_guard lock(mutex);
+    ASSERT_TRUE(heldAtMs);
+    EXPECT_EQ(*heldAtMs, HeaterWatch::kLimitMs) << "not at the first look past the limit";
+    EXPECT_EQ(waits.size(), size_t(HeaterWatch::kLimitMs / 250));
+    for (const int64_t w : waits) EXPECT_EQ(w, HeaterWatch::kLookIntervalMs);
+}
+
 class HeaterWatchLook : public testing::Test {
   protected:
     VirtualClock clock_;
@@ -162,6 +195,27 @@ TEST_F(HeaterWatchLook, TheHoldEndsAsTheHeldTickEndsAndTheMessageWaitsOutsideIt)
         EXPECT_FALSE(HeaterWatch::Holding());
         RunPostedCalls();
         EXPECT_TRUE(prompt.Seen().empty()) << "told inside the tick";
+    }
+    prompt.ExpectMsgBox("with the heater on: the heater was switched off after 8 seconds.", Vb::vbOK,
+                        Vb::vbExclamation, QStringLiteral("Heater Watch Abort"));
+    RunPostedCalls();
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
+// A board failure told in the same tick takes nothing from the watch: its message is told too,
+// once the tick has returned.
+TEST_F(HeaterWatchLook, IsToldEvenWhenABoardFailureWasToldInTheSameTick) {
+    const TempDataRoot data;
+    ScriptedPrompt prompt;
+    HeaterWatch::NoteHeaterDriven(true);
+    {
+        const TickMark held;
+        const modDasCalls::BoardCall call;
+        clock_.Advance(8000);
+        ASSERT_TRUE(HeaterWatch::Look());
+        prompt.ExpectMsgBox("A board failure");
+        modDasCalls::ReportBoardFault(QStringLiteral("A board failure"));
+        HeaterWatch::AtTickEnd();
     }
     prompt.ExpectMsgBox("with the heater on: the heater was switched off after 8 seconds.", Vb::vbOK,
                         Vb::vbExclamation, QStringLiteral("Heater Watch Abort"));

@@ -16,6 +16,7 @@
 
 #include "calibration/calibration_steps.h"
 #include "core/calibration_services.h"
+#include "older/das_calls_older.h"
 #include "sim/dt_module.h"
 #include "tests/older/older_heater_step_rig.h"
 #include "tests/older/older_test_rig.h"
@@ -129,6 +130,64 @@ TEST_P(OlderHeldWrite, TheHeaterIsSafeWithinTheWatchsTimeAndTheTestEndsToldOnce)
 }
 
 INSTANTIATE_TEST_SUITE_P(Held, OlderHeldWrite, testing::ValuesIn(kHeldWrites),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A write that switches the heater on, held in the module past the watch's limit: the heater
+// counts as driven from the moment the write is asked, so it is safe at the look at which the
+// limit has passed since the switch-on, while the write is still held; whatever lands after
+// drives nothing, and the test ends told once. The port as Start switches the stage's first relay
+// on (the drive at 0 V), the drive as the power loop first drives the stage.
+struct HeldSwitchOn {
+    const char* name;
+    Dt::Faults::During Dt::Faults::*during;
+    int channel;
+    bool (*switchesOn)();  // asked inside the write, before the module has it
+};
+void PrintTo(const HeldSwitchOn& w, std::ostream* os) { *os << w.name; }
+
+const HeldSwitchOn kHeldSwitchOns[] = {
+    {"ThePortsHeaterBits", &Dt::Faults::duringDigitalOut, -1,
+     [] { return (gDoutCache[0] || gDoutCache[1] || gDoutCache[3]) && !modDasCalls::HeaterDriven(); }},
+    // A drive written is one that changes: with the stage on and nothing driven, it drives.
+    {"TheHeaterDrive", &Dt::Faults::duringAnalogOut, 0,
+     [] { return Sim::TheInstrument().Now().stageOn && !modDasCalls::HeaterDriven(); }},
+};
+
+class OlderHeldSwitchOn : public OlderHeaterWatch, public testing::WithParamInterface<HeldSwitchOn> {};
+
+TEST_P(OlderHeldSwitchOn, TheHeaterIsSafeAtTheWatchsLimitFromTheSwitchOnAndTheTestEndsToldOnce) {
+    const HeldSwitchOn& c = GetParam();
+    bool held = false;
+    int tookAtS = 0;  // seconds after the switch-on
+    size_t portsAfterHold = 0;
+    std::function<void()> holdTheSwitchOn;
+    holdTheSwitchOn = [&] {
+        if (!c.switchesOn()) {
+            Dt::TheFaults().*c.during = {holdTheSwitchOn, c.channel};
+            return;
+        }
+        held = true;
+        Sim::TheSimulatedDtModule().KeepPortWrites();
+        for (int s = 1; s <= 10; ++s) {
+            instrument_.clock.Advance(1000);
+            if (WatchLooks() && tookAtS == 0) tookAtS = s;
+        }
+        portsAfterHold = WritesSoFar();
+    };
+    Dt::TheFaults().*c.during = {holdTheSwitchOn, c.channel};
+    PressStart();
+    ExpectTheMessage(prompt_);
+    RunUntil([this, &held] { return held && prompt_.AllAnswered(); }, 600);
+    ASSERT_TRUE(held) << "no switch-on was asked";
+    EXPECT_EQ(tookAtS, HeaterWatch::kLimitMs / 1000) << "not safe at the watch's limit from the switch-on";
+    // The held write lands late, as it was asked; nothing after it switches a heater line on.
+    ExpectNoHeaterDrivenFrom(portsAfterHold + (c.during == &Dt::Faults::duringDigitalOut ? 1 : 0));
+    EXPECT_TRUE(Safe(LookNow(instrument_.clock)));
+    ExpectToldOnce(prompt_, 10, "Test has been aborted!");
+    EXPECT_EQ(gTestState, -2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Held, OlderHeldSwitchOn, testing::ValuesIn(kHeldSwitchOns),
                          [](const auto& info) { return std::string(info.param.name); });
 
 class OlderHeldProgram : public OlderHeaterWatch, public testing::WithParamInterface<Hold> {};

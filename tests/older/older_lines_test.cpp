@@ -14,6 +14,7 @@
 #include "sequencer/sequencer_globals.h"
 #include "sequencer/termination.h"
 #include "tests/older/older_test_env.h"
+#include "tests/support/held_ticks.h"
 
 namespace {
 
@@ -406,14 +407,17 @@ class HeaterWritesRecorded final : public DtBackend {
     HeaterWritesRecorded() : module_(DtBackendInUse()) { SetDtBackend(this); }
     ~HeaterWritesRecorded() override { SetDtBackend(module_); }
     QStringList writes;
+    HeldTicks::WatchsFirstWrite* watchsFirstWrite = nullptr;  // held there, when given
 
     QStringList BoardNames() override { return module_->BoardNames(); }
     double SampleVolts(int channel) override { return module_->SampleVolts(channel); }
     void SetAnalogOut(int channel, double volts) override {
+        if (watchsFirstWrite) watchsFirstWrite->AtWrite();
         if (channel == 0) writes << QStringLiteral("drive %1").arg(volts);
         module_->SetAnalogOut(channel, volts);
     }
     void WriteDigitalPort(unsigned value) override {
+        if (watchsFirstWrite) watchsFirstWrite->AtWrite();
         writes << QStringLiteral("port %1").arg(value);
         module_->WriteDigitalPort(value);
     }
@@ -423,6 +427,15 @@ class HeaterWritesRecorded final : public DtBackend {
   private:
     DtBackend* module_;
 };
+
+// A write the module took that keeps the heater off: the drive at 0 V (read as volts: a drive
+// below a volt is a drive), the port with the relays (bits 0 and 1) and the heaters line (3)
+// off and the complement (4) on.
+bool SafeWrite(const QString& write) {
+    if (write.startsWith("drive ")) return write.section(' ', 1).toDouble() == 0.0;
+    const int port = write.section(' ', 1).toInt();
+    return (port & (1 + 2 + 8)) == 0 && (port & 16) != 0;
+}
 
 // The heater driven as a test drives it, the status lamp on: the relays in their order, the
 // heaters line, 4 V of drive.
@@ -500,6 +513,7 @@ TEST_F(OlderLines, WhileTheWatchHoldsTheHeaterNoWriteDrivesIt) {
         {"the heaters line", [] { modDasCalls::SetDoutLine(3, true); }},
         {"the status lamp", [] { modDasCalls::SetDoutLine(2, false); }},
         {"the drive", [] { modDasCalls::WriteAnalogLine(0, 6.0f); }},
+        {"a drive below a volt", [] { modDasCalls::WriteAnalogLine(0, 0.4f); }},
         {"the outputs tried again", [] { modDasCalls::RetryRefusingOutputs(); }},
     };
     DriveTheHeater();
@@ -511,11 +525,28 @@ TEST_F(OlderLines, WhileTheWatchHoldsTheHeaterNoWriteDrivesIt) {
         write();
         EXPECT_FALSE(Sim::TheInstrument().Now().stageOn);
         EXPECT_NEAR(Sim::TheInstrument().Now().analogOut[0], 0.0, 0.001);
-        for (const QString& w : recorded.writes) {
-            const bool drive = w.startsWith("drive ");
-            const int value = w.section(' ', 1).toInt();
-            EXPECT_TRUE(drive ? value == 0 : (value & (1 + 2 + 8)) == 0 && (value & 16) != 0)
-                << w.toStdString();
-        }
+        for (const QString& w : recorded.writes) EXPECT_TRUE(SafeWrite(w)) << w.toStdString();
     }
+}
+
+// The gate holds from the watch's first write, not only once its writes are done: what a test
+// asks while the watch is still making them drives nothing either.
+TEST_F(OlderLines, TheGateHoldsFromTheWatchsFirstWrite) {
+    StartModule();
+    DriveTheHeater();
+    clock().Advance(8000);
+    HeldTicks::WatchsFirstWrite first;
+    HeaterWritesRecorded recorded;
+    recorded.watchsFirstWrite = &first;
+    QStringList asked;
+    EXPECT_TRUE(first.LookWhile([&recorded, &asked] {
+        const qsizetype before = recorded.writes.size();
+        modDasCalls::SetDoutLine(1, true);
+        modDasCalls::WriteAnalogLine(0, 0.4f);
+        asked = recorded.writes.mid(before);
+    }));
+    EXPECT_FALSE(asked.isEmpty()) << "the test's writes did not reach the module";
+    for (const QString& w : asked) EXPECT_TRUE(SafeWrite(w)) << w.toStdString();
+    EXPECT_FALSE(Sim::TheInstrument().Now().stageOn);
+    EXPECT_NEAR(Sim::TheInstrument().Now().analogOut[0], 0.0, 0.001);
 }

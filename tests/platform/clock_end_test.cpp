@@ -3,10 +3,12 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTimer>
+#include <atomic>
 #include <cmath>
 
 #include "platform/clock.h"
 #include "platform/program_end.h"
+#include "platform/system_clock.h"
 #include "tests/support/test_env.h"
 
 TEST(VirtualClock, DoEventsMovesTimeAndRunsListeners) {
@@ -97,6 +99,32 @@ TEST(ScaledClock, RunsSpeedProgramSecondsAWallSecond) {
         EXPECT_EQ(clock.Now(), QDateTime(QDate(2026, 3, 1), QTime(23, 59, 0)).addSecs(60 * speed));
         EXPECT_NEAR(clock.SecondsOfDay(), ofDay(23 * 3600 + 59 * 60 + 60.0 * speed), 1e-9);
     }
+}
+
+// The system's clocks as after a suspend of the machine ten minutes long: only the boot clock
+// has gone on through it.
+std::atomic<qint64> gSuspendedMs{0};
+int ReadAfterASuspend(clockid_t id, timespec* now) {
+    const int rc = clock_gettime(id, now);
+    if (id == CLOCK_BOOTTIME) now->tv_sec += time_t(gSuspendedMs / 1000);
+    return rc;
+}
+
+// A machine suspended during a test had its heater driven all along: the real clock, and the
+// sped-up clock's wall, count the suspend, so the heater watch and every wait count it too.
+TEST(RealClock, CountsASuspendOfTheMachine) {
+    SetSystemClockReader(&ReadAfterASuspend);
+    RealClock real;
+    ScaledClock sped(60);
+    const qint64 realBefore = real.MonotonicMs();
+    const qint64 realWallBefore = real.WallMs();
+    const qint64 spedWallBefore = sped.WallMs();
+    gSuspendedMs = 600 * 1000;
+    EXPECT_GE(real.MonotonicMs() - realBefore, 600 * 1000);
+    EXPECT_GE(real.WallMs() - realWallBefore, 600 * 1000);
+    EXPECT_GE(sped.WallMs() - spedWallBefore, 600 * 1000);
+    SetSystemClockReader(nullptr);
+    gSuspendedMs = 0;
 }
 
 // A wait on a device ends when the program's clock has counted its time; on the sped-up

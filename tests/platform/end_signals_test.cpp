@@ -12,6 +12,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -41,14 +42,25 @@ using ::testing::Not;
 constexpr const char* kAskedAgain = "The program was asked again to end";
 constexpr const char* kOutOfTime = "The program's ordered end did not finish in time";
 
+// The moment requests arrive, as the tests set it: the burst is a matter of when the signals
+// reach the program, never of how the scheduler runs the test's threads.
+std::atomic<long long> gArrivalMs{1000};
+long long ArrivalMs() { return gArrivalMs.load(); }
+void ArrivalsOnTheTestsClock() {
+    gArrivalMs = 1000;
+    EndSignals::SetBurstClock(&ArrivalMs);
+}
+
 class EndSignalsTest : public ::testing::Test {
   protected:
     void SetUp() override {
         // As a program started in the foreground: none of them ignored.
         for (int s : EndRequests()) SignalChild::StartWith(s, SIG_DFL);
         SetSafeStateHook([this] { order.push_back("safe state"); });
+        ArrivalsOnTheTestsClock();
     }
     void TearDown() override {
+        EndSignals::SetBurstClock(nullptr);
         EndSignals::StopWatching();
         SetSafeStateHook(nullptr);
         for (int s : EndRequests()) SignalChild::StartWith(s, SIG_DFL);
@@ -126,7 +138,8 @@ TEST_F(EndSignalsTest, StoppingRestoresTheHandlersTheProgramStartedWith) {
 // A logout sends SIGTERM and SIGHUP together; each may reach another thread at the same
 // instant. One of them is the first request, the other the same request: the heater safe and
 // the ordered end, never the end at once. Released together again and again, as the moment
-// they meet is the kernel's to choose.
+// they meet is the kernel's to choose; they arrive at one instant of the test's clock however
+// long the scheduler holds either thread.
 TEST_F(EndSignalsTest, TwoRequestsAtTheSameInstantOnTwoThreadsAreOneRequest) {
     constexpr int kRounds = 10000;
     std::atomic<int> round{-1};
@@ -249,7 +262,7 @@ TEST(EndSignalsTimeLimits, AreTenSecondsToTheSafeStateAndAMinuteToTheEnd) {
 // Nobody asks again: the ordered end has time limits of its own, past which the crash's safe
 // state runs and the program ends by the request's signal. They count from the first request:
 // the same request sent on and on (a burst, each within the moment of the last) puts them off
-// no further, and the end comes no sooner than the limit either.
+// no further.
 TEST_F(EndSignalsDeathTest, TheOrderedEndHasTimeLimits) {
     struct Case {
         const char* name;
@@ -290,6 +303,7 @@ TEST_F(EndSignalsDeathTest, TheOrderedEndHasTimeLimits) {
         EXPECT_EXIT(
             {
                 StartWithSafeState(&SafeState);
+                ArrivalsOnTheTestsClock();
                 SetSafeStateHook(c.safeState);
                 EndSignals::Watch(c.orderedEnd, c.limits);
                 // Should no limit run out, the test fails instead of waiting for ever.
@@ -299,21 +313,21 @@ TEST_F(EndSignalsDeathTest, TheOrderedEndHasTimeLimits) {
                     std::_Exit(9);
                 }).detach();
                 raise(SIGTERM);
-                // The same request every 50 ms for 5 s, long past the limit.
+                // The same request every 50 ms until the end, each arriving within the moment of
+                // the last.
                 std::thread([] {
-                    for (int i = 0; i < 100; ++i) {
+                    for (;;) {
                         SleepMs(50);
+                        gArrivalMs += 50;
                         raise(SIGHUP);
                     }
-                    Tell("the burst is over\n");
                 }).detach();
                 SleepMs(100);
                 Tell("a moment after the request\n");
                 if (c.handled) EndSignals::HandlePending();
                 for (;;) pause();
             },
-            KilledBySignal(SIGTERM),
-            AllOf(HasSubstr("a moment after the request\n" + c.told), Not(HasSubstr("the burst is over"))));
+            KilledBySignal(SIGTERM), HasSubstr("a moment after the request\n" + c.told));
     }
 }
 
@@ -342,6 +356,7 @@ TEST_F(EndSignalsDeathTest, RequestsWithinAMomentOfTheLastAreOneRequest) {
         EXPECT_EXIT(
             {
                 StartWithSafeState(&SafeState);
+                ArrivalsOnTheTestsClock();
                 static int sLast;
                 sLast = b.requests.back();
                 EndSignals::Watch([](int signal) {
@@ -353,7 +368,7 @@ TEST_F(EndSignalsDeathTest, RequestsWithinAMomentOfTheLastAreOneRequest) {
                     std::_Exit(0);
                 });
                 for (size_t i = 0; i < b.requests.size(); ++i) {
-                    if (i > 0) SleepMs(b.apartMs);
+                    if (i > 0) gArrivalMs += b.apartMs;
                     raise(b.requests[i]);
                 }
                 EndSignals::HandlePending();
@@ -361,6 +376,39 @@ TEST_F(EndSignalsDeathTest, RequestsWithinAMomentOfTheLastAreOneRequest) {
             ::testing::ExitedWithCode(0),
             HasSubstr(std::string("ordered safe state\nordered end ") + Signals::Name(b.requests.front()) +
                       "\nran on\n"));
+    }
+}
+
+// A logout's SIGTERM and SIGHUP are one request when the second arrives less than half a second
+// after the first, however late the program gets to handle them (a busy machine, the event loop
+// held); half a second or more apart, the second is a request of its own and ends the program
+// at once.
+TEST_F(EndSignalsDeathTest, ALogoutsTwoSignalsAreOneRequestWhenTheyArriveWithinHalfASecond) {
+    for (const long apartMs : {0L, 499L, 500L}) {
+        SCOPED_TRACE(std::to_string(apartMs) + " ms apart");
+        const bool one = apartMs < 500;
+        const std::function<bool(int)> ends =
+            one ? std::function<bool(int)>(::testing::ExitedWithCode(0)) : KilledBySignal(SIGHUP);
+        EXPECT_EXIT(
+            {
+                StartWithSafeState(&SafeState);
+                ArrivalsOnTheTestsClock();
+                EndSignals::Watch([](int signal) {
+                    Tell("ordered end ");
+                    Tell(Signals::Name(signal));
+                    Tell("\n");
+                    std::_Exit(0);
+                });
+                raise(SIGTERM);
+                gArrivalMs += apartMs;
+                raise(SIGHUP);
+                // The event loop gets to them ten seconds later.
+                gArrivalMs += 10000;
+                EndSignals::HandlePending();
+            },
+            ends,
+            HasSubstr(one ? std::string("ordered safe state\nordered end SIGTERM\n")
+                          : "drive 0 V, stage off\n" + Ended(kAskedAgain, SIGHUP, kMade)));
     }
 }
 

@@ -49,12 +49,12 @@ class Pty {
     void Write(const QByteArray& bytes) {
         ASSERT_EQ(::write(master_, bytes.constData(), size_t(bytes.size())), bytes.size());
     }
-    // What the port sent, once `count` bytes are there or after two seconds.
+    // What the port sent, once `count` bytes are there (after a minute: a hang).
     QByteArray Read(int count) {
         QByteArray got;
         QElapsedTimer t;
         t.start();
-        while (got.size() < count && t.elapsed() < 2000) {
+        while (got.size() < count && t.elapsed() < 60000) {
             pollfd p{master_, POLLIN, 0};
             if (::poll(&p, 1, 50) <= 0 || !(p.revents & POLLIN)) continue;
             char buf[256];
@@ -70,12 +70,12 @@ class Pty {
     QString slave_;
 };
 
-// Polls the port until `count` bytes have come in or two seconds passed.
+// Polls the port until `count` bytes have come in (a minute: a hang).
 int WaitForCount(SerialPort& port, int count) {
     QElapsedTimer t;
     t.start();
     int n = port.InBufferCount();
-    while (n < count && t.elapsed() < 2000) {
+    while (n < count && t.elapsed() < 60000) {
         ::usleep(1000);
         n = port.InBufferCount();
     }

@@ -137,6 +137,55 @@ TEST_P(HeldCallRoad, TheHeaterIsSafeWithinTheWatchsTimeAndTheTestEndsToldOnce) {
 INSTANTIATE_TEST_SUITE_P(Held, HeldCallRoad, testing::ValuesIn(kHeldCalls),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A write that switches the heater on, held in the driver past the watch's limit: the heater
+// counts as driven from the moment the write is asked, so it is safe at the look at which the
+// limit has passed since the switch-on, while the write is still held; whatever lands after
+// drives nothing, and the test ends told once. The stage's hold line as Start switches the stage
+// on (the drive at 0 V), the drive as the power loop first drives the stage.
+const HeldCall kHeldSwitchOns[] = {
+    {"TheStagesHoldLine", CbwCall::DBitOut, 4},
+    {"TheDrive", CbwCall::AOut, 0},
+};
+
+class HeldSwitchOn : public HeaterWatchRoad, public testing::WithParamInterface<HeldCall> {};
+
+TEST_P(HeldSwitchOn, TheHeaterIsSafeAtTheWatchsLimitFromTheSwitchOnAndTheTestEndsToldOnce) {
+    const HeldCall& c = GetParam();
+    static const QString zero = QString::number(CbwCounts::ToCounts(CbwCounts::Span(BIP10VOLTS), 0.0));
+    bool held = false;
+    int tookAtS = 0;  // seconds after the switch-on
+    size_t logAtHold = 0;
+    std::function<void()> holdTheSwitchOn;
+    holdTheSwitchOn = [&] {
+        // The write as asked (the log has it before the board does) and the heater before it.
+        const QString asked = CbwFaults::Log().back();
+        const bool on =
+            c.call == CbwCall::DBitOut ? asked.endsWith(" 1") : asked.section(' ', 4) != zero && StageOn();
+        if (!on || modDasCalls::HeaterDriven())
+            return CbwFaults::DuringNext(c.call, holdTheSwitchOn, c.channel);
+        held = true;
+        logAtHold = WritesSoFar();
+        for (int s = 1; s <= 10; ++s) {
+            boards_.clock.Advance(1000);
+            if (WatchLooks() && tookAtS == 0) tookAtS = s;
+        }
+    };
+    CbwFaults::DuringNext(c.call, holdTheSwitchOn, c.channel);
+    PressStart();
+    ExpectTheMessage(prompt_);
+    TickUntil([this, &held] { return held && prompt_.AllAnswered(); }, 600);
+    ASSERT_TRUE(held) << "no switch-on was asked";
+    EXPECT_EQ(tookAtS, HeaterWatch::kLimitMs / 1000) << "not safe at the watch's limit from the switch-on";
+    ExpectNoHeaterDrivenFrom(logAtHold);
+    EXPECT_FALSE(StageOn());
+    EXPECT_LT(std::fabs(HeaterDrive()), 0.001);
+    ExpectToldOnce(prompt_, 10, "Test has been aborted!");
+    EXPECT_EQ(gTestState, -2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Held, HeldSwitchOn, testing::ValuesIn(kHeldSwitchOns),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 class HeldProgram : public HeaterWatchRoad, public testing::WithParamInterface<Hold> {};
 
 TEST_P(HeldProgram, TheHeaterIsSafeWithinTheWatchsTimeTheTestEndsToldOnceAndTheReadingsGoOn) {

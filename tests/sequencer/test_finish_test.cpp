@@ -59,6 +59,29 @@ TEST_F(StartFinishTest, APressureBatchStepsThroughItsEntriesInTheHeatingState) {
     EXPECT_EQ(log.filter("SetForState23: ").size(), 2);
 }
 
+// Water inside the instrument is looked for at every finish of a run, not only the first: it
+// gets in during a batch's second step, and that step's finish, its result saved first, shows
+// it and ends the program.
+TEST_F(StartFinishTest, EveryFinishOfABatchLooksForWaterInsideTheInstrument) {
+    SysParams[kSp_MoistureSensor] = 1.0;
+    Sim::TheInstrument().SetMoistureRH(40);
+    SetBatch(0, {"30", "50", "0", "0", "0", "0"});
+    short first = 0;
+    ASSERT_TRUE(modUtils::NextBatchStep(first, true, true));
+    gBatchIndex = first;
+    RunningTest(5, 120);
+    FinishCurrentTest();
+    ASSERT_EQ(gTestState, 2) << "the batch did not go on";
+    ASSERT_TRUE(prompt_.AllAnswered());
+
+    Sim::TheInstrument().SetMoistureRH(95);
+    gTestState = 5;
+    prompt_.ExpectForm("frmMoistureDetected");
+    EXPECT_THROW(FinishCurrentTest(), ProgramEnded);
+    EXPECT_TRUE(prompt_.AllAnswered());
+    EXPECT_EQ(calls_.Count("WriteDataToFile"), 2) << "the second step's result is not saved";
+}
+
 TEST_F(StartFinishTest, ATemperatureBatchStepRestartsAtInitialiseWithItsNewTemperature) {
     gMinTestTemp = 15;
     SetBatch(1, {"30", "45", "0", "0", "0", "0"});

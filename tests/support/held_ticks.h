@@ -7,8 +7,10 @@
 
 #include <QRegularExpression>
 #include <QString>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -57,6 +59,38 @@ class WatchEverySecond {
         int madeSafe = 0;
     };
     std::shared_ptr<State> state_;
+};
+
+// One look of the watch held at its first write to the boards while the test's thread writes
+// through the program's gates: what the program asks as the watch takes the heater, before the
+// watch's writes are done. A backend that stands in for the boards' calls AtWrite at each write.
+class WatchsFirstWrite {
+  public:
+    void AtWrite() {
+        if (std::this_thread::get_id() == testThread_) return;
+        int none = 0;
+        if (!step_.compare_exchange_strong(none, 1)) return;
+        while (step_.load() != 2) std::this_thread::yield();
+    }
+    // True when the look took the heater and `meanwhile` ran while its first write was under way.
+    bool LookWhile(const std::function<void()>& meanwhile) {
+        std::atomic<bool> took{false};
+        std::atomic<bool> done{false};
+        std::thread look([&took, &done] {
+            took = HeaterWatch::Look();
+            done = true;
+        });
+        while (step_.load() == 0 && !done.load()) std::this_thread::yield();
+        const bool held = step_.load() == 1;
+        if (held) meanwhile();
+        step_ = 2;
+        look.join();
+        return held && took;
+    }
+
+  private:
+    const std::thread::id testThread_ = std::this_thread::get_id();
+    std::atomic<int> step_{0};  // 1: the look's first write waits; 2: it goes on
 };
 
 // What the instrument's outputs held at one look of the watch.

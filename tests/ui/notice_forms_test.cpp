@@ -142,7 +142,7 @@ TEST_F(NoticeForms, TheBlinkingHeadingNeverMovesTheWarnings) {
         for (bool shown : {false, true}) {
             QElapsedTimer waited;
             waited.start();
-            while (heading->isVisible() != shown && waited.elapsed() < 3000)
+            while (heading->isVisible() != shown && waited.elapsed() < 60000)
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
             ASSERT_EQ(heading->isVisible(), shown) << "the heading blinks";
             d->layout()->activate();

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # The system ends the real program while a test heats: Orvalis_MC on the simulated
 # instrument at 60 times its speed, on a virtual X display and a fresh data root, a test
-# started as an operator would, then SIGTERM (what `kill` sends), SIGHUP twice 10 ms apart (a
-# terminal window closed under the program: the terminal, then its shell), SIGTERM and
-# SIGHUP 10 ms apart (a logout or a system shutdown), or signal 32 (which the C library keeps
-# for thread cancellation and gives no handler of its own here). The program must end on its own with 0,
+# started as an operator would, then SIGTERM (what `kill` sends), SIGHUP twice (a terminal window
+# closed under the program: the terminal, then its shell), SIGTERM and SIGHUP (a logout or a
+# system shutdown), or signal 32 (which the C library keeps for thread cancellation and gives no
+# handler of its own here). The program must end on its own with 0,
 # after the first request's ordered end, without a window waiting
 # for an answer, after the ordered end: the test ended and logged, the session's end in the
 # test log, the settings file and the parameter file's backup written.
@@ -30,9 +30,10 @@ for request in "TERM" "HUP HUP" "TERM HUP" "32"; do
   start_heating_test "$work/out-${request// /-}"
   touch "$work/signal-sent"
   sleep 1
+  # One after the other, as the terminal and its shell or the session's end send them: the
+  # shell's own kill, no process started between them.
   for each in "${signals[@]}"; do
     kill -"$each" "$program_pid" || fail "the program was gone before SIG$each"
-    sleep 0.01
   done
   echo "SIG${request// /, SIG} sent while the test heats"
 

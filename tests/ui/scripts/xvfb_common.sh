@@ -22,6 +22,12 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "FAILED: $*"; echo "--- program output"; cat "$work"/out* 2>/dev/null; exit 1; }
 
+# Seconds for a wait that only ends a hang, grown with the machine's load: times the processes
+# waiting to run per core, when there are more than the cores.
+grown() {  # seconds
+  awk -v s="$1" -v cores="$(nproc)" '{ f = $1 / cores; if (f < 1) f = 1; printf "%d\n", s * f + 0.5 }' /proc/loadavg
+}
+
 start_virtual_display "$work" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
 export ORVALIS_DATA_ROOT="$work/data" ORVALIS_BUILD_DIR="$build" ORVALIS_NO_BUILD=1
@@ -41,7 +47,7 @@ start() {  # output file, then the program's arguments
 # Waits while the started program runs, answering its start-up windows; fails unless it
 # ends within the seconds given, with 0.
 wait_for_end() {  # seconds, what to call the program in a failure
-  local deadline=$((SECONDS + $1))
+  local deadline=$((SECONDS + $(grown "$1")))
   while kill -0 "$program_pid" 2>/dev/null && [ $SECONDS -lt $deadline ]; do
     answer_startup
     sleep 0.5
@@ -57,7 +63,7 @@ wait_for_end() {  # seconds, what to call the program in a failure
 # chiller), answering its start-up windows, and sets main_id to the window; fails after 120 s.
 main_window() { xdotool search --onlyvisible --name "^Brenmark Orvalis Software" 2>/dev/null | head -n1; }
 wait_for_ready_window() {
-  local deadline=$((SECONDS + 120))
+  local deadline=$((SECONDS + $(grown 120)))
   until [ -n "$(main_window)" ] && grep -qs "Set Pt.: 18" "$log"; do
     kill -0 "$program_pid" 2>/dev/null || fail "the program ended during start-up"
     [ $SECONDS -lt $deadline ] || fail "no ready state within 120 s"
@@ -72,7 +78,7 @@ wait_for_ready_window() {
 # program has the Start in its test log; fails after 60 s.
 start_test_and_wait_started() {  # main window id, data folder, data file
   start_test_on_test_tab "$@"
-  local deadline=$((SECONDS + 60))
+  local deadline=$((SECONDS + $(grown 60)))
   while [ $SECONDS -lt $deadline ]; do
     kill -0 "$program_pid" 2>/dev/null || fail "the program ended before the test started"
     answer_test_start
@@ -85,7 +91,7 @@ start_test_and_wait_started() {  # main window id, data folder, data file
 # Waits until the test log holds the pattern, answering the test's questions; fails when the
 # program ends first or after the seconds given.
 wait_for_test_log() {  # pattern, seconds, what the pattern shows
-  local deadline=$((SECONDS + $2))
+  local deadline=$((SECONDS + $(grown "$2")))
   until grep -qs "$1" "$log"; do
     kill -0 "$program_pid" 2>/dev/null || fail "the program ended while waiting for $3"
     [ $SECONDS -lt $deadline ] || fail "no $3 within $2 s"
@@ -97,7 +103,7 @@ wait_for_test_log() {  # pattern, seconds, what the pattern shows
 # Waits until the started program ends by itself, without answering anything, and sets rc
 # to its status; fails unless it ends within the seconds given.
 wait_for_exit() {  # seconds, what made it end
-  local deadline=$((SECONDS + $1))
+  local deadline=$((SECONDS + $(grown "$1")))
   while kill -0 "$program_pid" 2>/dev/null; do
     [ $SECONDS -lt $deadline ] || fail "the program did not end within $1 s of $2"
     sleep 0.2
@@ -109,7 +115,7 @@ wait_for_exit() {  # seconds, what made it end
 
 # Waits until the file holds the text; false when the started program ended first or after 60 s.
 wait_for_text() {  # file, text
-  local deadline=$((SECONDS + 60))
+  local deadline=$((SECONDS + $(grown 60)))
   until grep -qF -- "$2" "$1"; do
     kill -0 "$program_pid" 2>/dev/null || return 1
     [ $SECONDS -lt $deadline ] || return 1
