@@ -102,11 +102,6 @@ TEST_F(OlderStopAnswerNewTest, StartsWithItsConvergenceUnknown) {
     CheckANewTestStartsWithItsConvergenceUnknown();
 }
 
-struct OrderedEnd {
-    Series series;
-    bool yesKept;
-};
-
 class OlderStopAnswerOrderedEnd : public StopAnswerTest<OlderStopAnswerRoad>,
                                   public testing::WithParamInterface<OrderedEnd> {};
 
@@ -115,13 +110,7 @@ TEST_P(OlderStopAnswerOrderedEnd, KeepsTheFinishedMeasurement) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BetweenTheAveragingsEndAndTheFinish, OlderStopAnswerOrderedEnd,
-                         testing::Values(OrderedEnd{Series::Single, false}, OrderedEnd{Series::Single, true},
-                                         OrderedEnd{Series::PressureBatch, false},
-                                         OrderedEnd{Series::PressureBatch, true}),
-                         [](const auto& info) {
-                             return std::string(Name(info.param.series)) +
-                                    (info.param.yesKept ? "YesKept" : "");
-                         });
+                         testing::ValuesIn(kOrderedEnds), OrderedEndName);
 
 class OlderStopAnswerAfterAContinuousSave : public StopAnswerTest<OlderStopAnswerRoad>,
                                             public testing::WithParamInterface<int> {};
@@ -132,11 +121,6 @@ TEST_P(OlderStopAnswerAfterAContinuousSave, SavesNothingTwice) {
 
 INSTANTIATE_TEST_SUITE_P(TicksAfter, OlderStopAnswerAfterAContinuousSave, testing::Values(1, 6, 15));
 
-struct WindowCase {
-    Series series;
-    TextsChange change;
-};
-
 class OlderStopDialogWindow : public StopDialogWindowTest<OlderStopAnswerRoad>,
                               public testing::WithParamInterface<WindowCase> {};
 
@@ -144,14 +128,7 @@ TEST_P(OlderStopDialogWindow, YesPressedAcrossTicksDoesWhatWasShownOrAsksAgain) 
     CheckYesPressedAcrossTicksDoesWhatWasShownOrAsksAgain(GetParam().series, GetParam().change);
 }
 
-INSTANTIATE_TEST_SUITE_P(Moments, OlderStopDialogWindow,
-                         testing::Values(WindowCase{Series::Single, TextsChange::BeforeThePress},
-                                         WindowCase{Series::Single, TextsChange::WhileYesIsDown},
-                                         WindowCase{Series::PressureBatch, TextsChange::BeforeThePress},
-                                         WindowCase{Series::PressureBatch, TextsChange::StepChangeWhileDown}),
-                         [](const auto& info) {
-                             return std::string(Name(info.param.series)) + Name(info.param.change);
-                         });
+INSTANTIATE_TEST_SUITE_P(Moments, OlderStopDialogWindow, testing::ValuesIn(kWindowCases), WindowCaseName);
 
 using OlderStopDialog = StopDialogWindowTest<OlderStopAnswerRoad>;
 

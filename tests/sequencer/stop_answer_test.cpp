@@ -46,11 +46,6 @@ using StopAnswerNewTest = StopAnswerTest<StopAnswerRoad>;
 
 TEST_F(StopAnswerNewTest, StartsWithItsConvergenceUnknown) { CheckANewTestStartsWithItsConvergenceUnknown(); }
 
-struct OrderedEnd {
-    Series series;
-    bool yesKept;
-};
-
 class StopAnswerOrderedEnd : public StopAnswerTest<StopAnswerRoad>,
                              public testing::WithParamInterface<OrderedEnd> {};
 
@@ -59,13 +54,7 @@ TEST_P(StopAnswerOrderedEnd, KeepsTheFinishedMeasurement) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BetweenTheAveragingsEndAndTheFinish, StopAnswerOrderedEnd,
-                         testing::Values(OrderedEnd{Series::Single, false}, OrderedEnd{Series::Single, true},
-                                         OrderedEnd{Series::PressureBatch, false},
-                                         OrderedEnd{Series::PressureBatch, true}),
-                         [](const auto& info) {
-                             return std::string(Name(info.param.series)) +
-                                    (info.param.yesKept ? "YesKept" : "");
-                         });
+                         testing::ValuesIn(kOrderedEnds), OrderedEndName);
 
 class StopAnswerAfterAContinuousSave : public StopAnswerTest<StopAnswerRoad>,
                                        public testing::WithParamInterface<int> {};

@@ -54,6 +54,20 @@ inline const char* Name(Series s) {
     }
 }
 
+// The ordered end between the averaging's end and the finish: a single test and a batch step,
+// each with and without a Yes recorded that promised the result.
+struct OrderedEnd {
+    Series series;
+    bool yesKept;
+};
+inline const OrderedEnd kOrderedEnds[] = {{Series::Single, false},
+                                          {Series::Single, true},
+                                          {Series::PressureBatch, false},
+                                          {Series::PressureBatch, true}};
+inline std::string OrderedEndName(const testing::TestParamInfo<OrderedEnd>& info) {
+    return std::string(Name(info.param.series)) + (info.param.yesKept ? "YesKept" : "");
+}
+
 inline const QString kPremature = QStringLiteral("(Premature termination ... no data saved)");
 inline const QString kSaved = QStringLiteral("(Test results will be saved to file)");
 

@@ -43,6 +43,19 @@ inline const char* Name(TextsChange change) {
     }
 }
 
+// The moments the dialog is answered at, for a single test and a pressure batch.
+struct WindowCase {
+    Series series;
+    TextsChange change;
+};
+inline const WindowCase kWindowCases[] = {{Series::Single, TextsChange::BeforeThePress},
+                                          {Series::Single, TextsChange::WhileYesIsDown},
+                                          {Series::PressureBatch, TextsChange::BeforeThePress},
+                                          {Series::PressureBatch, TextsChange::StepChangeWhileDown}};
+inline std::string WindowCaseName(const testing::TestParamInfo<WindowCase>& info) {
+    return std::string(Name(info.param.series)) + Name(info.param.change);
+}
+
 // The prompt port of the test, but for the termination dialog: the program's own window.
 class RealStopDialog : public PromptPort {
   public:

@@ -11,11 +11,6 @@ namespace {
 
 using namespace StopAnswer;
 
-struct WindowCase {
-    Series series;
-    TextsChange change;
-};
-
 class StopDialogWindow : public StopDialogWindowTest<StopAnswerRoad>,
                          public testing::WithParamInterface<WindowCase> {};
 
@@ -23,14 +18,7 @@ TEST_P(StopDialogWindow, YesPressedAcrossTicksDoesWhatWasShownOrAsksAgain) {
     CheckYesPressedAcrossTicksDoesWhatWasShownOrAsksAgain(GetParam().series, GetParam().change);
 }
 
-INSTANTIATE_TEST_SUITE_P(Moments, StopDialogWindow,
-                         testing::Values(WindowCase{Series::Single, TextsChange::BeforeThePress},
-                                         WindowCase{Series::Single, TextsChange::WhileYesIsDown},
-                                         WindowCase{Series::PressureBatch, TextsChange::BeforeThePress},
-                                         WindowCase{Series::PressureBatch, TextsChange::StepChangeWhileDown}),
-                         [](const auto& info) {
-                             return std::string(Name(info.param.series)) + Name(info.param.change);
-                         });
+INSTANTIATE_TEST_SUITE_P(Moments, StopDialogWindow, testing::ValuesIn(kWindowCases), WindowCaseName);
 
 using StopDialog = StopDialogWindowTest<StopAnswerRoad>;
 
