@@ -133,11 +133,15 @@ Road RoadOf(int signal) {
         case SIGTTOU:
             return Road::kNoStop;
         default:
-            return signal >= kKernelRealTimeMin && signal <= SIGRTMAX ? Road::kOrderedEnd : Road::kNone;
+            return signal >= kKernelRealTimeMin && signal <= SIGRTMAX && !LibraryHandles(signal)
+                       ? Road::kOrderedEnd
+                       : Road::kNone;
     }
 }
 
 bool LibraryKeeps(int signal) { return signal >= kKernelRealTimeMin && signal < SIGRTMIN; }
+
+bool LibraryHandles(int signal) { return LibraryKeeps(signal) && signal == kKernelRealTimeMin + 1; }
 
 bool SetAction(int signal, const struct sigaction* action, struct sigaction* old) {
     if (!LibraryKeeps(signal)) return sigaction(signal, action, old) == 0;

@@ -10,7 +10,7 @@ enum class Road {
     // From outside (kill, a logout, the terminal, a power or CPU-time warning): the heater safe,
     // then the ordered end (platform/end_signals.h). SIGTERM, SIGHUP, SIGINT, SIGUSR1, SIGUSR2,
     // SIGALRM, SIGPWR, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO, SIGSTKFLT and the real-time signals,
-    // those below SIGRTMIN that the C library keeps for itself included (see LibraryKeeps).
+    // 32, below SIGRTMIN, included (see LibraryHandles).
     kOrderedEnd,
     // A fault of the process, or its core dump asked for: the crash's safe state inside the
     // handler, then the crash goes on (platform/crash_signals.h). SIGSEGV, SIGBUS, SIGFPE,
@@ -28,11 +28,17 @@ enum class Road {
 Road RoadOf(int signal);
 
 // The real-time signals below SIGRTMIN (32 and 33 with glibc): the C library keeps them for
-// thread cancellation and the set-id calls of a program with threads, and gives them a handler
-// only at a first pthread_cancel or set-id call. The program makes neither (nor does Qt for it:
-// only QThread::terminate cancels), so until then they would end it at once: it takes them as
-// the other real-time signals. Its sigaction refuses them: they are set through the kernel.
+// thread cancellation and the set-id calls of a program with threads. Its sigaction refuses
+// them: they are set through the kernel.
 bool LibraryKeeps(int signal);
+
+// Of those, the set-id signal (33): the C library gives it a handler of its own as the first
+// thread starts, which passes over one sent from outside, and which its set-id calls wait on.
+// It stays the library's. The cancellation signal (32) gets a handler only at a first
+// pthread_cancel, which the program never makes (nor does Qt for it: only QThread::terminate
+// cancels), so untaken it would end the program at once: it is taken as the other real-time
+// signals.
+bool LibraryHandles(int signal);
 
 // sigaction for every signal, the C library's own included. True when the action was set (and
 // `old`, where given, holds the one before).

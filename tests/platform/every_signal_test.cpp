@@ -82,10 +82,10 @@ TEST_F(EverySignalDeathTest, EachSignalThatWouldEndOrStopTheProgramLeavesTheHeat
     // The program goes on: a write that fails instead, a stop refused.
     const std::set<int> goesOn = {SIGPIPE, SIGXFSZ, SIGTSTP, SIGTTIN, SIGTTOU};
     // No program can act on these; the rest end nothing by default. The real-time signals
-    // begin at 32, the C library's own below SIGRTMIN included.
+    // begin at 32; the C library's set-id signal is its own (from outside, below).
     const std::set<int> none = {SIGKILL, SIGSTOP, SIGCHLD, SIGCONT, SIGURG, SIGWINCH};
     for (int s = 1; s <= SIGRTMAX; ++s) {
-        if (none.count(s) || (s > SIGSYS && s < 32)) continue;
+        if (none.count(s) || (s > SIGSYS && s < 32) || Signals::LibraryHandles(s)) continue;
         SCOPED_TRACE(Signals::Name(s));
         static int sSignal;
         sSignal = s;
@@ -129,15 +129,18 @@ TEST_F(EverySignalDeathTest, EachSignalThatWouldEndOrStopTheProgramLeavesTheHeat
     }
 }
 
-// Signal 32 and the rest the C library keeps below SIGRTMIN, sent by another process to the
-// program heating after its start-up: the heater safe, then the ordered end. The C library gives
-// them no handler until a first thread cancellation, so untaken they end the program at once.
+// Signal 32, which the C library keeps below SIGRTMIN, sent by another process to the program
+// heating after its start-up: the heater safe, then the ordered end. The C library gives it no
+// handler until a first thread cancellation, so untaken it ends the program at once. Its set-id
+// signal (33) from outside is passed over by the library's own handler, there from the first
+// thread on: the program goes on heating.
 TEST_F(EverySignalDeathTest, TheCLibrarysOwnSignalsFromOutsideTakeTheOrderedEnd) {
     ASSERT_GT(SIGRTMIN, 32) << "this C library keeps none below SIGRTMIN";
     for (int s = 32; s < SIGRTMIN; ++s) {
         SCOPED_TRACE(Signals::Name(s));
         static int sSignal;
         sSignal = s;
+        const bool passedOver = Signals::LibraryHandles(s);
         EXPECT_EXIT(
             {
                 Heat();
@@ -148,16 +151,20 @@ TEST_F(EverySignalDeathTest, TheCLibrarysOwnSignalsFromOutsideTakeTheOrderedEnd)
                 while (waitpid(sender, &status, 0) < 0 && errno == EINTR) {
                 }
                 if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) Tell("not sent\n");
-                // It may reach another thread: the event loop's turns, bounded only against a hang.
-                for (int turn = 0; turn < 6000; ++turn) {
+                // It may reach another thread: the event loop's turns, bounded only against a hang
+                // (one passed over is pending by now: a second of turns shows nothing comes of it).
+                const bool passedOver = Signals::LibraryHandles(sSignal);
+                for (int turn = 0; turn < (passedOver ? 100 : 6000); ++turn) {
                     EndSignals::HandlePending();
                     SleepMs(10);
                 }
-                Tell("not taken\n");
-                std::_Exit(1);
+                Tell(passedOver ? "went on heating\n" : "not taken\n");
+                std::_Exit(passedOver ? 0 : 1);
             },
             ExitedWithCode(0),
-            HasSubstr(std::string("heating\nordered safe state\nordered end ") + Signals::Name(s) + "\n"));
+            HasSubstr(passedOver ? std::string("heating\nwent on heating\n")
+                                 : std::string("heating\nordered safe state\nordered end ") +
+                                       Signals::Name(s) + "\n"));
     }
 }
 

@@ -71,11 +71,12 @@ constexpr const char* kMade = ": the heater was put in its safe state.";
 constexpr const char* kUnfinished = ": the heater's safe state did not complete.";
 
 // The requests to end from outside, as the README lists them: the real-time signals from the
-// kernel's first (32), the C library's own below SIGRTMIN included.
+// kernel's first (32), but the C library's set-id signal (33), which stays the library's.
 inline std::vector<int> EndRequests() {
     std::vector<int> all = {SIGTERM, SIGHUP,  SIGINT,    SIGUSR1, SIGUSR2, SIGALRM,
                             SIGPWR,  SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,   SIGSTKFLT};
-    for (int s = 32; s <= SIGRTMAX; ++s) all.push_back(s);
+    for (int s = 32; s <= SIGRTMAX; ++s)
+        if (!Signals::LibraryHandles(s)) all.push_back(s);
     return all;
 }
 
