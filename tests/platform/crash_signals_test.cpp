@@ -42,6 +42,7 @@ using SignalChild::Crashed;
 using SignalChild::kMade;
 using SignalChild::kUnfinished;
 using SignalChild::SafeState;
+using SignalChild::SendTwiceOnCue;
 using SignalChild::SleepMs;
 using SignalChild::StartWithSafeState;
 using SignalChild::Tell;
@@ -165,53 +166,13 @@ TEST_F(CrashSignalsDeathTest, ASafeStateThatFailsIsTriedOnceAndTheCrashsSignalEn
     }
 }
 
-// A terminal of the process's own, which it controls: what is typed there reaches the
-// process as from the terminal. Gives the terminal's other end, to type at.
-int TakeATerminal() {
-    const int typing = posix_openpt(O_RDWR | O_NOCTTY);
-    if (typing < 0 || grantpt(typing) != 0 || unlockpt(typing) != 0 || setsid() < 0 ||
-        open(ptsname(typing), O_RDWR) < 0)
-        return -1;
-    return typing;
-}
-
-// Another process sends `second` twice, a few milliseconds apart, on cue (0: Ctrl+\ typed at
-// the program's terminal, which it then controls).
-int gGo[2];
-int gSecond;
-int gTerminal;
-void SendTwiceOnCue(int second) {
-    gSecond = second;
-    ASSERT_EQ(pipe(gGo), 0);
-    if (second == 0) {
-        gTerminal = TakeATerminal();
-        ASSERT_GE(gTerminal, 0);
-    }
-    const pid_t program = getpid();
-    if (fork() == 0) {
-        std::signal(SIGQUIT, SIG_IGN);
-        char byte;
-        if (read(gGo[0], &byte, 1) == 1)
-            for (int i = 0; i < 2; ++i) {
-                SleepMs(3);
-                if (gSecond)
-                    kill(program, gSecond);
-                else [[maybe_unused]]
-                    const ssize_t n = write(gTerminal, "\x1c", 1);
-            }
-        _exit(0);
-    }
-}
-void Cue() { [[maybe_unused]] const ssize_t n = write(gGo[1], "g", 1); }
-
-// `second` sent twice once the safe state has begun; the safe state takes as long as a few
-// board writes over USB.
+// `second` sent twice once the safe state has begun; the safe state lasts until both are sent.
 void SendTwiceWhileTheSafeStateRuns(int second) {
     SendTwiceOnCue(second);
     StartWithSafeState([] {
         Tell("safe state begun\n");
-        Cue();
-        SleepMs(40);
+        SignalChild::CueTheSender();
+        SignalChild::WaitTillSent();
         return SafeState();
     });
 }
@@ -251,7 +212,7 @@ TEST_F(CrashSignalsDeathTest, ASignalFromOutsideOnAnotherThreadReturnsThereAtOnc
                 while (other == 0 || !Sleeping(other)) sched_yield();
                 SendTwiceOnCue(second);
                 StartWithSafeState([] {
-                    Cue();
+                    SignalChild::CueTheSender();
                     for (int ms = 0; ms < 1000 && !wentOn; ++ms) SleepMs(1);
                     return SafeState();
                 });
@@ -267,7 +228,7 @@ TEST_F(CrashSignalsDeathTest, ASignalFromOutsideOnAnotherThreadReturnsThereAtOnc
 TEST_F(CrashSignalsDeathTest, CtrlBackslashAtTheTerminalEndsTheProcessAfterTheSafeState) {
     EXPECT_EXIT(
         {
-            const int terminal = TakeATerminal();
+            const int terminal = SignalChild::TakeATerminal();
             static volatile std::sig_atomic_t made = 0;
             StartWithSafeState([] {
                 made = 1;
@@ -284,38 +245,48 @@ TEST_F(CrashSignalsDeathTest, CtrlBackslashAtTheTerminalEndsTheProcessAfterTheSa
 
 // A board write that another thread had under way as the crash began may land after the safe
 // state's writes: they are written again once it has ended, and the heater is told safe only
-// then. A write that never ends leaves the safe state unfinished when its timer runs out.
+// then. A write that never ends leaves the safe state unfinished when its timer runs out. The
+// write under way ends on the safe state's cue, not after a time the scheduler may not give.
 TEST_F(CrashSignalsDeathTest, TheSafeStateIsWrittenAgainAfterAWriteUnderWay) {
+    enum Write { kNone, kEndsOnCue, kNeverEnds };
     struct Case {
         const char* name;
-        long writeMs;  // -1: no write under way; 0: a write that never ends
+        Write write;
         std::string told;
     };
     const Case cases[] = {
-        {"no write under way", -1, std::string("drive 0 V, stage off\n") + Crashed(SIGQUIT, kMade)},
-        {"a write that ends after the safe state's writes", 300,
-         std::string("drive 0 V, stage off\nthe write under way ended\ndrive 0 V, stage off\n") +
+        {"no write under way", kNone, std::string("drive 0 V, stage off\n") + Crashed(SIGQUIT, kMade)},
+        {"a write that ends after the safe state's writes", kEndsOnCue,
+         std::string("drive 0 V, stage off\nthe write under way ends\ndrive 0 V, stage off\n") +
              Crashed(SIGQUIT, kMade)},
-        {"a write that never ends", 0, std::string("drive 0 V, stage off\n") + Crashed(SIGQUIT, kUnfinished)},
+        {"a write that never ends", kNeverEnds,
+         std::string("drive 0 V, stage off\n") + Crashed(SIGQUIT, kUnfinished)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EXIT(
             {
-                StartWithSafeState(&SafeState);
-                static long writeMs;
+                static Write write;
                 static std::atomic<bool> underWay{false};
-                writeMs = c.writeMs;
-                if (writeMs >= 0) {
+                write = c.write;
+                if (pipe(SignalChild::gCue) != 0) std::_Exit(3);
+                // The crash's writes give the cue once they are done.
+                StartWithSafeState([] {
+                    const bool made = SafeState();
+                    SignalChild::GiveTheCue();
+                    return made;
+                });
+                if (write != kNone) {
                     std::thread([] {
                         {
-                            const CrashSignals::BoardWrite write;
+                            const CrashSignals::BoardWrite boardWrite;
                             underWay = true;
-                            if (writeMs == 0)
+                            if (write == kNeverEnds)
                                 for (;;) pause();
-                            SleepMs(writeMs);
+                            char byte;
+                            if (read(SignalChild::gCue[0], &byte, 1) != 1) std::_Exit(3);
+                            Tell("the write under way ends\n");
                         }
-                        Tell("the write under way ended\n");
                     }).detach();
                     while (!underWay) sched_yield();
                 }

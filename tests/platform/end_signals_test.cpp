@@ -417,17 +417,11 @@ TEST_F(EndSignalsDeathTest, ALogoutsTwoSignalsAreOneRequestWhenTheyArriveWithinH
 TEST_F(EndSignalsDeathTest, ACrashDuringTheOrderedEndTakesTheCrashsRoad) {
     EXPECT_EXIT(
         {
-            // A thread that sends SIGTERM twice on cue.
-            SignalChild::StartOnCue([] {
-                for (int i = 0; i < 2; ++i) {
-                    kill(getpid(), SIGTERM);
-                    SleepMs(3);
-                }
-            });
+            SignalChild::SendTwiceOnCue(SIGTERM);
             StartWithSafeState([] {
                 Tell("crash's safe state begun\n");
-                SignalChild::GiveTheCue();
-                SleepMs(40);
+                SignalChild::CueTheSender();
+                SignalChild::WaitTillSent();
                 return SafeState();
             });
             EndSignals::Watch([](int) {

@@ -1,11 +1,13 @@
 #pragma once
 // A process of its own that a test ends by a signal: the program after its start-up, with a
 // heater stand-in that tells its safe states on stderr, as a signal handler can write.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -42,6 +44,48 @@ inline void StartOnCue(void (*then)()) {
     }).detach();
 }
 inline void GiveTheCue() { [[maybe_unused]] const ssize_t n = write(gCue[1], "g", 1); }
+
+// A terminal of the process's own, which it controls: what is typed there reaches the
+// process as from the terminal. Gives the terminal's other end, to type at.
+inline int TakeATerminal() {
+    const int typing = posix_openpt(O_RDWR | O_NOCTTY);
+    if (typing < 0 || grantpt(typing) != 0 || unlockpt(typing) != 0 || setsid() < 0 ||
+        open(ptsname(typing), O_RDWR) < 0)
+        return -1;
+    return typing;
+}
+
+// Another process sends `second` to this one twice, a few milliseconds apart, once cued (0:
+// Ctrl+\ typed at the process's terminal, which it then controls). A signal handler can give
+// the cue and wait until both are sent.
+inline int gGo[2] = {-1, -1};
+inline int gSent[2] = {-1, -1};
+inline void SendTwiceOnCue(int second) {
+    const int terminal = second == 0 ? TakeATerminal() : -1;
+    if (pipe(gGo) != 0 || pipe(gSent) != 0 || (second == 0 && terminal < 0)) std::_Exit(3);
+    const pid_t program = getpid();
+    if (fork() == 0) {
+        std::signal(SIGQUIT, SIG_IGN);
+        char byte;
+        if (read(gGo[0], &byte, 1) == 1) {
+            for (int i = 0; i < 2; ++i) {
+                SleepMs(3);
+                if (second)
+                    kill(program, second);
+                else [[maybe_unused]]
+                    const ssize_t n = write(terminal, "\x1c", 1);
+            }
+            [[maybe_unused]] const ssize_t n = write(gSent[1], "s", 1);
+        }
+        _exit(0);
+    }
+}
+inline void CueTheSender() { [[maybe_unused]] const ssize_t n = write(gGo[1], "g", 1); }
+inline void WaitTillSent() {
+    char byte;
+    while (read(gSent[0], &byte, 1) < 0 && errno == EINTR) {
+    }
+}
 
 // The board layer's crash writes, as the stand-in takes them.
 inline bool SafeState() {
