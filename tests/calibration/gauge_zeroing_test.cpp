@@ -15,14 +15,7 @@ class GaugeZeroing : public CalibrationStepRig {
   protected:
     void SetUp() override {
         CalibrationStepRig::SetUp();
-        // The head without a sample, at rest at room temperature.
-        Sim::SampleSpec contact;
-        contact.thickness = 0;
-        contact.resistance = 0;
-        Sim::TheInstrument().SetSample(contact);
-        Sim::TheInstrument().SetCoolantTemp(22);
-        boards_.clock.Advance(3600 * 1000);
-        SysParams[kSp_LDTpts] = 4.0;  // a nonlinear table exists: no offer at the end
+        HeadAtRestForZeroing();
     }
     // Start-up's choice of zeroing, its warm-up answered (Start Now or Cancel) for the first
     // zeroing tick to take.

@@ -32,8 +32,10 @@ class CalibrationStepRig : public SequencerTest {
         QDir().mkpath(gsCommonDataPath);
         InstallSequencer([] { return true; });
         InstallCalibration();
+        // As the program's ready state: the zeroing's progress window closes.
         modTcCal::SetReadyStateEntry([this] {
             ++readyStates_;
+            calibrationSvc().UnloadGaugeNullWait();
             gbCalib = false;
             modDasCalls::StartADReads();
         });
@@ -61,6 +63,17 @@ class CalibrationStepRig : public SequencerTest {
             ++ticks;
         }
         return ticks;
+    }
+    // The head without a sample, at rest at room temperature, with a nonlinear gauge table:
+    // ready for a gauge zeroing that offers no table at its end.
+    void HeadAtRestForZeroing() {
+        Sim::SampleSpec contact;
+        contact.thickness = 0;
+        contact.resistance = 0;
+        Sim::TheInstrument().SetSample(contact);
+        Sim::TheInstrument().SetCoolantTemp(22);
+        boards_.clock.Advance(3600 * 1000);
+        SysParams[kSp_LDTpts] = 4.0;
     }
     static void SetErrors(const std::function<void(Sim::SensorErrors&)>& change) {
         Sim::SensorErrors e = Sim::TheInstrument().config().errors;

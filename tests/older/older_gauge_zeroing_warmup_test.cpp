@@ -14,21 +14,21 @@
 #include <utility>
 
 #include "calibration/calibration_steps.h"
-#include "calibration/forms/gauge_forms.h"
 #include "calibration/gauge_zeroing.h"
 #include "core/calibration_services.h"
 #include "tests/older/older_test_rig.h"
+#include "tests/support/gauge_zeroing_windows.h"
 #include "tests/support/window_input.h"
-#include "ui/qt_prompt.h"
 
 namespace {
 
-class OlderGaugeZeroingWarmup : public OlderTestRig {
+class OlderGaugeZeroingWarmup : public GaugeZeroingWindows<OlderTestRig> {
   protected:
     void SetUp() override {
         OlderTestRig::SetUp();
         if (HasFatalFailure()) return;
         InstallCalibration();
+        // As the program's ready state: the zeroing's progress window closes.
         modTcCal::SetReadyStateEntry([this] {
             ++readyStates_;
             calibrationSvc().UnloadGaugeNullWait();
@@ -37,25 +37,11 @@ class OlderGaugeZeroingWarmup : public OlderTestRig {
         });
         SysParams[kSp_LDTpts] = 4.0;
         RunUntil([] { return false; }, 3600);  // the head at rest at the bath's temperature
-        RegisterGaugeForms();
-        mainWindow_.show();
-        mainWindow_.setEnabled(false);  // as start-up leaves it until the ready state
-        windows_.SetParent(&mainWindow_);
-        SetPromptPort(&windows_);
+        ShowTheWindows();
     }
     void TearDown() override {
-        SetPromptPort(&prompt_);
         modTcCal::SetReadyStateEntry(nullptr);
-        OlderTestRig::TearDown();
-    }
-    // When the regulator was last commanded, and what its output carries.
-    static std::pair<int, double> RegulatorCommand() {
-        return {gPressCmdTime, Sim::TheInstrument().Now().analogOut[1]};
-    }
-    template <class Form>
-    Form* Showing() const {
-        Form* form = mainWindow_.findChild<Form*>();
-        return form && form->isVisible() ? form : nullptr;
+        GaugeZeroingWindows::TearDown();
     }
     // The program's ticks for a while, then its event loop between them.
     void Run(int seconds) {
@@ -64,8 +50,6 @@ class OlderGaugeZeroingWarmup : public OlderTestRig {
         WindowInput::Deliver();
     }
 
-    QWidget mainWindow_;
-    QtPrompt windows_;
     int readyStates_ = 0;
 };
 

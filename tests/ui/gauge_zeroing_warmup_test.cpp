@@ -13,42 +13,19 @@
 #include <functional>
 #include <utility>
 
-#include "calibration/forms/gauge_forms.h"
 #include "instrument/pressure/contact_pressure.h"
 #include "tests/calibration/step_rig.h"
+#include "tests/support/gauge_zeroing_windows.h"
 #include "tests/support/window_input.h"
-#include "ui/qt_prompt.h"
 
 namespace {
 
-class GaugeZeroingWarmup : public CalibrationStepRig {
+class GaugeZeroingWarmup : public GaugeZeroingWindows<CalibrationStepRig> {
   protected:
     void SetUp() override {
         CalibrationStepRig::SetUp();
-        // The head without a sample, at rest at room temperature.
-        Sim::SampleSpec contact;
-        contact.thickness = 0;
-        contact.resistance = 0;
-        Sim::TheInstrument().SetSample(contact);
-        Sim::TheInstrument().SetCoolantTemp(22);
-        boards_.clock.Advance(3600 * 1000);
-        SysParams[kSp_LDTpts] = 4.0;  // a nonlinear table exists: no offer at the end
-        // The ready state closes the progress window, as the program's does.
-        modTcCal::SetReadyStateEntry([this] {
-            ++readyStates_;
-            calibrationSvc().UnloadGaugeNullWait();
-            gbCalib = false;
-            modDasCalls::StartADReads();
-        });
-        RegisterGaugeForms();
-        mainWindow_.show();
-        mainWindow_.setEnabled(false);  // as start-up leaves it until the ready state
-        windows_.SetParent(&mainWindow_);
-        SetPromptPort(&windows_);
-    }
-    void TearDown() override {
-        SetPromptPort(&prompt_);
-        CalibrationStepRig::TearDown();
+        HeadAtRestForZeroing();
+        ShowTheWindows();
     }
 
     // Start-up's choice of zeroing and the first tick, which shows the warm-up.
@@ -60,15 +37,6 @@ class GaugeZeroingWarmup : public CalibrationStepRig {
         modDasCalls::StartADReads();
         Tick();
         WindowInput::Deliver();
-    }
-    // When the regulator was last commanded, and what its output carries.
-    static std::pair<int, double> RegulatorCommand() {
-        return {gPressCmdTime, Sim::TheInstrument().Now().analogOut[1]};
-    }
-    template <class Form>
-    Form* Showing() const {
-        Form* form = mainWindow_.findChild<Form*>();
-        return form && form->isVisible() ? form : nullptr;
     }
     // A tick, then the event loop between it and the next.
     void Second() {
@@ -95,8 +63,6 @@ class GaugeZeroingWarmup : public CalibrationStepRig {
         });
     }
 
-    QWidget mainWindow_;
-    QtPrompt windows_;
     QString boxTitle_;
 };
 
