@@ -22,6 +22,19 @@ fail() {
   cat "$work"/out* 2>/dev/null
   exit 1
 }
+# True while the signal waits for the process to take it (pending for it or for one of its
+# threads). Two signals pending together are taken lowest number first, whatever order they
+# were sent in.
+pending() {  # pid, signal
+  local number="$2" mask
+  [[ $number =~ ^[0-9]+$ ]] || number=$(kill -l "$2")
+  local bit=$((1 << (number - 1)))
+  for mask in $(awk '/^(SigPnd|ShdPnd):/ { print $2 }' /proc/"$1"/status /proc/"$1"/task/*/status 2>/dev/null); do
+    (((16#$mask & bit) != 0)) && return 0
+  done
+  return 1
+}
+
 for request in "TERM" "HUP HUP" "TERM HUP" "32"; do
   read -r -a signals <<<"$request"
   signal="${signals[0]}"
@@ -31,8 +44,10 @@ for request in "TERM" "HUP HUP" "TERM HUP" "32"; do
   touch "$work/signal-sent"
   sleep 1
   # One after the other, as the terminal and its shell or the session's end send them: the
-  # shell's own kill, no process started between them.
+  # shell's own kill, no process started between them, each once the one before has been
+  # taken (the process may not run between the two on a busy machine).
   for each in "${signals[@]}"; do
+    wait_until 30 eval '! pending "$program_pid" "$signal"' || fail "SIG$signal was never taken"
     kill -"$each" "$program_pid" || fail "the program was gone before SIG$each"
   done
   echo "SIG${request// /, SIG} sent while the test heats"

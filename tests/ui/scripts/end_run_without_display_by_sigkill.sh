@@ -22,7 +22,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/run_without_display_common.sh"
 # process to a later one; then run.sh is killed. Its watcher must neither signal nor wait for
 # that process, and must still end the rest of the run.
 kill_once_its_id_is_taken() {  # the run's process, its file in the run's folder
-  local folder deadline=$((SECONDS + 60)) other
+  local folder deadline=$((SECONDS + $(grown 60))) other
   folder="$(find "$TMPDIR" -mindepth 1 -maxdepth 1 -type d)"
   until [ "$(cut -d' ' -f1 "$folder/$2" 2>/dev/null)" = "$1" ]; do
     [ $SECONDS -lt $deadline ] || fail "$2 does not name $1"
@@ -76,7 +76,7 @@ wait_for_the_run_ready Orvalis_MC
 touch "$work/signal-sent3"
 sleep 1
 kill -INT -- "-$program_pid" || fail "run.sh was gone before Ctrl+C"
-deadline=$((SECONDS + 30))
+deadline=$((SECONDS + $(grown 30)))
 until grep -qs "Orvalis Session Ended by the System (SIGINT)" "$log"; do
   [ $SECONDS -lt $deadline ] || fail "no ordered end within 30 s of Ctrl+C"
   sleep 0.01
@@ -86,7 +86,7 @@ sleep 0.6
 kill -KILL -- "-$program_pid" || fail "run.sh was gone before SIGKILL"
 expect_run_status 137 SIGKILL
 # The watcher has seen run.sh gone once it waits for the program (its 0.2 s steps).
-deadline=$((SECONDS + 30))
+deadline=$((SECONDS + $(grown 30)))
 until ps -o args= --ppid "$watcher_pid" 2>/dev/null | grep -qx "sleep 0.2"; do
   [ $SECONDS -lt $deadline ] || fail "the watcher did not wait for the program"
   sleep 0.05

@@ -39,12 +39,12 @@ run_case() {  # case number, group or alone, signal, script, program, [repeat]
   sleep 1
   send "$to" "$signal" || fail "run.sh was gone before the signal"
   if [ -n "$repeat" ]; then
-    local deadline=$((SECONDS + 30))
+    local deadline=$((SECONDS + $(grown 30)))
     until grep -qs "Orvalis Session Ended by the System" "$log"; do
       [ $SECONDS -lt $deadline ] || fail "no ordered end within 30 s"
       sleep 0.01
     done
-    deadline=$((SECONDS + 60))
+    deadline=$((SECONDS + $(grown 60)))
     while kill -0 "$program_pid" && [ $SECONDS -lt $deadline ]; do
       send group HUP
       sleep 0.01

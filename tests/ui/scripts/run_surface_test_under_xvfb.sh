@@ -15,7 +15,7 @@ start_screenshot_run surface-test
 
 tick_surface_test_on_test_tab "$main_id"
 started=""
-deadline=$((SECONDS + 60))
+deadline=$((SECONDS + $(grown 60)))
 while [ $SECONDS -lt $deadline ]; do
   kill -0 "$program_pid" 2>/dev/null || fail "the program ended before the test started"
   answer "Surface-Evaluation Test" Return || answer_test_start
@@ -25,7 +25,7 @@ done
 [ -n "$started" ] || fail "the surface test did not start"
 
 # The finished test shows its grade.
-deadline=$((SECONDS + 180))
+deadline=$((SECONDS + $(grown 180)))
 results=""
 until results="$(xdotool search --onlyvisible --name "^Surface-Evaluation Results\$" 2>/dev/null | head -n1)" &&
   [ -n "$results" ]; do

@@ -26,17 +26,11 @@ grep -q "Orvalis Session Terminated" "$log" || fail "the session end is not in t
 # A second start while one runs is refused with its message.
 start "$work/out2" --quit-after 600
 first=$program_pid
-for _ in $(seq 100); do [ -f "$ORVALIS_DATA_ROOT/Orvalis.lock" ] && break; sleep 0.1; done
+wait_until 10 test -f "$ORVALIS_DATA_ROOT/Orvalis.lock" || fail "the first start took no lock"
 bash "$src/scripts/run.sh" >"$work/out3" 2>&1 &
 second=$!
-refused=""
-for _ in $(seq 100); do
-  if answer "Multiple Orvalis Instance Warning" Return; then refused=1; break; fi
-  sleep 0.2
-done
-[ -n "$refused" ] || fail "the second start showed no refusal"
-for _ in $(seq 100); do kill -0 "$second" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$second" 2>/dev/null && fail "the second start did not end"
+wait_until 20 answer "Multiple Orvalis Instance Warning" Return || fail "the second start showed no refusal"
+wait_until 10 ended "$second" || fail "the second start did not end"
 wait "$second"
 [ $? -ne 0 ] || fail "the refused start ended with 0"
 kill -0 "$first" 2>/dev/null || fail "the first program ended with the second"

@@ -25,7 +25,7 @@ start_without_display() {  # output file, then the program's arguments
 # for an answer nobody gives.
 start_without_display "$work/out1" --quit-after 5
 wait_for_text "$work/out1" "To look at it:" || fail "run.sh did not say where the program runs"
-deadline=$((SECONDS + 60))
+deadline=$((SECONDS + $(grown 60)))
 while kill -0 "$program_pid" 2>/dev/null && [ $SECONDS -lt $deadline ]; do sleep 0.2; done
 kill -0 "$program_pid" 2>/dev/null && fail "run.sh did not end after --quit-after"
 wait "$program_pid"
@@ -44,7 +44,7 @@ display="${look%% *}"
 display="${display#DISPLAY=}"
 # The first start-up window shows on that display; the command takes its picture.
 window=""
-deadline=$((SECONDS + 60))
+deadline=$((SECONDS + $(grown 60)))
 while [ -z "$window" ] && [ $SECONDS -lt $deadline ]; do
   window="$(DISPLAY="$display" xdotool search --onlyvisible --name . 2>/dev/null | head -n1)"
   sleep 0.2
@@ -59,8 +59,7 @@ xvfb_pid="$(pgrep -P "$program_pid" -x Xvfb | head -n1)"
 end_pid="$(sed -n 's/.*or kill \([0-9]*\);.*/\1/p' "$work/out2")"
 [ -n "$end_pid" ] || fail "no way to end it in what run.sh printed"
 kill "$end_pid" || fail "kill $end_pid failed"
-for _ in $(seq 100); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$program_pid" 2>/dev/null && fail "run.sh did not end with the program"
+wait_until 10 ended "$program_pid" || fail "run.sh did not end with the program"
 wait "$program_pid"
 program_pid=""
 kill -0 "$xvfb_pid" 2>/dev/null && fail "the virtual display $display is still there"

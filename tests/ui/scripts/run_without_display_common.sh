@@ -53,7 +53,7 @@ started_by_run() {  # name
 # Waits until run.sh has started its display's server (xvfb_pid), and sets watcher_pid to its
 # watcher (started before the display); fails after 30 s.
 wait_for_xvfb_started() {
-  local deadline=$((SECONDS + 30))
+  local deadline=$((SECONDS + $(grown 30)))
   until xvfb_pid="$(started_by_run Xvfb)" && [ -n "$xvfb_pid" ]; do
     [ $SECONDS -lt $deadline ] && alive "$program_pid" || fail "run.sh started no Xvfb"
     sleep 0.02

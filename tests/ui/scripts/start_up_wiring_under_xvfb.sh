@@ -39,7 +39,7 @@ mask() { sed -n "s/^$2:[[:space:]]*//p" "$1/status"; }  # /proc folder, field
 has() { (((16#$1 >> ($2 - 1)) & 1)); }                    # mask, signal
 
 check_wiring() {  # program
-  local pid caught ignored task name blocked s deadline=$((SECONDS + 30))
+  local pid caught ignored task name blocked s deadline=$((SECONDS + $(grown 30)))
   pid="$(program_process "$1")"
   [ -n "$pid" ] || fail "no $1 process of run.sh"
   caught="$(mask "/proc/$pid" SigCgt)" ignored="$(mask "/proc/$pid" SigIgn)"

@@ -113,6 +113,18 @@ wait_for_exit() {  # seconds, what made it end
   program_pid=""
 }
 
+ended() { ! kill -0 "$1" 2>/dev/null; }  # pid
+
+# Waits until the command succeeds; false when it has not within the seconds given.
+wait_until() {  # seconds, command...
+  local deadline=$((SECONDS + $(grown "$1")))
+  shift
+  until "$@"; do
+    [ $SECONDS -lt $deadline ] || return 1
+    sleep 0.1
+  done
+}
+
 # Waits until the file holds the text; false when the started program ended first or after 60 s.
 wait_for_text() {  # file, text
   local deadline=$((SECONDS + $(grown 60)))
