@@ -3,7 +3,6 @@
 // crash runs in a process of its own, which tells its heater's safe state on stderr.
 #include "platform/crash_signals.h"
 
-#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sched.h>
