@@ -1,5 +1,6 @@
 #include "data/baseline_file.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <QDate>
@@ -207,9 +208,11 @@ bool CompleteBaselineFiles(QString* told) {
     };
     // 0, or the errno of what failed.
     const auto syncError = [](const QString& path) {
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly)) return EIO;
-        return ::fsync(f.handle()) == 0 ? 0 : errno;
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return errno;
+        const int error = ::fsync(fd) == 0 ? 0 : errno;
+        ::close(fd);
+        return error;
     };
     const auto renamed = [](const QString& from, const QString& to) {
         return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
