@@ -145,14 +145,13 @@ TEST_F(OlderStopDialog, LeftOpenAsTheTestFinishesClosesWithItsTest) {
 }
 
 class OlderStopDialogYesDuringATick : public StopDialogWindowTest<OlderStopAnswerRoad>,
-                                      public testing::WithParamInterface<Series> {};
+                                      public testing::WithParamInterface<DuringATickCase> {};
 
 TEST_P(OlderStopDialogYesDuringATick, GivenAsTheTickChangesTheOfferAsksAgain) {
-    CheckYesGivenAsTheTickChangesTheOfferAsksAgain(GetParam());
+    CheckYesGivenAsTheTickChangesTheOfferAsksAgain(GetParam().series, GetParam().change);
 }
 
-INSTANTIATE_TEST_SUITE_P(Moments, OlderStopDialogYesDuringATick,
-                         testing::Values(Series::Single, Series::PressureBatch),
-                         [](const testing::TestParamInfo<Series>& info) { return Name(info.param); });
+INSTANTIATE_TEST_SUITE_P(Moments, OlderStopDialogYesDuringATick, testing::ValuesIn(kDuringATickCases),
+                         DuringATickCaseName);
 
 }  // namespace
