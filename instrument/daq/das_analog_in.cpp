@@ -72,7 +72,7 @@ QString Describe(const std::exception& e) {
 void Fail(const QString& message, const QString& title) { EndOnBoardFault(message, Vb::vbOKOnly, title); }
 
 void FailReported(const QString& procedure, const std::exception& e) {
-    EnterSafeState();
+    BeginFatalEnd(1, Describe(e));
     modUtils::ReportError(modUtils::kReportShow, procedure, Describe(e));
     EndProgram(1, Describe(e));
 }

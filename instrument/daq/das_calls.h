@@ -91,9 +91,9 @@ void ReportBoardFault(const QString& message, int style = 0, const QString& titl
 // ReportBoardFault, the message kept to show once the tick has returned (platform/
 // windows_after_tick.h): the readings go on under it.
 void ReportBoardFaultAfterTick(const QString& message, int style = 0, const QString& title = QString());
-// ReportBoardFault, then the program ends: the board cannot be run past this failure. What was
-// kept or held back to tell the operator shows first, then its message (platform/
-// windows_after_tick.h, ShowWindowsKeptBeforeTheEnd).
+// ReportBoardFault, then the program ends: the board cannot be run past this failure. Its
+// message is a fatal one (ShowFatalMessage): what was kept or held back to tell the operator
+// shows first.
 [[noreturn]] void EndOnBoardFault(const QString& message, int style = 0, const QString& title = QString(),
                                   const QString& record = QString());
 // One call of the board from outside the layer (a tick, a start or stop of acquisition):
