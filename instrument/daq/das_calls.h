@@ -52,10 +52,14 @@ void InitializeDAS();
 // As the main window loads: the older models' module is found and set up then (without
 // one the operator may take demo mode); Orvalis_MC's boards were set up during start-up.
 void InitializeDASAtWindowLoad();
-// Restarts the one-second tick and acquires one block into gReadSet at once.
+// Restarts the one-second tick and acquires one block into gReadSet at once; nothing once
+// the acquisition has ended.
 void StartADReads();
 // Stops the one-second tick; no scan runs afterwards.
 void StopADReads();
+// The ordered end has begun: the acquisition stops for good, and no StartADReads takes it up
+// again, so no tick runs in the end's waits.
+void EndAcquisition();
 // One tick: a fresh block, then the read-set processing.
 void ReadCycle();
 // Nothing in Orvalis_MC (the older module's buffer-done event).
