@@ -1,13 +1,14 @@
 #pragma once
 // The termination dialog's answer is taken by the tick as it begins, never in the middle of
-// one, checked alike in both programs' rigs. Pressed at every pass of the waits of the tick that
-// changes a batch's step or a baseline's point (the regulator's wait, the chiller, the heater
-// switched on again), Yes changes nothing there: the dialog says at each pass that nothing will
-// be saved, and the next tick ends the series, the heater off at its end, no step that was never
-// measured saved. Where the dialog, read before the step finished, promised its result, the
-// result is saved already by the step change and the next step is not converged: the dialog asks
-// again and the batch goes on. A new step's convergence is unknown: Yes early in it saves
-// nothing and says so; once the step has converged of its own, what it saves is its own result.
+// one, checked alike in both programs' rigs; and the ordered end keeps what is finished or
+// promised, and starts nothing (no tick, no loop of a repeating test) in its waits. Pressed at every pass of
+// the waits of the tick that changes a batch's step or a baseline's point (the regulator's wait, the chiller,
+// the heater switched on again), Yes changes nothing there: the dialog says at each pass that nothing will be
+// saved, and the next tick ends the series, the heater off at its end, no step that was never measured saved.
+// Where the dialog, read before the step finished, promised its result, the result is saved already by the
+// step change and the next step is not converged: the dialog asks again and the batch goes on. A new step's
+// convergence is unknown: Yes early in it saves nothing and says so; once the step has converged of its own,
+// what it saves is its own result.
 //
 // The road class (a rig) provides: prompt_, Clock(), Choose(series) (the series and its data
 // file chosen before Start), PressStart(), NextTick() (the program runs until one more tick has
@@ -21,6 +22,7 @@
 #include <csignal>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "core/globals.h"
@@ -60,9 +62,9 @@ inline const char* Name(Series s) {
 // close box answered Yes.
 enum class EndAsked { Signal, CloseBox };
 
-inline std::string EndAskedName(const testing::TestParamInfo<EndAsked>& info) {
-    return info.param == EndAsked::Signal ? "Signal" : "CloseBox";
-}
+inline const char* Name(EndAsked a) { return a == EndAsked::Signal ? "Signal" : "CloseBox"; }
+inline void PrintTo(EndAsked a, std::ostream* os) { *os << Name(a); }
+inline std::string EndAskedName(const testing::TestParamInfo<EndAsked>& info) { return Name(info.param); }
 
 // The ordered end with a measurement to keep: between the averaging's end and the finish (a
 // single test and a batch step, each with and without a Yes recorded that promised the result),
@@ -79,12 +81,13 @@ inline const OrderedEnd kOrderedEnds[] = {{Series::Single, false},
                                           {Series::PressureBatch, true},
                                           {Series::Single, true, EndAsked::Signal, true},
                                           {Series::Single, false, EndAsked::CloseBox}};
-inline std::string OrderedEndName(const testing::TestParamInfo<OrderedEnd>& info) {
-    const OrderedEnd& e = info.param;
+inline std::string Name(const OrderedEnd& e) {
     return std::string(Name(e.series)) + (e.yesKept ? "YesKept" : "") +
            (e.duringTheAveraging ? "DuringTheAveraging" : "") +
            (e.asked == EndAsked::CloseBox ? "CloseBox" : "");
 }
+inline void PrintTo(const OrderedEnd& e, std::ostream* os) { *os << Name(e); }
+inline std::string OrderedEndName(const testing::TestParamInfo<OrderedEnd>& info) { return Name(info.param); }
 
 inline const QString kPremature = QStringLiteral("(Premature termination ... no data saved)");
 inline const QString kSaved = QStringLiteral("(Test results will be saved to file)");
