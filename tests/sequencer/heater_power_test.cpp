@@ -139,15 +139,21 @@ struct SwitchOffRoad {
 };
 void PrintTo(const SwitchOffRoad& r, std::ostream* os) { *os << r.name; }
 
-class HeaterSwitchOff : public HeaterRig, public testing::WithParamInterface<SwitchOffRoad> {};
+class HeaterSwitchOff : public HeaterRig, public testing::WithParamInterface<SwitchOffRoad> {
+  protected:
+    // A test heating: the power stage on, the heaters line on, the drive at 2 A.
+    void HeaterDrivenInATest() {
+        RunningTestWithStageOn();
+        SetHeatersLine(true, false);
+        float amps = 2.0f;
+        modUtils::WriteAnalogCommand(amps, 0);
+        ASSERT_TRUE(modDasCalls::HeaterDriven());
+    }
+};
 
 TEST_P(HeaterSwitchOff, WritesTheTableOfSafeWritesInItsOrder) {
     const SwitchOffRoad& road = GetParam();
-    RunningTestWithStageOn();
-    SetHeatersLine(true, false);
-    float amps = 2.0f;
-    modUtils::WriteAnalogCommand(amps, 0);
-    ASSERT_TRUE(modDasCalls::HeaterDriven());
+    HeaterDrivenInATest();
     CbwFaults::KeepLog();
     CbwFaults::Clear();
     ForgetChanges();
@@ -184,11 +190,7 @@ TEST_P(HeaterSwitchOff, WritesTheTableOfSafeWritesInItsOrder) {
 // the test log and to the operator, the heater made safe before the message.
 TEST_P(HeaterSwitchOff, ARefusedLineWriteIsTold) {
     const SwitchOffRoad& road = GetParam();
-    RunningTestWithStageOn();
-    SetHeatersLine(true, false);
-    float amps = 2.0f;
-    modUtils::WriteAnalogCommand(amps, 0);
-    ASSERT_TRUE(modDasCalls::HeaterDriven());
+    HeaterDrivenInATest();
     ScopedCbwFaults faults;
     CbwFaults::FailNext(CbwCall::DBitOut, DEVNOTRESPONDING, 1, -1, 0, Sim::kHeatersLine);
     bool safeAtMessage = false;
