@@ -110,11 +110,21 @@ class OlderStopAnswerOrderedEnd : public StopAnswerTest<OlderStopAnswerRoad>,
                                   public testing::WithParamInterface<OrderedEnd> {};
 
 TEST_P(OlderStopAnswerOrderedEnd, KeepsTheFinishedMeasurement) {
-    CheckTheOrderedEndKeepsTheFinishedMeasurement(GetParam().series, GetParam().yesKept);
+    CheckTheOrderedEndKeepsTheFinishedMeasurement(GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(BetweenTheAveragingsEndAndTheFinish, OlderStopAnswerOrderedEnd,
-                         testing::ValuesIn(kOrderedEnds), OrderedEndName);
+INSTANTIATE_TEST_SUITE_P(WithAMeasurementToKeep, OlderStopAnswerOrderedEnd, testing::ValuesIn(kOrderedEnds),
+                         OrderedEndName);
+
+class OlderStopAnswerEndAsTheNextLoopFallsDue : public StopAnswerTest<OlderStopAnswerRoad>,
+                                                public testing::WithParamInterface<EndAsked> {};
+
+TEST_P(OlderStopAnswerEndAsTheNextLoopFallsDue, StartsNothing) {
+    CheckAnEndAsTheNextLoopFallsDueStartsNothing(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Asked, OlderStopAnswerEndAsTheNextLoopFallsDue,
+                         testing::Values(EndAsked::Signal, EndAsked::CloseBox), EndAskedName);
 
 class OlderStopAnswerAfterAContinuousSave : public StopAnswerTest<OlderStopAnswerRoad>,
                                             public testing::WithParamInterface<int> {};
