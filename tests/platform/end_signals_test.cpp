@@ -236,14 +236,16 @@ TEST_F(EndSignalsDeathTest, ASecondRequestBeforeTheHeaterIsSafeEndsTheProgramAtO
                     std::_Exit(0);
                 });
                 if (c.safeStateHangs) {
-                    SetSafeStateHook([] {
-                        Tell("ordered safe state begun\n");
-                        for (;;) pause();
-                    });
-                    std::thread([] {
+                    // Asked again once the safe state has begun, past the first request's moment.
+                    SignalChild::StartOnCue([] {
                         SleepMs(600);
                         kill(getpid(), SIGINT);
-                    }).detach();
+                    });
+                    SetSafeStateHook([] {
+                        Tell("ordered safe state begun\n");
+                        SignalChild::GiveTheCue();
+                        for (;;) pause();
+                    });
                     raise(SIGTERM);
                 } else {
                     raise(SIGTERM);
