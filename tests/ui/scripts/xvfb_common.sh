@@ -189,7 +189,9 @@ start_screenshot_run() {  # name
   keep_failures_as "$1"
   shot="$build/$1.png"
   rm -f "$shot"
-  start "$work/out1" --speed 60 --quit-after "${QUIT_AFTER:-150}"
+  # The program ends itself once the run is through (its end checked last): time enough for
+  # start-up, the whole test and the checks, on a busy machine too.
+  start "$work/out1" --speed 60 --quit-after "${QUIT_AFTER:-$(grown 150)}"
   wait_for_ready_window
 }
 take_screenshot() {
