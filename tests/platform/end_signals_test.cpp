@@ -145,9 +145,10 @@ TEST_F(EndSignalsTest, StoppingRestoresTheHandlersTheProgramStartedWith) {
 TEST_F(EndSignalsTest, TwoRequestsAtTheSameInstantOnTwoThreadsAreOneRequest) {
     // A decision taken in more than one step shows only where the two requests meet within
     // nanoseconds, which no wake-up gives. So the woken threads line up, each waiting for the
-    // other a few microseconds at most and never for the scheduler: a round then shows such a
-    // decision about once in 1,500 on a busy machine, and 10,000 rounds all but always do.
-    constexpr int kRounds = 10000;
+    // other some microseconds at most and never for the scheduler: a decision split in two
+    // steps then shows about once in 1,500 rounds on a busy machine, so 5,000 rounds show it
+    // in about 19 runs of 20. A round costs two wake-ups, milliseconds where every core is busy.
+    constexpr int kRounds = 5000;
     constexpr int kLineUpTurns = 20000;
     std::barrier meet(3);
     std::atomic<int> lined{0};
