@@ -14,7 +14,7 @@ start_display
 hz="$(getconf CLK_TCK)"
 for program in Orvalis_MC Orvalis; do
   start_program "$program" "$program"
-  wait_ready 120 || { echo "$program: no ready state within 120 s"; cat "$work/$program.out"; exit 1; }
+  wait_ready 120 || { echo "$program: no ready state in time"; cat "$work/$program.out"; exit 1; }
   sleep 5  # past the last start-up work
   before="$(cpu_ticks "$program_pid")"
   sleep "$seconds"

@@ -53,9 +53,9 @@ start_program() {  # program, name, arguments...
 }
 
 # Answers the start-up windows until the ready state has set the chiller; false when the
-# program ended or did not get there within the seconds given.
+# program ended or did not get there within the seconds given (more on a busy machine).
 wait_ready() {  # seconds
-  local deadline=$((SECONDS + $1))
+  local deadline=$((SECONDS + $(grown "$1")))
   until grep -qs "Set Pt.: 18" "$log"; do
     kill -0 "$program_pid" 2>/dev/null || return 1
     [ $SECONDS -lt "$deadline" ] || return 1

@@ -43,17 +43,18 @@ done
 failed=0
 for run in $(seq "$runs"); do
   name="run$run"
-  start_program Orvalis_MC "$name" --speed 60 --quit-after 900
+  start_program Orvalis_MC "$name" --speed 60 --quit-after "$(grown 900)"
   outcome=""
   if ! wait_ready 180; then
     outcome="no ready state"
   else
     id="$(xdotool search --onlyvisible --name "^Brenmark Orvalis Software" 2>/dev/null | head -n1)"
     start_test_on_test_tab "$id" Demo Sample1
-    deadline=$((SECONDS + 600))
+    limit="$(grown 600)"
+    deadline=$((SECONDS + limit))
     until grep -qs "Test Finished" "$log"; do
       if ! kill -0 "$program_pid" 2>/dev/null; then outcome="the program ended"; break; fi
-      if [ $SECONDS -ge $deadline ]; then outcome="no result within 600 s"; break; fi
+      if [ $SECONDS -ge $deadline ]; then outcome="no result within $limit s"; break; fi
       answer_test_start
       sleep 1
     done

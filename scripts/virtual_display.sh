@@ -8,6 +8,12 @@
 virtual_display_pid=""
 virtual_display_folder=""
 
+# Seconds for a wait that only ends a hang, grown with the machine's load: times the processes
+# waiting to run per core, when there are more than the cores.
+grown() {  # seconds
+  awk -v s="$1" -v cores="$(nproc)" '{ f = $1 / cores; if (f < 1) f = 1; printf "%d\n", s * f + 0.5 }' /proc/loadavg
+}
+
 # Starts Xvfb, its files in the folder given: its messages (xvfb.log), the display number
 # it reports and, while it runs, its pid and start (xvfb.pid, for whoever must end it should
 # the script that started it be killed); sets DISPLAY. Returns 1 when it did not start.
@@ -26,7 +32,7 @@ start_virtual_display() {  # folder
 }
 
 start_virtual_display_once() {
-  local folder="$virtual_display_folder" number
+  local folder="$virtual_display_folder" number deadline
   rm -f "$folder/display-number"
   # In a session of its own: a signal to the terminal's process group (Ctrl+C, a closed
   # terminal) would end the server under the program; the one who started it ends it. A
@@ -37,9 +43,10 @@ start_virtual_display_once() {
     3>"$folder/display-number" >>"$folder/xvfb.log" 2>&1 &
   virtual_display_pid=$!
   echo "$virtual_display_pid $(process_start "$virtual_display_pid")" >"$folder/xvfb.pid"
-  for _ in $(seq 100); do
-    [ -s "$folder/display-number" ] && break
-    kill -0 "$virtual_display_pid" 2>/dev/null || break
+  # It names its display once it listens; the time limit only ends a server that hangs.
+  deadline=$((SECONDS + $(grown 30)))
+  until [ -s "$folder/display-number" ]; do
+    kill -0 "$virtual_display_pid" 2>/dev/null && [ $SECONDS -lt $deadline ] || break
     sleep 0.1
   done
   number="$(head -n1 "$folder/display-number")"

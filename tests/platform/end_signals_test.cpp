@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <atomic>
+#include <barrier>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -187,37 +188,44 @@ TEST_F(EndSignalsTest, StoppingRestoresTheHandlersTheProgramStartedWith) {
 // instant. One of them is the first request, the other the same request: the heater safe and
 // the ordered end, never the end at once. Released together again and again, as the moment
 // they meet is the kernel's to choose; they arrive at one instant of the test's clock however
-// long the scheduler holds either thread.
+// long the scheduler holds either thread. The test and the two threads meet at a barrier, where
+// the kernel wakes whoever waits: a round costs a few wake-ups however busy the machine is.
 TEST_F(EndSignalsTest, TwoRequestsAtTheSameInstantOnTwoThreadsAreOneRequest) {
-    constexpr int kRounds = 10000;
-    std::atomic<int> round{-1};
-    std::atomic<int> raised{0};
-    const auto request = [&](int signal) {
-        for (int r = 0;; ++r) {
-            int now;
-            while ((now = round.load()) < r) {
+    // A decision taken in more than one step shows only where the two requests meet within
+    // nanoseconds, which no wake-up gives. So the woken threads line up, each waiting for the
+    // other some microseconds at most and never for the scheduler: a decision split in two
+    // steps then shows about once in 1,500 rounds on a busy machine, so 5,000 rounds show it
+    // in about 19 runs of 20. A round costs two wake-ups, milliseconds where every core is busy.
+    constexpr int kRounds = 5000;
+    constexpr int kLineUpTurns = 20000;
+    std::barrier meet(3);
+    std::atomic<int> lined{0};
+    const auto request = [&meet, &lined](int signal) {
+        for (int r = 0; r < kRounds; ++r) {
+            meet.arrive_and_wait();  // the round begins
+            ++lined;
+            for (int turn = 0; turn < kLineUpTurns && lined.load() < 2; ++turn) {
             }
-            if (now >= kRounds) return;
-            raise(signal);  // on this thread
-            ++raised;
+            raise(signal);           // on this thread
+            meet.arrive_and_wait();  // raised
         }
     };
     std::thread term(request, SIGTERM);
     std::thread hangUp(request, SIGHUP);
+    const auto oneRequest = ::testing::AnyOf(::testing::ElementsAre("safe state", "ordered end SIGTERM"),
+                                             ::testing::ElementsAre("safe state", "ordered end SIGHUP"));
     for (int r = 0; r < kRounds; ++r) {
         order.clear();
         Watch();
-        raised = 0;
-        round = r;
-        while (raised < 2) std::this_thread::yield();
+        lined = 0;
+        meet.arrive_and_wait();
+        meet.arrive_and_wait();
         EndSignals::HandlePending();
-        EXPECT_EQ(order.size(), 2u) << "round " << r;
-        if (order.size() != 2u) break;
-        EXPECT_EQ(order[0], "safe state");
-        EXPECT_THAT(order[1], ::testing::AnyOf("ordered end SIGTERM", "ordered end SIGHUP"));
+        if (!HasFailure()) {
+            EXPECT_THAT(order, oneRequest) << "round " << r;  // the first wrong round only
+        }
         EndSignals::StopWatching();
     }
-    round = kRounds;
     term.join();
     hangUp.join();
 }
@@ -277,14 +285,16 @@ TEST_F(EndSignalsDeathTest, ASecondRequestBeforeTheHeaterIsSafeEndsTheProgramAtO
                     std::_Exit(0);
                 });
                 if (c.safeStateHangs) {
-                    SetSafeStateHook([] {
-                        Tell("ordered safe state begun\n");
-                        for (;;) pause();
-                    });
-                    std::thread([] {
+                    // Asked again once the safe state has begun, past the first request's moment.
+                    SignalChild::StartOnCue([] {
                         SleepMs(600);
                         kill(getpid(), SIGINT);
-                    }).detach();
+                    });
+                    SetSafeStateHook([] {
+                        Tell("ordered safe state begun\n");
+                        SignalChild::GiveTheCue();
+                        for (;;) pause();
+                    });
                     raise(SIGTERM);
                 } else {
                     raise(SIGTERM);

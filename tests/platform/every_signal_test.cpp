@@ -10,14 +10,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <set>
 #include <string>
-#include <thread>
 
 #include "platform/end_signals.h"
 #include "platform/program_end.h"
@@ -245,13 +243,9 @@ TEST_F(EverySignalDeathTest, SignalsBlockedWhenTheProgramStartsAreTakenAllTheSam
             sigfillset(&all);
             pthread_sigmask(SIG_BLOCK, &all, nullptr);
             Signals::TakeAtStart();
-            static std::atomic<bool> faultNow{false};
-            std::thread([] {
-                while (!faultNow) SleepMs(1);
-                *reinterpret_cast<volatile int*>(std::uintptr_t{16}) = 1;
-            }).detach();
+            SignalChild::StartOnCue([] { *reinterpret_cast<volatile int*>(std::uintptr_t{16}) = 1; });
             Heat();
-            faultNow = true;
+            SignalChild::GiveTheCue();
             for (;;) pause();
         },
         EndedByCrash(SIGSEGV), HasSubstr("heating\ndrive 0 V, stage off\n" + Crashed(SIGSEGV, kMade)));

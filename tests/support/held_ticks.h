@@ -7,11 +7,12 @@
 
 #include <QRegularExpression>
 #include <QString>
-#include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -64,33 +65,50 @@ class WatchEverySecond {
 // One look of the watch held at its first write to the boards while the test's thread writes
 // through the program's gates: what the program asks as the watch takes the heater, before the
 // watch's writes are done. A backend that stands in for the boards' calls AtWrite at each write.
+// The two threads wait for each other where the kernel wakes them, never in turns of the
+// scheduler.
 class WatchsFirstWrite {
   public:
     void AtWrite() {
         if (std::this_thread::get_id() == testThread_) return;
-        int none = 0;
-        if (!step_.compare_exchange_strong(none, 1)) return;
-        while (step_.load() != 2) std::this_thread::yield();
+        std::unique_lock lock(mutex_);
+        if (step_ != 0) return;
+        step_ = 1;
+        changed_.notify_all();
+        changed_.wait(lock, [this] { return step_ == 2; });
     }
     // True when the look took the heater and `meanwhile` ran while its first write was under way.
     bool LookWhile(const std::function<void()>& meanwhile) {
-        std::atomic<bool> took{false};
-        std::atomic<bool> done{false};
-        std::thread look([&took, &done] {
-            took = HeaterWatch::Look();
+        bool took = false;
+        bool done = false;
+        std::thread look([this, &took, &done] {
+            const bool tookNow = HeaterWatch::Look();
+            const std::lock_guard lock(mutex_);
+            took = tookNow;
             done = true;
+            changed_.notify_all();
         });
-        while (step_.load() == 0 && !done.load()) std::this_thread::yield();
-        const bool held = step_.load() == 1;
+        bool held = false;
+        {
+            std::unique_lock lock(mutex_);
+            changed_.wait(lock, [this, &done] { return step_ != 0 || done; });
+            held = step_ == 1;
+        }
         if (held) meanwhile();
-        step_ = 2;
+        {
+            const std::lock_guard lock(mutex_);
+            step_ = 2;
+        }
+        changed_.notify_all();
         look.join();
         return held && took;
     }
 
   private:
     const std::thread::id testThread_ = std::this_thread::get_id();
-    std::atomic<int> step_{0};  // 1: the look's first write waits; 2: it goes on
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int step_ = 0;  // 1: the look's first write waits; 2: it goes on
 };
 
 // What the instrument's outputs held at one look of the watch.

@@ -22,17 +22,26 @@ fail() {
   cat "$work"/out* 2>/dev/null
   exit 1
 }
-# True while the signal waits for the process to take it (pending for it or for one of its
-# threads). Two signals pending together are taken lowest number first, whatever order they
-# were sent in.
-pending() {  # pid, signal
-  local number="$2" mask
-  [[ $number =~ ^[0-9]+$ ]] || number=$(kill -l "$2")
-  local bit=$((1 << (number - 1)))
-  for mask in $(awk '/^(SigPnd|ShdPnd):/ { print $2 }' /proc/"$1"/status /proc/"$1"/task/*/status 2>/dev/null); do
-    (((16#$mask & bit) != 0)) && return 0
+# True while the signal (its number) waits for the process to take it, pending for it or for
+# one of its threads. Two signals pending together are taken lowest number first, whatever
+# order they were sent in. Read by the shell itself, so that a look starts no process.
+pending() {  # pid, signal number
+  local bit=$((1 << ($2 - 1))) status key mask
+  for status in /proc/"$1"/status /proc/"$1"/task/*/status; do
+    while read -r key mask; do
+      [[ $key == SigPnd: || $key == ShdPnd: ]] && (((16#$mask & bit) != 0)) && return 0
+    done 2>/dev/null <"$status"
   done
   return 1
+}
+# Waits until the process has taken the signal (its number), looking every 10 ms, so that the
+# next request follows within a moment; false after 30 s.
+wait_taken() {  # pid, signal number
+  local deadline=$((SECONDS + $(grown 30)))
+  while pending "$1" "$2"; do
+    [ $SECONDS -lt $deadline ] || return 1
+    sleep 0.01
+  done
 }
 
 for request in "TERM" "HUP HUP" "TERM HUP" "32"; do
@@ -45,12 +54,22 @@ for request in "TERM" "HUP HUP" "TERM HUP" "32"; do
   sleep 1
   # One after the other, as the terminal and its shell or the session's end send them: the
   # shell's own kill, no process started between them, each once the one before has been
-  # taken (the process may not run between the two on a busy machine).
+  # taken (the process may not run between the two on a busy machine). Once the first is
+  # taken the program may be through its ordered end before the next is sent: a request it
+  # no longer takes is no failure, its status and test log below tell how it ended.
+  sent=""
+  number="$signal"
+  [[ $number =~ ^[0-9]+$ ]] || number="$(kill -l "$signal")"
   for each in "${signals[@]}"; do
-    wait_until 30 eval '! pending "$program_pid" "$signal"' || fail "SIG$signal was never taken"
-    kill -"$each" "$program_pid" || fail "the program was gone before SIG$each"
+    wait_taken "$program_pid" "$number" || fail "SIG$signal was never taken"
+    if ! kill -"$each" "$program_pid" 2>/dev/null; then
+      [ -n "$sent" ] && ended "$program_pid" || fail "the program was gone before SIG$each"
+      echo "the program had ended before SIG$each"
+      break
+    fi
+    sent="${sent:+$sent, }SIG$each"
   done
-  echo "SIG${request// /, SIG} sent while the test heats"
+  echo "$sent sent while the test heats"
 
   wait_for_exit 30 "SIG${request// /, SIG}"
   [ $rc -eq 0 ] || fail "the program ended with $rc after SIG${request// /, SIG}"

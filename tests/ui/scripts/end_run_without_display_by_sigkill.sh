@@ -24,7 +24,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/run_without_display_common.sh"
 kill_once_its_id_is_taken() {  # the run's process, its file in the run's folder
   local folder deadline=$((SECONDS + $(grown 60))) other
   folder="$(find "$TMPDIR" -mindepth 1 -maxdepth 1 -type d)"
-  until [ "$(cut -d' ' -f1 "$folder/$2" 2>/dev/null)" = "$1" ]; do
+  until [ "$(named_by_run "$2")" = "$1" ]; do
     [ $SECONDS -lt $deadline ] || fail "$2 does not name $1"
     sleep 0.02
   done
@@ -98,7 +98,6 @@ expect_ordered_end_by_system INT "$work/signal-sent3"
 echo "--- run.sh: SIGKILL (group) while Xvfb starts"
 PATH="$never_ready:$PATH" start_run_without_display 4 run.sh --quit-after 300
 wait_for_xvfb_started
-sleep 0.3
 kill -KILL -- "-$program_pid" || fail "run.sh was gone before SIGKILL"
 expect_run_status 137 SIGKILL
 expect_nothing_left 10

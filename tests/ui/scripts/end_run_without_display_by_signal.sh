@@ -64,7 +64,6 @@ run_early_case() {  # case number, group or alone, signal
   echo "--- run.sh: SIG$signal ($to) while Xvfb starts"
   PATH="$never_ready:$PATH" start_run_without_display "$n" run.sh --quit-after 300
   wait_for_xvfb_started
-  sleep 0.3
   send "$to" "$signal" || fail "run.sh was gone before the signal"
   expect_run_status $((128 + $(kill -l "$signal"))) "SIG$signal"
   grep -q "To end it:" "$out" && fail "run.sh started the program"

@@ -50,11 +50,19 @@ start_run_without_display() {  # case number, script, then the program's argumen
 started_by_run() {  # name
   ps -o pid=,sid=,comm= --ppid "$program_pid" | awk -v name="$1" '$1 == $2 && $3 == name { print $1; exit }'
 }
-# Waits until run.sh has started its display's server (xvfb_pid), and sets watcher_pid to its
+# The id that a file of run.sh's run folder names (program.pid, xvfb.pid); empty before.
+named_by_run() {  # file
+  local folder
+  folder="$(find "$TMPDIR" -mindepth 1 -maxdepth 1 -type d)"
+  [ -n "$folder" ] && cut -d' ' -f1 "$folder/$1" 2>/dev/null
+}
+# Waits until run.sh has started its display's server (xvfb_pid) and named it in its run
+# folder, from where a signal to run.sh or its watcher ends it too; sets watcher_pid to the
 # watcher (started before the display); fails after 30 s.
 wait_for_xvfb_started() {
   local deadline=$((SECONDS + $(grown 30)))
-  until xvfb_pid="$(started_by_run Xvfb)" && [ -n "$xvfb_pid" ]; do
+  until xvfb_pid="$(started_by_run Xvfb)" && [ -n "$xvfb_pid" ] &&
+    [ "$(named_by_run xvfb.pid)" = "$xvfb_pid" ]; do
     [ $SECONDS -lt $deadline ] && alive "$program_pid" || fail "run.sh started no Xvfb"
     sleep 0.02
   done
@@ -95,10 +103,10 @@ expect_run_status() {  # status, what ended it
   wait_for_exit 60 "$2"
   [ "$rc" -eq "$1" ] || fail "run.sh ended with $rc, not $1"
 }
-# Fails unless nothing of the run is left within the seconds given (0: now): no program,
-# Xvfb or watcher run.sh started, no file in its TMPDIR.
+# Fails unless nothing of the run is left within the seconds given (0: now; more on a busy
+# machine): no program, Xvfb or watcher run.sh started, no file in its TMPDIR.
 expect_nothing_left() {  # seconds
-  local deadline=$((SECONDS + $1)) pid
+  local deadline=$((SECONDS + $(grown "$1"))) pid
   for pid in "$app_pid" "$xvfb_pid" "$watcher_pid"; do
     while [ -n "$pid" ] && alive "$pid"; do
       [ $SECONDS -lt $deadline ] || fail "$(ps -o comm= -p "$pid") ($pid) of the run is still running"

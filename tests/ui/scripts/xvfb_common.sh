@@ -22,12 +22,6 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "FAILED: $*"; echo "--- program output"; cat "$work"/out* 2>/dev/null; exit 1; }
 
-# Seconds for a wait that only ends a hang, grown with the machine's load: times the processes
-# waiting to run per core, when there are more than the cores.
-grown() {  # seconds
-  awk -v s="$1" -v cores="$(nproc)" '{ f = $1 / cores; if (f < 1) f = 1; printf "%d\n", s * f + 0.5 }' /proc/loadavg
-}
-
 start_virtual_display "$work" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
 export ORVALIS_DATA_ROOT="$work/data" ORVALIS_BUILD_DIR="$build" ORVALIS_NO_BUILD=1
@@ -195,7 +189,9 @@ start_screenshot_run() {  # name
   keep_failures_as "$1"
   shot="$build/$1.png"
   rm -f "$shot"
-  start "$work/out1" --speed 60 --quit-after "${QUIT_AFTER:-150}"
+  # The program ends itself once the run is through (its end checked last): time enough for
+  # start-up, the whole test and the checks, on a busy machine too.
+  start "$work/out1" --speed 60 --quit-after "${QUIT_AFTER:-$(grown 150)}"
   wait_for_ready_window
 }
 take_screenshot() {
