@@ -197,4 +197,10 @@ void CalcNetworkR(float Rs, bool bDefault) {
                                                   Vb::Format(Rs, zero3) + ": R12, R20, Rs");
 }
 
+QString SampleTempLimitedText() {
+    if (gTsampPegged == 0 || gbBaseLineTest) return QString();
+    return "The sample could not be brought to the commanded temperature of " + Vb::Format(TempComd, "#") +
+           " °C: it stood at " + GetSampleTempText(0, false, false) + " °C.";
+}
+
 }  // namespace modControl

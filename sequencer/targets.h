@@ -24,6 +24,10 @@ float PowerForR(float R);
 // internal resistances).
 void CalcNetworkR(float Rs, bool bDefault);
 
+// What the operator is told of a sample the test could not bring to its commanded
+// temperature (gTsampPegged set); empty when it could, and in a baseline test.
+QString SampleTempLimitedText();
+
 // ---- Steps each program defines (sequencer/targets_mc.cpp, older/targets_older.cpp) ----
 // A test that runs at a fixed command and chiller set point (baseline; in the newer
 // program also surface): sets and shows the command and applies the set point. False,

@@ -277,8 +277,11 @@ bool NameTheBaseline() {
 
 // Saves a finished test and books what follows it. False when the save failed.
 bool SaveResult() {
-    if (gBatchText.isEmpty()) Log(modFileUtils::kTl_TestFinished, QString());
-    if (gPowerCmd > 0.001f && !SaveOrEnd(3)) return false;
+    // Only a test with a result to save has finished: an aborted one, or one that never had
+    // power, ends without the record.
+    const bool result = gTestState == 5 && gPowerCmd > 0.001f;
+    if (result && gBatchText.isEmpty()) Log(modFileUtils::kTl_TestFinished, QString());
+    if (result && !SaveOrEnd(3)) return false;
     if (gbBaseLineTest && !NameTheBaseline()) return false;
     BookSavedResult();
     return true;
