@@ -87,7 +87,10 @@ float MaxHeaterPower(const CeilingInput& in) {
         maxP = std::min(maxP, (in.heaterLimit - in.chillerSetPt) / in.netR);
     else
         maxP = std::min(maxP, in.maxPower);
-    return std::min(maxP, (in.heaterMax - 2 - in.tc1Target) / in.heaterR);
+    maxP = std::min(maxP, (in.heaterMax - 2 - in.tc1Target) / in.heaterR);
+    // Never below the floor: a target past the heater's maximum would otherwise make it
+    // negative, and the command and the integral with it.
+    return std::max(maxP, kMinPower);
 }
 
 float CurrentForPower(float power, bool secondModel, float heaterResistance, float heaterVolts) {

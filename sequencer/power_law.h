@@ -65,6 +65,7 @@ struct CeilingInput {
     float tc1Target = 0;
     std::array<float, 8> coreHistory{};  // slot 0 newest
 };
+// At least kMinPower.
 float MaxHeaterPower(const CeilingInput& in);
 
 // First current command for a power: 80 % of the current that gives it (the

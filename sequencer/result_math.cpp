@@ -38,6 +38,10 @@ double Uncertainty(float r, float power, float sampleTemp, float heatLoss, float
     return static_cast<double>(terms * nominalArea) / area;
 }
 
+bool HeldStill(float first, float last, float limitPercent) {
+    return std::fabs(last - first) <= limitPercent / 100 * std::fabs(last);
+}
+
 float ApparentK(float thickness, float ra, bool english) {
     if (!(ra >= 0.001f && thickness > 0)) return 0;
     const float k = thickness / ra;

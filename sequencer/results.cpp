@@ -102,6 +102,28 @@ QString GetSampleTempText(short tenths, bool storeRA, bool log) {
     return Vb::Format(ts, format);
 }
 
+namespace {
+std::optional<float> gFirstAveragedR;
+void ResetFirstAveragedR() { gFirstAveragedR.reset(); }
+// The reset above is the one place that states the start value; it is given at load.
+[[maybe_unused]] const bool kFirstAveragedRStart = RegisterGlobals(&ResetFirstAveragedR);
+}  // namespace
+
+void NoteAveragedR(float r) {
+    if (!gFirstAveragedR) gFirstAveragedR = r;
+}
+
+void BeginAveraging() { gFirstAveragedR.reset(); }
+
+bool HeldStillThroughAveraging(float r) {
+    // Judged on the whole stack, the instrument's own surfaces with the sample: what settles is
+    // the stack, and a small sample's own share of it would make noise look like a drift.
+    const float surfaces = InterfaceRTerm() / Area();
+    return ResultMath::HeldStill(gFirstAveragedR.value_or(r) + surfaces, r + surfaces, gEquilibLimit[1]);
+}
+
+float FirstAveragedR() { return gFirstAveragedR.value_or(0); }
+
 bool LowRFinish() {
     if (gFinalR == 0 || !(gPowerCmd * gFinalR < 3.0f) || gElapsedSec <= 500) return false;
     modFileUtils::TestLog(modFileUtils::kTl_Elapsed, QStringLiteral("Low R Finish"));

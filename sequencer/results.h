@@ -16,6 +16,17 @@ bool LowRFinish();
 // Estimated mid-sample temperature, "#.0" with tenths else "#"; empty in a baseline test.
 QString GetSampleTempText(short tenths, bool storeRA, bool log);
 
+// The final averaging's results: the first noted after BeginAveraging is kept. The accuracy
+// estimate holds only for a stack that has settled, so a result that still moves through its
+// averaging is no measurement: HeldStillThroughAveraging is False when the stack's resistance
+// (the result with the instrument's own surfaces) moved by more than the high-accuracy
+// equilibrium limit of itself.
+void BeginAveraging();
+void NoteAveragedR(float r);
+bool HeldStillThroughAveraging(float r);
+// The averaging's first result; 0 before one is noted.
+float FirstAveragedR();
+
 // The readings a result is taken from (gReadings, gVIReadings, gPowerReadings), noted as each
 // tick's state machine ends: a measurement kept through a fault in the tick that would have
 // finished it is the averaging's, not that faulty tick's.

@@ -211,6 +211,7 @@ void EquilibriumSearch() {
         if (lowR || wide || narrow || timeOnly) {
             gTestState = 4;
             LogState("GateControl6: ");
+            BeginAveraging();
             gStage4Deadline = static_cast<int32_t>(Vb::RoundHalfEven(FinalStageDeadline()));
         }
     }
@@ -229,12 +230,40 @@ bool SaveContinuousResult() {
     return testDataSvc().WriteDataToFile(false);
 }
 
+// The result still moved at the end of its averaging: the stack had not settled, and how far
+// it had still to go the run cannot tell, so no accuracy bounds it. The test ends without it,
+// as an aborted test does, and the operator is told why once the heater is safe.
+void EndWithUnsettledResult() {
+    const QString moved =
+        Vb::Format(FirstAveragedR(), "0.000") + " K/W to " + Vb::Format(gFinalR, "0.000") + " K/W";
+    modFileUtils::TestLog(modFileUtils::kTl_Elapsed,
+                          "Result not settled: R moved from " + moved + " during the final averaging");
+    QString text =
+        "The test has ended without a result: R was still changing during the final averaging (from " +
+        moved +
+        "), so the sample stack had not settled and the error of the result cannot be "
+        "estimated.";
+    const QString limited = SampleTempLimitedText();
+    if (!limited.isEmpty()) text += "\r\n" + limited;
+    // Neither a repeating nor a continuous test goes on after an end the operator is told of.
+    gLoopCount = 0;
+    gContCount = 0;
+    gTestState = -5;
+    FinishCurrentTest();
+    MsgBoxAfterTick(text, Vb::vbExclamation, QStringLiteral("Test Ended Without a Result"));
+}
+
 void FinalAveraging() {
     if (!PowerLoopKeptTest()) return;
     gFinalR = CalcFinalR(true);
+    NoteAveragedR(gFinalR);
     // Only 0 and 1 are accuracy options; anything else a file holds counts as standard.
     const int k = Vb::RoundHalfEven(AccuracyValue()) == 1 ? 1 : 0;
     if (EquilibPcOk(gEquilibLimit[k]) && modUtils::TimeLeft(gStage4Deadline) < 0) {
+        if (!HeldStillThroughAveraging(gFinalR)) {
+            EndWithUnsettledResult();
+            return;
+        }
         gTestState = 5;
         LogState("GateControl7: ");
         if (gContCount > 0) {

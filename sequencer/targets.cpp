@@ -36,11 +36,14 @@ TargetMath::Network CurrentNetwork() {
 
 float Tc1Max() { return gConst[13]; }
 
+const QString kLimitedResult = QStringLiteral("Result saved at a limited sample temperature");
+
 }  // namespace
 
 void SetTempComd() {
     try {
         frmMainSvc().SetTsampPegged(0);
+        if (frmMainSvc().StatusText(1).startsWith(kLimitedResult)) frmMainSvc().SetStatusText(1, QString());
         if (SetReferenceTestComd()) return;
         const double t = SysParamNum(gbTempBatch ? kSp_Batch + gBatchIndex : kSp_SampleTemp);
         TempComd = static_cast<short>(Vb::CInt(t));
@@ -195,6 +198,18 @@ void CalcNetworkR(float Rs, bool bDefault) {
     const QString zero3 = QStringLiteral("0.000");
     TestLog(modFileUtils::kTl_CalcRestimates, Vb::Format(r12, zero3) + "/" + Vb::Format(r20, zero3) + "/" +
                                                   Vb::Format(Rs, zero3) + ": R12, R20, Rs");
+}
+
+QString SampleTempLimitedText() {
+    if (gTsampPegged == 0 || gbBaseLineTest) return QString();
+    return "The sample could not be brought to the commanded temperature of " + Vb::Format(TempComd, "#") +
+           " °C: it stood at " + GetSampleTempText(0, false, false) + " °C.";
+}
+
+void TellLimitedSampleTemp() {
+    if (gTsampPegged == 0 || gbBaseLineTest) return;
+    frmMainSvc().SetStatusText(1, kLimitedResult + ": " + GetSampleTempText(0, false, false) + " °C (" +
+                                      Vb::Format(TempComd, "#") + " °C commanded)");
 }
 
 }  // namespace modControl

@@ -24,6 +24,13 @@ float PowerForR(float R);
 // internal resistances).
 void CalcNetworkR(float Rs, bool bDefault);
 
+// What the operator is told of a sample the test could not bring to its commanded
+// temperature (gTsampPegged set); empty when it could, and in a baseline test.
+QString SampleTempLimitedText();
+// Tells on the main window's status bar that the result just saved is for a sample the test
+// could not bring to its command; the next command (SetTempComd) takes the text away.
+void TellLimitedSampleTemp();
+
 // ---- Steps each program defines (sequencer/targets_mc.cpp, older/targets_older.cpp) ----
 // A test that runs at a fixed command and chiller set point (baseline; in the newer
 // program also surface): sets and shows the command and applies the set point. False,

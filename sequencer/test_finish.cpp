@@ -289,9 +289,13 @@ bool NameTheBaseline() {
 
 // Saves a finished test and books what follows it. False when the save failed.
 bool SaveResult() {
-    if (gBatchText.isEmpty()) Log(modFileUtils::kTl_TestFinished, QString());
-    if (gPowerCmd > 0.001f && !SaveOrEnd(3, gbBaseLineTest)) return false;
-    if (gbBaseLineTest && !NameTheBaseline()) return false;
+    // Only a test with a result to save has finished: an aborted one, or one that never had
+    // power, ends without the record.
+    const bool result = gTestState == 5 && gPowerCmd > 0.001f;
+    if (result && gBatchText.isEmpty()) Log(modFileUtils::kTl_TestFinished, QString());
+    if (result && !SaveOrEnd(3, gbBaseLineTest)) return false;
+    // A baseline without its last point is not whole: it keeps no name.
+    if (result && gbBaseLineTest && !NameTheBaseline()) return false;
     BookSavedResult();
     return true;
 }

@@ -108,7 +108,7 @@ TEST(PowerLaw, BatchStepStartingPower) {
 
 // The ceiling of a tick. First line (heater limits 145 °C, 0.25 K/W, 300 W): a
 // margin below the heater limit early in a state and while the core rises, the
-// coolant network, and the target's own limit.
+// coolant network, and the target's own limit; never below the 5 W floor.
 TEST(PowerLaw, MaxHeaterPowerByModelLine) {
     struct Case {
         const char* name;
@@ -150,6 +150,11 @@ TEST(PowerLaw, MaxHeaterPowerByModelLine) {
         {"ModelMaximum", with(first, [](auto& i) { i.stage = 3, i.tc1 = 18; }), 300},
         {"CoolantNetwork", with(first, [](auto& i) { i.stage = 3, i.tc1 = 18, i.netR = 0.5f; }), 254},
         {"TargetLimit", with(first, [](auto& i) { i.stage = 1, i.tc1 = 18, i.tc1Target = 83; }), 240},
+        // The floor holds when a limit falls below it.
+        {"TargetPastTheHeaterMaximum",
+         with(first, [](auto& i) { i.stage = 3, i.tc1 = 30, i.tc1Target = 160; }), 5},
+        {"CoolantNetworkBelowTheFloor", with(first, [](auto& i) { i.stage = 3, i.tc1 = 18, i.netR = 40; }),
+         5},
         {"SecondLineFirstMinute", with(second, [](auto& i) { i.stateTime = 60; }), 300},
         {"SecondLineAfterAMinute", with(second, [](auto& i) { i.stateTime = 61; }), 700},
         {"SecondLineLinear", with(second, [](auto& i) { i.stateTime = 10, i.linearControl = true; }), 700},
