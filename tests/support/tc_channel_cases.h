@@ -1,0 +1,73 @@
+#pragma once
+// What ends a thermocouple channel, checked alike in both programs' rigs, the channel Tc1
+// reading 0.8 °C high. Quit on the Calibration tab while the deviation list waits (for the
+// points, for the manual calibrator to be set, for Finish): answered No it changes nothing, the
+// channel runs on and its Finish saves it; answered Yes the channel ends with its windows, its
+// factors as they were, and nothing offers a Finish. An end request from outside before the
+// tick that would take a Finish the operator gave: the accepted calibration is saved (factors,
+// parameter file, record) before the program ends.
+//
+// The road class (a rig) provides: prompt_, Tab() (the Calibration tab, entered),
+// BeginChannel(manual) (Tc1's calibrator connected, serial or manual, the parameter file
+// written, and the CAL button pressed), FollowTheInstructions() (the operator between two
+// ticks) and RunUntilDone(done, seconds) (the program run until done() holds between two ticks
+// or the seconds have passed; whether it held).
+#include <gtest/gtest.h>
+
+#include <QStringList>
+#include <csignal>
+#include <ostream>
+#include <string>
+
+#include "calibration/cal_record.h"
+#include "calibration/calibration_globals.h"
+#include "calibration/calibration_tab.h"
+#include "calibration/tc_calibration.h"
+#include "calibration/tc_calibration_forms.h"
+#include "core/globals.h"
+#include "core/system_file.h"
+#include "platform/end_signals.h"
+#include "platform/program_end.h"
+#include "platform/text_file.h"
+#include "platform/vb_format.h"
+#include "sequencer/termination.h"
+
+namespace TcChannel {
+
+constexpr float kOffsetError = 0.8f;  // °C Tc1 reads high
+
+enum class Waits { ForPoints, ForFinish };
+
+// The deviation list waits: for the points (the serial calibrator at the fourth, the manual
+// one asked to be set to it), or for Finish.
+inline bool ListWaits(Waits what) {
+    const modTcCal::TcCalDeviationForm::Controls& c = modTcCal::TcCalDeviation().controls();
+    if (!c.open || !c.buttonEnabled) return false;
+    if (what == Waits::ForFinish) return c.buttonCaption == "Finish";
+    return c.buttonCaption != "Finish" && modTcCal::gTcCalPoint == 4;
+}
+
+// The channel's record block, as the record file holds it.
+inline bool Recorded() {
+    QStringList record;
+    if (modTcCal::GetCalFileName().isEmpty() || !TextFile::ReadLines(modTcCal::GetCalFileName(), record))
+        return false;
+    return !record.filter("Thermocouple #1 calibration adjusted").isEmpty();
+}
+
+// Tc1's offset as the parameter file holds it (read back into the factors).
+inline float OffsetInTheParameterFile() {
+    EXPECT_TRUE(modFileUtils::ReadWriteSysFile(true));
+    return gscale[kGs_OffsetT1];
+}
+
+// Saved: done, the factors corrected, in the parameter file and recorded; else all as before.
+inline void ExpectSaved(bool saved, float offsetBefore) {
+    EXPECT_EQ(gCalDone[3], saved);
+    EXPECT_EQ(Recorded(), saved);
+    const float expected = saved ? offsetBefore - kOffsetError : offsetBefore;
+    EXPECT_NEAR(gscale[kGs_OffsetT1], expected, saved ? 0.05f : 0.0f);
+    EXPECT_NEAR(OffsetInTheParameterFile(), expected, saved ? 0.05f : 0.0f);
+}
+
+}  // namespace TcChannel
