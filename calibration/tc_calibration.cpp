@@ -419,6 +419,16 @@ void FileTcCalData(short channel) {
     }
 }
 
+void QuitTcChannel() {
+    if (gCalibState != 4) return;
+    gWait = OperatorWait::None;
+    TcCalSettling().Close();
+    TcCalDeviation().Close();
+    gTcCalStep = 3;
+    gCalibState = 10;
+    frmMainSvc().SetDefaultMousePointer();
+}
+
 void ClearTcCalLines() {
     for (QStringList& table : gTcCalLines) table = QStringList();
 }

@@ -503,6 +503,12 @@ INSTANTIATE_TEST_SUITE_P(
                     ChannelEnd{"SecondModelLineLastPointElevenKelvinOff", false, 11, false}),
     [](const testing::TestParamInfo<ChannelEnd>& info) { return std::string(info.param.name); });
 
+// Quit while the deviation list waits, as both programs take it.
+using TcChannelQuit = TcChannel::QuitTest<TcCalibrationRig>;
+TEST_P(TcChannelQuit, NoChangesNothingYesEndsTheChannelWithItsWindows) { CheckQuitWhileTheListWaits(); }
+INSTANTIATE_TEST_SUITE_P(Quit, TcChannelQuit, testing::ValuesIn(TcChannel::kQuitCases),
+                         TcChannel::QuitCaseName);
+
 TEST(TcDeviationTable, DeviationsAreRoundedAndAlignedInSevenColumns) {
     EXPECT_EQ(modTcCal::DeviationText(0.125f), "   0.12");
     EXPECT_EQ(modTcCal::DeviationText(-1.5f), "  -1.50");

@@ -282,4 +282,10 @@ TEST_P(OlderTcCalibrationHeldClick, TheSerialButtonMeansWhatItShowed) { CheckThe
 INSTANTIATE_TEST_SUITE_P(Windows, OlderTcCalibrationHeldClick, testing::ValuesIn(TcChannel::kHeldClicks),
                          TcChannel::HeldClickName);
 
+// Quit while the deviation list waits, as both programs take it.
+using OlderTcChannelQuit = TcChannel::QuitTest<OlderTcCalibration>;
+TEST_P(OlderTcChannelQuit, NoChangesNothingYesEndsTheChannelWithItsWindows) { CheckQuitWhileTheListWaits(); }
+INSTANTIATE_TEST_SUITE_P(Quit, OlderTcChannelQuit, testing::ValuesIn(TcChannel::kQuitCases),
+                         TcChannel::QuitCaseName);
+
 }  // namespace

@@ -70,4 +70,72 @@ inline void ExpectSaved(bool saved, float offsetBefore) {
     EXPECT_NEAR(OffsetInTheParameterFile(), expected, saved ? 0.05f : 0.0f);
 }
 
+struct QuitCase {
+    const char* name;
+    bool manual;
+    Waits waits;
+    bool yes;
+};
+inline void PrintTo(const QuitCase& c, std::ostream* os) { *os << c.name; }
+inline std::string QuitCaseName(const testing::TestParamInfo<QuitCase>& info) { return info.param.name; }
+
+inline const QuitCase kQuitCases[] = {
+    {"SerialPointsNo", false, Waits::ForPoints, false}, {"SerialPointsYes", false, Waits::ForPoints, true},
+    {"SerialFinishNo", false, Waits::ForFinish, false}, {"SerialFinishYes", false, Waits::ForFinish, true},
+    {"ManualPromptNo", true, Waits::ForPoints, false},  {"ManualPromptYes", true, Waits::ForPoints, true},
+    {"ManualFinishNo", true, Waits::ForFinish, false},  {"ManualFinishYes", true, Waits::ForFinish, true},
+};
+
+template <class Road>
+class QuitTest : public Road, public testing::WithParamInterface<QuitCase> {
+  protected:
+    void CheckQuitWhileTheListWaits() {
+        const QuitCase& c = this->GetParam();
+        this->BeginChannel(c.manual);
+        if (this->HasFatalFailure()) return;
+        const float offsetBefore = gscale[kGs_OffsetT1];
+        ASSERT_TRUE(this->RunUntilDone(
+            [this, &c] {
+                if (ListWaits(c.waits)) return true;
+                this->FollowTheInstructions();
+                return false;
+            },
+            3600));
+        const modTcCal::TcCalDeviationForm::Controls shown = modTcCal::TcCalDeviation().controls();
+        const short point = modTcCal::gTcCalPoint;
+
+        this->prompt_.ExpectMsgBox("Not all calibration steps have been completed!",
+                                   c.yes ? Vb::vbYes : Vb::vbNo, Vb::vbYesNo | Vb::vbExclamation,
+                                   "Incomplete Calibration Alert");
+        this->Tab().SonicClickStopCalibBtn_Click();
+        EXPECT_TRUE(this->prompt_.AllAnswered());
+
+        const modTcCal::TcCalDeviationForm::Controls& now = modTcCal::TcCalDeviation().controls();
+        if (c.yes) {
+            EXPECT_EQ(gCalibState, 10);
+            EXPECT_FALSE(now.open) << "a window of the ended channel stays";
+            EXPECT_FALSE(modTcCal::TcCalSettling().controls().open);
+            this->RunUntilDone([] { return false; }, 5);
+            EXPECT_EQ(modTcCal::gTcCalPoint, point) << "a point was read after the channel ended";
+            EXPECT_FALSE(now.open);
+            return ExpectSaved(false, offsetBefore);
+        }
+        // No: the channel as it was, its list asking what it asked.
+        EXPECT_EQ(gCalibState, 4);
+        EXPECT_TRUE(now.open);
+        EXPECT_EQ(now.buttonCaption, shown.buttonCaption);
+        EXPECT_EQ(now.message, shown.message);
+        EXPECT_EQ(now.question, shown.question);
+        EXPECT_EQ(modTcCal::gTcCalPoint, point);
+        // It runs on, and its Finish saves it.
+        ASSERT_TRUE(this->RunUntilDone(
+            [this] {
+                this->FollowTheInstructions();
+                return gCalibState == 10;
+            },
+            3600));
+        ExpectSaved(true, offsetBefore);
+    }
+};
+
 }  // namespace TcChannel
