@@ -429,6 +429,12 @@ void QuitTcChannel() {
     frmMainSvc().SetDefaultMousePointer();
 }
 
+void ApplyWaitingFinish() {
+    if (gCalibState == 4 && gWait == OperatorWait::Finish &&
+        TcCalDeviation().answer() == TcCalDeviationForm::Answer::Pressed)
+        AfterFinish();
+}
+
 void ClearTcCalLines() {
     for (QStringList& table : gTcCalLines) table = QStringList();
 }

@@ -503,11 +503,17 @@ INSTANTIATE_TEST_SUITE_P(
                     ChannelEnd{"SecondModelLineLastPointElevenKelvinOff", false, 11, false}),
     [](const testing::TestParamInfo<ChannelEnd>& info) { return std::string(info.param.name); });
 
-// Quit while the deviation list waits, as both programs take it.
+// Quit while the deviation list waits, and the end from outside after Finish, as both
+// programs take them.
 using TcChannelQuit = TcChannel::QuitTest<TcCalibrationRig>;
 TEST_P(TcChannelQuit, NoChangesNothingYesEndsTheChannelWithItsWindows) { CheckQuitWhileTheListWaits(); }
 INSTANTIATE_TEST_SUITE_P(Quit, TcChannelQuit, testing::ValuesIn(TcChannel::kQuitCases),
                          TcChannel::QuitCaseName);
+
+using TcChannelOrderedEnd = TcChannel::EndTest<TcCalibrationRig>;
+TEST_P(TcChannelOrderedEnd, TheOrderedEndKeepsTheFinishGiven) { CheckTheOrderedEndKeepsTheFinishGiven(); }
+INSTANTIATE_TEST_SUITE_P(EndRequest, TcChannelOrderedEnd, testing::ValuesIn(TcChannel::kEndCases),
+                         TcChannel::EndCaseName);
 
 TEST(TcDeviationTable, DeviationsAreRoundedAndAlignedInSevenColumns) {
     EXPECT_EQ(modTcCal::DeviationText(0.125f), "   0.12");

@@ -282,10 +282,18 @@ TEST_P(OlderTcCalibrationHeldClick, TheSerialButtonMeansWhatItShowed) { CheckThe
 INSTANTIATE_TEST_SUITE_P(Windows, OlderTcCalibrationHeldClick, testing::ValuesIn(TcChannel::kHeldClicks),
                          TcChannel::HeldClickName);
 
-// Quit while the deviation list waits, as both programs take it.
+// Quit while the deviation list waits, and the end from outside after Finish, as both
+// programs take them.
 using OlderTcChannelQuit = TcChannel::QuitTest<OlderTcCalibration>;
 TEST_P(OlderTcChannelQuit, NoChangesNothingYesEndsTheChannelWithItsWindows) { CheckQuitWhileTheListWaits(); }
 INSTANTIATE_TEST_SUITE_P(Quit, OlderTcChannelQuit, testing::ValuesIn(TcChannel::kQuitCases),
                          TcChannel::QuitCaseName);
+
+using OlderTcChannelOrderedEnd = TcChannel::EndTest<OlderTcCalibration>;
+TEST_P(OlderTcChannelOrderedEnd, TheOrderedEndKeepsTheFinishGiven) {
+    CheckTheOrderedEndKeepsTheFinishGiven();
+}
+INSTANTIATE_TEST_SUITE_P(EndRequest, OlderTcChannelOrderedEnd, testing::ValuesIn(TcChannel::kEndCases),
+                         TcChannel::EndCaseName);
 
 }  // namespace

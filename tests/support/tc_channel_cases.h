@@ -86,6 +86,20 @@ inline const QuitCase kQuitCases[] = {
     {"ManualFinishNo", true, Waits::ForFinish, false},  {"ManualFinishYes", true, Waits::ForFinish, true},
 };
 
+struct EndCase {
+    const char* name;
+    bool manual;
+    bool finishGiven;
+};
+inline void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
+inline std::string EndCaseName(const testing::TestParamInfo<EndCase>& info) { return info.param.name; }
+
+inline const EndCase kEndCases[] = {
+    {"SerialFinishGiven", false, true},
+    {"ManualFinishGiven", true, true},
+    {"SerialFinishNotGiven", false, false},
+};
+
 template <class Road>
 class QuitTest : public Road, public testing::WithParamInterface<QuitCase> {
   protected:
@@ -135,6 +149,43 @@ class QuitTest : public Road, public testing::WithParamInterface<QuitCase> {
             },
             3600));
         ExpectSaved(true, offsetBefore);
+    }
+};
+
+template <class Road>
+class EndTest : public Road, public testing::WithParamInterface<EndCase> {
+  protected:
+    void TearDown() override {
+        EndSignals::StopWatching();
+        Road::TearDown();
+    }
+
+    // The end request handled between the Finish (given, or still asked for) and the tick that
+    // would take it.
+    void CheckTheOrderedEndKeepsTheFinishGiven() {
+        const EndCase& c = this->GetParam();
+        this->BeginChannel(c.manual);
+        if (this->HasFatalFailure()) return;
+        const float offsetBefore = gscale[kGs_OffsetT1];
+        ASSERT_TRUE(this->RunUntilDone(
+            [this] {
+                if (ListWaits(Waits::ForFinish)) return true;
+                this->FollowTheInstructions();
+                return false;
+            },
+            3600));
+        ASSERT_FLOAT_EQ(gscale[kGs_OffsetT1], offsetBefore) << "the new factors wait for Finish";
+        if (c.finishGiven) {
+            modTcCal::TcCalDeviationForm& list = modTcCal::TcCalDeviation();
+            list.Continue_Click(list.controls().question);
+            ASSERT_EQ(gCalibState, 4) << "the next tick takes the Finish";
+        }
+
+        modUtils::EndSessionOnSignals();
+        ASSERT_EQ(raise(SIGTERM), 0);
+        EXPECT_THROW(EndSignals::HandlePending(), ProgramEnded);
+        EndSignals::StopWatching();
+        ExpectSaved(c.finishGiven, offsetBefore);
     }
 };
 
