@@ -64,9 +64,10 @@ class TestDataServices {
     // it cannot be written.
     virtual bool SaveBLCheck(float r20, float r30, float rr20, float rr30, float ratio23, float limit) = 0;
     virtual QString GetBLCheckFileName() = 0;
-    // Gives a baseline whose last point is saved, and its check file, their names; False, with
-    // why, when that failed (the baseline is then not complete).
-    virtual bool CompleteBaselineFiles(QString* why) = 0;
+    // Gives a baseline whose last point is saved, and its check file, their names. True when
+    // the baseline is whole under its name, `told` then holding what else failed (or empty);
+    // False, with `told` saying why, when it was not kept (data/baseline_file.h).
+    virtual bool CompleteBaselineFiles(QString* told) = 0;
     // read False: appends the evaluation of the finished surface test.
     virtual bool okReadWriteSurfaceEval(bool read) = 0;
     virtual void MakeMacroListing() = 0;  // fills gMacroListing

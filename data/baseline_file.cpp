@@ -1,5 +1,6 @@
 #include "data/baseline_file.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <QDate>
@@ -7,6 +8,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QRandomGenerator>
+#include <QStringList>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -169,7 +171,11 @@ bool SaveBLCheck(float rr20, float rr30, float ratio20, float ratio30, float rat
         indent + "Ratio23 = " + Vb::Format(ratio23, "0.00") + " vs Limit " + Vb::Format(limit + 0.1f, "0.0")};
     QString why;
     if (TextFile::AppendLines(BaselineUnderWay(GetBLCheckFileName()), lines, &why)) return true;
-    MsgBoxAfterTick("Error in SaveBLCheck: " + why, Vb::vbExclamation);
+    // The baseline ends on it (its finish): one message says so.
+    MsgBoxAfterTick("Error in SaveBLCheck: " + why + kCrLf + "The baseline test ended: its check file " +
+                        QFileInfo(GetBLCheckFileName()).fileName() +
+                        " could not be written, so the baseline was not completed and is not kept.",
+                    Vb::vbExclamation);
     return false;
 }
 
@@ -186,44 +192,61 @@ void NewBaselineMark() {
         gBaselineMark += kLetters.at(int(QRandomGenerator::global()->bounded(kLetters.size())));
 }
 
-bool CompleteBaselineFiles(QString* why) {
+bool CompleteBaselineFiles(QString* told) {
     const QString file = gsDataFilePath;
     const QString checkFile = GetBLCheckFileName();
+    const QString name = QFileInfo(file).fileName().section(QLatin1String("_ZEVOD.txt"), 0, 0);
     const bool checked = IsFile(BaselineUnderWay(checkFile));
-    for (const QString& target : {checkFile, file}) {
+    told->clear();
+    const auto notKept = [told, &name](const QString& why) {
+        *told = "The new baseline " + name + " was not kept: " + why + "." + kCrLf +
+                "The files of that name are as they were before this test.";
+        return false;
+    };
+    const auto errnoText = [](int error, const QString& path) {
+        return QString::fromLocal8Bit(std::strerror(error)) + ": " + path;
+    };
+    // 0, or the errno of what failed.
+    const auto syncError = [](const QString& path) {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return errno;
+        const int error = ::fsync(fd) == 0 ? 0 : errno;
+        ::close(fd);
+        return error;
+    };
+    const auto renamed = [](const QString& from, const QString& to) {
+        return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+    };
+    for (const QString& target : {file, checkFile}) {
         const QString refusal = TextFile::Refusal(target, TextFile::Use::Write);
-        if (!refusal.isEmpty()) {
-            *why = refusal + ": " + target;
-            return false;
-        }
+        if (!refusal.isEmpty()) return notKept(refusal + ": " + target);
     }
-    const auto synced = [why](const QString& path) {
-        QFile f(path);
-        if (f.open(QIODevice::ReadOnly) && ::fsync(f.handle()) == 0) return true;
-        *why = "not synced to disk: " + path;
-        return false;
-    };
-    const auto renamed = [why](const QString& from, const QString& to) {
-        if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
-            return true;
-        *why = QString::fromLocal8Bit(std::strerror(errno)) + ": " + to;
-        return false;
-    };
-    if (!synced(BaselineUnderWay(file)) || (checked && !synced(BaselineUnderWay(checkFile)))) return false;
-    if (checked) {
-        if (!renamed(BaselineUnderWay(checkFile), checkFile)) return false;
-    } else if (IsFile(checkFile) && !QFile::remove(checkFile)) {
-        *why = "not removed: " + checkFile;
-        return false;
+    for (const QString& written : checked ? QStringList{file, checkFile} : QStringList{file})
+        if (const int error = syncError(BaselineUnderWay(written)); error != 0)
+            return notKept("not synced to disk (" + errnoText(error, written) + ")");
+    // The baseline takes its name first: the operator's older check file of the name stays
+    // until the new baseline is whole under it.
+    if (!renamed(BaselineUnderWay(file), file)) return notKept(errnoText(errno, file));
+    QStringList problems;
+    QString checkFileNotNamed;
+    if (checked && !renamed(BaselineUnderWay(checkFile), checkFile))
+        checkFileNotNamed = errnoText(errno, checkFile);
+    else if (!checked && IsFile(checkFile) && !QFile::remove(checkFile))
+        checkFileNotNamed = "an older one is not removed: " + checkFile;
+    if (!checkFileNotNamed.isEmpty()) {
+        QString problem =
+            "The baseline " + name + " is saved, but its check file is not: " + checkFileNotNamed + ".";
+        if (IsFile(checkFile))
+            problem += kCrLf + QFileInfo(checkFile).fileName() + " is the check file of an older baseline.";
+        problems << problem;
     }
-    if (!renamed(BaselineUnderWay(file), file)) return false;
-    const int folderError = SyncFolderOf(QFile::encodeName(file).toStdString());
-    if (folderError == 0) {
-        modIO::WriteRemoteDataFile(file);
-        return true;
-    }
-    *why = QString::fromLocal8Bit(std::strerror(folderError)) + ": " + QFileInfo(file).absolutePath();
-    return false;
+    if (const int folderError = SyncFolderOf(QFile::encodeName(file).toStdString()); folderError != 0)
+        problems << "The baseline " + name + " is saved, but its folder could not be synced to disk (" +
+                        errnoText(folderError, QFileInfo(file).absolutePath()) +
+                        "): the names of its files may not survive a power cut.";
+    *told = problems.join(kCrLf);
+    modIO::WriteRemoteDataFile(file);
+    return true;
 }
 
 }  // namespace modFileUtils

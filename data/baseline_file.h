@@ -21,7 +21,8 @@ QDate CalibrationDay();
 // gsDataFilePath with "_ZEVOD.txt" and what follows replaced by "_CHK.txt".
 QString GetBLCheckFileName();
 // Appends the four lines of one power point to the check file under way. False, after its
-// message (shown once the tick has returned), when the file cannot be written.
+// message (shown once the tick has returned), when the file cannot be written: the baseline
+// test ends on it, and the message says the baseline is not kept.
 bool SaveBLCheck(float rr20, float rr30, float ratio20, float ratio30, float ratio23, float limit);
 
 // A baseline test writes its file and its check file under the program's own partial name
@@ -33,9 +34,12 @@ QString BaselineUnderWay(const QString& path);
 // A new test's mark (each test start).
 void NewBaselineMark();
 // Gives the baseline of gsDataFilePath and its check file their names, once its last point is
-// saved: each synced, then renamed over the name (the check file first, so the baseline's name
-// never stands beside another's check file), the folder synced. A baseline that wrote no check
-// lines leaves no older check file of its name. False, with why, when that failed.
-bool CompleteBaselineFiles(QString* why);
+// saved: both synced, the baseline renamed over its name first, then its check file (so the
+// operator's older check file of the name stays until the new baseline has its name), then the
+// folder synced. A baseline that wrote no check lines leaves no older check file of its name.
+// True when the baseline is whole under its name (kept): `told` then says in the operator's
+// words what else failed (its check file not named, the folder not synced), or is empty. False
+// when it was not kept, the files of its name as they were; `told` says so and why.
+bool CompleteBaselineFiles(QString* told);
 
 }  // namespace modFileUtils

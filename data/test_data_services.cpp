@@ -15,8 +15,8 @@ bool DataFileServices::SaveBLCheck(float r20, float r30, float rr20, float rr30,
     return modFileUtils::SaveBLCheck(r20, r30, rr20, rr30, ratio23, limit);
 }
 QString DataFileServices::GetBLCheckFileName() { return modFileUtils::GetBLCheckFileName(); }
-bool DataFileServices::CompleteBaselineFiles(QString* why) {
-    return modFileUtils::CompleteBaselineFiles(why);
+bool DataFileServices::CompleteBaselineFiles(QString* told) {
+    return modFileUtils::CompleteBaselineFiles(told);
 }
 
 bool DataFileServices::okReadWriteSurfaceEval(bool read) {

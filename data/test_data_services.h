@@ -10,7 +10,7 @@ class DataFileServices final : public TestDataServices {
     bool ReadBaseLineFile() override;
     bool SaveBLCheck(float r20, float r30, float rr20, float rr30, float ratio23, float limit) override;
     QString GetBLCheckFileName() override;
-    bool CompleteBaselineFiles(QString* why) override;
+    bool CompleteBaselineFiles(QString* told) override;
     bool okReadWriteSurfaceEval(bool read) override;
     void MakeMacroListing() override;
     void ParseMacroLists() override;

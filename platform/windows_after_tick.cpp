@@ -25,14 +25,16 @@ struct KeptWindow {
 };
 
 std::deque<KeptWindow> gKept;
-std::vector<KeptWindow> gShowing;  // shown and not yet answered, nested
-bool gPosted = false;              // a showing is posted to the event loop
-int gScopes = 0;                   // MessagesAfterTick alive: what only tells is held back
-bool gEnding = false;              // the program ends: nothing is kept any more
+std::vector<KeptWindow> gShowing;            // shown and not yet answered, nested
+std::deque<std::function<void()>> gChanges;  // to shown windows, waiting for the held input
+bool gPosted = false;                        // a showing is posted to the event loop
+int gScopes = 0;                             // MessagesAfterTick alive: what only tells is held back
+bool gEnding = false;                        // the program ends: nothing is kept any more
 
 void ResetWindowsAfterTick() {
     gKept.clear();
     gShowing.clear();
+    gChanges.clear();
     gPosted = false;
     gScopes = 0;
     gEnding = false;
@@ -73,9 +75,10 @@ void Show(const KeptWindow& w) {
     Post();
 }
 
-// The kept windows are shown from the event loop, once the tick that asked for them is over.
+// The kept windows are shown, and the changes made, from the event loop, once the tick that
+// asked for them is over.
 void Post() {
-    if (gKept.empty() || gPosted || !QCoreApplication::instance()) return;
+    if ((gKept.empty() && gChanges.empty()) || gPosted || !QCoreApplication::instance()) return;
     gPosted = true;
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
@@ -150,18 +153,42 @@ void ShowFormAfterTick(const QString& formName, const QVariantMap& args) {
     Ask({true, formName, 0, QString(), args});
 }
 
+namespace {
+// A click or key the operator gave while the tick ran waits on the window system's queue (the
+// tick's waits let in no user input): it reaches what it was given to (the Stop button, the
+// main window's keys), as that window showed it, before the tick's changes are made and before a
+// kept window opens over it. No timer runs meanwhile, so no tick either.
+void DeliverHeldInput() {
+    if (!gEnding)
+        QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers | QEventLoop::X11ExcludeTimers);
+}
+
+// The changes waiting, in the order asked; one asked meanwhile (by a click just delivered) waits
+// its turn behind them.
+void MakeChanges() {
+    while (!gChanges.empty() && !TickMark::InTick()) {
+        const std::function<void()> change = std::move(gChanges.front());
+        gChanges.pop_front();
+        change();
+    }
+}
+}  // namespace
+
+void ChangeShownWindow(std::function<void()> change) {
+    if (!TickMark::InTick() && gChanges.empty()) return change();
+    gChanges.push_back(std::move(change));
+    Post();
+}
+
 void TickReturned() { Post(); }
 
 void ShowWindowsKeptFromTicks() {
-    // Called from inside a tick's wait, a save that keeps them or a kept window's own wait, it
-    // leaves them: the tick's return, the save's end or the window's answer shows them.
-    if (gKept.empty() || !MayShowNow()) return;
-    // A click or key the operator gave while the tick ran waits on the window system's queue
-    // (the tick's waits let in no user input): it reaches what it was given to (the Stop
-    // button, the main window's keys) before a kept window opens over it. No timer runs
-    // meanwhile, so no tick either.
-    if (!gEnding)
-        QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers | QEventLoop::X11ExcludeTimers);
+    // Called from inside a tick's wait, it leaves everything: the tick's return shows it.
+    if (TickMark::InTick() || (gKept.empty() && gChanges.empty())) return;
+    DeliverHeldInput();
+    MakeChanges();
+    // Called from a save that keeps them or a kept window's own wait, it leaves the kept
+    // windows: the save's end or the window's answer shows them.
     while (!gKept.empty() && MayShowNow()) {
         const KeptWindow w = gKept.front();
         gKept.pop_front();
@@ -173,6 +200,7 @@ int WindowsKeptFromTicks() { return int(gKept.size()); }
 
 void ShowWindowsKeptBeforeTheEnd() {
     gEnding = true;
+    MakeChanges();
     // The keeping scopes' ports give way to the one outside them (a port installed meanwhile,
     // as the end on a signal installs, stays).
     while (const auto* keeping = dynamic_cast<const KeepingPort*>(&prompt()))

@@ -10,18 +10,28 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
+#include <functional>
 
 class PromptPort;
 
 void MsgBoxAfterTick(const QString& text, int style, const QString& title = QString());
 void ShowFormAfterTick(const QString& formName, const QVariantMap& args);
 
-// The tick's layer, as each tick returns: what was kept is shown from the event loop.
+// A change the program makes to a window the operator sees: its texts, a caption, which buttons
+// it offers, whether they are enabled, its closing. A click or a key means what the window showed
+// when it was given, so a change asked inside a tick is made only once the tick has returned and
+// the clicks and keys the operator gave while it ran (held on the window system's queue) have
+// reached the window as it was. Asked outside a tick it is made at once, behind any still waiting.
+// Changes are made in the order asked.
+void ChangeShownWindow(std::function<void()> change);
+
+// The tick's layer, as each tick returns: what was kept or changed is shown from the event loop.
 void TickReturned();
-// Shows the windows kept, one after the other in the order they were asked for, unless a tick
-// is under way, a series saves or a kept window still waits. What the operator gave while the
-// tick ran (clicks and keys held on the window system's queue) is delivered first. The event
-// loop runs it after a tick; tests run it where their event loop would.
+// After a tick: what the operator gave while it ran (clicks and keys held on the window system's
+// queue) is delivered first, then the windows take the changes the tick made, then the windows
+// kept are shown, one after the other in the order they were asked for, unless a tick is under
+// way, a series saves or a kept window still waits. The event loop runs it after a tick; tests
+// run it where their event loop would.
 void ShowWindowsKeptFromTicks();
 // The windows kept that wait to be shown.
 int WindowsKeptFromTicks();

@@ -89,8 +89,21 @@ StopOffer::What WhatYesDoes() {
 
 bool StopSavesResult() { return gTestState != -2 && gConvergence <= gEquilibLimit[0] && !gbBaseLineTest; }
 
+namespace {
+// The test or series a stop request was about has ended (or none ran: a Stop given as the test
+// ended): the request, its dialog and an answer not yet taken end with it, so nothing of them
+// reaches the next test. The calibration's Stop is its own.
+void DropStopRequest() {
+    if (gbCalib) return;
+    gbStopRequest = false;
+    gbTermDialogShown = false;
+    gStopAnswer.reset();
+}
+}  // namespace
+
 void WorkOutStopOffer() {
     const StopOffer::What what = WhatYesDoes();
+    if (what == StopOffer::kNothing) DropStopRequest();
     const bool batch = gbPressBatch || gbTempBatch;
     if (what == gStopOffer.what && batch == gStopOffer.batch) return;
     gStopOffer = {what, batch, gStopOffer.version + 1};
@@ -108,10 +121,12 @@ void ApplyStopAnswer() {
     const StopAnswer answer = *std::exchange(gStopAnswer, std::nullopt);
     gbStopRequest = false;
     if (!answer.yes) return;
-    // Whatever ended a test since (a fault early in this tick) counts.
+    // Whatever ended a test since (a fault early in this tick) counts; an answer about a test
+    // that has ended ends with it.
     WorkOutStopOffer();
     const StopOffer::What what = gStopOffer.what;
-    if (answer.version != gStopOffer.version && what != StopOffer::kNothing) {
+    if (what == StopOffer::kNothing) return;
+    if (answer.version != gStopOffer.version) {
         // What the dialog showed no longer holds: it asks again, saying what Yes does now.
         gbStopRequest = true;
         return;
@@ -120,7 +135,6 @@ void ApplyStopAnswer() {
     gLoopCount = 0;
     gContCount = 0;
     gbStartPending = false;
-    if (what == StopOffer::kNothing) return;
     if (what == StopOffer::kEndSeries) {
         // No test runs: the series that waited for its next loop ends, its saved loops kept,
         // and the window takes its ready look.

@@ -71,7 +71,8 @@ void ResetFinishState() { gFinishing = gMoistureChecked = false; }
 [[maybe_unused]] const bool kFinishStart = RegisterGlobals(&ResetFinishState);
 
 // The finish's moisture check ends the program when it finds water: it comes once the result
-// is saved, so nothing finished is lost with it.
+// is saved, and a baseline's last point once the baseline has its name and is remembered, so
+// nothing finished is lost with it.
 void CheckMoistureOnce() {
     if (std::exchange(gMoistureChecked, true)) return;
     modUtils::MoistureCheck();
@@ -80,13 +81,15 @@ void CheckMoistureOnce() {
 // Saves the result; False when the save failed (the test has then been ended). Nothing the
 // save meets is shown before the whole result (data file, report, spreadsheet) is written: it
 // is told once the tick has returned, and a series that goes on heating goes on meanwhile.
-bool SaveOrEnd(short context) {
+// moistureLater: the result is not all that is finished (a baseline's last point), so the
+// moisture check waits for the rest (the common end makes it).
+bool SaveOrEnd(short context, bool moistureLater = false) {
     bool saved = false;
     {
         const MessagesAfterTick later;
         saved = testDataSvc().WriteDataToFile(true);
     }
-    CheckMoistureOnce();
+    if (!saved || !moistureLater) CheckMoistureOnce();
     if (saved) return true;
     DataSaveFailMsg(context);
     return false;
@@ -260,25 +263,34 @@ bool BaselinePointDone(bool& save, float driven) {
 }
 
 // A baseline's last point is saved: it and its check file take their names, and only then is
-// it the baseline remembered. False when that failed (the test has then been ended).
+// it the baseline remembered. What else of its files failed is told after that; a baseline not
+// kept ends as a failed save. False when it was not kept (the test has then been ended).
 bool NameTheBaseline() {
-    QString why;
-    if (!testDataSvc().CompleteBaselineFiles(&why)) {
-        modUtils::ReportErrorAfterTick(QStringLiteral("modFileUtils.CompleteBaselineFiles"), why);
+    QString told;
+    const bool kept = testDataSvc().CompleteBaselineFiles(&told);
+    const auto tell = [&told] {
+        if (told.isEmpty()) return;
+        Log(modFileUtils::kTl_Elapsed, told);
+        MsgBoxAfterTick(told, Vb::vbExclamation, QStringLiteral("Baseline File"));
+    };
+    if (!kept) {
+        tell();
         DataSaveFailMsg(3);
+        CheckMoistureOnce();
         return false;
     }
     MainWindowServices& w = frmMainSvc();
     gsBaseLineFile = w.Text(MainCtl::DataFileCombo);
     modIO::ReadWriteOrvalisIni(false);
     w.ListClear(MainCtl::DataFileCombo);
+    tell();
     return true;
 }
 
 // Saves a finished test and books what follows it. False when the save failed.
 bool SaveResult() {
     if (gBatchText.isEmpty()) Log(modFileUtils::kTl_TestFinished, QString());
-    if (gPowerCmd > 0.001f && !SaveOrEnd(3)) return false;
+    if (gPowerCmd > 0.001f && !SaveOrEnd(3, gbBaseLineTest)) return false;
     if (gbBaseLineTest && !NameTheBaseline()) return false;
     BookSavedResult();
     return true;

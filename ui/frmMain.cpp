@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -13,6 +14,7 @@
 #include "core/forms/sonic_button.h"
 #include "instrument/daq/acquisition_timer.h"
 #include "platform/clock.h"
+#include "platform/windows_after_tick.h"
 #include "ui/forms/calibration_tab_page.h"
 #include "ui/forms/plotting_tab_pages.h"
 #include "ui/forms/setup_tab_page.h"
@@ -34,7 +36,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     auto* layout = new QVBoxLayout(central);
     layout->setContentsMargins(8, 8, 8, 4);
     SSTab1 = new QTabWidget(central);
-    SSTab1->setObjectName(QStringLiteral("SSTab1"));
+    controls_.Bind(MainCtl::SSTab1, SSTab1);
     SSTab1->addTab(BuildTestTabPage(controls_, logic_, SSTab1), QStringLiteral("Test"));
     SSTab1->addTab(BuildCalibrationTabPage(controls_, logic_, SSTab1), QStringLiteral("Calibration"));
     SSTab1->addTab(BuildPlottingTabPage(controls_, logic_, SSTab1), QStringLiteral("Plotting"));
@@ -127,18 +129,26 @@ void frmMain::SetValue(MainCtl c, int v) {
 
 bool frmMain::Enabled(MainCtl c) const {
     if (c == MainCtl::Timer1Sec) return TheAcquisitionTimer().Enabled();
-    if (c == MainCtl::SSTab1) return SSTab1->isEnabled();
     return controls_.Enabled(c);
 }
 
 void frmMain::SetEnabled(MainCtl c, bool on) {
     if (c == MainCtl::Timer1Sec)
         TheAcquisitionTimer().SetEnabled(on);
-    else if (c == MainCtl::SSTab1)
-        SSTab1->setEnabled(on);
     else
         controls_.SetEnabled(c, on);
 }
+
+void frmMain::SetWindowEnabled(bool on) {
+    windowEnabledAhead_ = on;
+    ChangeShownWindow([window = QPointer<frmMain>(this), on] {
+        if (!window) return;
+        window->setEnabled(on);
+        if (window->windowEnabledAhead_ == on) window->windowEnabledAhead_.reset();
+    });
+}
+
+bool frmMain::WindowEnabled() const { return windowEnabledAhead_.value_or(isEnabled()); }
 
 int frmMain::Tab() const { return SSTab1->currentIndex(); }
 
@@ -149,8 +159,16 @@ void frmMain::SetTab(int tab) {
     shownTab_ = SSTab1->currentIndex();
 }
 
-bool frmMain::TabEnabled(int tab) const { return SSTab1->isTabEnabled(tab); }
-void frmMain::SetTabEnabled(int tab, bool on) { SSTab1->setTabEnabled(tab, on); }
+bool frmMain::TabEnabled(int tab) const { return tabEnabledAhead_.value(tab, SSTab1->isTabEnabled(tab)); }
+
+void frmMain::SetTabEnabled(int tab, bool on) {
+    tabEnabledAhead_[tab] = on;
+    ChangeShownWindow([window = QPointer<frmMain>(this), tab, on] {
+        if (!window) return;
+        window->SSTab1->setTabEnabled(tab, on);
+        if (window->tabEnabledAhead_.value(tab, !on) == on) window->tabEnabledAhead_.remove(tab);
+    });
+}
 
 QString frmMain::StatusText(int panel) const {
     return panel >= 1 && panel <= 4 ? statusPanels_[panel - 1]->text() : QString();

@@ -1,7 +1,9 @@
 #pragma once
+#include <QHash>
 #include <QMainWindow>
 #include <array>
 #include <memory>
+#include <optional>
 
 #include "core/main_window.h"
 #include "ui/forms/control_binding.h"
@@ -26,8 +28,8 @@ class frmMain : public QMainWindow, public MainWindowControls {
     QTabWidget* SSTab1 = nullptr;
 
     void ShowWindow() override;
-    void SetWindowEnabled(bool on) override { setEnabled(on); }
-    bool WindowEnabled() const override { return isEnabled(); }
+    void SetWindowEnabled(bool on) override;
+    bool WindowEnabled() const override;
     void SetCaption(const QString& caption) override { setWindowTitle(caption); }
 
     QString Text(MainCtl c) const override { return controls_.Text(c); }
@@ -85,6 +87,9 @@ class frmMain : public QMainWindow, public MainWindowControls {
     void SizeStatusPanels();
 
     ControlBinding controls_;
+    // Set, not yet shown (ChangeShownWindow, as the binding shows its controls).
+    std::optional<bool> windowEnabledAhead_;
+    QHash<int, bool> tabEnabledAhead_;
     MainWindowLogic logic_{*this};
     std::array<QLabel*, 4> statusPanels_{};
     int shownTab_ = kTabTest;  // the tab before the operator's click

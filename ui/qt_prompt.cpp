@@ -5,6 +5,8 @@
 #include <QMessageBox>
 #include <cstdio>
 
+#include "platform/windows_after_tick.h"
+
 namespace {
 QMessageBox::StandardButtons ButtonsOf(int style) {
     switch (style & Vb::kButtonMask) {
@@ -108,14 +110,22 @@ QVariant QtPrompt::RunForm(const QString& formName, const QVariantMap& args) {
     return (*run)(parent_, args);
 }
 
+// A modeless window the program opens, changes or closes is shown so once the clicks and keys
+// given during the tick that asked for it have reached the windows as they were.
 void QtPrompt::ShowModeless(const QString& formName, const QVariantMap& args) {
-    const QVariant shown = RunForm(formName, args);
-    if (shown.canConvert<QWidget*>()) modeless_.insert(formName, shown.value<QWidget*>());
+    ChangeShownWindow([alive = std::weak_ptr<bool>(alive_), this, formName, args] {
+        if (alive.expired()) return;
+        const QVariant shown = RunForm(formName, args);
+        if (shown.canConvert<QWidget*>()) modeless_.insert(formName, shown.value<QWidget*>());
+    });
 }
 
 void QtPrompt::CloseForm(const QString& formName) {
-    const QPointer<QWidget> form = modeless_.take(formName);
-    if (form) form->close();
+    ChangeShownWindow([alive = std::weak_ptr<bool>(alive_), this, formName] {
+        if (alive.expired()) return;
+        const QPointer<QWidget> form = modeless_.take(formName);
+        if (form) form->close();
+    });
 }
 
 void QtPrompt::SetBusyPointer(bool busy) {

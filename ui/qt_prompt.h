@@ -2,11 +2,13 @@
 #include <QHash>
 #include <QPointer>
 #include <QWidget>
+#include <memory>
 
 #include "platform/prompt.h"
 
 // The prompt port on real windows. Named forms run as they registered (RegisterForm);
-// a form with no registration is reported (ReportUnknownForm) and answered empty.
+// a form with no registration is reported (ReportUnknownForm) and answered empty. Modeless
+// windows open, change and close as every window a tick changes does (ChangeShownWindow).
 class QtPrompt : public PromptPort {
   public:
     int MsgBox(const QString& text, int style, const QString& title) override;
@@ -25,4 +27,5 @@ class QtPrompt : public PromptPort {
     // Modeless forms whose runner handed back their window, by name.
     QHash<QString, QPointer<QWidget>> modeless_;
     bool busy_ = false;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // for the changes it waits to make
 };

@@ -1,5 +1,6 @@
 // The older program: a click or key given during a tick that ends with a kept window reaches the
-// main window before the kept window opens (tests/support/input_during_a_tick.h).
+// main window before the kept window opens, and a click given as the tick ends a test means what the
+// window showed when it was given (tests/support/input_during_a_tick.h).
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -59,5 +60,15 @@ TEST_P(OlderInputDuringAKeptTick, ReachesItsWidgetBeforeTheKeptWindowOpens) {
 
 INSTANTIATE_TEST_SUITE_P(Input, OlderInputDuringAKeptTick, testing::ValuesIn(InputDuringATick::kGiven),
                          &InputDuringATick::GivenName);
+
+using OlderClickAsTheTickEndsTheTest = InputDuringATick::ClickAsTheTickEndsTheTestTest<OlderInputRoad>;
+
+TEST_P(OlderClickAsTheTickEndsTheTest, MeansWhatTheWindowShowedWhenGiven) {
+    CheckItMeansWhatTheWindowShowedWhenGiven();
+}
+
+INSTANTIATE_TEST_SUITE_P(Input, OlderClickAsTheTickEndsTheTest,
+                         testing::ValuesIn(InputDuringATick::kClickedAsTheBatchEnds),
+                         &InputDuringATick::ClickedName);
 
 }  // namespace

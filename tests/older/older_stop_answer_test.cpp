@@ -102,6 +102,10 @@ TEST_F(OlderStopAnswerNewTest, StartsWithItsConvergenceUnknown) {
     CheckANewTestStartsWithItsConvergenceUnknown();
 }
 
+TEST_F(OlderStopAnswerNewTest, AYesForATestAFaultHasEndedDoesNothing) {
+    CheckAYesForATestAFaultHasEndedDoesNothing();
+}
+
 class OlderStopAnswerOrderedEnd : public StopAnswerTest<OlderStopAnswerRoad>,
                                   public testing::WithParamInterface<OrderedEnd> {};
 
@@ -119,7 +123,7 @@ TEST_P(OlderStopAnswerAfterAContinuousSave, SavesNothingTwice) {
     CheckYesAfterAContinuousSaveSavesNothingTwice(GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(TicksAfter, OlderStopAnswerAfterAContinuousSave, testing::Values(1, 6, 15));
+INSTANTIATE_TEST_SUITE_P(TicksAfter, OlderStopAnswerAfterAContinuousSave, testing::Values(0, 1, 6, 15));
 
 class OlderStopDialogWindow : public StopDialogWindowTest<OlderStopAnswerRoad>,
                               public testing::WithParamInterface<WindowCase> {};
@@ -136,8 +140,19 @@ TEST_F(OlderStopDialog, WhileARepeatingTestWaitsSaysWhatIsKeptAndYesEndsTheSerie
     CheckStopWhileARepeatingTestWaits();
 }
 
-TEST_F(OlderStopDialog, LeftOpenAsTheTestFinishesNoLongerSaysNoDataSaved) {
-    CheckTheDialogLeftOpenAsTheTestFinishes();
+TEST_F(OlderStopDialog, LeftOpenAsTheTestFinishesClosesWithItsTest) {
+    CheckTheDialogLeftOpenClosesWithItsTest();
 }
+
+class OlderStopDialogYesDuringATick : public StopDialogWindowTest<OlderStopAnswerRoad>,
+                                      public testing::WithParamInterface<Series> {};
+
+TEST_P(OlderStopDialogYesDuringATick, GivenAsTheTickChangesTheOfferAsksAgain) {
+    CheckYesGivenAsTheTickChangesTheOfferAsksAgain(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, OlderStopDialogYesDuringATick,
+                         testing::Values(Series::Single, Series::PressureBatch),
+                         [](const testing::TestParamInfo<Series>& info) { return Name(info.param); });
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "core/main_window.h"
 #include "core/test_log.h"
 #include "instrument/chiller/chiller_control.h"
+#include "platform/clock.h"
 #include "platform/errors.h"
 #include "platform/program_end.h"
 #include "platform/text_file.h"
@@ -141,6 +142,15 @@ TEST_F(StateMachineTest, TheStartWaitsForTc2AndTc3AboveOneDegree) {
 
 TEST_F(StateMachineTest, AStopRequestShowsTheTerminationDialogOnce) {
     gVIReadings[1].fill(48);  // the heater supply is there: the safety check finds nothing
+    // With no test to stop (a Stop given as the test ended), the request asks nothing.
+    gbStopRequest = true;
+    modControl::GateControl();
+    EXPECT_FALSE(gbStopRequest);
+    EXPECT_TRUE(prompts.Seen().empty());
+
+    // A repeating test waits for its next loop: there is a series to stop.
+    gLoopCount = 1;
+    gNextLoopTime = int32_t(AppClock().SecondsOfDay()) + 900;
     prompts.ExpectModeless("frmTerminateTest");
     gbStopRequest = true;
     modControl::GateControl();

@@ -46,6 +46,10 @@ using StopAnswerNewTest = StopAnswerTest<StopAnswerRoad>;
 
 TEST_F(StopAnswerNewTest, StartsWithItsConvergenceUnknown) { CheckANewTestStartsWithItsConvergenceUnknown(); }
 
+TEST_F(StopAnswerNewTest, AYesForATestAFaultHasEndedDoesNothing) {
+    CheckAYesForATestAFaultHasEndedDoesNothing();
+}
+
 class StopAnswerOrderedEnd : public StopAnswerTest<StopAnswerRoad>,
                              public testing::WithParamInterface<OrderedEnd> {};
 
@@ -63,6 +67,6 @@ TEST_P(StopAnswerAfterAContinuousSave, SavesNothingTwice) {
     CheckYesAfterAContinuousSaveSavesNothingTwice(GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(TicksAfter, StopAnswerAfterAContinuousSave, testing::Values(1, 6, 15));
+INSTANTIATE_TEST_SUITE_P(TicksAfter, StopAnswerAfterAContinuousSave, testing::Values(0, 1, 6, 15));
 
 }  // namespace

@@ -153,7 +153,9 @@ std::vector<Case<Road>> CasesAlike() {
         {"CheckFileNotWritten",
          [] { return gTestState == 3; },
          [](Road&) { QDir().mkpath(modFileUtils::BaselineUnderWay(CheckFile())); },
-         {Message("Error in SaveBLCheck: ", "")}},
+         {Message("Error in SaveBLCheck: it is a folder\r\nThe baseline test ended: its check file " + kName +
+                      "_CHK.txt could not be written, so the baseline was not completed and is not kept.",
+                  "")}},
         GoneAt<Road>("ProcessGoneBeforeAnyPoint", 0),
         GoneAt<Road>("ProcessGoneAfterOnePoint", 1),
         GoneAt<Road>("ProcessGoneAfterThreePoints", 3),

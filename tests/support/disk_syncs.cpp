@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -15,6 +16,7 @@ std::mutex gMutex;
 bool gRecording = false;
 std::vector<DiskSync> gSyncs;
 int gFolderError = 0;
+std::function<bool(const DiskSync&)> gFailingFolder;  // which folder syncs fail; empty: all
 
 // 0, or the errno the sync is to fail with.
 int Record(int fd) {
@@ -31,7 +33,7 @@ int Record(int fd) {
         std::sort(sync.names.begin(), sync.names.end());
     }
     gSyncs.push_back(sync);
-    return sync.folder ? gFolderError : 0;
+    return sync.folder && (!gFailingFolder || gFailingFolder(sync)) ? gFolderError : 0;
 }
 
 int Sync(int fd, long call) {
@@ -52,6 +54,7 @@ DiskSyncRecorder::DiskSyncRecorder() {
     const std::lock_guard lock(gMutex);
     gSyncs.clear();
     gFolderError = 0;
+    gFailingFolder = nullptr;
     gRecording = true;
 }
 
@@ -65,7 +68,8 @@ std::vector<DiskSync> DiskSyncRecorder::Syncs() const {
     return gSyncs;
 }
 
-void DiskSyncRecorder::FailFolderSyncsWith(int error) {
+void DiskSyncRecorder::FailFolderSyncsWith(int error, std::function<bool(const DiskSync&)> which) {
     const std::lock_guard lock(gMutex);
     gFolderError = error;
+    gFailingFolder = std::move(which);
 }

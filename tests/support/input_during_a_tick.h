@@ -8,8 +8,9 @@
 //
 // The road class (a rig) provides: prompt_, Main() (the program's main window, shown and
 // active), ChoosePressure(psi), UsePressureBatch() (chosen as the operator chooses it, then
-// Start pressed) and RunUntilDone(done, seconds) (lets the program run until done() holds
-// between two ticks or the seconds have passed), the event loop's calls after each tick run.
+// Start pressed), RunUntilDone(done, seconds) (lets the program run until done() holds
+// between two ticks or the seconds have passed), the event loop's calls after each tick run, and
+// TestLogLines().
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -87,6 +88,71 @@ class KeptWindowTest : public Road, public testing::WithParamInterface<Given> {
         ASSERT_TRUE(actedAtTheKeptWindow) << "the kept window never showed";
         EXPECT_TRUE(*actedAtTheKeptWindow)
             << "the kept window opened before what the operator gave reached it";
+    }
+
+  private:
+    TestDataServices* program_ = nullptr;
+};
+
+// A click given while the tick that ends a batch runs means what the main window showed then: Start
+// was grey, Stop was there to press. The tick enables Start and takes Stop away only once the click
+// has reached the window as it was: Start's click starts nothing, and Stop's, about a test that
+// has ended, asks nothing.
+struct Clicked {
+    const char* name;
+    MainCtl button;
+};
+inline void PrintTo(const Clicked& c, std::ostream* os) { *os << c.name; }
+inline std::string ClickedName(const testing::TestParamInfo<Clicked>& info) { return info.param.name; }
+inline const Clicked kClickedAsTheBatchEnds[] = {{"Start", MainCtl::SonicClickStartBtn},
+                                                 {"Stop", MainCtl::SonicClickStopTestBtn}};
+
+template <class Road>
+class ClickAsTheTickEndsTheTestTest : public Road, public testing::WithParamInterface<Clicked> {
+  protected:
+    void TearDown() override {
+        if (program_) SetTestDataServices(program_);
+        Road::TearDown();
+    }
+
+    void CheckItMeansWhatTheWindowShowedWhenGiven() {
+        const Clicked& clicked = this->GetParam();
+        SysParams[kSp_PDFdataWrite] = 0.0;
+        this->ChoosePressure(30);
+        EndOfTest::UseBatch(0, "50");
+        this->prompt_.AllowModeless("frmResistWaitForTemp");
+        this->prompt_.AllowModeless("frmTerminateTest");
+        this->UsePressureBatch();
+        if (this->HasFatalFailure()) return;
+        ASSERT_TRUE(this->RunUntilDone([] { return gTestState != -2; }, 60)) << "the batch never started";
+        QWidget& button = *this->Main().Widget(clicked.button);
+        const bool enabledWhileRunning = button.isEnabled();
+        ASSERT_EQ(enabledWhileRunning, clicked.button == MainCtl::SonicClickStopTestBtn);
+
+        // The operator clicks as the last step is saved, inside the tick that ends the batch.
+        program_ = &testDataSvc();
+        int saves = 0;
+        std::optional<bool> enabledAsGiven;
+        EndOfTest::WatchedSaves watched(*program_, [&] {
+            if (++saves < 2) return;
+            enabledAsGiven = button.isEnabled();
+            WindowInput::Click(button);
+        });
+        SetTestDataServices(&watched);
+        ASSERT_TRUE(this->RunUntilDone([] { return gTestState == -2; }, 5 * 3600)) << "the batch never ended";
+        SetTestDataServices(std::exchange(program_, nullptr));
+        WindowInput::Deliver();  // the event loop, once the tick has returned
+        ASSERT_EQ(saves, 2);
+        ASSERT_EQ(enabledAsGiven, enabledWhileRunning);
+        const QStringList before = this->TestLogLines();
+
+        this->RunUntilDone([] { return false; }, 30);
+        EXPECT_EQ(gTestState, -2) << "a test started";
+        EXPECT_FALSE(gbStopRequest);
+        EXPECT_FALSE(gbTermDialogShown) << "a stop asked about a test that has ended";
+        EXPECT_TRUE(this->Main().Widget(MainCtl::SonicClickStartBtn)->isEnabled()) << "the ready look";
+        const QStringList after = this->TestLogLines().mid(before.size());
+        EXPECT_FALSE(after.filter("Test Start Button Hit").size() > 0) << after.join('\n').toStdString();
     }
 
   private:

@@ -19,11 +19,14 @@
 #include <QStringList>
 #include <cmath>
 #include <csignal>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "core/globals.h"
+#include "core/utils.h"
 #include "instrument/daq/das_calls.h"
 #include "platform/end_signals.h"
 #include "platform/program_end.h"
@@ -92,6 +95,7 @@ class StopAnswerTest : public Road {
         // What the tick begins with, for the answer pressed inside it.
         modDasCalls::SetReadSetProcessor([this] {
             tickBeganIn_ = gTestState;
+            if (const auto fault = std::exchange(faultAtTickStart_, nullptr)) fault();
             modUtils::ProcessReadSet(gReadSet);
             tickBeganIn_.reset();
         });
@@ -258,19 +262,51 @@ class StopAnswerTest : public Road {
     }
 
     // A continuous test saves a result and heats on: its next result's convergence is unknown
-    // until it has converged of its own, so Yes soon after the save saves nothing twice.
+    // until it has converged of its own, so Yes soon after the save saves nothing twice. Stop is
+    // pressed `ticksAfter` ticks after the save, or (0) during the averaging, the dialog promising
+    // the result and left open across its save.
     void CheckYesAfterAContinuousSaveSavesNothingTwice(int ticksAfter) {
         this->Choose(Series::Continuous);
         this->PressStart();
+        if (ticksAfter == 0) {
+            ASSERT_TRUE(
+                this->RunUntilDone([] { return gTestState == 4 && modUtils::StopSavesResult(); }, 4 * 3600));
+            PressStop();
+            this->NextTick();
+            ASSERT_TRUE(this->prompt_.AllAnswered());
+            ASSERT_EQ(TerminationDialog::Texts().saveOrNot[0], kSaved);
+        }
         this->RunUntilDone([] { return gContCount == 2; }, 4 * 3600);
         ASSERT_EQ(gContCount, 2);
         ASSERT_EQ(this->Saved(), 1);
         for (int tick = 1; tick < ticksAfter; ++tick) this->NextTick();
-        PressStop();
-        this->NextTick();
-        ASSERT_TRUE(this->prompt_.AllAnswered());
-        EXPECT_EQ(ReadAndPressYes(), kPremature);
+        if (ticksAfter > 0) {
+            PressStop();
+            this->NextTick();
+            ASSERT_TRUE(this->prompt_.AllAnswered());
+        }
+        EXPECT_EQ(ReadAndPressYes(), kPremature) << "the dialog promises the result just saved";
         ExpectTheNextTickEndsTheSeries();
+    }
+
+    // A Yes that promised a batch step's result, then a fault found as the next tick begins ends
+    // the batch (its finished measurement kept by the fault's road) before the tick takes the
+    // answer: the answer ends with the test it was about; nothing is saved twice and no next step
+    // heats.
+    void CheckAYesForATestAFaultHasEndedDoesNothing() {
+        RunToTheFirstFinish(Series::PressureBatch);
+        if (this->HasFatalFailure()) return;
+        const TerminationTexts shown = TerminationDialog::Texts();
+        ASSERT_EQ(shown.saveOrNot[0], kSaved);
+        TerminationDialog::Yes(shown.version);
+        faultAtTickStart_ = [] { modUtils::FaultEndsRunningTest()(); };
+        this->NextTick();
+        EXPECT_EQ(gTestState, -2);
+        EXPECT_EQ(this->Saved(), 1) << "the finished measurement is kept once";
+        this->RunUntilDone([] { return false; }, 120);
+        EXPECT_EQ(gTestState, -2) << "the batch went on";
+        EXPECT_FALSE(this->StageOn()) << "the next step heats";
+        EXPECT_EQ(this->Saved(), 1);
     }
 
   private:
@@ -290,6 +326,7 @@ class StopAnswerTest : public Road {
     int passes_ = 0;
     QStringList said_;  // what the dialog said at each pass
     std::optional<short> tickBeganIn_;
+    std::function<void()> faultAtTickStart_;  // found as the next tick begins
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

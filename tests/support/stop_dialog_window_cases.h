@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <memory>
+#include <utility>
 
 #include "core/forms/sonic_button.h"
 #include "core/main_window.h"
@@ -208,24 +209,91 @@ class StopDialogWindowTest : public StopAnswerTest<Road> {
         this->ExpectReadyLook();
     }
 
-    // The dialog left open while the test finishes and saves: it no longer says no data saved.
-    void CheckTheDialogLeftOpenAsTheTestFinishes() {
+    // Yes given while the tick that changes what it does runs (the window system holding the click
+    // until the tick has returned) means what the dialog said when it was given, so the dialog asks
+    // again: the tick converges a single test ("no data saved" becomes "saved"), or changes a
+    // batch's step ("saved" becomes "no data saved").
+    void CheckYesGivenAsTheTickChangesTheOfferAsksAgain(Series s) {
+        const bool batch = s != Series::Single;
+        this->Choose(s);
+        this->PressStart();
+        ASSERT_TRUE(this->RunUntilDone([] { return gTestState == 3; }, 4 * 3600));
+        gbStopRequest = true;
+        this->NextTick();
+        ASSERT_TRUE(real_->dialog) << "the tick did not show the dialog";
+        // A batch's first step has finished: the next tick changes the step.
+        if (batch) ASSERT_TRUE(this->RunUntilDone([] { return gTestState == 5; }, 4 * 3600));
+        const QString said = Says();
+        ASSERT_EQ(said, batch ? kSaved : kPremature);
+
+        bool given = false;
+        ClickYesAtTheNextChange(given);
+        const int saved = this->Saved();
+        ASSERT_TRUE(this->RunUntilDone([&given] { return given; }, 4 * 3600));
+        WindowInput::Deliver();  // the event loop, once the tick has returned
+        const int shows = real_->shows;
+        this->NextTick();  // takes the answer
+        EXPECT_GT(real_->shows, shows)
+            << "Yes given on \"" << said.toStdString() << "\" did what the tick changed it into";
+        EXPECT_NE(gTestState, -2) << "Yes ended the test";
+        // The step change saves the finished step itself; nothing is saved for the answer.
+        EXPECT_EQ(this->Saved(), saved + (batch ? 1 : 0));
+        EXPECT_EQ(Says(), batch ? kPremature : kSaved) << "asked again with what Yes does now";
+    }
+
+    // The dialog belongs to its request: left open while the test finishes, it closes with the
+    // test; neither the dialog nor a Yes given on it as the test ended (the tick holding the click)
+    // reaches the next test.
+    void CheckTheDialogLeftOpenClosesWithItsTest() {
         this->PressStart();
         ASSERT_TRUE(this->RunUntilDone([] { return gTestState == 3; }, 4 * 3600));
         gbStopRequest = true;
         this->NextTick();
         ASSERT_TRUE(real_->dialog);
         ASSERT_EQ(Says(), kPremature);
+        bool given = false;
+        modUtils::SetStopOfferShown([this, &given] {
+            if (modUtils::CurrentStopOffer().what == modUtils::StopOffer::kNothing &&
+                !std::exchange(given, true))
+                ClickYes();
+            frmTerminateTest::OfferChanged();
+        });
         ASSERT_TRUE(this->RunUntilDone([] { return gTestState == -2; }, 4 * 3600));
+        ASSERT_TRUE(given) << "the finishing tick did not end what the dialog was about";
+        WindowInput::Deliver();
         ASSERT_EQ(this->Saved(), 1);
         this->NextTick();
-        EXPECT_EQ(Says(), "(The test has ended: nothing is left to stop)");
-        WindowInput::Click(*real_->dialog->SonicClickYesBtn);
-        WindowInput::Deliver();
-        this->NextTick();
-        EXPECT_EQ(gTestState, -2);
+        EXPECT_TRUE(!real_->dialog || !real_->dialog->isVisible()) << "the dialog outlived its test";
         EXPECT_FALSE(gbStopRequest);
+
+        const int shows = real_->shows;
+        this->PressStart();
+        ASSERT_TRUE(this->RunUntilDone([] { return gTestState == 3; }, 4 * 3600));
+        for (int tick = 0; tick < 5; ++tick) this->NextTick();
+        EXPECT_EQ(real_->shows, shows) << "the next test inherited a stop request";
+        EXPECT_NE(gTestState, -2) << "an answer about the last test ended the next one";
         EXPECT_EQ(this->Saved(), 1);
+        gbStopRequest = true;
+        this->NextTick();
+        EXPECT_EQ(real_->shows, shows + 1);
+        EXPECT_EQ(Says(), kPremature);
+    }
+
+    // Yes clicked through the window system: from inside a tick the click waits for its return.
+    void ClickYes() {
+        if (!real_->dialog || !real_->dialog->isVisible()) {
+            ADD_FAILURE() << "no dialog to click Yes on";
+            return;
+        }
+        WindowInput::Activate(*real_->dialog);
+        WindowInput::Click(*real_->dialog->SonicClickYesBtn);
+    }
+    // Yes is clicked as the tick next changes what it does, inside that tick.
+    void ClickYesAtTheNextChange(bool& given) {
+        modUtils::SetStopOfferShown([this, &given] {
+            if (!std::exchange(given, true)) ClickYes();
+            frmTerminateTest::OfferChanged();
+        });
     }
 
     QWidget other_;  // the main window, for the dialog's activation

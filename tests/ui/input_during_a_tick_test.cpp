@@ -1,5 +1,6 @@
 // Orvalis_MC: a click or key given during a tick that ends with a kept window reaches the main
-// window before the kept window opens (tests/support/input_during_a_tick.h).
+// window before the kept window opens, and a click given as the tick ends a test means what the
+// window showed when it was given (tests/support/input_during_a_tick.h).
 #include "tests/support/input_during_a_tick.h"
 
 #include <gtest/gtest.h>
@@ -41,5 +42,15 @@ TEST_P(InputDuringAKeptTick, ReachesItsWidgetBeforeTheKeptWindowOpens) {
 
 INSTANTIATE_TEST_SUITE_P(Input, InputDuringAKeptTick, testing::ValuesIn(InputDuringATick::kGiven),
                          &InputDuringATick::GivenName);
+
+using ClickAsTheTickEndsTheTest = InputDuringATick::ClickAsTheTickEndsTheTestTest<InputRoad>;
+
+TEST_P(ClickAsTheTickEndsTheTest, MeansWhatTheWindowShowedWhenGiven) {
+    CheckItMeansWhatTheWindowShowedWhenGiven();
+}
+
+INSTANTIATE_TEST_SUITE_P(Input, ClickAsTheTickEndsTheTest,
+                         testing::ValuesIn(InputDuringATick::kClickedAsTheBatchEnds),
+                         &InputDuringATick::ClickedName);
 
 }  // namespace

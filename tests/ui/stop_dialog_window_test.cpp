@@ -26,8 +26,17 @@ TEST_F(StopDialog, WhileARepeatingTestWaitsSaysWhatIsKeptAndYesEndsTheSeries) {
     CheckStopWhileARepeatingTestWaits();
 }
 
-TEST_F(StopDialog, LeftOpenAsTheTestFinishesNoLongerSaysNoDataSaved) {
-    CheckTheDialogLeftOpenAsTheTestFinishes();
+TEST_F(StopDialog, LeftOpenAsTheTestFinishesClosesWithItsTest) { CheckTheDialogLeftOpenClosesWithItsTest(); }
+
+class StopDialogYesDuringATick : public StopDialogWindowTest<StopAnswerRoad>,
+                                 public testing::WithParamInterface<Series> {};
+
+TEST_P(StopDialogYesDuringATick, GivenAsTheTickChangesTheOfferAsksAgain) {
+    CheckYesGivenAsTheTickChangesTheOfferAsksAgain(GetParam());
 }
+
+INSTANTIATE_TEST_SUITE_P(Moments, StopDialogYesDuringATick,
+                         testing::Values(Series::Single, Series::PressureBatch),
+                         [](const testing::TestParamInfo<Series>& info) { return Name(info.param); });
 
 }  // namespace

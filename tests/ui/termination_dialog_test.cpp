@@ -13,6 +13,7 @@
 #include "core/system_file.h"
 #include "core/test_log.h"
 #include "instrument/daq/acquisition_timer.h"
+#include "platform/clock.h"
 #include "sequencer/heater_power.h"
 #include "sequencer/sequencer_globals.h"
 #include "sequencer/state_machine.h"
@@ -216,6 +217,7 @@ TEST_F(TerminationTest, NoInTestModeLetsALaterStopAskAgain) {
     // A repeating test waiting for its next loop: its tick has little else to do.
     gTestState = -2;
     gLoopCount = 1;
+    gNextLoopTime = int32_t(AppClock().SecondsOfDay()) + 900;
     gbStopRequest = true;
     modControl::GateControl();
     TerminationDialog::No();

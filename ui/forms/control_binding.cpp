@@ -13,6 +13,7 @@
 #include <QSignalBlocker>
 #include <QSpinBox>
 
+#include "platform/windows_after_tick.h"
 #include "ui/forms/stage_light_widget.h"
 
 QColor VbToQColor(int vbColour, const QWidget* widget) {
@@ -105,7 +106,21 @@ void ControlBinding::SetValue(MainCtl c, int value) {
     values_.SetValue(c, value);
 }
 
+void ControlBinding::ShowLater(QHash<MainCtl, bool>& ahead, MainCtl c, bool on,
+                               std::function<void(QWidget&)> show) {
+    QWidget* w = Widget(c);
+    if (!w) return;
+    ahead[c] = on;
+    ChangeShownWindow([guard = QPointer<QWidget>(w), &ahead, c, on, show = std::move(show)] {
+        if (!guard) return;
+        show(*guard);
+        // The last setting asked is shown: the control reads as its widget again.
+        if (ahead.value(c, !on) == on) ahead.remove(c);
+    });
+}
+
 bool ControlBinding::Enabled(MainCtl c) const {
+    if (const auto set = enabledAhead_.constFind(c); set != enabledAhead_.cend()) return *set;
     QWidget* w = Widget(c);
     // The control's own setting: a disabled window or frame greys it without changing it.
     return w ? !w->testAttribute(Qt::WA_ForceDisabled) : values_.Enabled(c);
@@ -113,11 +128,15 @@ bool ControlBinding::Enabled(MainCtl c) const {
 
 void ControlBinding::SetEnabled(MainCtl c, bool on) {
     values_.SetEnabled(c, on);
-    if (QWidget* w = Widget(c)) w->setEnabled(on);
-    ApplyColours(c);
+    if (!Widget(c)) return ApplyColours(c);
+    ShowLater(enabledAhead_, c, on, [this, c, on](QWidget& w) {
+        w.setEnabled(on);
+        ApplyColours(c);
+    });
 }
 
 bool ControlBinding::Visible(MainCtl c) const {
+    if (const auto set = visibleAhead_.constFind(c); set != visibleAhead_.cend()) return *set;
     QWidget* w = Widget(c);
     // Hidden only by its own choice: a window not yet shown still counts its controls visible.
     return w ? !w->isHidden() : values_.Visible(c);
@@ -125,7 +144,7 @@ bool ControlBinding::Visible(MainCtl c) const {
 
 void ControlBinding::SetVisible(MainCtl c, bool on) {
     values_.SetVisible(c, on);
-    if (QWidget* w = Widget(c)) w->setVisible(on);
+    ShowLater(visibleAhead_, c, on, [on](QWidget& w) { w.setVisible(on); });
 }
 
 void ControlBinding::SetForeColor(MainCtl c, int vbColour) {
@@ -196,7 +215,10 @@ void ControlBinding::SetUpDownProperty(MainCtl c, UpDn p, int value) {
 void ControlBinding::SetOptionEnabled(MainCtl c, int index, bool on) {
     values_.SetOptionEnabled(c, index, on);
     const auto options = options_.value(c);
-    if (index >= 0 && index < options.size() && options[index]) options[index]->setEnabled(on);
+    if (index < 0 || index >= options.size() || !options[index]) return;
+    ChangeShownWindow([option = options[index], on] {
+        if (option) option->setEnabled(on);
+    });
 }
 
 void ControlBinding::SetFocus(MainCtl c) {

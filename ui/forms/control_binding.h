@@ -2,6 +2,7 @@
 #include <QHash>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 
 #include "core/main_window.h"
 
@@ -10,6 +11,9 @@
 // box, spin box as an up-down, radio group, button, stage light); a control
 // without a widget keeps its values in memory. Values set through here never
 // raise the widgets' signals: the window logic raises the events it relies on.
+// Which controls are there to press (enabled, visible) is shown the way every change a
+// tick makes to a window is (ChangeShownWindow): after the clicks and keys held during
+// the tick; meanwhile the control reads as it was set.
 class ControlBinding {
   public:
     void Bind(MainCtl c, QWidget* widget);
@@ -50,10 +54,14 @@ class ControlBinding {
 
   private:
     void ApplyColours(MainCtl c);
+    // Shows a setting of the control's widget through ChangeShownWindow; `ahead` answers for it
+    // until it is shown.
+    void ShowLater(QHash<MainCtl, bool>& ahead, MainCtl c, bool on, std::function<void(QWidget&)> show);
 
     QHash<MainCtl, QPointer<QWidget>> widgets_;
     QHash<MainCtl, QList<QPointer<QWidget>>> options_;
-    ControlValues values_;  // controls without a widget, and colours
+    ControlValues values_;                              // controls without a widget, and colours
+    QHash<MainCtl, bool> enabledAhead_, visibleAhead_;  // set, not yet shown
 };
 
 // A &HBBGGRR colour (or the window-text colour) as Qt's.

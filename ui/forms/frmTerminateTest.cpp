@@ -9,6 +9,7 @@
 #include "core/forms/sonic_button.h"
 #include "core/globals.h"
 #include "platform/prompt.h"
+#include "platform/windows_after_tick.h"
 #include "sequencer/termination.h"
 #include "ui/termination_dialog.h"
 
@@ -67,7 +68,13 @@ QPointer<frmTerminateTest> gDialog;  // the one dialog shown
 }  // namespace
 
 void frmTerminateTest::OfferChanged() {
-    if (gDialog && !gDialog->unloading_ && !gbExitRequest) gDialog->ShowTexts();
+    // A Yes given while the tick ran means what the dialog said then: the new texts follow it.
+    ChangeShownWindow([] {
+        if (!gDialog || gDialog->unloading_ || gbExitRequest) return;
+        // The test it was asked about has ended: the dialog goes with it.
+        if (modUtils::CurrentStopOffer().what == modUtils::StopOffer::kNothing) return gDialog->Unload();
+        gDialog->ShowTexts();
+    });
 }
 
 void frmTerminateTest::ShowTexts() {

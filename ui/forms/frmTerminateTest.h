@@ -2,7 +2,8 @@
 // The termination dialog "frmTerminateTest": modeless and on top, without a close box.
 // Its texts and what Yes and No decide are TerminationDialog's; the window shows them
 // and passes its buttons on. In test mode its texts change only as the tick changes what Yes
-// does, never as the window is activated, and Yes carries what it showed when pressed.
+// does, never as the window is activated, and Yes carries what it showed when pressed; it
+// closes when the test it was asked about has ended.
 #include <QDialog>
 #include <QVariantMap>
 
@@ -21,6 +22,10 @@ class frmTerminateTest : public QDialog {
     // back the window. Returns at once.
     static QVariant Run(QWidget* parent, const QVariantMap& args);
 
+    // The tick changed what Yes does: the dialog showing says so, once the clicks given during
+    // the tick have reached it (or closes, the test it was asked about having ended).
+    static void OfferChanged();
+
     QLabel* LabelQuery;
     QLabel* lblSaveOrNot[2];
     SonicButton* SonicClickYesBtn;
@@ -37,8 +42,6 @@ class frmTerminateTest : public QDialog {
     void Unload();
     // The texts of the mode in force (exit or test), as they stand.
     void ShowTexts();
-    // The tick changed what Yes does: the dialog showing says so.
-    static void OfferChanged();
     bool unloading_ = false;
     int versionShown_ = 0;     // of what Yes does, as the texts say
     int versionPressed_ = -1;  // the texts' as Yes was pressed

@@ -1,0 +1,31 @@
+// A baseline test of the older program run to its last point on the simulated model-9100
+// instrument (tests/support/baseline_completion.h): whatever the disk or the end of the program
+// meets there, what is finished is kept, remembered and told as it is.
+#include <gtest/gtest.h>
+
+#include "tests/older/older_test_rig.h"
+#include "tests/support/baseline_completion.h"
+
+namespace {
+
+using namespace BaselineCompletion;
+
+class OlderCompletionRoad : public OlderTestRig {
+  public:
+    void StartABaseline(const QString& name) {
+        window_.SetValue(MainCtl::BaseLineCheckBox, 1);
+        ChooseDataFile(name);
+        PressStart();
+    }
+    bool BaselineListed(const QString& name) const { return BaselineIndex(name) >= 0; }
+};
+
+using OlderBaselineCompletionTest = CompletionTest<OlderCompletionRoad>;
+
+TEST_P(OlderBaselineCompletionTest, KeepsWhatIsFinished) { CheckWhatIsKept(); }
+
+INSTANTIATE_TEST_SUITE_P(Ends, OlderBaselineCompletionTest,
+                         testing::ValuesIn(CasesAlike<OlderCompletionRoad>()),
+                         &CaseName<OlderCompletionRoad>);
+
+}  // namespace
