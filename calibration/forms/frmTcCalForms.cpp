@@ -15,9 +15,9 @@
 #include "core/forms/sonic_button.h"
 #include "core/globals.h"
 #include "core/help.h"
-#include "platform/change_shown_window.h"
 #include "platform/program_fonts.h"
 #include "platform/prompt.h"
+#include "platform/windows_after_tick.h"
 
 namespace {
 
