@@ -334,6 +334,7 @@ void WriteFile(const QString& file) {
 // holds a text with a comma means they were entered that way.
 void CheckRegionalSettings() {
     if (!SysParamTextForm(kSp_CylinderArea).contains(',')) return;
+    BeginFatalEnd(1, QStringLiteral("Regional settings"));
     prompt().ShowForm(QStringLiteral("frmSystemRegionalSettingsWarning"), {});
     EndProgram(1, QStringLiteral("Regional settings"));
 }

@@ -39,6 +39,7 @@ namespace {
 std::unique_ptr<DtControls> gControls;
 std::optional<qint64> gPaceStampMs;  // monotonic time the next paced restart waits for
 bool gInTick = false;                // a buffer is being processed
+bool gbAcquisitionEnded = false;     // EndAcquisition has run
 std::unique_ptr<DtWake> gDemoWake;   // the next demo cycle
 std::unique_ptr<DtWake> gPaceWake;   // the next paced restart of the acquisition
 std::vector<HBUF> gRawBuffers;       // every raw buffer allocated, for a reset (tests)
@@ -79,6 +80,7 @@ void ResetOlderDasGlobals() {
     gAoutLast.fill(std::nullopt);
     gPaceStampMs.reset();
     gInTick = false;
+    gbAcquisitionEnded = false;
     gDemoWake.reset();
     gPaceWake.reset();
     gRawBuffers.clear();
@@ -421,6 +423,7 @@ bool WaitReadPace(short mode) {
 void ReadCycle() {}
 
 void StartADReads() {
+    if (gbAcquisitionEnded) return;
     if (gbDemoMode) {
         // One demo cycle only: a later start while it is due or running changes nothing.
         if (!gInTick && !(gDemoWake && gDemoWake->Armed())) ArmDemoCycle(AppClock().MonotonicMs());
@@ -461,6 +464,14 @@ void StopADReads() {
             break;
         }
     }
+}
+
+void EndAcquisition() {
+    gbAcquisitionEnded = true;
+    // The module stopped, its buffers taken back, no paced restart or demo cycle left due: no
+    // buffer is announced any more.
+    StopADReads();
+    if (gDemoWake) gDemoWake->Cancel();
 }
 
 void FreeADBuffer() {

@@ -1,12 +1,15 @@
 #include "platform/program_end.h"
 
+#include <QCoreApplication>
 #include <QtGlobal>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <optional>
 
 #include "platform/crash_signals.h"
+#include "platform/global_state.h"
 #include "platform/prompt.h"
 #include "platform/windows_after_tick.h"
 
@@ -19,6 +22,18 @@ bool gEnteringSafeState = false;
 bool gEndedInOrder = false;
 // The at-exit net has run it.
 bool gMadeSafeAtExit = false;
+// The end a path that can only end the program has begun (BeginFatalEnd).
+std::optional<ProgramEnded> gFatalEnd;
+
+void ResetFatalEnd() { gFatalEnd.reset(); }
+[[maybe_unused]] const bool kFatalEndStart = RegisterGlobals(&ResetFatalEnd);
+
+// The heater safe first, then what the operator has not read yet: a save or a step change
+// under way holds back what it met, and nothing of it may go with the program.
+void BeforeTheEnd() {
+    EnterSafeState();
+    ShowWindowsKeptBeforeTheEnd();
+}
 
 void SafeStateAtExit() {
     if (gEndedInOrder || !gSafeStateHook) return;
@@ -77,29 +92,39 @@ CrashSafeState EnterSafeStateAtCrash() {
     return writes() ? CrashSafeState::kMade : CrashSafeState::kRefused;
 }
 
+void BeginFatalEnd(int code, const QString& reason) {
+    BeforeTheEnd();
+    if (!gFatalEnd) gFatalEnd = ProgramEnded{code, reason};
+}
+
 void ShowFatalMessage(const QString& text, int style, const QString& title) {
-    EnterSafeState();
-    // What the operator has not read yet comes first: a save or a step change under way holds
-    // back what it met, and nothing of it may go with the program.
-    ShowWindowsKeptBeforeTheEnd();
+    BeginFatalEnd(1, text);
     MsgBox(text, style, title);
 }
 
 void EndProgramWithMessage(const QString& text, int style, const QString& title, int code) {
-    ShowFatalMessage(text, style, title);
+    BeginFatalEnd(code, text);
+    MsgBox(text, style, title);
     EndProgram(code, text);
 }
 
 void EndProgram(int code, const QString& reason) {
     // The heater must never stay on because the program went away.
-    EnterSafeState();
+    BeforeTheEnd();
+    // An ordered end taken while a fatal message waited is still that failure's end.
+    const ProgramEnded end = code == 0 && gFatalEnd ? *gFatalEnd : ProgramEnded{code, reason};
+    // A failure's reason stays on stderr, whether or not a window said it.
+    if (end.code != 0 && !end.reason.isEmpty()) {
+        const QString name = QCoreApplication::applicationName();
+        std::fprintf(stderr, "%s%s\n", qPrintable(name.isEmpty() ? name : name + ": "),
+                     qPrintable(end.reason));
+    }
     gEndedInOrder = true;
     if (gEndHandler) {
-        gEndHandler(code, reason);
+        gEndHandler(end.code, end.reason);
         // A handler that returns would let the caller run on; treat it as the test seam.
-        throw ProgramEnded{code, reason};
+        throw end;
     }
-    if (!reason.isEmpty()) std::fprintf(stderr, "%s\n", qPrintable(reason));
     std::fflush(nullptr);
-    std::exit(code);
+    std::exit(end.code);
 }

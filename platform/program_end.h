@@ -3,9 +3,10 @@
 #include <functional>
 
 // Every ending of the program goes through EndProgram. It first runs the safe-state
-// hook (heater power stage off, heater drive to 0 V; errors ignored), then the end
-// handler: the program's handler exits the process, a test's handler records the
-// ending and throws ProgramEnded so that the procedure under test unwinds.
+// hook (heater power stage off, heater drive to 0 V; errors ignored), then shows every
+// window kept or held back so far (ShowWindowsKeptBeforeTheEnd), prints a failure's reason
+// on stderr, then runs the end handler: the program's handler exits the process, a test's
+// handler records the ending and throws ProgramEnded so that the procedure under test unwinds.
 struct ProgramEnded {
     int code;
     QString reason;
@@ -13,14 +14,17 @@ struct ProgramEnded {
 
 [[noreturn]] void EndProgram(int code = 0, const QString& reason = QString());
 
-// Runs the safe-state hook now (best effort). A path that can only end the program
-// calls it before its first message, so the heater is off while the message waits
-// for the operator.
+// Runs the safe-state hook now (best effort).
 void EnterSafeState();
-// A message on a path that can only end the program: the safe state, the windows kept or held
-// back so far (ShowWindowsKeptBeforeTheEnd), then the message.
+// A path that can only end the program, before its own message: the safe state, the windows
+// kept or held back so far (ShowWindowsKeptBeforeTheEnd), and the end's status and reason kept:
+// an end that comes while the message waits (a request from outside takes the ordered end)
+// ends with them. The first such reason stays.
+void BeginFatalEnd(int code, const QString& reason);
+// A message on a path that can only end the program: BeginFatalEnd (status 1, the message as
+// the reason), then the message.
 void ShowFatalMessage(const QString& text, int style = 0, const QString& title = QString());
-// ShowFatalMessage, then EndProgram with the message as the reason.
+// BeginFatalEnd and the message, then EndProgram with the message as the reason.
 [[noreturn]] void EndProgramWithMessage(const QString& text, int style = 0, const QString& title = QString(),
                                         int code = 1);
 

@@ -341,10 +341,8 @@ void GateControl() {
                                         ? static_cast<const OrvalisError&>(e).Description()
                                         : QString::fromLocal8Bit(e.what());
         modUtils::TerminateTest(false);
-        // The program ends after the message: the heater goes off before it shows, and what
-        // the operator has not read yet shows first.
-        EnterSafeState();
-        ShowWindowsKeptBeforeTheEnd();
+        // The program ends after the message.
+        BeginFatalEnd(1, "modControl.GateControl");
         modUtils::ReportError(0, "modControl.GateControl",
                               description + " @ gTestState=" + Vb::Format(state, "#"));
         EndProgram(1, "modControl.GateControl");

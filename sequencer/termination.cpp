@@ -18,6 +18,7 @@
 #include "core/test_log.h"
 #include "core/utils.h"
 #include "instrument/chiller/chiller_control.h"
+#include "instrument/daq/das_calls.h"
 #include "instrument/pressure/contact_pressure.h"
 #include "platform/end_signals.h"
 #include "platform/global_state.h"
@@ -146,6 +147,13 @@ void ApplyStopAnswer() {
     modFileUtils::TestLog(modFileUtils::kTl_StateChange, QStringLiteral("TerminateTestYes/No: "));
 }
 
+void BeginOrderedEnd() {
+    modDasCalls::EndAcquisition();
+    gLoopCount = 0;
+    gNextLoopTime = 0;
+    gbStartPending = false;
+}
+
 void EndTestKeepingWhatIsFinished(bool quiet) {
     // What the keeping meets (a save that fails) does not keep the test from ending.
     ShutdownStep([] {
@@ -219,6 +227,7 @@ void EndTestPending() {
 }
 
 void TerminateSession() {
+    BeginOrderedEnd();
     MainWindowServices& window = frmMainSvc();
     ShutdownStep([&window] {
         const QString baseLine = window.Text(MainCtl::BaseLineCombo).trimmed();
@@ -258,6 +267,7 @@ namespace {
         std::fprintf(stderr, "%s: %s\n", modControl::ProgramName(), qPrintable(reason));
         EndProgram(0, reason);
     }
+    BeginOrderedEnd();
     const QString ended = QStringLiteral("Orvalis Session Ended by the System (%1)").arg(why);
     // The test log takes no lines in calibration: the error log keeps the calibration's records.
     if (gbCalib) ShutdownStep([&ended] { modFileUtils::ErrorLog(ended + CalibrationStepText()); });

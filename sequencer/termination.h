@@ -55,14 +55,20 @@ void AnswerStopRequest(bool yes, int version);
 // do, or, when that no longer holds (the test converged since, or moved on to a new step or
 // ended), the dialog asks again with what Yes does now.
 void ApplyStopAnswer();
+// The ordered end begins (the close box's Yes, a request from outside, TerminateSession):
+// nothing new starts from here on. The acquisition ends, so no tick runs in the end's waits
+// (no test starts, no window is asked for), and a repeating test waiting for its next loop
+// starts none. Called before anything of the end that may wait; the test it ends is made safe
+// before any wait (EndTestKeepingWhatIsFinished), the heater stage by TerminateSession.
+void BeginOrderedEnd();
 // The ordered end (the close box's Yes, a request from outside) ends a running test keeping
 // what is finished: a Yes kept for the next tick is applied first, and a measurement whose
 // averaging has ended is saved, before the test is ended (TerminateTest with `quiet`).
 void EndTestKeepingWhatIsFinished(bool quiet);
 
-// The ordered shutdown: contact pressure to its idle value, heater power off, the
-// settings and system parameter files (and its backup) written, chiller off, then the
-// program ends. A failing step is logged and the shutdown goes on; the heater is off
+// The ordered shutdown: BeginOrderedEnd, contact pressure to its idle value, heater power
+// off, the settings and system parameter files (and its backup) written, chiller off, then
+// the program ends. A failing step is logged and the shutdown goes on; the heater is off
 // before the program ends whatever fails.
 [[noreturn]] void TerminateSession();
 // The requests to end the program from outside (SIGTERM, SIGHUP, SIGINT, SIGUSR1, ...) end

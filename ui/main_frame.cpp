@@ -125,7 +125,8 @@ void MainFrame::SSTab1_Click(int previousTab) {
         if (entering.enter) entering.enter();
     } catch (const std::exception& e) {
         // A tab change that fails leaves the window in no known state: the program
-        // ends, with the heater put off on the way out.
+        // ends, the heater put off before the message.
+        BeginFatalEnd(1, QStringLiteral("SSTab1_Click"));
         MsgBox(QStringLiteral("Error in SSTab1_Click: ") + QString::fromUtf8(e.what()));
         EndProgram(1, QStringLiteral("SSTab1_Click"));
     }

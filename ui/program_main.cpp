@@ -229,9 +229,7 @@ int RunProgram(int argc, char** argv) {
     InstallDesktopUrlOpener();
     modPDFWriter::SetRemoteCopy(&modIO::WriteRemoteDataFile);
     SetPromptPort(&prompt);
-    SetEndHandler([&simulatedChiller, &simulatedCalibrator, name](int code, const QString& reason) {
-        // A failure's reason stays on stderr, whether or not a window said it.
-        if (code != 0 && !reason.isEmpty()) std::fprintf(stderr, "%s: %s\n", name, qPrintable(reason));
+    SetEndHandler([&simulatedChiller, &simulatedCalibrator](int code, const QString&) {
         // The program's own threads and the simulated devices' must be gone before exit tears
         // the statics down.
         HeaterWatch::Stop();

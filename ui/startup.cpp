@@ -90,6 +90,7 @@ void Steps(QString& trace) {
 
     trace += 'A';
     if (!modGetLocalInfo::RegionalSettingsOk()) {
+        BeginFatalEnd(1, QStringLiteral("Regional settings"));
         prompt().ShowForm(QStringLiteral("frmSystemRegionalSettingsWarning"), {});
         EndProgram(1, QStringLiteral("Regional settings"));
     }
@@ -213,12 +214,14 @@ void Main() {
         if (gInstanceLock) modFileUtils::RemoveLeftoverTempFiles(gsCommonDataPath);
         Steps(trace);
     } catch (const OrvalisError& e) {
+        BeginFatalEnd(1, e.Description());
         modUtils::ReportError(modUtils::kReportShow, MainProcedureName(trace), e.Description());
         EndProgram(1, e.Description());
     } catch (const std::exception& e) {
-        modUtils::ReportError(modUtils::kReportShow, MainProcedureName(trace),
-                              QString::fromLocal8Bit(e.what()));
-        EndProgram(1, QString::fromLocal8Bit(e.what()));
+        const QString what = QString::fromLocal8Bit(e.what());
+        BeginFatalEnd(1, what);
+        modUtils::ReportError(modUtils::kReportShow, MainProcedureName(trace), what);
+        EndProgram(1, what);
     }
     gbStartingUp = false;
 }

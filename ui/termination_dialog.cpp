@@ -53,6 +53,7 @@ TerminationTexts Texts() {
 void Yes(int versionShown) {
     if (gbExitRequest) {
         if (!StaysUpWhileSessionEnds()) Unloaded();
+        modUtils::BeginOrderedEnd();
         if (!gbDemoMode) modUtils::EndTestKeepingWhatIsFinished(true);
         modUtils::TerminateSession();
     }

@@ -79,12 +79,10 @@ void EndRunningTest() {
 }
 
 // Ends the program when a failure met while ending the test asked for it, once the operator
-// has been shown what was told and held back meanwhile.
+// has been told of the failure being reported.
 void EndIfDeferred() {
     if (!gDeferredEnd) return;
-    const QString message = *std::exchange(gDeferredEnd, std::nullopt);
-    ShowWindowsKeptBeforeTheEnd();
-    EndProgram(1, message);
+    EndProgram(1, *std::exchange(gDeferredEnd, std::nullopt));
 }
 
 void LogRecord(const QString& record) {
@@ -100,8 +98,8 @@ QString WithSwitchOffWarning(const QString& message) {
 }
 
 namespace {
-// When the message shows: now; kept to show once the tick has returned; or now, after every
-// window kept or held back so far, as the program ends.
+// When the message shows: now; kept to show once the tick has returned; or as the program's
+// last (ShowFatalMessage).
 enum class Shown { Now, AfterTick, BeforeTheEnd };
 
 // The safe state, the running test ended, the records, then the message.
@@ -124,9 +122,10 @@ void Report(const QString& message, int style, const QString& title, const QStri
         } else {
             modFileUtils::TestLog(modFileUtils::kTl_Elapsed, text);
             LogRecord(logged);
-            if (shown == Shown::BeforeTheEnd) ShowWindowsKeptBeforeTheEnd();
             if (afterTick)
                 MsgBoxAfterTick(text, style, title);
+            else if (shown == Shown::BeforeTheEnd)
+                ShowFatalMessage(text, style, title);
             else
                 MsgBox(text, style, title);
         }
@@ -151,9 +150,6 @@ void EndOnBoardFault(const QString& message, int style, const QString& title, co
         throw DeferredEnd{message};
     }
     Report(message, style, title, record, Shown::BeforeTheEnd);
-    // Told or only logged (a failure told already in this call of the board), nothing the
-    // operator has not read goes with the program.
-    ShowWindowsKeptBeforeTheEnd();
     EndProgram(1, message);
 }
 

@@ -38,6 +38,7 @@ constexpr qint64 kClearWaitMs = 500;
 const QString kTwoBlanks = QStringLiteral("  ");
 
 bool gbDasReady;
+bool gbAcquisitionEnded;                 // EndAcquisition has run
 int gSettleMicroseconds;                 // settling time last sent, 0 at start
 std::vector<unsigned short> gRawCounts;  // kept between blocks: no allocation per tick
 
@@ -72,7 +73,7 @@ QString Describe(const std::exception& e) {
 void Fail(const QString& message, const QString& title) { EndOnBoardFault(message, Vb::vbOKOnly, title); }
 
 void FailReported(const QString& procedure, const std::exception& e) {
-    EnterSafeState();
+    BeginFatalEnd(1, Describe(e));
     modUtils::ReportError(modUtils::kReportShow, procedure, Describe(e));
     EndProgram(1, Describe(e));
 }
@@ -93,6 +94,7 @@ void ResetDasGlobals() {
     gDasErrText.clear();
     gWinBuf = WinBuf{};
     gbDasReady = false;
+    gbAcquisitionEnded = false;
     gSettleMicroseconds = 0;
 }
 // The reset above is the one place that states the start values; they are given at load.
@@ -207,7 +209,7 @@ void ReadCycle() {
 }
 
 void StartADReads() {
-    if (gbDemoMode) return;
+    if (gbDemoMode || gbAcquisitionEnded) return;
     BoardCall call;
     StopADReads();
     TheAcquisitionTimer().SetEnabled(true);
@@ -220,6 +222,12 @@ void StopADReads() {
     TheAcquisitionTimer().SetEnabled(false);
     if (gDasBoard < 0) return;  // no board found yet: no scan can be running
     if (!BackgroundOpClear()) Fail(QStringLiteral("Failed to clear Background operation in StopADReads"));
+}
+
+void EndAcquisition() {
+    // Between ticks no scan runs: the timer alone starts the next.
+    gbAcquisitionEnded = true;
+    TheAcquisitionTimer().SetEnabled(false);
 }
 
 int BlockScans() { return gbCalib && (gTcCalStep == 1 || gTcCalStep == 2) ? 2400 : 600; }

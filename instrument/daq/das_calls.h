@@ -52,10 +52,14 @@ void InitializeDAS();
 // As the main window loads: the older models' module is found and set up then (without
 // one the operator may take demo mode); Orvalis_MC's boards were set up during start-up.
 void InitializeDASAtWindowLoad();
-// Restarts the one-second tick and acquires one block into gReadSet at once.
+// Restarts the one-second tick and acquires one block into gReadSet at once; nothing once
+// the acquisition has ended.
 void StartADReads();
 // Stops the one-second tick; no scan runs afterwards.
 void StopADReads();
+// The ordered end has begun: the acquisition stops for good, and no StartADReads takes it up
+// again, so no tick runs in the end's waits.
+void EndAcquisition();
 // One tick: a fresh block, then the read-set processing.
 void ReadCycle();
 // Nothing in Orvalis_MC (the older module's buffer-done event).
@@ -91,9 +95,9 @@ void ReportBoardFault(const QString& message, int style = 0, const QString& titl
 // ReportBoardFault, the message kept to show once the tick has returned (platform/
 // windows_after_tick.h): the readings go on under it.
 void ReportBoardFaultAfterTick(const QString& message, int style = 0, const QString& title = QString());
-// ReportBoardFault, then the program ends: the board cannot be run past this failure. What was
-// kept or held back to tell the operator shows first, then its message (platform/
-// windows_after_tick.h, ShowWindowsKeptBeforeTheEnd).
+// ReportBoardFault, then the program ends: the board cannot be run past this failure. Its
+// message is a fatal one (ShowFatalMessage): what was kept or held back to tell the operator
+// shows first.
 [[noreturn]] void EndOnBoardFault(const QString& message, int style = 0, const QString& title = QString(),
                                   const QString& record = QString());
 // One call of the board from outside the layer (a tick, a start or stop of acquisition):

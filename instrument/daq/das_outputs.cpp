@@ -194,9 +194,10 @@ void DoutInitSetup() {
         if (cbErrHandling(DONTPRINT, DONTSTOP) != NOERRORS)
             EndProgram(1, QStringLiteral("cbErrHandling failed"));
         if (LocateDigitalPort(gDasBoard) < 1) {
-            EnterSafeState();
+            const QString reason = QStringLiteral("No digital port on the data-acquisition board");
+            BeginFatalEnd(1, reason);
             prompt().ShowForm(QStringLiteral("frmSystemDemoModeWarning"), {});
-            EndProgram(1, QStringLiteral("No digital port on the data-acquisition board"));
+            EndProgram(1, reason);
         }
         for (int bit = 0; bit <= 2; ++bit) {
             if (cbDConfigBit(gDasBoard, AUXPORT, bit, DIGITALIN) != NOERRORS)

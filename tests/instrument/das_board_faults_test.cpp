@@ -1,6 +1,7 @@
 // Every board failure that the layer handles: the operator's message and whether the
 // program ends. Whatever follows, the heater is off, its drive at 0 V, before the first
-// message.
+// message. A failure that ends the program shows first what was kept to tell the operator,
+// then its own message, and leaves its reason on stderr.
 #include <QFile>
 #include <algorithm>
 #include <cmath>
@@ -11,6 +12,8 @@
 
 #include "core/utils.h"
 #include "platform/errors.h"
+#include "platform/tick_mark.h"
+#include "platform/windows_after_tick.h"
 #include "tests/instrument/das_boards.h"
 
 using namespace modDasCalls;
@@ -42,6 +45,9 @@ struct FaultCase {
     int faultBoard = -1;
     int after = 0;        // calls of the kind that pass before the failure
     bool leftOn = false;  // a previous run left the power stage on and the drive at 4 V
+    // Of the prompts, those a failure the program ran on from showed before the end began:
+    // what was kept shows after them.
+    size_t toldBeforeTheEnd = 0;
 };
 
 Expected Msg(const QString& text, const QString& title = QString(), int style = Vb::vbOKOnly) {
@@ -90,6 +96,20 @@ const std::vector<FaultCase>& Cases() {
                      Msg("DAS module does not have analog input channels.")},
          .initialised = false},
         AtStartUpAfterARunLeftItOn("SampleBufferAlloc", CbwCall::WinBufAlloc),
+        // A thermocouple calibration step's longer blocks grow the buffer.
+        {.name = "SampleBufferGrowth",
+         .call = CbwCall::WinBufAlloc,
+         .action =
+             [] {
+                 gbCalib = true;
+                 gTcCalStep = 1;
+                 StartADReads();
+             }},
+        // What nothing in the layer foresaw (an exception from below) is reported, then ends.
+        {.name = "UnforeseenFailure",
+         .call = kNoFault,
+         .action = [] { FailReported("AinOutInitSetup ", OrvalisError(kErrDeviceIO, "Device I/O error")); },
+         .prompts = {Msg("Device I/O error")}},
         AtStartUpAfterARunLeftItOn("SettlingTime", CbwCall::SetConfig,
                                    {Msg("Error in cbSetConfig, SetADCSettlingTime")}),
         {.name = "DoorBoardPorts",
@@ -107,7 +127,8 @@ const std::vector<FaultCase>& Cases() {
         {.name = "BufferCopy",
          .call = CbwCall::WinBufToArray,
          .action = StartADReads,
-         .prompts = {Msg(QString("Error in cbWinBufToArray, GetExecSeqData:") + kDeadText)}},
+         .prompts = {Msg(QString("Error in cbWinBufToArray, GetExecSeqData:") + kDeadText)},
+         .toldBeforeTheEnd = 1},
         {.name = "HungScan",
          .call = kNoFault,
          .action =
@@ -131,7 +152,8 @@ const std::vector<FaultCase>& Cases() {
          .call = CbwCall::GetStatus,
          .action = StartADReads,
          .prompts = {Msg("Error in BackgroundOpClear, cbGetStatus: See ErrorLog for Details")},
-         .times = -1},
+         .times = -1,
+         .toldBeforeTheEnd = 1},
         {.name = "StatusQueryDuringBlock",
          .call = kNoFault,
          .action =
@@ -167,7 +189,8 @@ const std::vector<FaultCase>& Cases() {
                  CbwFaults::FailNext(CbwCall::WinBufToArray, kDead);
                  ReadMoistureSensor();
              },
-         .prompts = {Msg(QString("Error in cbWinBufToArray, GetExecSeqData:") + kDeadText)}},
+         .prompts = {Msg(QString("Error in cbWinBufToArray, GetExecSeqData:") + kDeadText)},
+         .toldBeforeTheEnd = 1},
         // ---- digital lines, analog outputs, the door board ----
         {.name = "InputLineRead",
          .call = CbwCall::DBitIn,
@@ -256,7 +279,16 @@ TEST_P(BoardFault, ReachesItsMessageAndOutcome) {
         ASSERT_TRUE(gbHeatersOn);
         ASSERT_TRUE(Sim::TheInstrument().Now().stageOn);
     }
-    for (const Expected& e : c.prompts) {
+    // A message kept inside the last tick to show once it had returned, not shown yet.
+    const QString kept = QStringLiteral("Error in TestLog: the disk is full");
+    if (c.ends) {
+        const TickMark tick;
+        MsgBoxAfterTick(kept, Vb::vbOKOnly);
+    }
+    for (size_t i = 0; i <= c.prompts.size(); ++i) {
+        if (c.ends && i == c.toldBeforeTheEnd) prompt_.ExpectMsgBox(kept);
+        if (i == c.prompts.size()) break;
+        const Expected& e = c.prompts[i];
         if (e.kind == ExpectedPrompt::Form)
             prompt_.ExpectForm(e.text);
         else if (e.title.isEmpty())
@@ -276,13 +308,22 @@ TEST_P(BoardFault, ReachesItsMessageAndOutcome) {
     if (c.call != kNoFault) CbwFaults::FailNext(c.call, kDead, c.times, c.faultBoard, c.after);
 
     bool ended = false;
+    testing::internal::CaptureStderr();
     try {
         c.action();
     } catch (const ProgramEnded&) {
         ended = true;
     }
+    const QString stderrText = QString::fromStdString(testing::internal::GetCapturedStderr());
     EXPECT_EQ(ended, c.ends);
     EXPECT_EQ(end_.calls, c.ends ? 1 : 0);
+    EXPECT_TRUE(prompt_.AllAnswered()) << "a message, the kept one among them, was never shown";
+    if (ended) {
+        EXPECT_NE(end_.lastCode, 0);
+        EXPECT_TRUE(!end_.lastReason.isEmpty() && stderrText.contains(end_.lastReason))
+            << "the reason \"" << end_.lastReason.toStdString()
+            << "\" is not on stderr: " << stderrText.toStdString();
+    }
     for (size_t i = 0; i < heaterOffAtPrompt.size(); ++i)
         EXPECT_TRUE(heaterOffAtPrompt[i])
             << "the heater is still on while \"" << prompt_.Seen()[i].text.toStdString()

@@ -215,7 +215,8 @@ TEST_F(OlderLines, ARefusedAnalogWriteIsRetriedThreeTimesThenEndsTheProgramWithT
     ASSERT_TRUE(prompt_.AllAnswered());
     ASSERT_FALSE(prompt_.Seen().empty());
     EXPECT_EQ(prompt_.Seen().back().text.toStdString(), text.toStdString());
-    EXPECT_EQ(writesWhenTold, 5) << "four tries, then the heater drive to 0 V";
+    EXPECT_EQ(writesWhenTold, 6) << "four tries, then the heater drive to 0 V, written again as the message "
+                                    "that ends the program shows";
     EXPECT_NEAR(driveWhenTold, 0.0, 0.001);
     EXPECT_EQ(end_.calls, 1) << "the program cannot run without the output";
 }

@@ -110,11 +110,21 @@ class OlderStopAnswerOrderedEnd : public StopAnswerTest<OlderStopAnswerRoad>,
                                   public testing::WithParamInterface<OrderedEnd> {};
 
 TEST_P(OlderStopAnswerOrderedEnd, KeepsTheFinishedMeasurement) {
-    CheckTheOrderedEndKeepsTheFinishedMeasurement(GetParam().series, GetParam().yesKept);
+    CheckTheOrderedEndKeepsTheFinishedMeasurement(GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(BetweenTheAveragingsEndAndTheFinish, OlderStopAnswerOrderedEnd,
-                         testing::ValuesIn(kOrderedEnds), OrderedEndName);
+INSTANTIATE_TEST_SUITE_P(WithAMeasurementToKeep, OlderStopAnswerOrderedEnd, testing::ValuesIn(kOrderedEnds),
+                         OrderedEndName);
+
+class OlderStopAnswerEndAsTheNextLoopFallsDue : public StopAnswerTest<OlderStopAnswerRoad>,
+                                                public testing::WithParamInterface<EndAsked> {};
+
+TEST_P(OlderStopAnswerEndAsTheNextLoopFallsDue, StartsNothing) {
+    CheckAnEndAsTheNextLoopFallsDueStartsNothing(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Asked, OlderStopAnswerEndAsTheNextLoopFallsDue,
+                         testing::Values(EndAsked::Signal, EndAsked::CloseBox), EndAskedName);
 
 class OlderStopAnswerAfterAContinuousSave : public StopAnswerTest<OlderStopAnswerRoad>,
                                             public testing::WithParamInterface<int> {};
@@ -145,14 +155,13 @@ TEST_F(OlderStopDialog, LeftOpenAsTheTestFinishesClosesWithItsTest) {
 }
 
 class OlderStopDialogYesDuringATick : public StopDialogWindowTest<OlderStopAnswerRoad>,
-                                      public testing::WithParamInterface<Series> {};
+                                      public testing::WithParamInterface<DuringATickCase> {};
 
 TEST_P(OlderStopDialogYesDuringATick, GivenAsTheTickChangesTheOfferAsksAgain) {
-    CheckYesGivenAsTheTickChangesTheOfferAsksAgain(GetParam());
+    CheckYesGivenAsTheTickChangesTheOfferAsksAgain(GetParam().series, GetParam().change);
 }
 
-INSTANTIATE_TEST_SUITE_P(Moments, OlderStopDialogYesDuringATick,
-                         testing::Values(Series::Single, Series::PressureBatch),
-                         [](const testing::TestParamInfo<Series>& info) { return Name(info.param); });
+INSTANTIATE_TEST_SUITE_P(Moments, OlderStopDialogYesDuringATick, testing::ValuesIn(kDuringATickCases),
+                         DuringATickCaseName);
 
 }  // namespace

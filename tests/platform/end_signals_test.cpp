@@ -107,6 +107,54 @@ TEST_F(EndSignalsTest, WithoutAnOrderedEndTheProgramEndsWithTheHeaterSafe) {
     EXPECT_THAT(order, ::testing::Each(std::string("safe state")));
 }
 
+// A request that comes while a message that ends the program waits for the operator takes the
+// ordered end, and the program still ends as that failure: its status, and its reason on stderr.
+struct FatalMessageRoad {
+    const char* name;
+    std::function<void(const QString&)> road;
+};
+void PrintTo(const FatalMessageRoad& r, std::ostream* os) { *os << r.name; }
+
+class RequestDuringAFatalMessage : public EndSignalsTest,
+                                   public ::testing::WithParamInterface<FatalMessageRoad> {};
+
+TEST_P(RequestDuringAFatalMessage, EndsInOrderWithTheFailuresStatusAndReason) {
+    const QString text = QStringLiteral("Board/Subsystem not available.");
+    EndRecorder ended;
+    ScriptedPrompt prompt;
+    // The ordered end, as the session's end ends the program.
+    EndSignals::Watch([this](int signal) {
+        order.push_back(std::string("ordered end ") + Signals::Name(signal));
+        EndProgram(0, QStringLiteral("EndOrvalis"));
+    });
+    prompt.ExpectMsgBox(text);
+    prompt.whileWaiting = [](const SeenPrompt&) {
+        ASSERT_EQ(raise(SIGTERM), 0);
+        EndSignals::HandlePending();
+    };
+    testing::internal::CaptureStderr();
+    EXPECT_THROW(GetParam().road(text), ProgramEnded);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_THAT(order, ::testing::Contains(std::string("ordered end SIGTERM")));
+    EXPECT_EQ(ended.calls, 1);
+    EXPECT_EQ(ended.lastCode, 1);
+    EXPECT_EQ(ended.lastReason, text);
+    EXPECT_THAT(err, HasSubstr(text.toStdString()));
+}
+
+const FatalMessageRoad kFatalMessageRoads[] = {
+    {"EndProgramWithMessage", [](const QString& text) { EndProgramWithMessage(text, Vb::vbExclamation); }},
+    // The message, then the ordered shutdown (a chiller set point that cannot be held).
+    {"ShowFatalMessage",
+     [](const QString& text) {
+         ShowFatalMessage(text, Vb::vbCritical);
+         EndProgram(0, QStringLiteral("EndOrvalis"));
+     }},
+};
+INSTANTIATE_TEST_SUITE_P(Roads, RequestDuringAFatalMessage, ::testing::ValuesIn(kFatalMessageRoads),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // nohup, or a background job of a script: the hang-up, Ctrl+C and the rest stay ignored; a
 // kill does not, even one the program was started ignoring (the system's end must find the
 // heater safe).

@@ -139,15 +139,21 @@ struct SwitchOffRoad {
 };
 void PrintTo(const SwitchOffRoad& r, std::ostream* os) { *os << r.name; }
 
-class HeaterSwitchOff : public HeaterRig, public testing::WithParamInterface<SwitchOffRoad> {};
+class HeaterSwitchOff : public HeaterRig, public testing::WithParamInterface<SwitchOffRoad> {
+  protected:
+    // A test heating: the power stage on, the heaters line on, the drive at 2 A.
+    void HeaterDrivenInATest() {
+        RunningTestWithStageOn();
+        SetHeatersLine(true, false);
+        float amps = 2.0f;
+        modUtils::WriteAnalogCommand(amps, 0);
+        ASSERT_TRUE(modDasCalls::HeaterDriven());
+    }
+};
 
 TEST_P(HeaterSwitchOff, WritesTheTableOfSafeWritesInItsOrder) {
     const SwitchOffRoad& road = GetParam();
-    RunningTestWithStageOn();
-    SetHeatersLine(true, false);
-    float amps = 2.0f;
-    modUtils::WriteAnalogCommand(amps, 0);
-    ASSERT_TRUE(modDasCalls::HeaterDriven());
+    HeaterDrivenInATest();
     CbwFaults::KeepLog();
     CbwFaults::Clear();
     ForgetChanges();
@@ -178,6 +184,26 @@ TEST_P(HeaterSwitchOff, WritesTheTableOfSafeWritesInItsOrder) {
         EXPECT_EQ(at(6), 0);
     }
     EXPECT_EQ(TestLogLines("Heaters turned OFF").size(), 1);
+}
+
+// A line write of the switch-off that the board refuses is told, as any refused output is: in
+// the test log and to the operator, the heater made safe before the message.
+TEST_P(HeaterSwitchOff, ARefusedLineWriteIsTold) {
+    const SwitchOffRoad& road = GetParam();
+    HeaterDrivenInATest();
+    ScopedCbwFaults faults;
+    CbwFaults::FailNext(CbwCall::DBitOut, DEVNOTRESPONDING, 1, -1, 0, Sim::kHeatersLine);
+    bool safeAtMessage = false;
+    operatorPrompt.onPrompt = [&safeAtMessage](const SeenPrompt&) {
+        safeAtMessage = !Level(Sim::kHeatersLine) && Sim::TheInstrument().Now().analogOut[0] < 0.01;
+    };
+    operatorPrompt.ExpectMsgBox("Error from cbDBitOut, SetDoutLine");
+    road.off();
+    EXPECT_TRUE(operatorPrompt.AllAnswered()) << "the refused write was not told";
+    EXPECT_TRUE(safeAtMessage);
+    EXPECT_EQ(TestLogLines("Error from cbDBitOut, SetDoutLine").size(), 1);
+    EXPECT_FALSE(Level(Sim::kHeatersLine));
+    EXPECT_FALSE(modDasCalls::HeaterDriven());
 }
 
 const SwitchOffRoad kSwitchOffRoads[] = {

@@ -54,11 +54,21 @@ class StopAnswerOrderedEnd : public StopAnswerTest<StopAnswerRoad>,
                              public testing::WithParamInterface<OrderedEnd> {};
 
 TEST_P(StopAnswerOrderedEnd, KeepsTheFinishedMeasurement) {
-    CheckTheOrderedEndKeepsTheFinishedMeasurement(GetParam().series, GetParam().yesKept);
+    CheckTheOrderedEndKeepsTheFinishedMeasurement(GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(BetweenTheAveragingsEndAndTheFinish, StopAnswerOrderedEnd,
-                         testing::ValuesIn(kOrderedEnds), OrderedEndName);
+INSTANTIATE_TEST_SUITE_P(WithAMeasurementToKeep, StopAnswerOrderedEnd, testing::ValuesIn(kOrderedEnds),
+                         OrderedEndName);
+
+class StopAnswerEndAsTheNextLoopFallsDue : public StopAnswerTest<StopAnswerRoad>,
+                                           public testing::WithParamInterface<EndAsked> {};
+
+TEST_P(StopAnswerEndAsTheNextLoopFallsDue, StartsNothing) {
+    CheckAnEndAsTheNextLoopFallsDueStartsNothing(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Asked, StopAnswerEndAsTheNextLoopFallsDue,
+                         testing::Values(EndAsked::Signal, EndAsked::CloseBox), EndAskedName);
 
 class StopAnswerAfterAContinuousSave : public StopAnswerTest<StopAnswerRoad>,
                                        public testing::WithParamInterface<int> {};

@@ -67,7 +67,7 @@ QString FakeMainWindow::CalibrationStatusText() {
 
 void FakeMainWindow::EndOrvalis() {
     Record("EndOrvalis");
-    throw ProgramEnded{0, QStringLiteral("EndOrvalis")};
+    EndProgram(0, QStringLiteral("EndOrvalis"));
 }
 
 void FakeMainWindow::SetWindowEnabled(bool on) {

@@ -101,7 +101,8 @@ class FakeMainWindow : public MainWindowServices, public FakeRecorder {
     void WriteCalTextMsg(const QString& msg) override { Record("WriteCalTextMsg", msg); }
     QString CalibrationStatusText() override;
     void RefreshPressureRange() override { Record("RefreshPressureRange"); }
-    // Records the call and throws ProgramEnded, as the real ending does under EndRecorder.
+    // Records the call and ends the program (EndProgram), as the window does: a test that gets
+    // here holds an EndRecorder.
     [[noreturn]] void EndOrvalis() override;
     void Refresh() override { Record("Refresh"); }
 

@@ -1,13 +1,14 @@
 #pragma once
 // The termination dialog's answer is taken by the tick as it begins, never in the middle of
-// one, checked alike in both programs' rigs. Pressed at every pass of the waits of the tick that
-// changes a batch's step or a baseline's point (the regulator's wait, the chiller, the heater
-// switched on again), Yes changes nothing there: the dialog says at each pass that nothing will
-// be saved, and the next tick ends the series, the heater off at its end, no step that was never
-// measured saved. Where the dialog, read before the step finished, promised its result, the
-// result is saved already by the step change and the next step is not converged: the dialog asks
-// again and the batch goes on. A new step's convergence is unknown: Yes early in it saves
-// nothing and says so; once the step has converged of its own, what it saves is its own result.
+// one, checked alike in both programs' rigs; and the ordered end keeps what is finished or
+// promised, and starts nothing (no tick, no loop of a repeating test) in its waits. Pressed at every pass of
+// the waits of the tick that changes a batch's step or a baseline's point (the regulator's wait, the chiller,
+// the heater switched on again), Yes changes nothing there: the dialog says at each pass that nothing will be
+// saved, and the next tick ends the series, the heater off at its end, no step that was never measured saved.
+// Where the dialog, read before the step finished, promised its result, the result is saved already by the
+// step change and the next step is not converged: the dialog asks again and the batch goes on. A new step's
+// convergence is unknown: Yes early in it saves nothing and says so; once the step has converged of its own,
+// what it saves is its own result.
 //
 // The road class (a rig) provides: prompt_, Clock(), Choose(series) (the series and its data
 // file chosen before Start), PressStart(), NextTick() (the program runs until one more tick has
@@ -22,11 +23,13 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <utility>
 
 #include "core/globals.h"
 #include "core/utils.h"
+#include "instrument/daq/acquisition_timer.h"
 #include "instrument/daq/das_calls.h"
 #include "platform/end_signals.h"
 #include "platform/program_end.h"
@@ -57,19 +60,36 @@ inline const char* Name(Series s) {
     }
 }
 
-// The ordered end between the averaging's end and the finish: a single test and a batch step,
-// each with and without a Yes recorded that promised the result.
+// How the ordered end is asked for: a request from outside (SIGTERM), or the main window's
+// close box answered Yes.
+enum class EndAsked { Signal, CloseBox };
+
+inline const char* Name(EndAsked a) { return a == EndAsked::Signal ? "Signal" : "CloseBox"; }
+inline void PrintTo(EndAsked a, std::ostream* os) { *os << Name(a); }
+inline std::string EndAskedName(const testing::TestParamInfo<EndAsked>& info) { return Name(info.param); }
+
+// The ordered end with a measurement to keep: between the averaging's end and the finish (a
+// single test and a batch step, each with and without a Yes recorded that promised the result),
+// or during the averaging with such a Yes recorded.
 struct OrderedEnd {
     Series series;
     bool yesKept;
+    EndAsked asked = EndAsked::Signal;
+    bool duringTheAveraging = false;
 };
 inline const OrderedEnd kOrderedEnds[] = {{Series::Single, false},
                                           {Series::Single, true},
                                           {Series::PressureBatch, false},
-                                          {Series::PressureBatch, true}};
-inline std::string OrderedEndName(const testing::TestParamInfo<OrderedEnd>& info) {
-    return std::string(Name(info.param.series)) + (info.param.yesKept ? "YesKept" : "");
+                                          {Series::PressureBatch, true},
+                                          {Series::Single, true, EndAsked::Signal, true},
+                                          {Series::Single, false, EndAsked::CloseBox}};
+inline std::string Name(const OrderedEnd& e) {
+    return std::string(Name(e.series)) + (e.yesKept ? "YesKept" : "") +
+           (e.duringTheAveraging ? "DuringTheAveraging" : "") +
+           (e.asked == EndAsked::CloseBox ? "CloseBox" : "");
 }
+inline void PrintTo(const OrderedEnd& e, std::ostream* os) { *os << Name(e); }
+inline std::string OrderedEndName(const testing::TestParamInfo<OrderedEnd>& info) { return Name(info.param); }
 
 inline const QString kPremature = QStringLiteral("(Premature termination ... no data saved)");
 inline const QString kSaved = QStringLiteral("(Test results will be saved to file)");
@@ -239,26 +259,85 @@ class StopAnswerTest : public Road {
         ExpectTheNextTickEndsTheSeries();
     }
 
-    // An end request from outside handled between the averaging's end (state 5 reached as a
-    // tick returned) and the finish (the next tick), with or without a Yes kept for that tick
-    // that promised the result: the finished measurement is saved before the program ends, as
-    // the last of its series.
-    void CheckTheOrderedEndKeepsTheFinishedMeasurement(Series s, bool yesKept) {
-        RunToTheFirstFinish(s);
-        if (this->HasFatalFailure()) return;
-        if (yesKept) {
-            const TerminationTexts shown = TerminationDialog::Texts();
-            ASSERT_EQ(shown.saveOrNot[0], kSaved);
-            TerminationDialog::Yes(shown.version);
+    // The ordered end asked for between two ticks; the program ends.
+    static void AskForTheOrderedEnd(EndAsked asked) {
+        if (asked == EndAsked::CloseBox) {
+            // The close box asked its question (exit mode), and the operator answers Yes.
+            gbExitRequest = true;
+            EXPECT_THROW(TerminationDialog::Yes(0), ProgramEnded);
+            return;
         }
         modUtils::EndSessionOnSignals();
         ASSERT_EQ(raise(SIGTERM), 0);
         EXPECT_THROW(EndSignals::HandlePending(), ProgramEnded);
         EndSignals::StopWatching();
+    }
+
+    // The ordered end asked for between the averaging's end (state 5 reached as a tick returned)
+    // and the finish (the next tick), with or without a Yes kept for that tick that promised the
+    // result, or during the averaging with such a Yes kept: the finished or promised measurement
+    // is saved before the program ends, as the last of its series.
+    void CheckTheOrderedEndKeepsTheFinishedMeasurement(const OrderedEnd& e) {
+        if (e.duringTheAveraging) {
+            this->Choose(e.series);
+            this->PressStart();
+            this->RunUntilDone([] { return gTestState == 4 && modUtils::StopSavesResult(); }, 4 * 3600);
+            ASSERT_EQ(gTestState, 4) << "the averaging never came";
+        } else {
+            RunToTheFirstFinish(e.series);
+        }
+        if (this->HasFatalFailure()) return;
+        if (e.yesKept) {
+            const TerminationTexts shown = TerminationDialog::Texts();
+            ASSERT_EQ(shown.saveOrNot[0], kSaved);
+            TerminationDialog::Yes(shown.version);
+        }
+        AskForTheOrderedEnd(e.asked);
         EXPECT_EQ(this->Saved(), 1) << "the finished measurement is lost";
         EXPECT_EQ(gTestState, -2);
         EXPECT_FALSE(this->StageOn());
         EXPECT_LT(std::fabs(this->HeaterDrive()), 0.001);
+    }
+
+    // The ordered end asked for as a repeating test's next loop falls due, the acquisition
+    // timer firing in the end's waits as the event loop lets it in (the relay steps, the
+    // chiller's replies): no tick runs from the request on, no loop starts, nothing is asked,
+    // and nothing drives the heater.
+    void CheckAnEndAsTheNextLoopFallsDueStartsNothing(EndAsked asked) {
+        this->Choose(Series::Repeating);
+        this->PressStart();
+        this->RunUntilDone([] { return modUtils::SeriesWaits(); }, 4 * 3600);
+        ASSERT_TRUE(modUtils::SeriesWaits()) << "the first loop never finished";
+        ASSERT_EQ(this->Saved(), 1);
+        // The next tick starts the next loop.
+        this->RunUntilDone([] { return modUtils::TimeLeft(gNextLoopTime) <= 0; }, 1000);
+        ASSERT_TRUE(modUtils::SeriesWaits());
+        ASSERT_FALSE(this->StageOn());
+        ASSERT_TRUE(this->prompt_.AllAnswered());
+        const std::optional<Moment> lastTick = TickMark::LastReturned();
+        bool started = false;
+        bool heated = false;
+        qint64 nextTimerMs = this->Clock().MonotonicMs() + 1000;
+        this->Clock().AddListener([&, alive = alive_](qint64) {
+            if (!*alive) return;
+            started = started || gTestState != -2;
+            heated = heated || this->StageOn() || std::fabs(this->HeaterDrive()) > 0.001;
+            if (this->Clock().MonotonicMs() < nextTimerMs) return;
+            nextTimerMs += 1000;
+            if (TheAcquisitionTimer().Enabled()) TheAcquisitionTimer().Tick();
+        });
+        const int startsBefore = this->TestLogLines().filter("StartTestPrep: ").size();
+        AskForTheOrderedEnd(asked);
+        *alive_ = false;
+        EXPECT_FALSE(started) << "a loop started in the end";
+        EXPECT_FALSE(heated) << "the heater was driven in the end";
+        EXPECT_EQ(TickMark::LastReturned() ? TickMark::LastReturned()->programMs : -1,
+                  lastTick ? lastTick->programMs : -1)
+            << "a tick ran in the end";
+        EXPECT_EQ(this->TestLogLines().filter("StartTestPrep: ").size(), startsBefore);
+        EXPECT_EQ(this->Saved(), 1);
+        EXPECT_TRUE(this->prompt_.AllAnswered());
+        EXPECT_FALSE(this->StageOn());
     }
 
     // A continuous test saves a result and heats on: its next result's convergence is unknown

@@ -57,6 +57,21 @@ inline std::string WindowCaseName(const testing::TestParamInfo<WindowCase>& info
     return std::string(Name(info.param.series)) + Name(info.param.change);
 }
 
+// What the tick during which Yes is given changes: the test (or a batch's step) converges, or a
+// batch's step changes.
+enum class TickChange { Converges, StepChanges };
+struct DuringATickCase {
+    Series series;
+    TickChange change;
+};
+inline const DuringATickCase kDuringATickCases[] = {{Series::Single, TickChange::Converges},
+                                                    {Series::PressureBatch, TickChange::Converges},
+                                                    {Series::PressureBatch, TickChange::StepChanges}};
+inline std::string DuringATickCaseName(const testing::TestParamInfo<DuringATickCase>& info) {
+    return std::string(Name(info.param.series)) +
+           (info.param.change == TickChange::Converges ? "Converges" : "StepChanges");
+}
+
 // The prompt port of the test, but for the termination dialog: the program's own window.
 class RealStopDialog : public PromptPort {
   public:
@@ -211,20 +226,20 @@ class StopDialogWindowTest : public StopAnswerTest<Road> {
 
     // Yes given while the tick that changes what it does runs (the window system holding the click
     // until the tick has returned) means what the dialog said when it was given, so the dialog asks
-    // again: the tick converges a single test ("no data saved" becomes "saved"), or changes a
-    // batch's step ("saved" becomes "no data saved").
-    void CheckYesGivenAsTheTickChangesTheOfferAsksAgain(Series s) {
-        const bool batch = s != Series::Single;
+    // again: the tick converges a test or a batch's step ("no data saved" becomes "saved"), or
+    // changes a batch's step ("saved" becomes "no data saved").
+    void CheckYesGivenAsTheTickChangesTheOfferAsksAgain(Series s, TickChange change) {
+        const bool stepChange = change == TickChange::StepChanges;
         this->Choose(s);
         this->PressStart();
         ASSERT_TRUE(this->RunUntilDone([] { return gTestState == 3; }, 4 * 3600));
         gbStopRequest = true;
         this->NextTick();
         ASSERT_TRUE(real_->dialog) << "the tick did not show the dialog";
-        // A batch's first step has finished: the next tick changes the step.
-        if (batch) ASSERT_TRUE(this->RunUntilDone([] { return gTestState == 5; }, 4 * 3600));
+        // The first step has finished: the next tick changes the step.
+        if (stepChange) ASSERT_TRUE(this->RunUntilDone([] { return gTestState == 5; }, 4 * 3600));
         const QString said = Says();
-        ASSERT_EQ(said, batch ? kSaved : kPremature);
+        ASSERT_EQ(said, stepChange ? kSaved : kPremature);
 
         bool given = false;
         ClickYesAtTheNextChange(given);
@@ -237,8 +252,8 @@ class StopDialogWindowTest : public StopAnswerTest<Road> {
             << "Yes given on \"" << said.toStdString() << "\" did what the tick changed it into";
         EXPECT_NE(gTestState, -2) << "Yes ended the test";
         // The step change saves the finished step itself; nothing is saved for the answer.
-        EXPECT_EQ(this->Saved(), saved + (batch ? 1 : 0));
-        EXPECT_EQ(Says(), batch ? kPremature : kSaved) << "asked again with what Yes does now";
+        EXPECT_EQ(this->Saved(), saved + (stepChange ? 1 : 0));
+        EXPECT_EQ(Says(), stepChange ? kPremature : kSaved) << "asked again with what Yes does now";
     }
 
     // The dialog belongs to its request: left open while the test finishes, it closes with the

@@ -1,5 +1,6 @@
 // The temperature wait window: shown and refreshed through the prompt port, one window
-// whatever the number of refreshes; Abort hides it and ends the test on the next tick.
+// whatever the number of refreshes; Abort hides it and ends the test on the next tick, also when
+// given as the tick hides it.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -7,9 +8,12 @@
 #include <QPushButton>
 
 #include "core/globals.h"
+#include "platform/tick_mark.h"
 #include "sequencer/forms/frmResistWaitForTemp.h"
 #include "tests/support/test_env.h"
 #include "tests/support/window_grab.h"
+#include "tests/support/window_input.h"
+#include "ui/qt_prompt.h"
 
 namespace {
 
@@ -48,6 +52,31 @@ TEST(ResistWaitForm, ShowsTheGatesTextsAndAbortEndsTheTest) {
     frmResistWaitForTemp::Run(nullptr, first);
     frmResistWaitForTemp::Run(nullptr, {{"Visible", false}});
     EXPECT_EQ(OpenWindow(), nullptr);
+    gbTerminatePending = false;
+}
+
+// Abort clicked while the tick that hides the window runs (the window system holding the click):
+// the click means what the window showed, so it aborts, and only then is the window hidden.
+TEST(ResistWaitForm, AbortClickedAsTheTickHidesTheWindowAborts) {
+    RegisterResistWaitForTempForm();
+    QtPrompt port;
+    port.ShowModeless("frmResistWaitForTemp", {{"HeaterTempFld", "70.0"}, {"Visible", true}});
+    frmResistWaitForTemp* form = OpenWindow();
+    ASSERT_NE(form, nullptr);
+    WindowInput::Activate(*form);
+    WindowInput::Deliver();
+    gCalibState = 10;
+    gbTerminatePending = false;
+    {
+        const TickMark tick;
+        WindowInput::Click(*form->SonicClickAbortBtn);
+        port.ShowModeless("frmResistWaitForTemp", {{"Visible", false}});
+        EXPECT_TRUE(form->isVisible()) << "hidden inside the tick";
+    }
+    RunPostedCalls();  // the event loop, once the tick has returned
+    WindowInput::Deliver();
+    EXPECT_TRUE(gbTerminatePending) << "the Abort given on the window the tick hid was lost";
+    EXPECT_FALSE(form->isVisible());
     gbTerminatePending = false;
 }
 

@@ -29,14 +29,13 @@ TEST_F(StopDialog, WhileARepeatingTestWaitsSaysWhatIsKeptAndYesEndsTheSeries) {
 TEST_F(StopDialog, LeftOpenAsTheTestFinishesClosesWithItsTest) { CheckTheDialogLeftOpenClosesWithItsTest(); }
 
 class StopDialogYesDuringATick : public StopDialogWindowTest<StopAnswerRoad>,
-                                 public testing::WithParamInterface<Series> {};
+                                 public testing::WithParamInterface<DuringATickCase> {};
 
 TEST_P(StopDialogYesDuringATick, GivenAsTheTickChangesTheOfferAsksAgain) {
-    CheckYesGivenAsTheTickChangesTheOfferAsksAgain(GetParam());
+    CheckYesGivenAsTheTickChangesTheOfferAsksAgain(GetParam().series, GetParam().change);
 }
 
-INSTANTIATE_TEST_SUITE_P(Moments, StopDialogYesDuringATick,
-                         testing::Values(Series::Single, Series::PressureBatch),
-                         [](const testing::TestParamInfo<Series>& info) { return Name(info.param); });
+INSTANTIATE_TEST_SUITE_P(Moments, StopDialogYesDuringATick, testing::ValuesIn(kDuringATickCases),
+                         DuringATickCaseName);
 
 }  // namespace
