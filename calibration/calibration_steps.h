@@ -13,6 +13,7 @@ class CalibrationSteps final : public CalibrationServices {
     // gCalibState 3, 4 and 5, and the calibrator test window: calibration/tc_gauge_steps.cpp.
     void GaugeCalib(bool start) override;
     bool CalTcOk() override;
+    void ApplyWaitingFinish() override;
     void SetGaugeReadingText(const QString& text) override;
     void WriteTcCalTextMsg(const QString& text) override;
     void UnloadGaugeNullWait() override;

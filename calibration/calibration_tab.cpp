@@ -268,8 +268,10 @@ void CalibrationTab::ShowCalHowTo(int index) {
 }
 
 void CalibrationTab::SonicClickStopCalibBtn_Click() {
-    gCalibState = 10;
-    WriteCalTextMsg(QString());
+    // A thermocouple channel ends only when the question is answered Yes: answered No, it runs
+    // on as it was, its windows with it.
+    const bool channelRuns = gCalibState == 4 && !gbExitRequest;
+    if (!channelRuns) EndRunningStep();
     if (gbExitRequest) return;
     gbStopRequest = true;
     modDasCalls::StopADReads();
@@ -283,10 +285,18 @@ void CalibrationTab::SonicClickStopCalibBtn_Click() {
         modDasCalls::StartADReads();
         return;
     }
+    if (channelRuns) EndRunningStep();
     for (int i = 0; i < 5; ++i) w_.SetText(CalDataBox(i), QString());
     GrayOutOtherCalBtns(-1, true);
     w_.SetText(MainCtl::TestStatus1, QStringLiteral("Stopped"));
     StopCalibration();
+}
+
+// Quit ends the step that runs; a thermocouple channel's windows close with it.
+void CalibrationTab::EndRunningStep() {
+    modTcCal::QuitTcChannel();
+    gCalibState = 10;
+    WriteCalTextMsg(QString());
 }
 
 void CalibrationTab::StopCalibration() {

@@ -58,6 +58,7 @@ class CalibrationTab {
     static TcHowToWiring ThermocoupleHowToWiring();
 
     void StartThermocoupleStep(int index);
+    void EndRunningStep();
     void StayAfterFailedLeave(bool heaterStepRan);
 
     MainWindowServices& w_;

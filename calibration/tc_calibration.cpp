@@ -87,9 +87,19 @@ bool OperatorAborted() {
                                            : TcCalDeviation().answer() == TcCalDeviationForm::Answer::Aborted;
 }
 
-// The manual calibrator is set by hand: the next ticks wait for Continue.
+// How often the manual calibrator has been asked for the current point (the settling window
+// asks for the first).
+short gTimesAsked = 0;
+
+// The manual calibrator is set by hand: the next ticks wait for Continue. The status bar
+// names the point and, when it is asked for again, the try, so the operator tells each
+// prompt from the one before.
 void AskCalibratorSet(float t, bool redo) {
+    gTimesAsked = redo ? short(gTimesAsked + 1) : short(1);
     TcCalDeviation().SetManualCalTemp(t, redo);
+    QString status = "Point " + QString::number(gTcCalPoint) + " of " + QString::number(PointCount());
+    if (gTimesAsked > 1) status += ", try " + QString::number(gTimesAsked);
+    TcCalDeviation().SetStatus(status);
     gWait = OperatorWait::CalibratorSet;
 }
 
@@ -100,6 +110,7 @@ bool StartChannel() {
     UpdateDisplayLines();
     gOldFactors = {Slope(), Offset()};
     gWait = OperatorWait::None;
+    gTimesAsked = 1;
     if (Manual())
         gTcCalPoint = 1;
     else if (!SetTcCalibratorTempOk())
@@ -408,6 +419,22 @@ void FileTcCalData(short channel) {
     }
 }
 
+void QuitTcChannel() {
+    if (gCalibState != 4) return;
+    gWait = OperatorWait::None;
+    TcCalSettling().Close();
+    TcCalDeviation().Close();
+    gTcCalStep = 3;
+    gCalibState = 10;
+    frmMainSvc().SetDefaultMousePointer();
+}
+
+void ApplyWaitingFinish() {
+    if (gCalibState == 4 && gWait == OperatorWait::Finish &&
+        TcCalDeviation().answer() == TcCalDeviationForm::Answer::Pressed)
+        AfterFinish();
+}
+
 void ClearTcCalLines() {
     for (QStringList& table : gTcCalLines) table = QStringList();
 }
@@ -421,6 +448,7 @@ void ResetTcCalibration() {
     ClearTcCalLines();
     gOldFactors = gNewFactors = {0, 0};
     gWait = OperatorWait::None;
+    gTimesAsked = 0;
 }
 [[maybe_unused]] const bool kStartValues = RegisterGlobals(&ResetTcCalibration);
 }  // namespace

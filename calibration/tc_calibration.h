@@ -52,6 +52,12 @@ void TcCalResultList();
 // The record block of a channel.
 QStringList TcCalRecordBlock(short channel);
 void FileTcCalData(short channel);
+// Quit on the Calibration tab, confirmed: the running channel ends unfinished with its
+// windows, its factors as they were (new ones wait for Finish).
+void QuitTcChannel();
+// A Finish the operator gave that no tick has taken yet is taken now (the program ends
+// before the next tick): the channel's new factors saved and recorded.
+void ApplyWaitingFinish();
 // Forgets the deviation tables (entering the Calibration tab).
 void ClearTcCalLines();
 // The thermocouple input the operator has been told to connect the calibrator to: the

@@ -42,7 +42,8 @@ QString SettlingFormName(bool manual) {
 QString DeviationFormName(bool manual) {
     return manual ? QStringLiteral("frmTcCalSetupMan") : QStringLiteral("frmTcCalSetup");
 }
-// A window left open by a channel that ended otherwise (Stop Calibration) answers no one.
+// A window left open by a channel that ended otherwise (the serial list after a calibrator
+// fault) answers no one.
 bool ChannelRuns() { return gCalibState == 4; }
 }  // namespace
 
@@ -130,10 +131,12 @@ void TcCalDeviationForm::Changed() {
 
 void TcCalDeviationForm::Open(bool manual, short channel, const QStringList& headLines) {
     lastListedPoint = 0;
-    pressed_ = false;
     aborted_ = false;
     askingFinish_ = false;
+    // Numbered on from the window before, so a click given there answers nothing here.
+    const int asked = c_.question;
     c_ = Controls();
+    c_.question = asked + 1;
     c_.open = true;
     c_.manual = manual;
     c_.title = "Thermocouple #" + QString::number(channel) + " Calibration Deviations";
@@ -169,7 +172,7 @@ void TcCalDeviationForm::SetList(const QStringList& lines) {
 }
 
 void TcCalDeviationForm::Ask() {
-    pressed_ = false;
+    ++c_.question;
     c_.buttonEnabled = true;
     Changed();
 }
@@ -193,29 +196,42 @@ void TcCalDeviationForm::FinishThisCalManual() {
     askingFinish_ = true;
     c_.buttonCaption = QStringLiteral("Finish");
     c_.message = QStringLiteral("Calibration Completed");
+    c_.status.clear();
     c_.abortVisible = false;
     gbUserAbort = false;
     Ask();
 }
 
-TcCalDeviationForm::Answer TcCalDeviationForm::answer() const {
-    if (aborted_) return Answer::Aborted;
-    return pressed_ ? Answer::Pressed : Answer::Waiting;
+void TcCalDeviationForm::SetStatus(const QString& status) {
+    c_.status = status;
+    Changed();
 }
 
-void TcCalDeviationForm::Continue_Click() {
+TcCalDeviationForm::Answer TcCalDeviationForm::answer() const {
+    if (aborted_) return Answer::Aborted;
+    return answered_ == c_.question ? Answer::Pressed : Answer::Waiting;
+}
+
+void TcCalDeviationForm::Continue_Click(int questionShown) {
     if (!c_.open || !c_.buttonEnabled) return;
     if (!ChannelRuns()) return Close();
-    pressed_ = true;
+    const bool onTheQuestion = questionShown == c_.question;
     if (c_.manual) {
+        // Taken once, for the prompt it was given on; given on one the window showed before,
+        // it answers nothing.
+        if (!onTheQuestion) return;
+        answered_ = c_.question;
         c_.message = QStringLiteral("... Please wait ...");
         c_.buttonEnabled = false;
         Changed();
         return;
     }
-    // The serial form's one button: Finish after the last point (the next tick saves the
-    // channel), else Abort Cal, which ends the channel at once.
-    if (!askingFinish_) {
+    // The serial form's one button: Finish when the window showed it (the next tick saves the
+    // channel); else it showed Abort Cal, which ends the channel at once, even when a tick has
+    // asked for Finish since.
+    if (askingFinish_ && onTheQuestion) {
+        answered_ = c_.question;
+    } else {
         aborted_ = true;
         gbUserAbort = true;
         gCalibState = 10;

@@ -72,7 +72,8 @@ TcCalSettlingWait& TcCalSettling();
 // ---- frmTcCalSetup and frmTcCalSetupMan -----------------------------------------------------
 // The deviation list. Its members that ask the operator (FinishThisCal, SetManualCalTemp,
 // FinishThisCalManual) return at once; the answer is recorded by the buttons and taken by
-// the next tick (answer()).
+// the next tick (answer()). Each asks a question of its own: a click answers the question the
+// window showed when it was given, never one asked since.
 class TcCalDeviationForm {
   public:
     struct Controls {
@@ -85,6 +86,8 @@ class TcCalDeviationForm {
         bool buttonEnabled = true;
         bool abortVisible = true;  // manual form: SonicClick1Abort
         QString message;           // manual form: MessBox
+        QString status;            // manual form: StatusBar1's first panel, the point asked for
+        int question = 0;          // the question shown: a new number at each
     };
     enum class Answer { Waiting, Pressed, Aborted };
     const Controls& controls() const { return c_; }
@@ -103,11 +106,16 @@ class TcCalDeviationForm {
     void SetManualCalTemp(float t, bool redo);
     // Manual: "Finish".
     void FinishThisCalManual();
-    // The operator's answer since the last question: Pressed for Continue or Finish,
-    // Aborted for Abort or the close box (kept until the window opens again).
+    // Manual: what the status bar says of the point asked for.
+    void SetStatus(const QString& status);
+    // The operator's answer to the question asked last: Pressed for Continue or Finish given
+    // on it, Aborted for Abort or the close box (kept until the window opens again).
     Answer answer() const;
 
-    void Continue_Click();
+    // The button, given on the question the window showed (Controls::question as it was
+    // drawn): "Finish" on the Finish it showed, "Abort Cal" on any earlier question, Continue
+    // on the prompt it showed and on no other.
+    void Continue_Click(int questionShown);
     void Abort_Click();  // manual form's Abort
     // The window's close box: the channel ends unfinished, whatever the window asks.
     void CloseBox_Click();
@@ -117,7 +125,7 @@ class TcCalDeviationForm {
     void Changed();
     void Ask();
     Controls c_;
-    bool pressed_ = false;
+    int answered_ = -1;  // the question Continue or Finish was given on (-1: none)
     bool aborted_ = false;
     bool askingFinish_ = false;
 };

@@ -9,6 +9,7 @@
 
 void CalibrationSteps::GaugeCalib(bool start) { modTcCal::GaugeCalib(start); }
 bool CalibrationSteps::CalTcOk() { return modTcCal::CalTcOk(); }
+void CalibrationSteps::ApplyWaitingFinish() { modTcCal::ApplyWaitingFinish(); }
 // The open table shows the reading it takes (without the correction of the table in force).
 void CalibrationSteps::SetGaugeReadingText(const QString&) {
     if (NonlinearGaugeTable* table = OpenNonlinearGaugeTable()) table->ShowReading();

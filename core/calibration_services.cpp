@@ -18,6 +18,7 @@ class NullCalibration final : public CalibrationServices {
     void EndHeaterStepAfterFault() override {}
     void GaugeCalib(bool) override {}
     bool CalTcOk() override { return false; }
+    void ApplyWaitingFinish() override {}
     void SetGaugeReadingText(const QString&) override {}
     void WriteTcCalTextMsg(const QString&) override {}
     void UnloadGaugeNullWait() override {}

@@ -33,6 +33,9 @@ class CalibrationServices {
     virtual void GaugeCalib(bool start) = 0;
     // One step of the thermocouple calibration by gTcCalStep; False when it was aborted.
     virtual bool CalTcOk() = 0;
+    // The program ends before the next tick: a thermocouple channel's Finish that the operator
+    // gave and no tick has taken yet is taken now, the channel saved and recorded.
+    virtual void ApplyWaitingFinish() = 0;
     // frmNonLinLVDTCal.txtGaugeReading: the live gauge reading (".0000") while gCalibState is 5.
     virtual void SetGaugeReadingText(const QString& text) = 0;
     // frmTcCalTest.WriteTcCalTextMsg: replaces the calibrator test window's status text

@@ -160,6 +160,7 @@ void EndTestKeepingWhatIsFinished(bool quiet) {
         ApplyStopAnswer();
         modControl::KeepFinishedMeasurement();
     });
+    ShutdownStep([] { calibrationSvc().ApplyWaitingFinish(); });
     TerminateTest(quiet);
 }
 

@@ -17,6 +17,7 @@
 #include "core/help.h"
 #include "platform/program_fonts.h"
 #include "platform/prompt.h"
+#include "platform/windows_after_tick.h"
 
 namespace {
 
@@ -115,7 +116,9 @@ frmTcCalWait::frmTcCalWait(bool manual, short channel, QWidget* parent) : QDialo
     layout->addLayout(buttons);
     connect(SonicClickAbortBtn, &QPushButton::clicked, this, [&logic] { logic.Abort_Click(); });
     logic.onChanged = [form = QPointer<frmTcCalWait>(this)] {
-        if (form) form->Refresh();
+        ChangeShownWindow([form] {
+            if (form) form->Refresh();
+        });
     };
     Refresh();
 }
@@ -177,12 +180,13 @@ frmTcCalSetup::frmTcCalSetup(QWidget* parent) : QDialog(parent) {
     // main window's are, so the bar shows as a status bar even while its panels are empty.
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setSizeGripEnabled(false);
-    for (int stretch : {2, 1, 1}) {
+    for (size_t i = 0; i < StatusPanels.size(); ++i) {
         auto* panel = new QLabel(this);
         panel->setFrameShape(QFrame::StyledPanel);
         panel->setFrameShadow(QFrame::Sunken);
         panel->setMinimumHeight(panel->fontMetrics().height() + 4);
-        StatusBar1->addWidget(panel, stretch);
+        StatusBar1->addWidget(panel, i == 0 ? 2 : 1);
+        StatusPanels[i] = panel;
     }
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -196,9 +200,15 @@ frmTcCalSetup::frmTcCalSetup(QWidget* parent) : QDialog(parent) {
     layout->addLayout(buttons);
     layout->addWidget(StatusBar1);
     modTcCal::TcCalDeviationForm& logic = modTcCal::TcCalDeviation();
-    connect(SonicClickContinueBtn, &QPushButton::clicked, this, [&logic] { logic.Continue_Click(); });
+    // The click answers what the window showed as it was given, whatever a tick has asked since.
+    connect(SonicClickContinueBtn, &QPushButton::clicked, this,
+            [this, &logic] { logic.Continue_Click(questionShown_); });
     connect(SonicClick1Abort, &QPushButton::clicked, this, [&logic] { logic.Abort_Click(); });
-    logic.onChanged = [this] { Refresh(); };
+    logic.onChanged = [form = QPointer<frmTcCalSetup>(this)] {
+        ChangeShownWindow([form] {
+            if (form) form->Refresh();
+        });
+    };
     Refresh();
 }
 
@@ -228,6 +238,8 @@ void frmTcCalSetup::Refresh() {
     SonicClickContinueBtn->setText(c.buttonCaption);
     SonicClickContinueBtn->setEnabled(c.buttonEnabled);
     SonicClick1Abort->setVisible(c.manual && c.abortVisible);
+    StatusPanels[0]->setText(c.status);
+    questionShown_ = c.question;
     if (!c.open) accept();
 }
 

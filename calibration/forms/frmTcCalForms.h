@@ -71,6 +71,7 @@ class frmTcCalSetup : public QDialog {
     QPushButton* SonicClickContinueBtn = nullptr;
     QPushButton* SonicClick1Abort = nullptr;
     QStatusBar* StatusBar1 = nullptr;
+    std::array<QLabel*, 3> StatusPanels{};
 
   protected:
     // A close from the window manager (the window shows no close box of its own) ends the
@@ -80,6 +81,7 @@ class frmTcCalSetup : public QDialog {
 
   private:
     void Refresh();
+    int questionShown_ = 0;
 };
 
 void RegisterTcCalForms();

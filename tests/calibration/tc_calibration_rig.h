@@ -3,10 +3,10 @@
 // calibrator on its port (or the manual one, a hand-set source), its lead put where the
 // calibration tells the operator, and an operator who acts on the calibration's windows
 // between two ticks, as the window system lets them.
-#include <QRegularExpression>
 #include <memory>
 
 #include "calibration/calibration_globals.h"
+#include "calibration/calibration_tab.h"
 #include "calibration/tc_calibration.h"
 #include "calibration/tc_calibration_forms.h"
 #include "instrument/calibrator/tc_calibrators.h"
@@ -14,8 +14,10 @@
 #include "sim/sim_calibrators.h"
 #include "sim/stock_calibration.h"
 #include "tests/calibration/step_rig.h"
+#include "tests/support/tc_cal_operator.h"
+#include "tests/support/tc_channel_cases.h"
 
-class TcCalibrationRig : public CalibrationStepRig {
+class TcCalibrationRig : public CalibrationStepRig, protected TcCalOperator {
   protected:
     static constexpr int kCalibratorPort = 5;
 
@@ -52,11 +54,6 @@ class TcCalibrationRig : public CalibrationStepRig {
         gTcCalType = type;
         return *calibrator_;
     }
-    // The manual calibrator on the thermocouple: the operator sets it by hand.
-    void ConnectManual(int tc) {
-        gTcCalType = modTcComm::kTcCalManual;
-        Sim::TheInstrument().SetTcSource(tc, [this] { return manualSetting_; });
-    }
     // The thermocouple's CAL button: the next tick searches for the calibrator.
     void PressCal(short channel) {
         gTcCalChannel = channel;
@@ -80,28 +77,6 @@ class TcCalibrationRig : public CalibrationStepRig {
             400);
     }
 
-    // What the operator reads in the windows and does, as the instructions say: the manual
-    // calibrator set to each temperature asked for (on the settling window, its first point)
-    // and Continue; Finish when it is asked for.
-    void FollowTheInstructions() {
-        modTcCal::TcCalSettlingWait& wait = modTcCal::TcCalSettling();
-        if (wait.controls().open && wait.controls().manual && wait.controls().continueEnabled) {
-            manualSetting_ = 10;
-            wait.Continue_Click();
-        }
-        modTcCal::TcCalDeviationForm& form = modTcCal::TcCalDeviation();
-        const modTcCal::TcCalDeviationForm::Controls& c = form.controls();
-        if (!c.open || !c.buttonEnabled) return;
-        if (c.buttonCaption == "Finish") return form.Continue_Click();
-        const QRegularExpressionMatch set =
-            QRegularExpression("Set Calibrator to ([0-9.]+)").match(c.message);
-        if (!set.hasMatch()) return;
-        asked_ << c.message.section("\r\n", 0, 0);
-        const double t = set.captured(1).toDouble();
-        manualSetting_ = t == missOnceAt_ ? t + 2 : t;
-        if (t == missOnceAt_) missOnceAt_ = -1;
-        form.Continue_Click();
-    }
     // The thermocouples' factors back at the stock calibration.
     static void StockFactors() {
         const Sim::Calibration& k = Sim::StockCalibration();
@@ -117,10 +92,30 @@ class TcCalibrationRig : public CalibrationStepRig {
         return f;
     }
 
+  public:
+    // What both programs' cases ask of a rig (tests/support/tc_channel_cases.h): Tc1 reading
+    // high, its calibrator connected (the serial one a Martel 8001), the parameter file written
+    // and its CAL button pressed.
+    void BeginChannel(bool manual) {
+        SetErrors([](Sim::SensorErrors& e) { e.tcOffset[0] = TcChannel::kOffsetError; });
+        if (manual)
+            ConnectManual(1);
+        else
+            Connect(modTcComm::kTcCalMartel8001);
+        ASSERT_TRUE(modFileUtils::ReadWriteSysFile(false));
+        PressCal(1);
+    }
+    bool RunUntilDone(const std::function<bool()>& done, int seconds) {
+        TickUntil(done, seconds);
+        return done();
+    }
+    // The Calibration tab, over the recording main window.
+    CalibrationTab& Tab() { return tab_; }
+    VirtualClock& Clock() { return boards_.clock; }
+
+  protected:
     std::function<void()> operator_ = [this] { FollowTheInstructions(); };
-    double manualSetting_ = 22;  // the hand-set calibrator
-    double missOnceAt_ = -1;     // asked for this temperature, the operator sets it 2 °C off once
-    QStringList asked_;          // the manual calibrator's prompts, their first lines
+    CalibrationTab tab_{window_};
     std::unique_ptr<Sim::SimCalibrator> calibrator_;
     std::unique_ptr<Sim::CalibratorLead> lead_;  // unplugged before its calibrator goes
 

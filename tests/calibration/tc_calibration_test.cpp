@@ -8,6 +8,7 @@
 #include "calibration/cal_record.h"
 #include "platform/text_file.h"
 #include "tests/calibration/tc_calibration_rig.h"
+#include "tests/support/tc_channel_cases.h"
 
 namespace {
 
@@ -222,7 +223,7 @@ TEST_F(TcCalibration, AbortCalWhilePointsAreReadEndsTheChannel) {
     PressCal(1);
     TickUntil([] { return modTcCal::gTcCalPoint == 4; });
     ASSERT_EQ(modTcCal::TcCalDeviation().controls().buttonCaption, "Abort Cal");
-    modTcCal::TcCalDeviation().Continue_Click();
+    modTcCal::TcCalDeviation().Continue_Click(modTcCal::TcCalDeviation().controls().question);
     EXPECT_EQ(gCalibState, 10);
     EXPECT_TRUE(gbUserAbort);
     EXPECT_FALSE(modTcCal::TcCalDeviation().controls().open);
@@ -338,7 +339,7 @@ bool AtFinish() {
 void Abort() { modTcCal::TcCalSettling().Abort_Click(); }
 void AbortList() { modTcCal::TcCalDeviation().Abort_Click(); }
 void CloseList() { modTcCal::TcCalDeviation().CloseBox_Click(); }
-void AbortCal() { modTcCal::TcCalDeviation().Continue_Click(); }
+void AbortCal() { modTcCal::TcCalDeviation().Continue_Click(modTcCal::TcCalDeviation().controls().question); }
 // Continue given at the 40 °C prompt and taken by a tick: the next prompt is not asked yet.
 bool NoPromptWaits() {
     const modTcCal::TcCalDeviationForm::Controls& c = modTcCal::TcCalDeviation().controls();
@@ -357,6 +358,72 @@ INSTANTIATE_TEST_SUITE_P(
                     OperatorEnd{"SerialFinishCloseBox", false, &AtFinish, &CloseList},
                     OperatorEnd{"ManualFinishCloseBox", true, &AtFinish, &CloseList}),
     [](const testing::TestParamInfo<OperatorEnd>& info) { return std::string(info.param.name); });
+
+// The manual calibrator's Continue is taken once, for the prompt it was given on: the point
+// is read once and the next prompt waits for the operator, however often the answered one was
+// pressed, and a Continue given on it later answers nothing.
+TEST_F(TcCalibration, TheManualCalibratorsContinueIsTakenOnceForItsPrompt) {
+    SetErrors([](Sim::SensorErrors& e) { e.tcOffset[0] = 0.8; });
+    ConnectManual(1);
+    PressCal(1);
+    ASSERT_LT(TickUntil([this] {
+                  if (AskedToSet()) return true;
+                  FollowTheInstructions();
+                  return false;
+              }),
+              3600);
+    modTcCal::TcCalDeviationForm& list = modTcCal::TcCalDeviation();
+    const int shown = list.controls().question;
+    manualSetting_ = 40;
+    list.Continue_Click(shown);
+    list.Continue_Click(shown);  // a double click
+    const auto nextPromptWaits = [&list] {
+        EXPECT_EQ(modTcCal::gTcCalPoint, 5);
+        EXPECT_EQ(list.controls().message, QString::fromUtf8("Set Calibrator to 50.0 °C"));
+        EXPECT_TRUE(list.controls().buttonEnabled);
+        EXPECT_EQ(modTcCal::gTcCalLines[1][6].mid(16).trimmed(), "") << "point 5 read without the operator";
+    };
+    TickUntil([] { return false; }, 10);
+    EXPECT_FALSE(modTcCal::gTcCalLines[1][5].mid(16).trimmed().isEmpty()) << "point 4 not read";
+    nextPromptWaits();
+    list.Continue_Click(shown);  // on the prompt before
+    TickUntil([] { return false; }, 10);
+    nextPromptWaits();
+    EXPECT_TRUE(prompt_.AllAnswered());
+}
+
+// Each prompt of the manual calibrator is told from the one before: the status bar names the
+// point, and the try when the same point is asked for again.
+TEST_F(TcCalibration, EachManualPromptIsToldFromTheOneBefore) {
+    ConnectManual(1);
+    QStringList shown;  // each prompt: its message and status
+    int misses = 2;     // the operator sets 30 °C wrong twice
+    operator_ = [this, &shown, &misses] {
+        modTcCal::TcCalDeviationForm& list = modTcCal::TcCalDeviation();
+        const modTcCal::TcCalDeviationForm::Controls& c = list.controls();
+        if (c.open && c.buttonEnabled && c.message.contains("Set Calibrator to ")) {
+            shown << c.message + " | " + c.status;
+            if (c.message.contains("30.0") && misses > 0) {
+                --misses;
+                manualSetting_ = 32;
+                return list.Continue_Click(c.question);
+            }
+        }
+        FollowTheInstructions();
+    };
+    PressCal(1);
+    RunChannel();
+    EXPECT_TRUE(gCalDone[3]);
+    const QString deg = QString::fromUtf8(" °C");
+    const QString notSet =
+        "Calibrator temperature is NOT set to 30.0" + deg + "\r\nSet Calibrator to 30.0" + deg;
+    ASSERT_GE(shown.size(), 4);
+    EXPECT_EQ(shown[0], "Set Calibrator to 20.0" + deg + " | Point 2 of 10");
+    EXPECT_EQ(shown[1], "Set Calibrator to 30.0" + deg + " | Point 3 of 10");
+    EXPECT_EQ(shown[2], notSet + " now. | Point 3 of 10, try 2");
+    EXPECT_EQ(shown[3], notSet + " now. | Point 3 of 10, try 3");
+    for (int i = 1; i < shown.size(); ++i) EXPECT_NE(shown[i], shown[i - 1]) << i;
+}
 
 // A channel ends after its fit: only Finish keeps the new factors and records them. A
 // message earlier in the channel (the second model line's last point at 200 °C 11 K off,
@@ -419,7 +486,7 @@ TEST_F(TcCalibration, TheNewFactorsWaitForFinish) {
     EXPECT_EQ(gCalibState, 4) << "Finish waits across the ticks";
     EXPECT_EQ(gscale, before);
     // Finish: the next tick puts the new factors in and saves them.
-    modTcCal::TcCalDeviation().Continue_Click();
+    modTcCal::TcCalDeviation().Continue_Click(modTcCal::TcCalDeviation().controls().question);
     EXPECT_EQ(gscale, before);
     Tick();
     EXPECT_EQ(gCalibState, 10);
@@ -435,6 +502,18 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(ChannelEnd{"ManualFinished", true, 0, true}, ChannelEnd{"SerialFinished", false, 0, true},
                     ChannelEnd{"SecondModelLineLastPointElevenKelvinOff", false, 11, false}),
     [](const testing::TestParamInfo<ChannelEnd>& info) { return std::string(info.param.name); });
+
+// Quit while the deviation list waits, and the end from outside after Finish, as both
+// programs take them.
+using TcChannelQuit = TcChannel::QuitTest<TcCalibrationRig>;
+TEST_P(TcChannelQuit, NoChangesNothingYesEndsTheChannelWithItsWindows) { CheckQuitWhileTheListWaits(); }
+INSTANTIATE_TEST_SUITE_P(Quit, TcChannelQuit, testing::ValuesIn(TcChannel::kQuitCases),
+                         TcChannel::QuitCaseName);
+
+using TcChannelOrderedEnd = TcChannel::EndTest<TcCalibrationRig>;
+TEST_P(TcChannelOrderedEnd, TheOrderedEndKeepsTheFinishGiven) { CheckTheOrderedEndKeepsTheFinishGiven(); }
+INSTANTIATE_TEST_SUITE_P(EndRequest, TcChannelOrderedEnd, testing::ValuesIn(TcChannel::kEndCases),
+                         TcChannel::EndCaseName);
 
 TEST(TcDeviationTable, DeviationsAreRoundedAndAlignedInSevenColumns) {
     EXPECT_EQ(modTcCal::DeviationText(0.125f), "   0.12");

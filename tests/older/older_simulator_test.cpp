@@ -24,7 +24,9 @@
 #include "tests/older/older_test_rig.h"
 #include "tests/support/samples_after_baseline.h"
 #include "tests/support/served_calibrator.h"
+#include "tests/support/tc_cal_operator.h"
 #include "tests/support/tc_cal_windows.h"
+#include "tests/support/tc_channel_cases.h"
 #include "tests/support/window_input.h"
 #include "ui/qt_prompt.h"
 
@@ -87,16 +89,17 @@ TEST_F(OlderDefaultSimulator, ABaselineOfTheEmptyHeadLetsEachSampleMeasureItself
     EXPECT_TRUE(prompt_.AllAnswered());
 }
 
-// A serial calibrator on its port, its lead put where the calibration tells the operator,
-// and the Calibration tab entered.
-class OlderTcCalibration : public OlderTestRig {
+// A serial calibrator on its port (or the manual one, set by hand), its lead put where the
+// calibration tells the operator, and the Calibration tab entered.
+class OlderTcCalibration : public OlderTestRig, protected TcCalOperator {
   protected:
     void SetUp() override {
         OlderTestRig::SetUp();
         InstallCalibration();
         modTcCal::SetReadyStateEntry(&modControl::EnterReadyState);
         modTcComm::ResetTcComm();
-        prompt_.AllowModeless("frmTcCalWait").AllowModeless("frmTcCalSetup");
+        for (const char* form : {"frmTcCalWait", "frmTcCalWaitMan", "frmTcCalSetup", "frmTcCalSetupMan"})
+            prompt_.AllowModeless(form);
         window_.Calibration().EnterInstCalib();
         RunUntil([] { return false; }, 5);  // the readings of a few ticks
     }
@@ -133,6 +136,29 @@ class OlderTcCalibration : public OlderTestRig {
         for (int i = kGs_OffsetT1; i < kGs_OffsetT1 + 3; ++i) gscale[size_t(i)] = float(k.scale[size_t(i)]);
     }
 
+  public:
+    // What both programs' cases ask of a rig (tests/support/tc_channel_cases.h): Tc1 reading
+    // high, its calibrator connected (the serial one a Martel 8001), the parameter file written
+    // and its CAL button pressed.
+    void BeginChannel(bool manual) {
+        StockFactors();
+        Sim::SensorErrors e;
+        e.tcOffset[0] = TcChannel::kOffsetError;
+        Sim::TheInstrument().SetErrors(e);
+        if (manual) {
+            ConnectManual(1);
+            gbTcCalFound = true;
+        } else {
+            Connect(modTcComm::kTcCalMartel8001);
+        }
+        ASSERT_TRUE(modFileUtils::ReadWriteSysFile(false));
+        window_.Calibration().SonicClickCalBtn_Click(3);
+        ASSERT_EQ(gCalibState, 4);
+    }
+    CalibrationTab& Tab() { return window_.Calibration(); }
+    VirtualClock& Clock() { return instrument_.clock; }
+
+  protected:
     std::unique_ptr<Sim::SimCalibrator> calibrator_;
     std::unique_ptr<Sim::CalibratorLead> lead_;  // unplugged before its calibrator goes
 };
@@ -162,7 +188,8 @@ TEST_F(OlderTcCalibration, EachChannelRecoversItsSlopeAndOffsetErrors) {
         ASSERT_TRUE(RunUntil(
             [] {
                 modTcCal::TcCalDeviationForm& form = modTcCal::TcCalDeviation();
-                if (form.controls().open && form.controls().buttonCaption == "Finish") form.Continue_Click();
+                if (form.controls().open && form.controls().buttonCaption == "Finish")
+                    form.Continue_Click(form.controls().question);
                 return gCalibState == 10;
             },
             3600));
@@ -191,8 +218,8 @@ struct OlderWindowCase {
 
 void PrintTo(const OlderWindowCase& c, std::ostream* os) { *os << c.name; }
 
-class OlderTcCalibrationWindows : public OlderTcCalibration,
-                                  public testing::WithParamInterface<OlderWindowCase> {
+// The calibration's own windows take the prompts in place of the scripted operator.
+class OlderTcCalibrationOnWindows : public OlderTcCalibration {
   protected:
     void SetUp() override {
         OlderTcCalibration::SetUp();
@@ -206,6 +233,9 @@ class OlderTcCalibrationWindows : public OlderTcCalibration,
     }
     QtPrompt port_;
 };
+
+class OlderTcCalibrationWindows : public OlderTcCalibrationOnWindows,
+                                  public testing::WithParamInterface<OlderWindowCase> {};
 
 TEST_P(OlderTcCalibrationWindows, TheOperatorsInputActsWithinATick) {
     const OlderWindowCase& c = GetParam();
@@ -245,5 +275,25 @@ INSTANTIATE_TEST_SUITE_P(Windows, OlderTcCalibrationWindows,
                          [](const testing::TestParamInfo<OlderWindowCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// A click given while a tick runs means what the window showed when it was given.
+using OlderTcCalibrationHeldClick = TcChannel::HeldClickTest<OlderTcCalibrationOnWindows>;
+TEST_P(OlderTcCalibrationHeldClick, TheSerialButtonMeansWhatItShowed) { CheckTheButtonMeansWhatItShowed(); }
+INSTANTIATE_TEST_SUITE_P(Windows, OlderTcCalibrationHeldClick, testing::ValuesIn(TcChannel::kHeldClicks),
+                         TcChannel::HeldClickName);
+
+// Quit while the deviation list waits, and the end from outside after Finish, as both
+// programs take them.
+using OlderTcChannelQuit = TcChannel::QuitTest<OlderTcCalibration>;
+TEST_P(OlderTcChannelQuit, NoChangesNothingYesEndsTheChannelWithItsWindows) { CheckQuitWhileTheListWaits(); }
+INSTANTIATE_TEST_SUITE_P(Quit, OlderTcChannelQuit, testing::ValuesIn(TcChannel::kQuitCases),
+                         TcChannel::QuitCaseName);
+
+using OlderTcChannelOrderedEnd = TcChannel::EndTest<OlderTcCalibration>;
+TEST_P(OlderTcChannelOrderedEnd, TheOrderedEndKeepsTheFinishGiven) {
+    CheckTheOrderedEndKeepsTheFinishGiven();
+}
+INSTANTIATE_TEST_SUITE_P(EndRequest, OlderTcChannelOrderedEnd, testing::ValuesIn(TcChannel::kEndCases),
+                         TcChannel::EndCaseName);
 
 }  // namespace

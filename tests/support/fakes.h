@@ -159,6 +159,7 @@ class FakeCalibration : public CalibrationServices, public FakeRecorder {
     void EndHeaterStepAfterFault() override { Record("EndHeaterStepAfterFault"); }
     void GaugeCalib(bool start) override { Record("GaugeCalib", start); }
     bool CalTcOk() override;
+    void ApplyWaitingFinish() override {}
     void SetGaugeReadingText(const QString& text) override;
     void WriteTcCalTextMsg(const QString& text) override;
     void UnloadGaugeNullWait() override { Record("UnloadGaugeNullWait"); }

@@ -1,9 +1,21 @@
 #pragma once
-// The thermocouple calibration's windows as the operator finds them on the screen.
+// The thermocouple calibration's windows as the operator finds them on the screen, and what
+// both programs' window tests check of them.
+#include <gtest/gtest.h>
+
 #include <QApplication>
+#include <QPointer>
 #include <QPushButton>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
 
 #include "calibration/forms/frmTcCalForms.h"
+#include "platform/clock.h"
+#include "platform/tick_mark.h"
+#include "tests/support/tc_channel_cases.h"
+#include "tests/support/window_input.h"
 
 // "Starting Tc Calibration", modal to the other windows, when it shows.
 inline frmTcCalWait* SettlingWindow() {
@@ -20,3 +32,76 @@ inline frmTcCalSetup* DeviationWindow() {
 inline bool FinishShown() {
     return DeviationWindow() && DeviationWindow()->SonicClickContinueBtn->text() == "Finish";
 }
+
+// The operator clicks the widget while the next tick runs (at the clock's first step inside
+// it): the tick holds the click on the window system's queue until it has returned. The flag
+// says when it was given.
+inline std::shared_ptr<bool> ClickDuringTheNextTick(VirtualClock& clock, QPointer<QWidget> widget) {
+    auto given = std::make_shared<bool>(false);
+    clock.AddListener([given, widget](qint64) {
+        if (*given || !widget || !TickMark::InTick()) return;
+        *given = true;
+        WindowInput::Click(*widget);
+    });
+    return given;
+}
+
+namespace TcChannel {
+
+// A click on the serial deviation list's button, given in the tick that reads the last point
+// and asks for Finish, or after that tick, on the Finish it shows.
+struct HeldClick {
+    const char* name;
+    bool inTheTick;
+    bool finished;  // what the click means
+};
+inline void PrintTo(const HeldClick& c, std::ostream* os) { *os << c.name; }
+inline std::string HeldClickName(const testing::TestParamInfo<HeldClick>& info) { return info.param.name; }
+
+inline const HeldClick kHeldClicks[] = {
+    {"AbortCalGivenAsTheTickAsksForFinish", true, false},
+    {"FinishGivenAfterThatTick", false, true},
+};
+
+// The road class provides, beside what tc_channel_cases.h asks, Clock() (the program's virtual
+// clock), and shows the calibration's windows.
+template <class Road>
+class HeldClickTest : public Road, public testing::WithParamInterface<HeldClick> {
+  protected:
+    // The button acts on what it showed when it was clicked, whatever the tick changed meanwhile.
+    void CheckTheButtonMeansWhatItShowed() {
+        const HeldClick& c = this->GetParam();
+        this->BeginChannel(false);
+        if (this->HasFatalFailure()) return;
+        const float offsetBefore = gscale[kGs_OffsetT1];
+        // Up to the tick that reads the last point.
+        ASSERT_TRUE(this->RunUntilDone(
+            [] {
+                return modTcCal::TcCalDeviation().controls().open &&
+                       modTcCal::gTcCalPoint == modTcCal::gTcCalPoints - 2;
+            },
+            3600));
+        WindowInput::Deliver();  // the window drawn as the operator sees it
+        ASSERT_TRUE(DeviationWindow());
+        const QPointer<QPushButton> button = DeviationWindow()->SonicClickContinueBtn;
+        ASSERT_EQ(button->text(), "Abort Cal");
+        if (c.inTheTick) {
+            const std::shared_ptr<bool> given = ClickDuringTheNextTick(this->Clock(), button.data());
+            ASSERT_TRUE(this->RunUntilDone([given] { return *given; }, 5)) << "no tick ran";
+        } else {
+            ASSERT_TRUE(this->RunUntilDone(
+                [] { return modTcCal::TcCalDeviation().controls().buttonCaption == "Finish"; }, 5));
+            WindowInput::Deliver();
+            ASSERT_TRUE(FinishShown());
+            WindowInput::Click(*button);
+        }
+        WindowInput::Deliver();  // the event loop after the tick
+        EXPECT_FALSE(WindowInput::InputWaiting());
+        EXPECT_TRUE(this->RunUntilDone([] { return gCalibState == 10; }, 3)) << "the channel runs on";
+        WindowInput::Deliver();
+        EXPECT_FALSE(DeviationWindow());
+        ExpectSaved(c.finished, offsetBefore);
+    }
+};
+
+}  // namespace TcChannel

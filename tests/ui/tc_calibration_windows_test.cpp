@@ -55,7 +55,8 @@ QWidget* WaitingWindow() {
 frmTcCalWait& Settling(QWidget& w) { return static_cast<frmTcCalWait&>(w); }
 frmTcCalSetup& Deviation(QWidget& w) { return static_cast<frmTcCalSetup&>(w); }
 
-class TcCalibrationWindows : public TcCalibrationRig, public testing::WithParamInterface<WindowCase> {
+// The calibration's own windows take the prompts in place of the scripted operator.
+class TcCalibrationOnWindows : public TcCalibrationRig {
   protected:
     void SetUp() override {
         TcCalibrationRig::SetUp();
@@ -70,6 +71,8 @@ class TcCalibrationWindows : public TcCalibrationRig, public testing::WithParamI
 
     QtPrompt port_;
 };
+
+class TcCalibrationWindows : public TcCalibrationOnWindows, public testing::WithParamInterface<WindowCase> {};
 
 TEST_P(TcCalibrationWindows, TheOperatorsInputActsWithinATick) {
     const WindowCase& c = GetParam();
@@ -162,5 +165,53 @@ INSTANTIATE_TEST_SUITE_P(
         WindowCase{"ManualFinish", true, &FinishShown, &ClickContinue, Then::Finished},
         WindowCase{"ManualFinishCloseBox", true, &FinishShown, &CloseBox, Then::Ended}),
     [](const testing::TestParamInfo<WindowCase>& info) { return std::string(info.param.name); });
+
+// A click given while a tick runs means what the window showed when it was given.
+using TcCalibrationHeldClick = TcChannel::HeldClickTest<TcCalibrationOnWindows>;
+TEST_P(TcCalibrationHeldClick, TheSerialButtonMeansWhatItShowed) { CheckTheButtonMeansWhatItShowed(); }
+INSTANTIATE_TEST_SUITE_P(Windows, TcCalibrationHeldClick, testing::ValuesIn(TcChannel::kHeldClicks),
+                         TcChannel::HeldClickName);
+
+// The manual calibrator's Continue clicked, greyed, while the tick that asks for the next
+// point runs: it answers nothing, and the next point waits for the operator.
+TEST_F(TcCalibrationOnWindows, AContinueGivenBeforeItsPromptShowsAnswersNothing) {
+    SetErrors([](Sim::SensorErrors& e) { e.tcOffset[0] = 0.8; });
+    ConnectManual(1);
+    PressCal(1);
+    ASSERT_LT(TickUntil([this] {
+                  if (AskedFor40()) return true;
+                  FollowTheInstructions();
+                  return false;
+              }),
+              3600);
+    WindowInput::Deliver();
+    ASSERT_TRUE(AskedFor40());
+    const QPointer<QPushButton> button = DeviationWindow()->SonicClickContinueBtn;
+    manualSetting_ = 40;
+    WindowInput::Click(*button);
+    WindowInput::Deliver();
+    ASSERT_FALSE(button->isEnabled()) << "Continue taken";
+    // The tick that takes it, then the one that reads 40 °C and asks for 50 °C, the operator
+    // clicking the greyed button meanwhile.
+    Tick();
+    WindowInput::Deliver();
+    ASSERT_EQ(modTcCal::gTcCalPoint, 4);
+    const std::shared_ptr<bool> given = ClickDuringTheNextTick(boards_.clock, button.data());
+    Tick();
+    ASSERT_TRUE(*given);
+    ASSERT_EQ(modTcCal::gTcCalPoint, 5) << "not the tick that asks for the next point";
+    WindowInput::Deliver();
+    for (int tick = 0; tick < 5; ++tick) {
+        Tick();
+        WindowInput::Deliver();
+    }
+    ASSERT_TRUE(DeviationWindow());
+    EXPECT_TRUE(DeviationWindow()->MessBox->toPlainText().startsWith("Set Calibrator to 50.0"))
+        << DeviationWindow()->MessBox->toPlainText().toStdString();
+    EXPECT_EQ(DeviationWindow()->StatusPanels[0]->text().toStdString(), "Point 5 of 10");
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_EQ(modTcCal::gTcCalPoint, 5);
+    EXPECT_EQ(modTcCal::gTcCalLines[1][6].mid(16).trimmed(), "") << "point 5 read without the operator";
+}
 
 }  // namespace
