@@ -26,6 +26,7 @@
 #include "platform/prompt.h"
 #include "platform/signals.h"
 #include "sequencer/heater_power.h"
+#include "sequencer/results.h"
 #include "sequencer/safety_checks.h"
 #include "sequencer/sequencer_globals.h"
 #include "sequencer/test_finish.h"
@@ -88,7 +89,11 @@ StopOffer::What WhatYesDoes() {
 }
 }  // namespace
 
-bool StopSavesResult() { return gTestState != -2 && gConvergence <= gEquilibLimit[0] && !gbBaseLineTest; }
+bool StopSavesResult() {
+    // In the final averaging, a result that still moves is no measurement yet: Yes keeps none.
+    const bool settled = gTestState != 4 || modControl::HeldStillThroughAveraging(gFinalR);
+    return gTestState != -2 && gConvergence <= gEquilibLimit[0] && !gbBaseLineTest && settled;
+}
 
 namespace {
 // The test or series a stop request was about has ended (or none ran: a Stop given as the test

@@ -11,8 +11,11 @@
 #include "core/globals.h"
 #include "platform/vb_format.h"
 #include "sequencer/power_law.h"
+#include "sequencer/results.h"
+#include "sequencer/sequencer_globals.h"
 #include "tests/older/older_test_rig.h"
 #include "tests/pdf/pdf_test_support.h"
+#include "ui/termination_dialog.h"
 
 namespace {
 
@@ -177,6 +180,29 @@ TEST_F(OlderHighResistance, AVeryLowSampleAgainstABaselineIsSaved) {
     EXPECT_TRUE(prompt_.AllAnswered());
     const double accuracy = Vb::Val(Saved(1, "Accuracy Estimate"));
     EXPECT_NEAR(Vb::Val(Saved(1, "R")), 0.002, accuracy / 100 * 0.002);
+}
+
+// Stop during the final averaging of a result that still moves: the convergence figure passes,
+// but the dialog promises no result and Yes keeps none.
+TEST_F(OlderHighResistance, YesDuringAnAveragingThatStillMovesKeepsNoResult) {
+    PutSample(1.5, 40);
+    prompt_.AllowModeless("frmTerminateTest");
+    PressStart();
+    ASSERT_TRUE(RunUntil(
+        [] {
+            return gTestState == 4 && gConvergence <= gEquilibLimit[0] &&
+                   !modControl::HeldStillThroughAveraging(gFinalR);
+        },
+        2 * 3600))
+        << "the averaging never moved past its limit with the figure converged";
+    gbStopRequest = true;
+    ASSERT_TRUE(RunUntil([] { return gbTermDialogShown; }, 10));
+    const TerminationTexts shown = TerminationDialog::Texts();
+    EXPECT_EQ(shown.saveOrNot[0], "(Premature termination ... no data saved)");
+    TerminationDialog::Yes(shown.version);
+    ASSERT_TRUE(RunUntil([] { return gTestState == -2; }, 10));
+    EXPECT_TRUE(Saved(1, "R").isEmpty()) << "a result still moving was saved";
+    EXPECT_FALSE(LoggedFinished());
 }
 
 }  // namespace
