@@ -12,6 +12,7 @@ class CalibrationSteps final : public CalibrationServices {
     void EndHeaterStepAfterFault() override;
     // gCalibState 3, 4 and 5, and the calibrator test window: calibration/tc_gauge_steps.cpp.
     void GaugeCalib(bool start) override;
+    void EndGaugeZeroingAfterFault() override;
     bool CalTcOk() override;
     void ApplyWaitingFinish() override;
     void SetGaugeReadingText(const QString& text) override;

@@ -1,6 +1,7 @@
 #include "calibration/gauge_zeroing.h"
 
 #include <cmath>
+#include <utility>
 
 #include "core/calibration_services.h"
 #include "core/main_window.h"
@@ -36,9 +37,14 @@ short PressureOf(double fraction) {
     return static_cast<short>(Vb::RoundHalfEven(gConst[9] * fraction / modUtils::kPsiPerKpa));
 }
 
-void Command(short psi) { modUtils::RefreshCommandToPressRegulator(psi); }
+// False when a fault met on the way has ended the zeroing: nothing more of it runs.
+bool Command(short psi) {
+    modUtils::RefreshCommandToPressRegulator(psi);
+    return gGaugeWork.running;
+}
 
 void Ending() {
+    gGaugeWork.running = false;
     gCalibState = 10;
     frmMainSvc().SetStatusText(1, QString());
     if (ReadyStateEntry()) ReadyStateEntry()();
@@ -103,7 +109,7 @@ bool PhaseStep() {
             return true;
         }
         if (w.phase >= 2) (lowPhase ? w.lowSum : w.highSum) += gThickness;
-        if (!lowPhase) Command(1);
+        if (!lowPhase && !Command(1)) return true;
         if (w.phase == kGaugeLastPhase) {
             if (Result()) {
                 if (!TableOffered()) Ending();
@@ -186,6 +192,7 @@ void SetReadyStateEntry(std::function<void()> enter) { ReadyStateEntry() = std::
 void GaugeCalib(bool start) {
     if (start) {
         gGaugeWork = GaugeWork();
+        gGaugeWork.running = true;
         gGaugeWork.firstTick = true;
         return;
     }
@@ -210,9 +217,13 @@ void GaugeNullWaitCancel() {
     gGaugeWork.tableOpen = false;
     gbCalib = false;
     modDasCalls::StopADReads();
-    gCalibState = 10;
-    frmMainSvc().SetStatusText(1, QString());
-    if (ReadyStateEntry()) ReadyStateEntry()();
+    Ending();
+}
+
+void EndGaugeZeroingAfterFault() {
+    // Its warm-up window goes with it: an answer there would find no zeroing.
+    if (std::exchange(gGaugeWork.firstTick, false)) prompt().CloseForm(kWarmupForm);
+    Ending();
 }
 
 void GaugeTableClosed() {

@@ -19,6 +19,7 @@ enum class WarmupAnswer : short { None, StartNow, Cancel };
 
 // The working fields of a zeroing.
 struct GaugeWork {
+    bool running = false;     // from its start to its end
     bool firstTick = false;   // the warm-up has not ended: the zeroing has not begun
     qint64 warmupEndMs = -1;  // when the warm-up ends (program's clock); -1 until its window shows
     WarmupAnswer warmupAnswer = WarmupAnswer::None;  // the operator's, for the next tick
@@ -48,6 +49,9 @@ bool GaugeNullDone(float avgLow, float avgHigh);
 QString GaugeScalesText(const QString& format);
 // Cancel on the progress window: the zeroing ends in the ready state.
 void GaugeNullWaitCancel();
+// A fault has ended the step while the zeroing ran: it ends as its own end does, in the ready
+// state, its warm-up window closed.
+void EndGaugeZeroingAfterFault();
 // The nonlinear gauge table has closed, however it closed: a zeroing that opened it ends in
 // the ready state.
 void GaugeTableClosed();

@@ -8,6 +8,7 @@
 #include "platform/prompt.h"
 
 void CalibrationSteps::GaugeCalib(bool start) { modTcCal::GaugeCalib(start); }
+void CalibrationSteps::EndGaugeZeroingAfterFault() { modTcCal::EndGaugeZeroingAfterFault(); }
 bool CalibrationSteps::CalTcOk() { return modTcCal::CalTcOk(); }
 void CalibrationSteps::ApplyWaitingFinish() { modTcCal::ApplyWaitingFinish(); }
 // The open table shows the reading it takes (without the correction of the table in force).

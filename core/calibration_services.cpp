@@ -17,6 +17,7 @@ class NullCalibration final : public CalibrationServices {
     void I_Cal() override {}
     void EndHeaterStepAfterFault() override {}
     void GaugeCalib(bool) override {}
+    void EndGaugeZeroingAfterFault() override {}
     bool CalTcOk() override { return false; }
     void ApplyWaitingFinish() override {}
     void SetGaugeReadingText(const QString&) override {}

@@ -31,6 +31,9 @@ class CalibrationServices {
     // start True (once, from start-up): begin gauge zeroing; False: one tick of it.
     // When zeroing ends it enters the ready state.
     virtual void GaugeCalib(bool start) = 0;
+    // A fault has ended the step while the gauge zeroing ran (gCalibState 3): the zeroing ends
+    // as its own end does, in the ready state.
+    virtual void EndGaugeZeroingAfterFault() = 0;
     // One step of the thermocouple calibration by gTcCalStep; False when it was aborted.
     virtual bool CalTcOk() = 0;
     // The program ends before the next tick: a thermocouple channel's Finish that the operator

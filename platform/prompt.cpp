@@ -57,6 +57,12 @@ const FormRunner* FindForm(const QString& formName) {
     return it == Forms().constEnd() ? nullptr : &it.value();
 }
 
+QStringList RegisteredForms() {
+    QStringList names = Forms().keys();
+    names.sort();
+    return names;
+}
+
 void SetUnknownFormHandler(std::function<void(const QString&)> handler) {
     UnknownFormHandler() = std::move(handler);
 }

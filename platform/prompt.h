@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
 #include <functional>
@@ -73,6 +74,8 @@ using FormRunner = std::function<QVariant(QWidget* parent, const QVariantMap& ar
 void RegisterForm(const QString& formName, FormRunner runner);
 // The runner registered under formName, or nullptr.
 const FormRunner* FindForm(const QString& formName);
+// Every name a window registered under, sorted.
+QStringList RegisteredForms();
 // A form asked for that no window registered: a fault of the program. It is
 // warned of, or handed to the handler a test program sets (nullptr: the warning).
 void ReportUnknownForm(const QString& formName);

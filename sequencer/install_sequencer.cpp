@@ -1,5 +1,6 @@
 #include "sequencer/install_sequencer.h"
 
+#include "core/calibration_services.h"
 #include "core/globals.h"
 #include "core/main_window.h"
 #include "core/test_log.h"
@@ -38,7 +39,10 @@ modFileUtils::TestLogValues RunningTestValues() {
 void EndRunningTestForFault() {
     if (gbCalib ? gCalibState == 10 : gTestState == -2 && !modUtils::SeriesWaits()) return;
     if (!gbCalib) modControl::KeepFinishedMeasurement();
+    // A gauge zeroing ends as its own end does, in the ready state that gives the main window back.
+    const bool zeroing = gbCalib && gCalibState == 3;
     modUtils::EndTestPending();
+    if (zeroing) calibrationSvc().EndGaugeZeroingAfterFault();
 }
 
 // Past the first usable batch entry: an earlier entry of the batch is in use.

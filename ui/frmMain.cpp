@@ -183,9 +183,10 @@ void frmMain::closeEvent(QCloseEvent* event) {
     logic_.Frame().Form_QueryUnload();
 }
 
-// Key preview: the window's service keys before any control of the window sees them.
+// Key preview: the window's service keys before any control of the window sees them. A disabled
+// window refuses its keys as its controls do.
 bool frmMain::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress) {
+    if (event->type() == QEvent::KeyPress && isEnabled()) {
         auto* widget = qobject_cast<QWidget*>(watched);
         if (widget && (widget == this || isAncestorOf(widget))) {
             auto* key = static_cast<QKeyEvent*>(event);

@@ -100,7 +100,8 @@ void MainFrame::Form_Activate() {
     try {
         InitMainUI();
         s.mbFirstActivation = false;
-        w_.SetWindowEnabled(true);
+        // The window stays as start-up left it: disabled until the ready state enables it, a
+        // start-up gauge zeroing included.
         w_.SetEnabled(MainCtl::SonicClickMacroInfoBtn,
                       gTestState == -2 && w_.Value(MainCtl::SelectMacrosCheckBox) == 1);
         if (w_.Enabled(MainCtl::SSTab1)) w_.SetFocus(MainCtl::SSTab1);

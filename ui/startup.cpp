@@ -183,11 +183,7 @@ void Steps(QString& trace) {
 
     trace += 'J';
     if (gbCalib) {
-        gCalibState = 3;
-        StartThicknessAdjustment();
-        window.UpdateTestStatus(11);
-        calibrationSvc().GaugeCalib(true);
-        modDasCalls::StartADReads();
+        StartGaugeZeroing();
     } else {
         if (SysParamNum(kSp_LDTpts) == 0) prompt().ShowForm(QStringLiteral("frmSystemLDTCalWarning"), {});
         EnterReadyState();
@@ -224,6 +220,14 @@ void Main() {
         EndProgram(1, what);
     }
     gbStartingUp = false;
+}
+
+void StartGaugeZeroing() {
+    gCalibState = 3;
+    StartThicknessAdjustment();
+    frmMainSvc().UpdateTestStatus(11);
+    calibrationSvc().GaugeCalib(true);
+    modDasCalls::StartADReads();
 }
 
 void EnterReadyState() {

@@ -10,6 +10,9 @@ namespace modControl {
 // Runs the start-up in its order. Returns when the main window's events are to
 // drive the program; every refusal and failure ends the program instead.
 void Main();
+// Start-up's gauge zeroing, chosen at its offer: the warm-up first, then the passes on the ticks,
+// and the ready state at its end. The main window stays disabled meanwhile.
+void StartGaugeZeroing();
 // Chiller on at its default set point, the main window enabled, the test tab entered.
 void EnterReadyState();
 // Lets the single-instance lock go (tests; the program holds it until it ends).

@@ -213,9 +213,14 @@ void frmNonLinLVDTCal::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (activated_) return;
     activated_ = true;
-    SetOpenNonlinearGaugeTable(&logic_);
-    logic_.Form_Activate();
-    txtEnteredThickness->setFocus();
+    // The activation waits for the contact pressure, which lets the window system's events in.
+    // Inside the show they would come before the window has its size, and without a window manager
+    // it would keep the size it was created with: the activation runs once the window is up.
+    QTimer::singleShot(0, this, [this] {
+        SetOpenNonlinearGaugeTable(&logic_);
+        logic_.Form_Activate();
+        txtEnteredThickness->setFocus();
+    });
 }
 
 void frmNonLinLVDTCal::Refresh() {

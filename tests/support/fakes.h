@@ -157,6 +157,7 @@ class FakeCalibration : public CalibrationServices, public FakeRecorder {
     void VoltageCal() override { Record("VoltageCal"); }
     void I_Cal() override { Record("I_Cal"); }
     void EndHeaterStepAfterFault() override { Record("EndHeaterStepAfterFault"); }
+    void EndGaugeZeroingAfterFault() override { Record("EndGaugeZeroingAfterFault"); }
     void GaugeCalib(bool start) override { Record("GaugeCalib", start); }
     bool CalTcOk() override;
     void ApplyWaitingFinish() override {}

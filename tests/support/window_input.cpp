@@ -19,14 +19,10 @@ QWindow* WindowOf(QWidget& widget) {
     return window;
 }
 
-// The widget's centre in its window's coordinates, and on the screen.
-QPointF LocalCentre(QWidget& widget) {
-    return QPointF(widget.mapTo(widget.window(), widget.rect().center()));
-}
-
-void Mouse(QWidget& widget, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons state) {
+void Mouse(QWidget& widget, const QPoint& at, QEvent::Type type, Qt::MouseButton button,
+           Qt::MouseButtons state) {
     QWindow* window = WindowOf(widget);
-    const QPointF local = LocalCentre(widget);
+    const QPointF local = QPointF(widget.mapTo(widget.window(), at));
     const QPointF global = QPointF(window->mapToGlobal(local.toPoint()));
     // The pointer comes to the place first, as a real one does.
     QWindowSystemInterface::handleMouseEvent<Queued>(window, local, global, state & ~button, Qt::NoButton,
@@ -37,16 +33,18 @@ void Mouse(QWidget& widget, QEvent::Type type, Qt::MouseButton button, Qt::Mouse
 }  // namespace
 
 void Press(QWidget& widget, Qt::MouseButton button) {
-    Mouse(widget, QEvent::MouseButtonPress, button, button);
+    Mouse(widget, widget.rect().center(), QEvent::MouseButtonPress, button, button);
 }
 
 void Release(QWidget& widget, Qt::MouseButton button) {
-    Mouse(widget, QEvent::MouseButtonRelease, button, Qt::NoButton);
+    Mouse(widget, widget.rect().center(), QEvent::MouseButtonRelease, button, Qt::NoButton);
 }
 
-void Click(QWidget& widget, Qt::MouseButton button) {
-    Press(widget, button);
-    Release(widget, button);
+void Click(QWidget& widget, Qt::MouseButton button) { Click(widget, widget.rect().center(), button); }
+
+void Click(QWidget& widget, const QPoint& at, Qt::MouseButton button) {
+    Mouse(widget, at, QEvent::MouseButtonPress, button, button);
+    Mouse(widget, at, QEvent::MouseButtonRelease, button, Qt::NoButton);
 }
 
 void Key(QWidget& widget, int key, Qt::KeyboardModifiers modifiers) {

@@ -11,12 +11,13 @@ class QWidget;
 
 namespace WindowInput {
 
-// The pointer's button pressed over the widget's centre (or `at`, in the widget's own
-// coordinates), and released. The widget must be shown.
+// The pointer's button pressed over the widget's centre, and released. The widget must be shown.
 void Press(QWidget& widget, Qt::MouseButton button = Qt::LeftButton);
 void Release(QWidget& widget, Qt::MouseButton button = Qt::LeftButton);
 // Press then release, both queued now.
 void Click(QWidget& widget, Qt::MouseButton button = Qt::LeftButton);
+// The same at a place of the widget's own (a tab of a tab bar).
+void Click(QWidget& widget, const QPoint& at, Qt::MouseButton button = Qt::LeftButton);
 
 // A key pressed and released in the window that holds the widget (the key goes to its focus).
 void Key(QWidget& widget, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);

@@ -109,6 +109,7 @@ TEST_F(CalibrationStepWindows, NonlinearTableTakesPointsAndTheWarningClosesItsel
     gGaugeLinear = 0.0512f;
     frmNonLinLVDTCal form;
     form.show();
+    WindowInput::Deliver();  // its activation, once it is up
     EXPECT_EQ(form.windowTitle(), "Gauge Nonlinear Calibration");
     EXPECT_EQ(form.txtGaugeReading->text(), ".0512");
     form.txtEnteredThickness->setText("0.0500");

@@ -120,6 +120,7 @@ TEST_F(FrmMainTest, F1OpensTheHelpAtTheMainWindowsPage) {
         return true;
     });
     frmMain w;
+    w.SetWindowEnabled(true);  // as the ready state leaves it
     for (Qt::KeyboardModifiers mods :
          {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::ShiftModifier | Qt::AltModifier)}) {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_F1, mods);

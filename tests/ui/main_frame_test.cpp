@@ -326,19 +326,21 @@ TEST_F(MainFrameTest, TheLoadSetsUpTheWindow) {
     }
 }
 
-TEST_F(MainFrameTest, TheFirstActivationEnablesTheWindowOnce) {
+// Start-up enables the window in the ready state, after a start-up gauge zeroing too: the first
+// activation leaves it as it finds it.
+TEST_F(MainFrameTest, TheFirstActivationLeavesTheWindowAsStartUpLeftIt) {
     TempDataRoot root;
     ScriptedPrompt prompt;
     SimulatedBoards boards;
     modDasCalls::InitializeDAS();
-    window.Form_Load();
-    view.windowEnabled = false;
-    window.Frame().Form_Activate();
-    EXPECT_TRUE(view.windowEnabled);
-    EXPECT_FALSE(window.State().mbFirstActivation);
-    view.windowEnabled = false;
-    window.Frame().Form_Activate();  // later activations do nothing
-    EXPECT_FALSE(view.windowEnabled);
+    for (bool enabled : {false, true}) {
+        SCOPED_TRACE(enabled);
+        window.Form_Load();
+        view.windowEnabled = enabled;
+        window.Frame().Form_Activate();
+        EXPECT_EQ(view.windowEnabled, enabled);
+        EXPECT_FALSE(window.State().mbFirstActivation);
+    }
 }
 
 }  // namespace

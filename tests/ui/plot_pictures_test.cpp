@@ -267,6 +267,7 @@ TEST(PlottingTabPages, LookAsTheirReferences) {
     SetMainWindowServices(&logic);
     logic.Form_Load();
     logic.Frame().Form_Activate();
+    logic.SetWindowEnabled(true);  // as the ready state leaves it
 
     logic.SetTab(kTabPlottingSetup);
     ASSERT_EQ(window.SSTab1->currentIndex(), kTabPlottingSetup);

@@ -342,6 +342,7 @@ TEST(SetupTabPage, LooksAsItsReference) {
     window.SetValue(MainCtl::ChillerControl, 1);
     logic.Form_Load();
     logic.Frame().Form_Activate();
+    logic.SetWindowEnabled(true);  // as the ready state leaves it
     logic.SetTab(kTabSetup);
     ASSERT_EQ(window.SSTab1->currentIndex(), kTabSetup);
     EXPECT_EQ(window.Text(MainCtl::SampleArea), "1.327");
@@ -404,6 +405,7 @@ TEST(SetupTabPage, TheKitDialogKeepsTheBatchWhileTheKitStays) {
         window.SetValue(MainCtl::ChillerControl, static_cast<int>(SysParamNum(kSp_ChillerControl)));
         logic.Form_Load();
         logic.Frame().Form_Activate();
+        logic.SetWindowEnabled(true);  // as the ready state leaves it
         logic.SetTab(kTabSetup);
         for (int i = 0; i < 3; ++i) ASSERT_EQ(window.Text(BatchEntry(i)), QString::number(20 + 10 * i));
 

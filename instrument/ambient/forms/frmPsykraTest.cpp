@@ -66,7 +66,9 @@ frmPsykraTest::frmPsykraTest(QWidget* parent) : QDialog(parent) {
     SonicClickHelpBtn = SonicButton::Help(this);
     SonicClickReadSensorBtn->setGeometry(20, 300, 150, 34);
     SonicClickSkipAndContinueBtn->setGeometry(kWidth - 220, 300, 150, 34);
-    SonicClickHelpBtn->setGeometry(kWidth - 60, 300, 40, 34);
+    // The window's bold font needs more room for " ?" than the standard help button has.
+    SonicClickHelpBtn->setFixedSize(40, 34);
+    SonicClickHelpBtn->move(kWidth - 60, 300);
     for (QPushButton* b : {SonicClickReadSensorBtn, SonicClickSkipAndContinueBtn, SonicClickHelpBtn})
         ApplyLook(b, true);
     setFixedSize(kWidth, 350);
