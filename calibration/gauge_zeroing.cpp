@@ -214,6 +214,8 @@ bool GaugeNullDone(float avgLow, float avgHigh) {
 }
 
 void GaugeNullWaitCancel() {
+    // Given as the zeroing's last tick ended it, the window still showing: nothing is left to cancel.
+    if (!gbCalib) return;
     gGaugeWork.tableOpen = false;
     gbCalib = false;
     modDasCalls::StopADReads();

@@ -18,16 +18,6 @@ using namespace BaselineCompletion;
 class CompletionRoad : public DataFileRig {
   public:
     using DataFileRig::RunUntilDone;
-    void StartABaseline(const QString& name) {
-        gbBaseLineTest = true;
-        window_.SetText(MainCtl::DataFileCombo, name);
-        PressStart();
-    }
-    bool BaselineListed(const QString& name) const {
-        for (int i = 0; i < window_.ListCount(MainCtl::BaseLineCombo); ++i)
-            if (window_.ListItem(MainCtl::BaseLineCombo, i) == name) return true;
-        return false;
-    }
 };
 
 std::vector<Case<CompletionRoad>> Cases() {

@@ -21,18 +21,6 @@ constexpr int kDead = DEVNOTRESPONDING;
 constexpr int kStagePulseLine = 3;  // switches the heater power stage on
 
 class CutShortRoad : public DataFileRig {
-  public:
-    void StartABaseline(const QString& name) {
-        gbBaseLineTest = true;
-        window_.SetText(MainCtl::DataFileCombo, name);
-        PressStart();
-    }
-    bool BaselineListed(const QString& name) const {
-        for (int i = 0; i < window_.ListCount(MainCtl::BaseLineCombo); ++i)
-            if (window_.ListItem(MainCtl::BaseLineCombo, i) == name) return true;
-        return false;
-    }
-
   private:
     ScopedCbwFaults faults_;
 };

@@ -10,15 +10,7 @@ namespace {
 
 using namespace BaselineCompletion;
 
-class OlderCompletionRoad : public OlderTestRig {
-  public:
-    void StartABaseline(const QString& name) {
-        window_.SetValue(MainCtl::BaseLineCheckBox, 1);
-        ChooseDataFile(name);
-        PressStart();
-    }
-    bool BaselineListed(const QString& name) const { return BaselineIndex(name) >= 0; }
-};
+using OlderCompletionRoad = OlderTestRig;
 
 using OlderBaselineCompletionTest = CompletionTest<OlderCompletionRoad>;
 

@@ -17,14 +17,6 @@ using namespace BaselineCutShort;
 const QString kNotConfigured = Dt::ErrorText(Dt::kErrNotConfigured);
 
 class OlderCutShortRoad : public OlderTestRig {
-  public:
-    void StartABaseline(const QString& name) {
-        window_.SetValue(MainCtl::BaseLineCheckBox, 1);
-        ChooseDataFile(name);
-        PressStart();
-    }
-    bool BaselineListed(const QString& name) const { return BaselineIndex(name) >= 0; }
-
   protected:
     void TearDown() override {
         Dt::TheFaults() = Dt::Faults();

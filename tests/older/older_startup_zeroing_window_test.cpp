@@ -57,6 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
     Roads, OlderStartupZeroingRoads,
     testing::Values(ZeroingOwnsTheMainWindow::RoadOut{"WarmupCancel", Road::WarmupCancel},
                     ZeroingOwnsTheMainWindow::RoadOut{"ProgressCancel", Road::ProgressCancel},
+                    ZeroingOwnsTheMainWindow::RoadOut{"ProgressCancelAsItEnds", Road::ProgressCancelAsItEnds},
                     ZeroingOwnsTheMainWindow::RoadOut{"BoardFaultInThePasses", Road::BoardFaultInThePasses},
                     ZeroingOwnsTheMainWindow::RoadOut{"TableOffered", Road::TableOffered}),
     &ZeroingOwnsTheMainWindow::RoadName);

@@ -121,6 +121,14 @@ class OlderTestRig : public ::testing::Test {
     // until done() holds or the seconds have passed (whether it held), the instrument's power
     // stage and heater drive, the test log's lines.
     bool RunUntilDone(const std::function<bool()>& done, int seconds) { return RunUntil(done, seconds); }
+    // The baseline cases' (tests/support/baseline_*.h): a baseline named `name` started as the
+    // operator starts one, and whether the list offers it.
+    void StartABaseline(const QString& name) {
+        window_.SetValue(MainCtl::BaseLineCheckBox, 1);
+        ChooseDataFile(name);
+        PressStart();
+    }
+    bool BaselineListed(const QString& name) const { return BaselineIndex(name) >= 0; }
     static bool StageOn() { return Sim::TheInstrument().Now().stageOn; }
     static double HeaterDrive() { return Sim::TheInstrument().Now().analogOut[0]; }
     QStringList TestLogLines() const {

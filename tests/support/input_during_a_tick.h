@@ -45,14 +45,21 @@ inline const Given kGiven[] = {
      [] { return gbDiagDisplay; }},
 };
 
+// A road whose test data services a test may watch for a while (EndOfTest::WatchedSaves): the
+// program's own are put back at the end whatever happened.
 template <class Road>
-class KeptWindowTest : public Road, public testing::WithParamInterface<Given> {
+class WatchingSaves : public Road {
   protected:
     void TearDown() override {
         if (program_) SetTestDataServices(program_);
         Road::TearDown();
     }
+    TestDataServices* program_ = nullptr;
+};
 
+template <class Road>
+class KeptWindowTest : public WatchingSaves<Road>, public testing::WithParamInterface<Given> {
+  protected:
     void CheckItReachesItsWidgetBeforeTheKeptWindowOpens() {
         const Given& given = this->GetParam();
         ASSERT_FALSE(given.acted());
@@ -70,9 +77,9 @@ class KeptWindowTest : public Road, public testing::WithParamInterface<Given> {
 
         // The operator gives it as the first step is saved, inside the tick that then changes
         // step.
-        program_ = &testDataSvc();
+        this->program_ = &testDataSvc();
         bool givenYet = false;
-        EndOfTest::WatchedSaves watched(*program_, [this, &given, &givenYet] {
+        EndOfTest::WatchedSaves watched(*this->program_, [this, &given, &givenYet] {
             if (!std::exchange(givenYet, true)) given.give(this->Main());
         });
         SetTestDataServices(&watched);
@@ -83,15 +90,12 @@ class KeptWindowTest : public Road, public testing::WithParamInterface<Given> {
                 actedAtTheKeptWindow = given.acted();
         };
         this->RunUntilDone([&actedAtTheKeptWindow] { return actedAtTheKeptWindow.has_value(); }, 5 * 3600);
-        SetTestDataServices(std::exchange(program_, nullptr));
+        SetTestDataServices(std::exchange(this->program_, nullptr));
         ASSERT_TRUE(givenYet) << "the first step was never saved";
         ASSERT_TRUE(actedAtTheKeptWindow) << "the kept window never showed";
         EXPECT_TRUE(*actedAtTheKeptWindow)
             << "the kept window opened before what the operator gave reached it";
     }
-
-  private:
-    TestDataServices* program_ = nullptr;
 };
 
 // A click given while the tick that ends a batch runs means what the main window showed then: Start
@@ -108,13 +112,9 @@ inline const Clicked kClickedAsTheBatchEnds[] = {{"Start", MainCtl::SonicClickSt
                                                  {"Stop", MainCtl::SonicClickStopTestBtn}};
 
 template <class Road>
-class ClickAsTheTickEndsTheTestTest : public Road, public testing::WithParamInterface<Clicked> {
+class ClickAsTheTickEndsTheTestTest : public WatchingSaves<Road>,
+                                      public testing::WithParamInterface<Clicked> {
   protected:
-    void TearDown() override {
-        if (program_) SetTestDataServices(program_);
-        Road::TearDown();
-    }
-
     void CheckItMeansWhatTheWindowShowedWhenGiven() {
         const Clicked& clicked = this->GetParam();
         SysParams[kSp_PDFdataWrite] = 0.0;
@@ -130,17 +130,17 @@ class ClickAsTheTickEndsTheTestTest : public Road, public testing::WithParamInte
         ASSERT_EQ(enabledWhileRunning, clicked.button == MainCtl::SonicClickStopTestBtn);
 
         // The operator clicks as the last step is saved, inside the tick that ends the batch.
-        program_ = &testDataSvc();
+        this->program_ = &testDataSvc();
         int saves = 0;
         std::optional<bool> enabledAsGiven;
-        EndOfTest::WatchedSaves watched(*program_, [&] {
+        EndOfTest::WatchedSaves watched(*this->program_, [&] {
             if (++saves < 2) return;
             enabledAsGiven = button.isEnabled();
             WindowInput::Click(button);
         });
         SetTestDataServices(&watched);
         ASSERT_TRUE(this->RunUntilDone([] { return gTestState == -2; }, 5 * 3600)) << "the batch never ended";
-        SetTestDataServices(std::exchange(program_, nullptr));
+        SetTestDataServices(std::exchange(this->program_, nullptr));
         WindowInput::Deliver();  // the event loop, once the tick has returned
         ASSERT_EQ(saves, 2);
         ASSERT_EQ(enabledAsGiven, enabledWhileRunning);
@@ -154,9 +154,6 @@ class ClickAsTheTickEndsTheTestTest : public Road, public testing::WithParamInte
         const QStringList after = this->TestLogLines().mid(before.size());
         EXPECT_FALSE(after.filter("Test Start Button Hit").size() > 0) << after.join('\n').toStdString();
     }
-
-  private:
-    TestDataServices* program_ = nullptr;
 };
 
 }  // namespace InputDuringATick

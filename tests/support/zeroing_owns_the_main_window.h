@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -87,7 +88,8 @@ enum class Road {
     WarmupEsc,
     CountdownsEnd,  // then the passes' end
     ProgressCancel,
-    ThermocouplesDisagree,  // the message ends it
+    ProgressCancelAsItEnds,  // Cancel given during the tick the passes end in
+    ThermocouplesDisagree,   // the message ends it
     BoardFaultInTheWarmup,
     BoardFaultInThePasses,
     TableOffered,  // Yes to the offer at its end, and the table's close box
@@ -103,6 +105,7 @@ inline const RoadOut kRoadsOut[] = {
     {"WarmupEsc", Road::WarmupEsc},
     {"CountdownsEnd", Road::CountdownsEnd},
     {"ProgressCancel", Road::ProgressCancel},
+    {"ProgressCancelAsItEnds", Road::ProgressCancelAsItEnds},
     {"ThermocouplesDisagree", Road::ThermocouplesDisagree},
     {"BoardFaultInTheWarmup", Road::BoardFaultInTheWarmup},
     {"BoardFaultInThePasses", Road::BoardFaultInThePasses},
@@ -128,6 +131,9 @@ class Test : public Rig {
         InstallCalibration();
         // The program's ready state, and what the regulator holds once it is entered.
         modTcCal::SetReadyStateEntry([this] {
+            // A click given inside the tick that ends the zeroing waits for its return.
+            if (const auto give = std::exchange(giveAtTheEnd_, nullptr)) give();
+            ++readyEntries_;
             modControl::EnterReadyState();
             readyPressure_ = gPressCmd;
         });
@@ -340,12 +346,21 @@ class Test : public Rig {
             WindowInput::Click(*progress->SonicClickCancelBtn);
             WindowInput::Deliver();
         }
+        if (road == Road::ProgressCancelAsItEnds) {
+            frmGaugeNullWait* progress = Showing<frmGaugeNullWait>();
+            ASSERT_NE(progress, nullptr);
+            giveAtTheEnd_ = [progress = QPointer<frmGaugeNullWait>(progress)] {
+                if (progress) WindowInput::Click(*progress->SonicClickCancelBtn);
+            };
+        }
         if (road == Road::BoardFaultInThePasses) {
             ASSERT_NE(Showing<frmGaugeNullWait>(), nullptr);
             this->prompt_.ExpectMsgBox(this->kBoardFault);
             this->FailTheBoardOnce();
         }
         RunToTheEnd(1200);
+        WindowInput::Deliver();  // the event loop, once the last tick has returned
+        EXPECT_EQ(giveAtTheEnd_, nullptr) << "the passes never ended";
         ExpectTheWindowBackOnceAtTheEnd();
     }
 
@@ -369,6 +384,7 @@ class Test : public Rig {
         EXPECT_EQ(Showing<frmNonLinLVDTCal>(), nullptr);
         EXPECT_EQ(gPressCmd, readyPressure_) << "the zeroing commanded the regulator after its end";
         this->Run(30);
+        EXPECT_EQ(readyEntries_, 1) << "the zeroing ended more than once";
         EXPECT_EQ(enablings_->count, 1);
         EXPECT_TRUE(main_->isEnabled());
     }
@@ -396,6 +412,8 @@ class Test : public Rig {
 
   private:
     float readyPressure_ = -1;
+    int readyEntries_ = 0;
+    std::function<void()> giveAtTheEnd_;  // the operator's input, inside the zeroing's last tick
     CalibrationServices* calibrationBefore_ = nullptr;
     MainWindowServices* servicesBefore_ = nullptr;
     QString folder_;
