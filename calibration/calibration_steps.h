@@ -15,6 +15,7 @@ class CalibrationSteps final : public CalibrationServices {
     void EndGaugeZeroingAfterFault() override;
     bool CalTcOk() override;
     void ApplyWaitingFinish() override;
+    void QuitTcChannel() override;
     void SetGaugeReadingText(const QString& text) override;
     void WriteTcCalTextMsg(const QString& text) override;
     void UnloadGaugeNullWait() override;

@@ -11,6 +11,7 @@ void CalibrationSteps::GaugeCalib(bool start) { modTcCal::GaugeCalib(start); }
 void CalibrationSteps::EndGaugeZeroingAfterFault() { modTcCal::EndGaugeZeroingAfterFault(); }
 bool CalibrationSteps::CalTcOk() { return modTcCal::CalTcOk(); }
 void CalibrationSteps::ApplyWaitingFinish() { modTcCal::ApplyWaitingFinish(); }
+void CalibrationSteps::QuitTcChannel() { modTcCal::QuitTcChannel(); }
 // The open table shows the reading it takes (without the correction of the table in force).
 void CalibrationSteps::SetGaugeReadingText(const QString&) {
     if (NonlinearGaugeTable* table = OpenNonlinearGaugeTable()) table->ShowReading();

@@ -20,6 +20,7 @@ class NullCalibration final : public CalibrationServices {
     void EndGaugeZeroingAfterFault() override {}
     bool CalTcOk() override { return false; }
     void ApplyWaitingFinish() override {}
+    void QuitTcChannel() override {}
     void SetGaugeReadingText(const QString&) override {}
     void WriteTcCalTextMsg(const QString&) override {}
     void UnloadGaugeNullWait() override {}

@@ -39,6 +39,10 @@ class CalibrationServices {
     // The program ends before the next tick: a thermocouple channel's Finish that the operator
     // gave and no tick has taken yet is taken now, the channel saved and recorded.
     virtual void ApplyWaitingFinish() = 0;
+    // The calibration step has ended while a thermocouple channel ran (a fault, the program's
+    // end): the channel ends with its windows, its factors as they were, so that nothing is
+    // left offering a Finish.
+    virtual void QuitTcChannel() = 0;
     // frmNonLinLVDTCal.txtGaugeReading: the live gauge reading (".0000") while gCalibState is 5.
     virtual void SetGaugeReadingText(const QString& text) = 0;
     // frmTcCalTest.WriteTcCalTextMsg: replaces the calibrator test window's status text

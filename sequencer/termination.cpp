@@ -211,6 +211,8 @@ void TerminateTest(bool quiet) {
     HideWaitWindow();
     modFileUtils::TestLog(modFileUtils::kTl_StateChange, QStringLiteral("TerminateTest: "));
     if (gbMacroTest) SetContactPressure(0);
+    // The step ends here: a thermocouple channel that ran ends with its windows.
+    if (gbCalib) step([] { calibrationSvc().QuitTcChannel(); });
     frmMainSvc().StopButtSetup();
     if (heaterStep) step([] { calibrationSvc().EndHeaterStepAfterFault(); });
     if (!quiet) modFileUtils::TestLog(modFileUtils::kTl_Elapsed, QStringLiteral("Ongoing Test Terminated: "));

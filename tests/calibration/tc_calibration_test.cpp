@@ -510,6 +510,11 @@ TEST_P(TcChannelQuit, NoChangesNothingYesEndsTheChannelWithItsWindows) { CheckQu
 INSTANTIATE_TEST_SUITE_P(Quit, TcChannelQuit, testing::ValuesIn(TcChannel::kQuitCases),
                          TcChannel::QuitCaseName);
 
+using TcChannelFault = TcChannel::FaultTest<TcCalibrationRig>;
+TEST_P(TcChannelFault, AFaultEndsTheChannelWithItsWindows) { CheckAFaultEndsTheChannelWithItsWindows(); }
+INSTANTIATE_TEST_SUITE_P(Fault, TcChannelFault, testing::ValuesIn(TcChannel::kFaultCases),
+                         TcChannel::FaultCaseName);
+
 using TcChannelOrderedEnd = TcChannel::EndTest<TcCalibrationRig>;
 TEST_P(TcChannelOrderedEnd, TheOrderedEndKeepsTheFinishGiven) { CheckTheOrderedEndKeepsTheFinishGiven(); }
 INSTANTIATE_TEST_SUITE_P(EndRequest, TcChannelOrderedEnd, testing::ValuesIn(TcChannel::kEndCases),

@@ -161,6 +161,7 @@ class FakeCalibration : public CalibrationServices, public FakeRecorder {
     void GaugeCalib(bool start) override { Record("GaugeCalib", start); }
     bool CalTcOk() override;
     void ApplyWaitingFinish() override {}
+    void QuitTcChannel() override {}
     void SetGaugeReadingText(const QString& text) override;
     void WriteTcCalTextMsg(const QString& text) override;
     void UnloadGaugeNullWait() override { Record("UnloadGaugeNullWait"); }

@@ -5,7 +5,8 @@
 // channel runs on and its Finish saves it; answered Yes the channel ends with its windows, its
 // factors as they were, and nothing offers a Finish. An end request from outside before the
 // tick that would take a Finish the operator gave: the accepted calibration is saved (factors,
-// parameter file, record) before the program ends.
+// parameter file, record) before the program ends. A fault that ends the calibration step ends
+// the channel as Yes does.
 //
 // The road class (a rig) provides: prompt_, Tab() (the Calibration tab, entered),
 // BeginChannel(manual) (Tc1's calibrator connected, serial or manual, the parameter file
@@ -30,6 +31,7 @@
 #include "platform/program_end.h"
 #include "platform/text_file.h"
 #include "platform/vb_format.h"
+#include "sequencer/safety_checks.h"
 #include "sequencer/termination.h"
 
 namespace TcChannel {
@@ -149,6 +151,49 @@ class QuitTest : public Road, public testing::WithParamInterface<QuitCase> {
             },
             3600));
         ExpectSaved(true, offsetBefore);
+    }
+};
+
+// A fault found while the list waits ends the calibration step: the channel ends with it, as
+// Quit's Yes ends it, and nothing is left offering a Finish.
+struct FaultCase {
+    const char* name;
+    bool manual;
+    Waits waits;
+};
+inline void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
+inline std::string FaultCaseName(const testing::TestParamInfo<FaultCase>& info) { return info.param.name; }
+
+inline const FaultCase kFaultCases[] = {
+    {"SerialPoints", false, Waits::ForPoints},
+    {"SerialFinish", false, Waits::ForFinish},
+    {"ManualFinish", true, Waits::ForFinish},
+};
+
+template <class Road>
+class FaultTest : public Road, public testing::WithParamInterface<FaultCase> {
+  protected:
+    void CheckAFaultEndsTheChannelWithItsWindows() {
+        const FaultCase& c = this->GetParam();
+        this->BeginChannel(c.manual);
+        if (this->HasFatalFailure()) return;
+        const float offsetBefore = gscale[kGs_OffsetT1];
+        ASSERT_TRUE(this->RunUntilDone(
+            [this, &c] {
+                if (ListWaits(c.waits)) return true;
+                this->FollowTheInstructions();
+                return false;
+            },
+            3600));
+
+        // The heater's voltage seen where none should be.
+        this->prompt_.ExpectMsgBox("Heater voltage should be zero but isn't.");
+        modUtils::AbortErrors(9);
+        EXPECT_TRUE(this->prompt_.AllAnswered());
+        EXPECT_NE(gCalibState, 4);
+        EXPECT_FALSE(modTcCal::TcCalDeviation().controls().open) << "the ended channel's list still waits";
+        EXPECT_FALSE(modTcCal::TcCalSettling().controls().open);
+        ExpectSaved(false, offsetBefore);
     }
 };
 
