@@ -112,7 +112,9 @@ void TcCalSettlingWait::Continue_Click() {
 }
 
 void TcCalSettlingWait::Abort_Click() {
-    if (!c_.open) return;
+    // Given while the window still showed, as the tick that ended the wait closed it: the
+    // operator aborted the channel, whose wait the deviation list has taken over meanwhile.
+    if (!c_.open) return TcCalDeviation().Abort_Click();
     if (!c_.manual) prompt().SetBusyPointer(true);
     aborted_ = true;
     gbUserAbort = true;

@@ -282,8 +282,18 @@ TEST_P(OlderTcCalibrationHeldClick, TheSerialButtonMeansWhatItShowed) { CheckThe
 INSTANTIATE_TEST_SUITE_P(Windows, OlderTcCalibrationHeldClick, testing::ValuesIn(TcChannel::kHeldClicks),
                          TcChannel::HeldClickName);
 
+using OlderTcCalibrationSettlingHeldAbort = TcChannel::SettlingHeldAbortTest<OlderTcCalibrationOnWindows>;
+TEST_F(OlderTcCalibrationSettlingHeldAbort, AnAbortGivenAsTheWaitEndsAborts) {
+    CheckAnAbortGivenAsTheWaitEndsAborts();
+}
+
 // Quit while the deviation list waits, and the end from outside after Finish, as both
 // programs take them.
+using OlderTcChannelFault = TcChannel::FaultTest<OlderTcCalibration>;
+TEST_P(OlderTcChannelFault, AFaultEndsTheChannelWithItsWindows) { CheckAFaultEndsTheChannelWithItsWindows(); }
+INSTANTIATE_TEST_SUITE_P(Fault, OlderTcChannelFault, testing::ValuesIn(TcChannel::kFaultCases),
+                         TcChannel::FaultCaseName);
+
 using OlderTcChannelQuit = TcChannel::QuitTest<OlderTcCalibration>;
 TEST_P(OlderTcChannelQuit, NoChangesNothingYesEndsTheChannelWithItsWindows) { CheckQuitWhileTheListWaits(); }
 INSTANTIATE_TEST_SUITE_P(Quit, OlderTcChannelQuit, testing::ValuesIn(TcChannel::kQuitCases),

@@ -104,4 +104,39 @@ class HeldClickTest : public Road, public testing::WithParamInterface<HeldClick>
     }
 };
 
+// Abort Calibration clicked on the serial settling window while the tick that ends its
+// countdown runs: the window showed the wait, and the click ends the channel, though the tick
+// has closed the wait and opened the deviation list meanwhile.
+template <class Road>
+class SettlingHeldAbortTest : public Road {
+  protected:
+    void CheckAnAbortGivenAsTheWaitEndsAborts() {
+        this->BeginChannel(false);
+        if (this->HasFatalFailure()) return;
+        const float offsetBefore = gscale[kGs_OffsetT1];
+        ASSERT_TRUE(this->RunUntilDone([] { return modTcCal::TcCalSettling().controls().open; }, 60));
+        WindowInput::Deliver();
+        ASSERT_TRUE(SettlingWindow());
+        // The click given in the tick that ends the wait, as it ends it: the window still shows.
+        const auto given = std::make_shared<bool>(false);
+        const QPointer<QWidget> abort = SettlingWindow()->SonicClickAbortBtn;
+        modTcCal::TcCalSettlingWait& wait = modTcCal::TcCalSettling();
+        wait.onChanged = [given, abort, shown = wait.onChanged] {
+            if (!*given && abort && TickMark::InTick() && !modTcCal::TcCalSettling().controls().open) {
+                *given = true;
+                WindowInput::Click(*abort);
+            }
+            if (shown) shown();
+        };
+        ASSERT_TRUE(this->RunUntilDone([given] { return *given; }, 400)) << "the wait did not end";
+        ASSERT_FALSE(modTcCal::TcCalSettling().controls().open) << "the tick did not end the wait";
+        WindowInput::Deliver();  // the event loop after the tick
+        EXPECT_TRUE(this->RunUntilDone([] { return gCalibState == 10; }, 3)) << "the channel runs on";
+        WindowInput::Deliver();
+        EXPECT_FALSE(DeviationWindow());
+        EXPECT_FALSE(SettlingWindow());
+        ExpectSaved(false, offsetBefore);
+    }
+};
+
 }  // namespace TcChannel

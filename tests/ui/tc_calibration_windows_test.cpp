@@ -172,6 +172,11 @@ TEST_P(TcCalibrationHeldClick, TheSerialButtonMeansWhatItShowed) { CheckTheButto
 INSTANTIATE_TEST_SUITE_P(Windows, TcCalibrationHeldClick, testing::ValuesIn(TcChannel::kHeldClicks),
                          TcChannel::HeldClickName);
 
+using TcCalibrationSettlingHeldAbort = TcChannel::SettlingHeldAbortTest<TcCalibrationOnWindows>;
+TEST_F(TcCalibrationSettlingHeldAbort, AnAbortGivenAsTheWaitEndsAborts) {
+    CheckAnAbortGivenAsTheWaitEndsAborts();
+}
+
 // The manual calibrator's Continue clicked, greyed, while the tick that asks for the next
 // point runs: it answers nothing, and the next point waits for the operator.
 TEST_F(TcCalibrationOnWindows, AContinueGivenBeforeItsPromptShowsAnswersNothing) {
