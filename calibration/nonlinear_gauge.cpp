@@ -44,11 +44,12 @@ void NonlinearGaugeTable::Form_Activate() {
 }
 
 void NonlinearGaugeTable::ShowReading() {
+    c_.reading = gGaugeLinear;
     c_.readingText = Vb::Format(gGaugeLinear, ".0000");
     Changed();
 }
 
-void NonlinearGaugeTable::cmdBtnNext_Click(const QString& entry) {
+void NonlinearGaugeTable::cmdBtnNext_Click(const QString& entry, std::optional<float> shownReading) {
     if (c_.closed) return;
     if (count_ >= kMaxPoints) {
         MsgBox("The table holds " + QString::number(kMaxPoints) + " points: press Finish to store them.",
@@ -58,7 +59,7 @@ void NonlinearGaugeTable::cmdBtnNext_Click(const QString& entry) {
         return;
     }
     const float ref = static_cast<float>(Vb::Val(entry));
-    const float reading = gGaugeLinear;
+    const float reading = shownReading.value_or(gGaugeLinear);
     if (ref >= kLowest && ref <= kHighest && std::fabs(ref - reading) <= kAgreement) {
         ref_[size_t(count_)] = ref;
         reading_[size_t(count_)] = reading;

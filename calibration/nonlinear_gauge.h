@@ -8,6 +8,7 @@
 #include <QString>
 #include <array>
 #include <functional>
+#include <optional>
 
 class NonlinearGaugeTable {
   public:
@@ -20,6 +21,7 @@ class NonlinearGaugeTable {
     struct Controls {
         QString entryText;                        // txtEnteredThickness
         QString readingText;                      // txtGaugeReading
+        float reading = 0;                        // inch, as readingText shows it
         QString countText = QStringLiteral("0");  // NumPts
         bool countRed = true;
         bool closed = false;
@@ -33,7 +35,9 @@ class NonlinearGaugeTable {
     void Form_Activate();
     // The tick's live reading.
     void ShowReading();
-    void cmdBtnNext_Click(const QString& entry);
+    // Next: the entry against the reading the window showed when it was given (the latest
+    // reading when none is named).
+    void cmdBtnNext_Click(const QString& entry, std::optional<float> shownReading = std::nullopt);
     void btnEnd_Click();
     // The close box: the table closes without storing the points taken; the acquisition stops
     // as at Finish.

@@ -14,6 +14,7 @@
 #include "core/globals.h"
 #include "core/help.h"
 #include "platform/prompt.h"
+#include "platform/windows_after_tick.h"
 
 namespace {
 
@@ -198,10 +199,19 @@ frmNonLinLVDTCal::frmNonLinLVDTCal(QWidget* parent) : QDialog(parent) {
     layout->addLayout(grid);
     layout->addWidget(Wrapped(QStringLiteral("Select English units in the setup options."), this));
     layout->addLayout(buttons);
-    connect(cmdBtnNext, &QPushButton::clicked, this,
-            [this] { logic_.cmdBtnNext_Click(txtEnteredThickness->text()); });
+    // Next pairs the thickness entered with the reading the window showed when it was given;
+    // the entry is taken, whatever became of it, and cleared for the next sample.
+    connect(cmdBtnNext, &QPushButton::clicked, this, [this] {
+        logic_.cmdBtnNext_Click(txtEnteredThickness->text(), shownReading_);
+        txtEnteredThickness->clear();
+    });
     connect(btnEnd, &QPushButton::clicked, this, [this] { logic_.btnEnd_Click(); });
-    logic_.onChanged = [this] { Refresh(); };
+    // A tick's reading shows once the input held during the tick has been delivered.
+    logic_.onChanged = [form = QPointer<frmNonLinLVDTCal>(this)] {
+        ChangeShownWindow([form] {
+            if (form) form->Refresh();
+        });
+    };
     Refresh();
 }
 
@@ -224,9 +234,10 @@ void frmNonLinLVDTCal::showEvent(QShowEvent* event) {
 }
 
 void frmNonLinLVDTCal::Refresh() {
+    // The entry is the operator's while they type: only Next clears it.
     const NonlinearGaugeTable::Controls& c = logic_.controls();
-    txtEnteredThickness->setText(c.entryText);
     txtGaugeReading->setText(c.readingText);
+    shownReading_ = c.reading;
     NumPts->setText(c.countText);
     NumPts->setStyleSheet(c.countRed ? kRed : QStringLiteral("font-weight: bold;"));
     if (c.closed) accept();

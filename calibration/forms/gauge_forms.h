@@ -80,6 +80,7 @@ class frmNonLinLVDTCal : public QDialog {
   private:
     void Refresh();
     NonlinearGaugeTable logic_;
+    float shownReading_ = 0;  // inch
     bool activated_ = false;
 };
 

@@ -25,6 +25,7 @@
 #include "core/model_constants.h"
 #include "core/system_file.h"
 #include "instrument/pressure/contact_pressure.h"
+#include "platform/tick_mark.h"
 #include "sequencer/sequencer_globals.h"
 #include "tests/instrument/das_test_env.h"
 #include "tests/instrument/tc_calibrator_rig.h"
@@ -126,6 +127,43 @@ TEST_F(CalibrationStepWindows, NonlinearTableTakesPointsAndTheWarningClosesItsel
     EXPECT_EQ(warning.Timer1->interval(), 6000);
     EXPECT_TRUE(warning.Timer1->isActive());
     EXPECT_TRUE(MatchesReference(warning, Reference("frmSystemLDTCalWarning")));
+}
+
+// The operator types a thickness while the ticks go on, and clicks Next during a tick that
+// changes the reading: the entry stays as typed, and Next pairs it with the reading the window
+// showed at the click (the next one, 12 thousandths off, would be refused as out of range).
+TEST_F(CalibrationStepWindows, NonlinearTableNextTakesTheReadingShownWhenItWasGiven) {
+    gGaugeLinear = 0.0512f;
+    frmNonLinLVDTCal form;
+    form.show();
+    WindowInput::Deliver();
+    const auto tick = [&form](float reading, QWidget* clicked) {
+        const TickMark inTheTick;
+        if (clicked) WindowInput::Click(*clicked);  // held while the tick runs
+        gGaugeLinear = reading;
+        form.logic().ShowReading();
+    };
+    form.txtEnteredThickness->setText("0.0500");
+    tick(0.0530f, nullptr);
+    WindowInput::Deliver();
+    EXPECT_EQ(form.txtEnteredThickness->text(), "0.0500") << "a tick wiped the entry";
+    EXPECT_EQ(form.txtGaugeReading->text(), ".0530");
+
+    tick(0.0620f, form.cmdBtnNext);
+    WindowInput::Deliver();
+    EXPECT_EQ(form.NumPts->text(), "1");
+    EXPECT_TRUE(form.txtEnteredThickness->text().isEmpty());
+    EXPECT_EQ(form.txtGaugeReading->text(), ".0620");
+    for (const float thickness : {0.1f, 0.2f, 0.3f}) {
+        tick(thickness, nullptr);
+        WindowInput::Deliver();
+        form.txtEnteredThickness->setText(QString::number(thickness));
+        form.cmdBtnNext->click();
+    }
+    form.btnEnd->click();
+    EXPECT_TRUE(prompt_.AllAnswered());
+    EXPECT_FLOAT_EQ(gLdtTable[1][0], 0.0530f);
+    EXPECT_NEAR(gLdtTable[2][0], -0.0030f, 1e-6f);
 }
 
 TEST_F(CalibrationStepWindows, RegulatorCalibrationShowsItsPointAndAborts) {
