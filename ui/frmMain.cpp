@@ -52,12 +52,16 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     setCentralWidget(central);
     MainWindowSteps::SetProgramControls(*this);
 
+    // Panels 1 and 2 take 0.35 of the status bar's room each, the date and time 0.15 each, whatever
+    // their texts: a long status message is cut at its panel's end, never the window's.
+    constexpr std::array<int, 4> kShares{35, 35, 15, 15};
     for (size_t i = 0; i < statusPanels_.size(); ++i) {
         statusPanels_[i] = new QLabel(this);
         statusPanels_[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i + 1));
         statusPanels_[i]->setFrameShape(QFrame::StyledPanel);
         statusPanels_[i]->setFrameShadow(QFrame::Sunken);
-        statusBar()->addWidget(statusPanels_[i]);
+        statusPanels_[i]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        statusBar()->addWidget(statusPanels_[i], kShares[i]);
     }
     statusPanels_[2]->setAlignment(Qt::AlignCenter);
     statusPanels_[3]->setAlignment(Qt::AlignCenter);
@@ -198,21 +202,8 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
 
 void frmMain::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    SizeStatusPanels();
     if (activated_) return;
     activated_ = true;
     // The first activation finishes the set-up once the load has shown the window.
     QTimer::singleShot(0, this, [this] { logic_.Frame().Form_Activate(); });
-}
-
-void frmMain::resizeEvent(QResizeEvent* event) {
-    QMainWindow::resizeEvent(event);
-    SizeStatusPanels();
-}
-
-// Panels 1 and 2 take 0.35 of the window's width each, the date and time 0.15 each.
-void frmMain::SizeStatusPanels() {
-    const int w = width() - 24;
-    const int widths[4] = {w * 35 / 100, w * 35 / 100, w * 15 / 100, w * 15 / 100};
-    for (size_t i = 0; i < statusPanels_.size(); ++i) statusPanels_[i]->setFixedWidth(widths[i]);
 }

@@ -80,11 +80,9 @@ class frmMain : public QMainWindow, public MainWindowControls {
     // The window sees every key first: F1 and the service keys.
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
   private:
     QWidget* BuildButtonRow();
-    void SizeStatusPanels();
 
     ControlBinding controls_;
     // Set, not yet shown (ChangeShownWindow, as the binding shows its controls).

@@ -46,13 +46,24 @@ inline const Given kGiven[] = {
 };
 
 // A road whose test data services a test may watch for a while (EndOfTest::WatchedSaves): the
-// program's own are put back at the end whatever happened.
+// program's own are put back at the end whatever happened. The tests watch a pressure batch's saves.
 template <class Road>
 class WatchingSaves : public Road {
   protected:
     void TearDown() override {
         if (program_) SetTestDataServices(program_);
         Road::TearDown();
+    }
+    // A pressure batch at 30 psi then 50 psi, without its report, started.
+    void StartPressureBatch() {
+        SysParams[kSp_PDFdataWrite] = 0.0;
+        this->ChoosePressure(30);
+        EndOfTest::UseBatch(0, "50");
+        this->prompt_.AllowModeless("frmResistWaitForTemp");
+        this->prompt_.AllowModeless("frmTerminateTest");
+        this->UsePressureBatch();
+        if (this->HasFatalFailure()) return;
+        ASSERT_TRUE(this->RunUntilDone([] { return gTestState != -2; }, 60)) << "the batch never started";
     }
     TestDataServices* program_ = nullptr;
 };
@@ -63,15 +74,8 @@ class KeptWindowTest : public WatchingSaves<Road>, public testing::WithParamInte
     void CheckItReachesItsWidgetBeforeTheKeptWindowOpens() {
         const Given& given = this->GetParam();
         ASSERT_FALSE(given.acted());
-        SysParams[kSp_PDFdataWrite] = 0.0;
-        this->ChoosePressure(30);
-        EndOfTest::UseBatch(0, "50");
-        this->prompt_.AllowModeless("frmResistWaitForTemp");
-        this->prompt_.AllowModeless("frmTerminateTest");
-        this->UsePressureBatch();
+        this->StartPressureBatch();
         if (this->HasFatalFailure()) return;
-        this->RunUntilDone([] { return gTestState != -2; }, 60);
-        ASSERT_NE(gTestState, -2) << "the batch never started";
         ASSERT_TRUE(gbPressBatch);
         ASSERT_TRUE(QDir().mkpath(gsDataFolder + gsDataFileName + ".xls"));
 
@@ -117,14 +121,8 @@ class ClickAsTheTickEndsTheTestTest : public WatchingSaves<Road>,
   protected:
     void CheckItMeansWhatTheWindowShowedWhenGiven() {
         const Clicked& clicked = this->GetParam();
-        SysParams[kSp_PDFdataWrite] = 0.0;
-        this->ChoosePressure(30);
-        EndOfTest::UseBatch(0, "50");
-        this->prompt_.AllowModeless("frmResistWaitForTemp");
-        this->prompt_.AllowModeless("frmTerminateTest");
-        this->UsePressureBatch();
+        this->StartPressureBatch();
         if (this->HasFatalFailure()) return;
-        ASSERT_TRUE(this->RunUntilDone([] { return gTestState != -2; }, 60)) << "the batch never started";
         QWidget& button = *this->Main().Widget(clicked.button);
         const bool enabledWhileRunning = button.isEnabled();
         ASSERT_EQ(enabledWhileRunning, clicked.button == MainCtl::SonicClickStopTestBtn);

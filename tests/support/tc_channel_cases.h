@@ -102,21 +102,32 @@ inline const EndCase kEndCases[] = {
     {"SerialFinishNotGiven", false, false},
 };
 
+// The channel begun, the operator following its instructions until its list waits as asked.
 template <class Road>
-class QuitTest : public Road, public testing::WithParamInterface<QuitCase> {
+class ChannelRoad : public Road {
   protected:
-    void CheckQuitWhileTheListWaits() {
-        const QuitCase& c = this->GetParam();
-        this->BeginChannel(c.manual);
+    void BeginAndWaitForTheList(bool manual, Waits waits) {
+        this->BeginChannel(manual);
         if (this->HasFatalFailure()) return;
-        const float offsetBefore = gscale[kGs_OffsetT1];
+        offsetBefore_ = gscale[kGs_OffsetT1];
         ASSERT_TRUE(this->RunUntilDone(
-            [this, &c] {
-                if (ListWaits(c.waits)) return true;
+            [this, waits] {
+                if (ListWaits(waits)) return true;
                 this->FollowTheInstructions();
                 return false;
             },
             3600));
+    }
+    float offsetBefore_ = 0;  // Tc1's offset as the channel began
+};
+
+template <class Road>
+class QuitTest : public ChannelRoad<Road>, public testing::WithParamInterface<QuitCase> {
+  protected:
+    void CheckQuitWhileTheListWaits() {
+        const QuitCase& c = this->GetParam();
+        this->BeginAndWaitForTheList(c.manual, c.waits);
+        if (this->HasFatalFailure()) return;
         const modTcCal::TcCalDeviationForm::Controls shown = modTcCal::TcCalDeviation().controls();
         const short point = modTcCal::gTcCalPoint;
 
@@ -134,7 +145,7 @@ class QuitTest : public Road, public testing::WithParamInterface<QuitCase> {
             this->RunUntilDone([] { return false; }, 5);
             EXPECT_EQ(modTcCal::gTcCalPoint, point) << "a point was read after the channel ended";
             EXPECT_FALSE(now.open);
-            return ExpectSaved(false, offsetBefore);
+            return ExpectSaved(false, this->offsetBefore_);
         }
         // No: the channel as it was, its list asking what it asked.
         EXPECT_EQ(gCalibState, 4);
@@ -150,7 +161,7 @@ class QuitTest : public Road, public testing::WithParamInterface<QuitCase> {
                 return gCalibState == 10;
             },
             3600));
-        ExpectSaved(true, offsetBefore);
+        ExpectSaved(true, this->offsetBefore_);
     }
 };
 
@@ -171,20 +182,12 @@ inline const FaultCase kFaultCases[] = {
 };
 
 template <class Road>
-class FaultTest : public Road, public testing::WithParamInterface<FaultCase> {
+class FaultTest : public ChannelRoad<Road>, public testing::WithParamInterface<FaultCase> {
   protected:
     void CheckAFaultEndsTheChannelWithItsWindows() {
         const FaultCase& c = this->GetParam();
-        this->BeginChannel(c.manual);
+        this->BeginAndWaitForTheList(c.manual, c.waits);
         if (this->HasFatalFailure()) return;
-        const float offsetBefore = gscale[kGs_OffsetT1];
-        ASSERT_TRUE(this->RunUntilDone(
-            [this, &c] {
-                if (ListWaits(c.waits)) return true;
-                this->FollowTheInstructions();
-                return false;
-            },
-            3600));
 
         // The heater's voltage seen where none should be.
         this->prompt_.ExpectMsgBox("Heater voltage should be zero but isn't.");
@@ -193,33 +196,25 @@ class FaultTest : public Road, public testing::WithParamInterface<FaultCase> {
         EXPECT_NE(gCalibState, 4);
         EXPECT_FALSE(modTcCal::TcCalDeviation().controls().open) << "the ended channel's list still waits";
         EXPECT_FALSE(modTcCal::TcCalSettling().controls().open);
-        ExpectSaved(false, offsetBefore);
+        ExpectSaved(false, this->offsetBefore_);
     }
 };
 
 template <class Road>
-class EndTest : public Road, public testing::WithParamInterface<EndCase> {
+class EndTest : public ChannelRoad<Road>, public testing::WithParamInterface<EndCase> {
   protected:
     void TearDown() override {
         EndSignals::StopWatching();
-        Road::TearDown();
+        ChannelRoad<Road>::TearDown();
     }
 
     // The end request handled between the Finish (given, or still asked for) and the tick that
     // would take it.
     void CheckTheOrderedEndKeepsTheFinishGiven() {
         const EndCase& c = this->GetParam();
-        this->BeginChannel(c.manual);
+        this->BeginAndWaitForTheList(c.manual, Waits::ForFinish);
         if (this->HasFatalFailure()) return;
-        const float offsetBefore = gscale[kGs_OffsetT1];
-        ASSERT_TRUE(this->RunUntilDone(
-            [this] {
-                if (ListWaits(Waits::ForFinish)) return true;
-                this->FollowTheInstructions();
-                return false;
-            },
-            3600));
-        ASSERT_FLOAT_EQ(gscale[kGs_OffsetT1], offsetBefore) << "the new factors wait for Finish";
+        ASSERT_FLOAT_EQ(gscale[kGs_OffsetT1], this->offsetBefore_) << "the new factors wait for Finish";
         if (c.finishGiven) {
             modTcCal::TcCalDeviationForm& list = modTcCal::TcCalDeviation();
             list.Continue_Click(list.controls().question);
@@ -230,7 +225,7 @@ class EndTest : public Road, public testing::WithParamInterface<EndCase> {
         ASSERT_EQ(raise(SIGTERM), 0);
         EXPECT_THROW(EndSignals::HandlePending(), ProgramEnded);
         EndSignals::StopWatching();
-        ExpectSaved(c.finishGiven, offsetBefore);
+        ExpectSaved(c.finishGiven, this->offsetBefore_);
     }
 };
 

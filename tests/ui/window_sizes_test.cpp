@@ -9,9 +9,11 @@
 #include <QApplication>
 #include <QDialog>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QStackedWidget>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -26,6 +28,7 @@
 #include "tests/support/test_env.h"
 #include "tests/support/window_grab.h"
 #include "tests/support/window_input.h"
+#include "ui/frmMain.h"
 #include "ui/program_main.h"
 
 namespace {
@@ -108,6 +111,16 @@ void ExpectItShowsItsFields(QWidget& window) {
                 << NameOf(*child).toStdString() << " shows not a line";
             continue;
         }
+        // A picture button shows all it has when its picture fits inside its frame: its size hint
+        // asks the style's padding around it besides.
+        if (const auto* picture = qobject_cast<const QToolButton*>(child);
+            picture && picture->toolButtonStyle() == Qt::ToolButtonIconOnly && !picture->icon().isNull()) {
+            const QSize least = picture->iconSize() + QSize(2, 2);
+            EXPECT_GE(picture->width(), least.width()) << NameOf(*child).toStdString() << " cuts its picture";
+            EXPECT_GE(picture->height(), least.height())
+                << NameOf(*child).toStdString() << " cuts its picture";
+            continue;
+        }
         const QSize hint = child->minimumSizeHint();
         EXPECT_GE(child->width(), hint.width()) << NameOf(*child).toStdString() << " is cut";
         EXPECT_GE(child->height(), hint.height()) << NameOf(*child).toStdString() << " is cut";
@@ -183,6 +196,20 @@ TEST_F(WindowSizes, EveryWindowOpensAtTheSizeOfItsFields) {
         const auto with = kOpenedWith.find(name);
         OpenAndLook(name, with == kOpenedWith.end() ? QVariantMap() : with->second, owner_,
                     &ExpectItShowsItsFields);
+    }
+}
+
+// The main window at the size it opens with: its fields and every panel of its status bar whole
+// inside it.
+TEST_F(WindowSizes, TheMainWindowOpensAtTheSizeOfItsFields) {
+    frmMain main;
+    main.show();
+    WindowInput::Deliver();
+    ExpectItShowsItsFields(main);
+    for (const QLabel* panel : main.statusBar()->findChildren<QLabel*>()) {
+        const QRect at(panel->mapTo(&main, QPoint(0, 0)), panel->size());
+        EXPECT_TRUE(main.rect().contains(at))
+            << panel->objectName().toStdString() << " reaches out of the window";
     }
 }
 
