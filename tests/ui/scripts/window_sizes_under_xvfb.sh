@@ -11,5 +11,5 @@ source "$(dirname "${BASH_SOURCE[0]}")/xvfb_common.sh"
 # -platform outranks the offscreen platform the window tests otherwise pin.
 "$build/tests/test_ui" --gtest_filter='WindowSizes.*' -platform xcb >"$work/out-window-sizes" 2>&1 ||
   fail "a window opens smaller than its fields on the virtual display"
-grep -q "^\[  PASSED  \] 1 test" "$work/out-window-sizes" || fail "the window size cases did not run"
+grep -Eq "^\[  PASSED  \] [1-9][0-9]* tests?\." "$work/out-window-sizes" || fail "the window size cases did not run"
 echo "passed"
