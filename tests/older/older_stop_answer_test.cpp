@@ -151,7 +151,11 @@ TEST_F(OlderStopDialog, WhileARepeatingTestWaitsSaysWhatIsKeptAndYesEndsTheSerie
 }
 
 TEST_F(OlderStopDialog, LeftOpenAsTheTestFinishesClosesWithItsTest) {
-    CheckTheDialogLeftOpenClosesWithItsTest();
+    CheckTheDialogLeftOpenClosesWithItsTest(false);
+}
+
+TEST_F(OlderStopDialog, AYesAsTheTestFinishesEndsNothingMore) {
+    CheckTheDialogLeftOpenClosesWithItsTest(true);
 }
 
 class OlderStopDialogYesDuringATick : public StopDialogWindowTest<OlderStopAnswerRoad>,

@@ -259,7 +259,8 @@ class StopDialogWindowTest : public StopAnswerTest<Road> {
     // The dialog belongs to its request: left open while the test finishes, it closes with the
     // test; neither the dialog nor a Yes given on it as the test ended (the tick holding the click)
     // reaches the next test.
-    void CheckTheDialogLeftOpenClosesWithItsTest() {
+    // yesAsItEnds: Yes is clicked in the tick that finishes the test (else nothing is given).
+    void CheckTheDialogLeftOpenClosesWithItsTest(bool yesAsItEnds) {
         this->PressStart();
         ASSERT_TRUE(this->RunUntilDone([] { return gTestState == 3; }, 4 * 3600));
         gbStopRequest = true;
@@ -267,9 +268,9 @@ class StopDialogWindowTest : public StopAnswerTest<Road> {
         ASSERT_TRUE(real_->dialog);
         ASSERT_EQ(Says(), kPremature);
         bool given = false;
-        modUtils::SetStopOfferShown([this, &given] {
+        modUtils::SetStopOfferShown([this, &given, yesAsItEnds] {
             if (modUtils::CurrentStopOffer().what == modUtils::StopOffer::kNothing &&
-                !std::exchange(given, true))
+                !std::exchange(given, true) && yesAsItEnds)
                 ClickYes();
             frmTerminateTest::OfferChanged();
         });

@@ -26,7 +26,11 @@ TEST_F(StopDialog, WhileARepeatingTestWaitsSaysWhatIsKeptAndYesEndsTheSeries) {
     CheckStopWhileARepeatingTestWaits();
 }
 
-TEST_F(StopDialog, LeftOpenAsTheTestFinishesClosesWithItsTest) { CheckTheDialogLeftOpenClosesWithItsTest(); }
+TEST_F(StopDialog, LeftOpenAsTheTestFinishesClosesWithItsTest) {
+    CheckTheDialogLeftOpenClosesWithItsTest(false);
+}
+
+TEST_F(StopDialog, AYesAsTheTestFinishesEndsNothingMore) { CheckTheDialogLeftOpenClosesWithItsTest(true); }
 
 class StopDialogYesDuringATick : public StopDialogWindowTest<StopAnswerRoad>,
                                  public testing::WithParamInterface<DuringATickCase> {};
