@@ -57,21 +57,39 @@ for request in "TERM" "HUP HUP" "TERM HUP" "32"; do
   # taken (the process may not run between the two on a busy machine). Once the first is
   # taken the program may be through its ordered end before the next is sent: a request it
   # no longer takes is no failure, its status and test log below tell how it ended.
+  # A request that comes more than a moment (half a second) after the first is deliberate, and
+  # ends the program at once by its signal: where the machine held this script that long between
+  # the two (the time from before the first to after the second says at most how long), that end
+  # is as right as the ordered one.
   sent=""
+  late=""
   number="$signal"
   [[ $number =~ ^[0-9]+$ ]] || number="$(kill -l "$signal")"
+  first_sent=""
   for each in "${signals[@]}"; do
     wait_taken "$program_pid" "$number" || fail "SIG$signal was never taken"
+    before=$EPOCHREALTIME
     if ! kill -"$each" "$program_pid" 2>/dev/null; then
       [ -n "$sent" ] && ended "$program_pid" || fail "the program was gone before SIG$each"
       echo "the program had ended before SIG$each"
       break
+    fi
+    after=$EPOCHREALTIME
+    if [ -z "$first_sent" ]; then
+      first_sent=$before
+    elif awk -v a="$first_sent" -v b="$after" 'BEGIN { exit !(b - a > 0.5) }'; then
+      late="$each"
     fi
     sent="${sent:+$sent, }SIG$each"
   done
   echo "$sent sent while the test heats"
 
   wait_for_exit 30 "SIG${request// /, SIG}"
+  if [ -n "$late" ] && [ $rc -eq $((128 + $(kill -l "$late"))) ]; then
+    echo "SIG$late came more than a moment after the first request: the end at once by it"
+    grep -qF "Orvalis Session Ended by the System (SIG$signal)" "$log" || fail "the system's request is not in the test log"
+    continue
+  fi
   [ $rc -eq 0 ] || fail "the program ended with $rc after SIG${request// /, SIG}"
 
   expect_ordered_end_by_system "$signal" "$work/signal-sent" "Ongoing Test Terminated" "running test's end"
