@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QPointer>
 #include <algorithm>
 #include <deque>
 #include <vector>
@@ -178,6 +179,14 @@ void ChangeShownWindow(std::function<void()> change) {
     if (!TickMark::InTick() && gChanges.empty()) return change();
     gChanges.push_back(std::move(change));
     Post();
+}
+
+std::function<void()> RefreshShownWindow(QObject* window, std::function<void()> refresh) {
+    return [guard = QPointer<QObject>(window), refresh = std::move(refresh)] {
+        ChangeShownWindow([guard, refresh] {
+            if (guard) refresh();
+        });
+    };
 }
 
 void TickReturned() { Post(); }

@@ -13,6 +13,7 @@
 #include <functional>
 
 class PromptPort;
+class QObject;
 
 void MsgBoxAfterTick(const QString& text, int style, const QString& title = QString());
 void ShowFormAfterTick(const QString& formName, const QVariantMap& args);
@@ -24,6 +25,9 @@ void ShowFormAfterTick(const QString& formName, const QVariantMap& args);
 // reached the window as it was. Asked outside a tick it is made at once, behind any still waiting.
 // Changes are made in the order asked.
 void ChangeShownWindow(std::function<void()> change);
+// What a window's logic calls on each of its changes: the window's refresh, made as
+// ChangeShownWindow makes a change, while the window lives.
+std::function<void()> RefreshShownWindow(QObject* window, std::function<void()> refresh);
 
 // The tick's layer, as each tick returns: what was kept or changed is shown from the event loop.
 void TickReturned();

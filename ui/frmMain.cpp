@@ -5,7 +5,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPointer>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -14,7 +13,6 @@
 #include "core/forms/sonic_button.h"
 #include "instrument/daq/acquisition_timer.h"
 #include "platform/clock.h"
-#include "platform/windows_after_tick.h"
 #include "ui/forms/calibration_tab_page.h"
 #include "ui/forms/plotting_tab_pages.h"
 #include "ui/forms/setup_tab_page.h"
@@ -144,15 +142,10 @@ void frmMain::SetEnabled(MainCtl c, bool on) {
 }
 
 void frmMain::SetWindowEnabled(bool on) {
-    windowEnabledAhead_ = on;
-    ChangeShownWindow([window = QPointer<frmMain>(this), on] {
-        if (!window) return;
-        window->setEnabled(on);
-        if (window->windowEnabledAhead_ == on) window->windowEnabledAhead_.reset();
-    });
+    enabledAhead_.Set(*this, kWholeWindow, on, [on](QWidget& w) { w.setEnabled(on); });
 }
 
-bool frmMain::WindowEnabled() const { return windowEnabledAhead_.value_or(isEnabled()); }
+bool frmMain::WindowEnabled() const { return enabledAhead_.Of(kWholeWindow).value_or(isEnabled()); }
 
 int frmMain::Tab() const { return SSTab1->currentIndex(); }
 
@@ -163,15 +156,11 @@ void frmMain::SetTab(int tab) {
     shownTab_ = SSTab1->currentIndex();
 }
 
-bool frmMain::TabEnabled(int tab) const { return tabEnabledAhead_.value(tab, SSTab1->isTabEnabled(tab)); }
+bool frmMain::TabEnabled(int tab) const { return enabledAhead_.Of(tab).value_or(SSTab1->isTabEnabled(tab)); }
 
 void frmMain::SetTabEnabled(int tab, bool on) {
-    tabEnabledAhead_[tab] = on;
-    ChangeShownWindow([window = QPointer<frmMain>(this), tab, on] {
-        if (!window) return;
-        window->SSTab1->setTabEnabled(tab, on);
-        if (window->tabEnabledAhead_.value(tab, !on) == on) window->tabEnabledAhead_.remove(tab);
-    });
+    enabledAhead_.Set(*SSTab1, tab, on,
+                      [tab, on](QWidget& tabs) { static_cast<QTabWidget&>(tabs).setTabEnabled(tab, on); });
 }
 
 QString frmMain::StatusText(int panel) const {

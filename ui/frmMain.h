@@ -1,9 +1,7 @@
 #pragma once
-#include <QHash>
 #include <QMainWindow>
 #include <array>
 #include <memory>
-#include <optional>
 
 #include "core/main_window.h"
 #include "ui/forms/control_binding.h"
@@ -85,9 +83,9 @@ class frmMain : public QMainWindow, public MainWindowControls {
     QWidget* BuildButtonRow();
 
     ControlBinding controls_;
-    // Set, not yet shown (ChangeShownWindow, as the binding shows its controls).
-    std::optional<bool> windowEnabledAhead_;
-    QHash<int, bool> tabEnabledAhead_;
+    // The window's (kWholeWindow) and its tabs' enabling, as the binding shows its controls'.
+    static constexpr int kWholeWindow = -1;
+    SettingsAhead<int> enabledAhead_;
     MainWindowLogic logic_{*this};
     std::array<QLabel*, 4> statusPanels_{};
     int shownTab_ = kTabTest;  // the tab before the operator's click

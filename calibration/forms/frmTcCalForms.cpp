@@ -115,11 +115,7 @@ frmTcCalWait::frmTcCalWait(bool manual, short channel, QWidget* parent) : QDialo
     buttons->addStretch();
     layout->addLayout(buttons);
     connect(SonicClickAbortBtn, &QPushButton::clicked, this, [&logic] { logic.Abort_Click(); });
-    logic.onChanged = [form = QPointer<frmTcCalWait>(this)] {
-        ChangeShownWindow([form] {
-            if (form) form->Refresh();
-        });
-    };
+    logic.onChanged = RefreshShownWindow(this, [this] { Refresh(); });
     Refresh();
 }
 
@@ -204,11 +200,7 @@ frmTcCalSetup::frmTcCalSetup(QWidget* parent) : QDialog(parent) {
     connect(SonicClickContinueBtn, &QPushButton::clicked, this,
             [this, &logic] { logic.Continue_Click(questionShown_); });
     connect(SonicClick1Abort, &QPushButton::clicked, this, [&logic] { logic.Abort_Click(); });
-    logic.onChanged = [form = QPointer<frmTcCalSetup>(this)] {
-        ChangeShownWindow([form] {
-            if (form) form->Refresh();
-        });
-    };
+    logic.onChanged = RefreshShownWindow(this, [this] { Refresh(); });
     Refresh();
 }
 

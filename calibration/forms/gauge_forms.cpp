@@ -207,11 +207,7 @@ frmNonLinLVDTCal::frmNonLinLVDTCal(QWidget* parent) : QDialog(parent) {
     });
     connect(btnEnd, &QPushButton::clicked, this, [this] { logic_.btnEnd_Click(); });
     // A tick's reading shows once the input held during the tick has been delivered.
-    logic_.onChanged = [form = QPointer<frmNonLinLVDTCal>(this)] {
-        ChangeShownWindow([form] {
-            if (form) form->Refresh();
-        });
-    };
+    logic_.onChanged = RefreshShownWindow(this, [this] { Refresh(); });
     Refresh();
 }
 

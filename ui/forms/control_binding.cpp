@@ -106,21 +106,8 @@ void ControlBinding::SetValue(MainCtl c, int value) {
     values_.SetValue(c, value);
 }
 
-void ControlBinding::ShowLater(QHash<MainCtl, bool>& ahead, MainCtl c, bool on,
-                               std::function<void(QWidget&)> show) {
-    QWidget* w = Widget(c);
-    if (!w) return;
-    ahead[c] = on;
-    ChangeShownWindow([guard = QPointer<QWidget>(w), &ahead, c, on, show = std::move(show)] {
-        if (!guard) return;
-        show(*guard);
-        // The last setting asked is shown: the control reads as its widget again.
-        if (ahead.value(c, !on) == on) ahead.remove(c);
-    });
-}
-
 bool ControlBinding::Enabled(MainCtl c) const {
-    if (const auto set = enabledAhead_.constFind(c); set != enabledAhead_.cend()) return *set;
+    if (const auto set = enabledAhead_.Of(c)) return *set;
     QWidget* w = Widget(c);
     // The control's own setting: a disabled window or frame greys it without changing it.
     return w ? !w->testAttribute(Qt::WA_ForceDisabled) : values_.Enabled(c);
@@ -128,15 +115,16 @@ bool ControlBinding::Enabled(MainCtl c) const {
 
 void ControlBinding::SetEnabled(MainCtl c, bool on) {
     values_.SetEnabled(c, on);
-    if (!Widget(c)) return ApplyColours(c);
-    ShowLater(enabledAhead_, c, on, [this, c, on](QWidget& w) {
+    QWidget* widget = Widget(c);
+    if (!widget) return ApplyColours(c);
+    enabledAhead_.Set(*widget, c, on, [this, c, on](QWidget& w) {
         w.setEnabled(on);
         ApplyColours(c);
     });
 }
 
 bool ControlBinding::Visible(MainCtl c) const {
-    if (const auto set = visibleAhead_.constFind(c); set != visibleAhead_.cend()) return *set;
+    if (const auto set = visibleAhead_.Of(c)) return *set;
     QWidget* w = Widget(c);
     // Hidden only by its own choice: a window not yet shown still counts its controls visible.
     return w ? !w->isHidden() : values_.Visible(c);
@@ -144,7 +132,8 @@ bool ControlBinding::Visible(MainCtl c) const {
 
 void ControlBinding::SetVisible(MainCtl c, bool on) {
     values_.SetVisible(c, on);
-    ShowLater(visibleAhead_, c, on, [on](QWidget& w) { w.setVisible(on); });
+    if (QWidget* widget = Widget(c))
+        visibleAhead_.Set(*widget, c, on, [on](QWidget& w) { w.setVisible(on); });
 }
 
 void ControlBinding::SetForeColor(MainCtl c, int vbColour) {

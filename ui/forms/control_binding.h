@@ -3,8 +3,35 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 #include "core/main_window.h"
+#include "platform/windows_after_tick.h"
+
+// On-off settings of widgets (enabled, visible) shown the way every change a tick makes to a
+// window is (ChangeShownWindow): until a setting has been shown it reads as it was last set.
+template <class Key>
+class SettingsAhead {
+  public:
+    // The setting last asked for the key and not yet shown, if any.
+    std::optional<bool> Of(const Key& key) const {
+        const auto set = ahead_.constFind(key);
+        return set == ahead_.cend() ? std::nullopt : std::optional<bool>(*set);
+    }
+    // Asks for the setting; show puts it on the widget, once it may be shown.
+    void Set(QWidget& widget, const Key& key, bool on, std::function<void(QWidget&)> show) {
+        ahead_[key] = on;
+        ChangeShownWindow([this, guard = QPointer<QWidget>(&widget), key, on, show = std::move(show)] {
+            if (!guard) return;
+            show(*guard);
+            // The last setting asked is shown: the key reads as its widget again.
+            if (ahead_.value(key, !on) == on) ahead_.remove(key);
+        });
+    }
+
+  private:
+    QHash<Key, bool> ahead_;
+};
 
 // The one table that ties the main window's controls to its widgets. What a call
 // does follows from the kind of widget bound (a line edit, label, combo, check
@@ -54,14 +81,11 @@ class ControlBinding {
 
   private:
     void ApplyColours(MainCtl c);
-    // Shows a setting of the control's widget through ChangeShownWindow; `ahead` answers for it
-    // until it is shown.
-    void ShowLater(QHash<MainCtl, bool>& ahead, MainCtl c, bool on, std::function<void(QWidget&)> show);
 
     QHash<MainCtl, QPointer<QWidget>> widgets_;
     QHash<MainCtl, QList<QPointer<QWidget>>> options_;
-    ControlValues values_;                              // controls without a widget, and colours
-    QHash<MainCtl, bool> enabledAhead_, visibleAhead_;  // set, not yet shown
+    ControlValues values_;  // controls without a widget, and colours
+    SettingsAhead<MainCtl> enabledAhead_, visibleAhead_;
 };
 
 // A &HBBGGRR colour (or the window-text colour) as Qt's.
