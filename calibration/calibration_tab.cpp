@@ -24,6 +24,7 @@
 #include "sequencer/heater_power.h"
 #include "sequencer/safety_checks.h"
 #include "sequencer/sequencer_globals.h"
+#include "sequencer/start_gate.h"
 #include "sequencer/termination.h"
 
 namespace {
@@ -169,6 +170,14 @@ void CalibrationTab::SonicClickCalBtn_Click(int index) {
     const bool accepted = gCalibState == 10 || gCalibState == 2 || gCalibState == -2 ||
                           ((gCalibState == 1 || gCalibState == -1) && gbSecondModel);
     if (!accepted) return;
+    // In the idle calibration the press starts a step: it passes the gate, which refuses one given
+    // before the state it would act on was shown (a CAL pressed to take a level's reading, held
+    // while the step ended).
+    if (gCalibState == 10 && index != 2 &&
+        !modUtils::MayStart(
+            index <= 1 ? modUtils::Starting::HeaterStep : modUtils::Starting::ThermocoupleStep,
+            modUtils::AskedBy::Operator))
+        return;
 
     // A heater step first tries again any output that refused its last write; while one
     // still refuses, or while the parameter file's chiller limits are unsound or cross,

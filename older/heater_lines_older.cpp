@@ -12,6 +12,7 @@
 #include "sequencer/heater_power.h"
 #include "sequencer/safety_checks.h"
 #include "sequencer/sequencer_globals.h"
+#include "sequencer/start_gate.h"
 
 namespace modUtils {
 
@@ -45,8 +46,9 @@ bool EnclosureLockCheck(bool lockRequest) {
 
 bool HeaterPowerOnOff(bool state) {
     if (gbDemoMode) return false;
-    // A test that is being ended, by a fault among others, switches nothing on.
-    if (state && gbTerminatePending) return false;
+    // Whatever switches the heater on passes the gate (a test being ended, an end begun, an abort
+    // not yet answered, a window owning the instrument switch nothing on).
+    if (state && !MayStart(Starting::HeaterStage, AskedBy::Program)) return false;
     const bool enclosure = SysParamNum(kSp_EnclosureSensor) != 0;
     if (state) {
         if (!HeaterOutputsAnswer()) return false;

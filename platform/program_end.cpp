@@ -24,13 +24,19 @@ bool gEndedInOrder = false;
 bool gMadeSafeAtExit = false;
 // The end a path that can only end the program has begun (BeginFatalEnd).
 std::optional<ProgramEnded> gFatalEnd;
+// The end has begun: nothing new starts.
+bool gEndBegun = false;
 
-void ResetFatalEnd() { gFatalEnd.reset(); }
+void ResetFatalEnd() {
+    gFatalEnd.reset();
+    gEndBegun = false;
+}
 [[maybe_unused]] const bool kFatalEndStart = RegisterGlobals(&ResetFatalEnd);
 
 // The heater safe first, then what the operator has not read yet: a save or a step change
 // under way holds back what it met, and nothing of it may go with the program.
 void BeforeTheEnd() {
+    gEndBegun = true;
     EnterSafeState();
     ShowWindowsKeptBeforeTheEnd();
 }
@@ -91,6 +97,10 @@ CrashSafeState EnterSafeStateAtCrash() {
     if (!writes) return CrashSafeState::kNoHook;
     return writes() ? CrashSafeState::kMade : CrashSafeState::kRefused;
 }
+
+void MarkEndBegun() { gEndBegun = true; }
+
+bool EndBegun() { return gEndBegun; }
 
 void BeginFatalEnd(int code, const QString& reason) {
     BeforeTheEnd();

@@ -16,6 +16,11 @@ struct ProgramEnded {
 
 // Runs the safe-state hook now (best effort).
 void EnterSafeState();
+// The program's end has begun: the ordered end (MarkEndBegun), or a road that can only end the
+// program (BeginFatalEnd, EndProgram). From then on nothing starts work or switches the heater on,
+// and the windows shown before it take no more input; what the end itself shows does.
+void MarkEndBegun();
+bool EndBegun();
 // A path that can only end the program, before its own message: the safe state, the windows
 // kept or held back so far (ShowWindowsKeptBeforeTheEnd), and the end's status and reason kept:
 // an end that comes while the message waits (a request from outside takes the ordered end)

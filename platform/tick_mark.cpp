@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 
 #include "platform/global_state.h"
+#include "platform/press_stamp.h"
 #include "platform/windows_after_tick.h"
 
 namespace {
@@ -22,7 +23,9 @@ void ResetTickMark() {
 }  // namespace
 
 TickMark::TickMark() {
-    if (gDepth++ == 0) gStarted.Set(MomentNow());
+    if (gDepth++ != 0) return;
+    gStarted.Set(MomentNow());
+    PressStamp::TickBegins();
 }
 
 TickMark::~TickMark() {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/global_state.h"
+#include "platform/press_stamp.h"
 #include "platform/prompt.h"
 #include "platform/tick_mark.h"
 
@@ -19,7 +20,8 @@ struct KeptWindow {
     int style = 0;
     QString title;
     QVariantMap args;
-    int keptBy = 0;  // the MessagesAfterTick (its depth) that holds it back; 0: none
+    int keptBy = 0;      // the MessagesAfterTick (its depth) that holds it back; 0: none
+    bool abort = false;  // an abort's message: nothing switches the heater on until it is answered
     bool operator==(const KeptWindow& o) const {
         return form == o.form && text == o.text && style == o.style && title == o.title && args == o.args;
     }
@@ -31,6 +33,7 @@ std::deque<std::function<void()>> gChanges;  // to shown windows, waiting for th
 bool gPosted = false;                        // a showing is posted to the event loop
 int gScopes = 0;                             // MessagesAfterTick alive: what only tells is held back
 bool gEnding = false;                        // the program ends: nothing is kept any more
+bool gDelivering = false;                    // the input held during a tick is being delivered
 
 void ResetWindowsAfterTick() {
     gKept.clear();
@@ -39,6 +42,7 @@ void ResetWindowsAfterTick() {
     gPosted = false;
     gScopes = 0;
     gEnding = false;
+    gDelivering = false;
 }
 
 // The form that shows a message and its title, and asks nothing.
@@ -53,6 +57,10 @@ QString TextOf(const KeptWindow& w) {
 }
 
 void Post();
+
+// Nothing waits for the event loop after a tick: no window kept, no change, and the windows show the
+// program's state as it is.
+bool NothingWaits() { return gKept.empty() && gChanges.empty() && !PressStamp::ShownStateBehind(); }
 
 // Held back when a MessagesAfterTick lives and the window only tells: kept in its turn among
 // the windows kept, by the innermost scope.
@@ -79,7 +87,7 @@ void Show(const KeptWindow& w) {
 // The kept windows are shown, and the changes made, from the event loop, once the tick that
 // asked for them is over.
 void Post() {
-    if ((gKept.empty() && gChanges.empty()) || gPosted || !QCoreApplication::instance()) return;
+    if (NothingWaits() || gPosted || !QCoreApplication::instance()) return;
     gPosted = true;
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
@@ -92,8 +100,11 @@ void Post() {
 
 // A kept window shows now only where nothing is under way that it would hold or come before:
 // no tick (its steps and checks would wait for the operator), no series saving, no window
-// asked earlier still waiting or showing.
-bool MayShowNow() { return gEnding || (!TickMark::InTick() && gScopes == 0 && gShowing.empty()); }
+// asked earlier still waiting or showing, no input held during a tick still being delivered (a
+// window asked by a handler of that input comes after the tick's changes).
+bool MayShowNow() {
+    return gEnding || (!TickMark::InTick() && gScopes == 0 && gShowing.empty() && !gDelivering);
+}
 
 bool KeptOrShowing(const KeptWindow& w) {
     return std::find(gKept.begin(), gKept.end(), w) != gKept.end() ||
@@ -154,24 +165,39 @@ void ShowFormAfterTick(const QString& formName, const QVariantMap& args) {
     Ask({true, formName, 0, QString(), args});
 }
 
+void AbortMsgBoxAfterTick(const QString& text, int style, const QString& title) {
+    KeptWindow w{false, text, style, title, {}};
+    w.abort = true;
+    Ask(w);
+}
+
+bool AbortMessageUnanswered() {
+    const auto abort = [](const KeptWindow& w) { return w.abort; };
+    return std::any_of(gKept.begin(), gKept.end(), abort) ||
+           std::any_of(gShowing.begin(), gShowing.end(), abort);
+}
+
 namespace {
 // A click or key the operator gave while the tick ran waits on the window system's queue (the
 // tick's waits let in no user input): it reaches what it was given to (the Stop button, the
 // main window's keys), as that window showed it, before the tick's changes are made and before a
 // kept window opens over it. No timer runs meanwhile, so no tick either.
 void DeliverHeldInput() {
-    if (!gEnding)
-        QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers | QEventLoop::X11ExcludeTimers);
+    if (gEnding || gDelivering) return;
+    gDelivering = true;
+    QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers | QEventLoop::X11ExcludeTimers);
+    gDelivering = false;
 }
 
 // The changes waiting, in the order asked; one asked meanwhile (by a click just delivered) waits
-// its turn behind them.
+// its turn behind them. Then the windows show the program's state as it is.
 void MakeChanges() {
     while (!gChanges.empty() && !TickMark::InTick()) {
         const std::function<void()> change = std::move(gChanges.front());
         gChanges.pop_front();
         change();
     }
+    if (!TickMark::InTick()) PressStamp::StateShown();
 }
 }  // namespace
 
@@ -189,12 +215,19 @@ std::function<void()> RefreshShownWindow(QObject* window, std::function<void()> 
     };
 }
 
-void TickReturned() { Post(); }
+void TickReturned() {
+    PressStamp::TickReturned();
+    Post();
+}
 
 void ShowWindowsKeptFromTicks() {
     // Called from inside a tick's wait, it leaves everything: the tick's return shows it.
-    if (TickMark::InTick() || (gKept.empty() && gChanges.empty())) return;
+    if (TickMark::InTick() || NothingWaits()) return;
     DeliverHeldInput();
+    // A button pressed during the tick and still held acts on its release, on the window as it was
+    // when pressed: the changes wait for the release (InputReleased), and the kept windows with
+    // them.
+    if (PressStamp::PressBehindHeld() && !gEnding) return;
     MakeChanges();
     // Called from a save that keeps them or a kept window's own wait, it leaves the kept
     // windows: the save's end or the window's answer shows them.
@@ -206,6 +239,15 @@ void ShowWindowsKeptFromTicks() {
 }
 
 int WindowsKeptFromTicks() { return int(gKept.size()); }
+
+void InputPressed(bool pointer) { PressStamp::Pressed(pointer, gDelivering); }
+
+void InputReleased() {
+    const bool heldBehind = PressStamp::PressBehindHeld();
+    PressStamp::Released();
+    // The changes left for this release are made once it has reached its window.
+    if (heldBehind) Post();
+}
 
 void ShowWindowsKeptBeforeTheEnd() {
     gEnding = true;

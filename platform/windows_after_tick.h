@@ -17,6 +17,11 @@ class QObject;
 
 void MsgBoxAfterTick(const QString& text, int style, const QString& title = QString());
 void ShowFormAfterTick(const QString& formName, const QVariantMap& args);
+// The message of an abort that switched the heater off, kept as MsgBoxAfterTick keeps it. Until the
+// operator has answered it nothing switches the heater on again (AbortMessageUnanswered).
+void AbortMsgBoxAfterTick(const QString& text, int style, const QString& title);
+// An abort's message is kept or showing, not yet answered.
+bool AbortMessageUnanswered();
 
 // A change the program makes to a window the operator sees: its texts, a caption, which buttons
 // it offers, whether they are enabled, its closing. A click or a key means what the window showed
@@ -39,6 +44,14 @@ void TickReturned();
 void ShowWindowsKeptFromTicks();
 // The windows kept that wait to be shown.
 int WindowsKeptFromTicks();
+
+// The window system delivers the operator's press of a pointer's button (pointer) or of a key, or the
+// release of a pointer's button: the windows' input filter tells it here before the window takes it.
+// Each press is stamped with the program's state the windows showed (platform/press_stamp.h). A
+// button pressed during a tick and released after it acts on the window as it was when pressed: the
+// tick's changes wait for its release.
+void InputPressed(bool pointer);
+void InputReleased();
 // A road that ends the program, the heater safe already: every window kept or held back is shown
 // now, one after the other in the order asked, inside a tick or a keeping scope alike, and from
 // then on nothing is kept or held back, so the end's own message follows them.

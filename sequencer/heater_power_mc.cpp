@@ -9,6 +9,7 @@
 #include "sequencer/heater_power.h"
 #include "sequencer/safety_checks.h"
 #include "sequencer/sequencer_globals.h"
+#include "sequencer/start_gate.h"
 
 namespace modUtils {
 
@@ -24,8 +25,9 @@ constexpr float kRelayStep = 0.1f;  // s between relay steps
 
 bool HeaterPowerOnOff(bool state) {
     if (gbDemoMode) return false;
-    // A test that is being ended, by a fault among others, switches nothing on.
-    if (state && gbTerminatePending) return false;
+    // Whatever switches the heater on passes the gate (a test being ended, an end begun, an abort
+    // not yet answered, a window owning the instrument switch nothing on).
+    if (state && !MayStart(Starting::HeaterStage, AskedBy::Program)) return false;
     if (state) {
         if (!HeaterOutputsAnswer()) return false;
         if (!EnclosureLatchOk()) return false;

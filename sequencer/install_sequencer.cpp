@@ -8,8 +8,10 @@
 #include "instrument/chiller/chiller_control.h"
 #include "instrument/daq/das_calls.h"
 #include "instrument/pressure/contact_pressure.h"
+#include "platform/press_stamp.h"
 #include "sequencer/read_set_processing.h"
 #include "sequencer/sequencer_globals.h"
+#include "sequencer/start_gate.h"
 #include "sequencer/state_machine.h"
 #include "sequencer/termination.h"
 #include "sequencer/test_finish.h"
@@ -57,6 +59,8 @@ void InstallSequencer(std::function<bool()> coolantFlows) {
     // runs. Whatever an interrupted test goes on to do, the tick ends it again; a heater
     // calibration step goes no further by itself.
     modUtils::SetFaultEndsRunningTest(&EndRunningTestForFault);
+    // A press means what the windows showed when it was given: what it starts checks the state.
+    PressStamp::SetProgramState(&modUtils::StateThatPressesActOn);
     SetChillerControlHooks(
         {[](bool quiet) { modUtils::TerminateTest(quiet); }, &LaterBatchStep, std::move(coolantFlows)});
 }

@@ -27,6 +27,7 @@
 #include "sequencer/results.h"
 #include "sequencer/safety_checks.h"
 #include "sequencer/sequencer_globals.h"
+#include "sequencer/start_gate.h"
 #include "sequencer/substituted_steps.h"
 #include "sequencer/targets.h"
 #include "sequencer/termination.h"
@@ -70,7 +71,9 @@ double AccuracyValue() {
 void Ready() {
     if (gLoopCount > 0 && gNextLoopTime > 0) {
         frmMainSvc().UpdateTestStatus(gTestState);
-        if (modUtils::TimeLeft(gNextLoopTime) < 0) {
+        // A loop due while the Stop question about the series waits starts once it is answered No.
+        if (modUtils::TimeLeft(gNextLoopTime) < 0 &&
+            modUtils::StartRefusal(modUtils::Starting::NextLoop, modUtils::AskedBy::Program).isEmpty()) {
             gbStartRequest = true;
             gNextLoopTime = 0;
             ++gLoopCount;

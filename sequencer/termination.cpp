@@ -153,6 +153,8 @@ void ApplyStopAnswer() {
 }
 
 void BeginOrderedEnd() {
+    // From here nothing starts and no window shown before takes input.
+    MarkEndBegun();
     modDasCalls::EndAcquisition();
     gLoopCount = 0;
     gNextLoopTime = 0;

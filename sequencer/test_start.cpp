@@ -20,6 +20,7 @@
 #include "sequencer/heater_power.h"
 #include "sequencer/safety_checks.h"
 #include "sequencer/sequencer_globals.h"
+#include "sequencer/start_gate.h"
 #include "sequencer/targets.h"
 #include "sequencer/termination.h"
 
@@ -64,6 +65,9 @@ void StartTestPrep() {
     MainWindowServices& w = frmMainSvc();
     w.DataToForm1(true);
     gbStartRequest = false;
+    // Nothing starts once the end has begun, while an abort's message waits or while a window owns
+    // the instrument.
+    if (!MayStart(Starting::Test, AskedBy::Program)) return Refuse();
     // An output that refused its last write is tried again before anything else; while
     // one still refuses, nothing starts.
     if (!HeaterOutputsAnswer()) return Refuse();

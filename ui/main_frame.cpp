@@ -13,6 +13,7 @@
 #include "platform/prompt.h"
 #include "platform/vb_format.h"
 #include "sequencer/heater_power.h"
+#include "sequencer/start_gate.h"
 #include "sequencer/termination.h"
 #include "ui/main_window_logic.h"
 #include "ui/main_window_steps.h"
@@ -162,10 +163,10 @@ bool MainFrame::Form_KeyDown(int key, Qt::KeyboardModifiers modifiers) {
             return true;
         case Qt::Key_F5:
             // The regulator calibration commands pressures and changes its factors: only
-            // in full operation, with no test running and no wizard open (its second pass
+            // in full operation, with nothing running and no wizard open (its second pass
             // runs with the request state back at 0).
             if (alt && gPressRegCalState == 0 && !PressRegCalibration::Open() && gbFullOperation &&
-                gTestState == -2)
+                modUtils::MayStart(modUtils::Starting::RegulatorCalibration, modUtils::AskedBy::Operator))
                 gPressRegCalState = 1;
             return false;
         case Qt::Key_F6:
@@ -176,12 +177,17 @@ bool MainFrame::Form_KeyDown(int key, Qt::KeyboardModifiers modifiers) {
             // The gauge table stops the acquisition and takes the calibration step over: only
             // with no step running (a heater step drives the heater on the ticks).
             if (!alt || !gbCalib || gCalibState != 10) return false;
-            NonlinearGaugeCalibration();
+            if (modUtils::MayStart(modUtils::Starting::GaugeTable, modUtils::AskedBy::Operator))
+                NonlinearGaugeCalibration();
             return true;
         case Qt::Key_F12:
             if (!alt) return false;
+            // In the idle calibration the key switches the power stage on, through the gate: a key
+            // given during a step (the diagnostic readouts' key there) and held while the step
+            // ended switches nothing on.
             if (gbCalib && gCalibState == 10) {
-                modUtils::HeaterPowerOnOff(true);
+                if (modUtils::MayStart(modUtils::Starting::HeaterStage, modUtils::AskedBy::Operator))
+                    modUtils::HeaterPowerOnOff(true);
                 return false;
             }
             gbDiagDisplay = !gbDiagDisplay;

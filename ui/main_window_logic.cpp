@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "core/utils.h"
+#include "sequencer/start_gate.h"
 #include "ui/main_window_steps.h"
 
 MainWindowLogic::MainWindowLogic(MainWindowControls& view) : view_(view) {
@@ -44,6 +45,15 @@ const MainWindowLogic::TabProcedures& MainWindowLogic::Procedures(int tab) const
 
 MainWindowLogic::~MainWindowLogic() {
     if (&frmMainSvc() == this) SetMainWindowServices(nullptr);
+}
+
+void MainWindowLogic::TabClicked(int previousTab) {
+    if (view_.Tab() == kTabCalibration && previousTab != kTabCalibration &&
+        !modUtils::MayStart(modUtils::Starting::CalibrationMode, modUtils::AskedBy::Operator)) {
+        view_.SetTab(previousTab);
+        return;
+    }
+    frame_.SSTab1_Click(previousTab);
 }
 
 void MainWindowLogic::SetTab(int tab) {

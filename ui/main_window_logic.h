@@ -118,8 +118,9 @@ class MainWindowLogic : public MainWindowServices {
     QString StatusText(int panel) const override { return view_.StatusText(panel); }
     void SetStatusText(int panel, const QString& text) override { view_.SetStatusText(panel, text); }
 
-    // The operator changed the tab (the view reports the tab it left).
-    void TabClicked(int previousTab) { frame_.SSTab1_Click(previousTab); }
+    // The operator changed the tab (the view reports the tab it left). Entering calibration
+    // switches the power stage on: it passes the gate, or the tab goes back.
+    void TabClicked(int previousTab);
 
     // ---- The event cascade ----------------------------------------------------------
     // One table of the controls' event handlers; each part of the window enters its own.

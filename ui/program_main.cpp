@@ -51,6 +51,7 @@
 #include "ui/forms/operator_notices.h"
 #include "ui/forms/setup_tab_page.h"
 #include "ui/frmMain.h"
+#include "ui/operator_input.h"
 #include "ui/qt_prompt.h"
 #include "ui/startup.h"
 
@@ -174,6 +175,7 @@ int RunProgram(int argc, char** argv) {
     // at every time conversion, several times a tick.
     if (qEnvironmentVariableIsEmpty("TZ")) qputenv("TZ", ":/etc/localtime");
     QApplication app(argc, argv);
+    WatchOperatorInput(app);
     ProgramFonts::ApplyApplicationFont();
     QApplication::setApplicationName(QString::fromLatin1(name));
     QApplication::setApplicationVersion(modControl::VersionText());

@@ -12,10 +12,12 @@
 #include "instrument/pressure/contact_pressure.h"
 #include "platform/prompt.h"
 #include "platform/vb_format.h"
+#include "sequencer/start_gate.h"
 #include "ui/main_window_logic.h"
 #include "ui/main_window_steps.h"
 
 void TestStartStop::SonicClickStartBtn_Click() {
+    if (!modUtils::MayStart(modUtils::Starting::Test, modUtils::AskedBy::Operator)) return;
     switch (w_.ListIndex(MainCtl::ComboTestType)) {
         case 0:  // single
             gContCount = 0;

@@ -123,7 +123,7 @@ void Report(const QString& message, int style, const QString& title, const QStri
             modFileUtils::TestLog(modFileUtils::kTl_Elapsed, text);
             LogRecord(logged);
             if (afterTick)
-                MsgBoxAfterTick(text, style, title);
+                AbortMsgBoxAfterTick(text, style, title);
             else if (shown == Shown::BeforeTheEnd)
                 ShowFatalMessage(text, style, title);
             else

@@ -6,11 +6,13 @@
 #include "platform/prompt.h"
 #include "tests/support/test_env.h"
 #include "tests/support/window_grab.h"
+#include "ui/operator_input.h"
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     PinThePlatformForPictures();
     QApplication app(argc, argv);
+    WatchOperatorInput(app);
     PinTheLookForPictures();
     SetUpTestProgram();
     // A window the program asks for that none registered fails the test that asked.

@@ -1,0 +1,63 @@
+// A press is stamped with the program's state the windows showed when it was given; an abort's
+// message holds every start back until it is answered. (Input held during a tick, through real
+// windows: tests/ui/press_stamp_test.cpp.)
+#include "platform/press_stamp.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include "platform/tick_mark.h"
+#include "platform/windows_after_tick.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+int gState = 0;  // the program's state a press acts on
+
+class PressStamps : public testing::Test {
+  protected:
+    void SetUp() override {
+        gState = 0;
+        PressStamp::SetProgramState([] { return QByteArray::number(gState); });
+    }
+    void TearDown() override { PressStamp::SetProgramState(nullptr); }
+
+    ScriptedPrompt prompt_;
+};
+
+TEST_F(PressStamps, APressGivenOutsideATickActsOnTheStateItSaw) {
+    InputPressed(false);
+    EXPECT_FALSE(PressStamp::GivenBeforeStateShown());
+    InputPressed(true);
+    InputReleased();
+    EXPECT_FALSE(PressStamp::GivenBeforeStateShown());
+    // The state moved by the press's own handler, outside a tick, is shown at once.
+    gState = 2;
+    InputPressed(false);
+    EXPECT_FALSE(PressStamp::GivenBeforeStateShown());
+}
+
+TEST_F(PressStamps, APressHeldWhileTheStateMovedIsNoLongerCurrent) {
+    InputPressed(true);
+    gState = 3;  // a tick changed it; the button is still down
+    InputReleased();
+    EXPECT_TRUE(PressStamp::GivenBeforeStateShown());
+}
+
+TEST_F(PressStamps, AnAbortsMessageIsUnansweredFromItsKeepingToItsAnswer) {
+    std::optional<bool> unansweredWhileShowing;
+    prompt_.ExpectMsgBox("Heater Watch Abort text", Vb::vbOK);
+    prompt_.onPrompt = [&](const SeenPrompt&) { unansweredWhileShowing = AbortMessageUnanswered(); };
+    {
+        const TickMark tick;
+        AbortMsgBoxAfterTick("Heater Watch Abort text", Vb::vbExclamation, "Heater Watch Abort");
+        EXPECT_TRUE(AbortMessageUnanswered());
+    }
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(prompt_.AllAnswered());
+    EXPECT_EQ(unansweredWhileShowing, true);
+    EXPECT_FALSE(AbortMessageUnanswered());
+}
+
+}  // namespace

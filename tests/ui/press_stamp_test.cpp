@@ -1,0 +1,134 @@
+// Input held during a tick is delivered once the tick has returned, before the tick's changes are
+// shown: a press delivered then saw the program's state of before the tick. A button pressed then
+// and released later holds the tick's changes back until its release (for two ticks at most), so
+// the release acts on the window as it was pressed. Real window-system input on a real window.
+#include "platform/press_stamp.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <memory>
+#include <optional>
+
+#include "platform/tick_mark.h"
+#include "platform/windows_after_tick.h"
+#include "tests/support/test_env.h"
+#include "tests/support/window_input.h"
+
+namespace {
+
+int gState = 0;  // the program's state a press acts on
+
+struct Seen {
+    bool givenBefore = false;
+    QStringList shown;  // the tick's changes made when the input reached its handler
+};
+
+class HeldPresses : public testing::Test {
+  protected:
+    void SetUp() override {
+        gState = 0;
+        PressStamp::SetProgramState([] { return QByteArray::number(gState); });
+        auto* layout = new QVBoxLayout(&window_);
+        button_ = new QPushButton(QStringLiteral("Go"), &window_);
+        box_ = new QLineEdit(&window_);
+        layout->addWidget(button_);
+        layout->addWidget(box_);
+        QObject::connect(button_, &QPushButton::clicked, [this] { clicked_ = Now(); });
+        box_->installEventFilter(&keys_);
+        window_.show();
+        box_->setFocus();
+        WindowInput::Activate(window_);
+        WindowInput::Deliver();
+    }
+    void TearDown() override { PressStamp::SetProgramState(nullptr); }
+
+    Seen Now() const { return {PressStamp::GivenBeforeStateShown(), shown_}; }
+
+    // A tick moves the state and changes the window; `given` is what the operator gives meanwhile
+    // (on the window system's queue, as a real operator's input waits there).
+    void TickMovesTheStateWhile(const std::function<void()>& given) {
+        const TickMark tick;
+        gState = 1;
+        ChangeShownWindow([this] { shown_ << "state 1"; });
+        given();
+    }
+
+    struct KeyWatch : QObject {
+        std::function<void()> onKey;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::KeyPress && onKey) onKey();
+            return false;
+        }
+    } keys_;
+
+    QWidget window_;
+    QPushButton* button_ = nullptr;
+    QLineEdit* box_ = nullptr;
+    QStringList shown_;
+    std::optional<Seen> clicked_;
+    ScriptedPrompt prompt_;
+};
+
+TEST_F(HeldPresses, AKeyHeldThroughATickThatMovedTheStateWasGivenBeforeItWasShown) {
+    std::optional<Seen> key;
+    keys_.onKey = [this, &key] { key = Now(); };
+    TickMovesTheStateWhile([this] { WindowInput::Key(*box_, Qt::Key_F12, Qt::AltModifier); });
+    WindowInput::Deliver();
+    ASSERT_TRUE(key) << "the held key never reached its window";
+    EXPECT_TRUE(key->givenBefore);
+    EXPECT_TRUE(key->shown.isEmpty()) << "the tick's change was shown before the held key was delivered";
+    EXPECT_EQ(shown_, QStringList{"state 1"});
+
+    key.reset();
+    WindowInput::Key(*box_, Qt::Key_F12, Qt::AltModifier);
+    WindowInput::Deliver();
+    ASSERT_TRUE(key);
+    EXPECT_FALSE(key->givenBefore) << "given on the window that shows the new state";
+}
+
+TEST_F(HeldPresses, AClickHeldThroughATickThatMovedNothingItActsOnIsCurrent) {
+    {
+        const TickMark tick;
+        ChangeShownWindow([this] { shown_ << "a reading"; });
+        WindowInput::Click(*button_);
+    }
+    WindowInput::Deliver();
+    ASSERT_TRUE(clicked_);
+    EXPECT_FALSE(clicked_->givenBefore);
+}
+
+TEST_F(HeldPresses, AButtonPressedInATickAndReleasedAfterItActsOnTheWindowAsItWasPressed) {
+    TickMovesTheStateWhile([this] { WindowInput::Press(*button_); });
+    WindowInput::Deliver();
+    EXPECT_TRUE(shown_.isEmpty()) << "the tick's change was made under the held button";
+
+    WindowInput::Release(*button_);
+    WindowInput::Deliver();
+    QCoreApplication::processEvents();  // the event loop's next pass takes up the changes
+    ASSERT_TRUE(clicked_) << "the release never clicked";
+    EXPECT_TRUE(clicked_->givenBefore) << "the release takes its press's stamp";
+    EXPECT_TRUE(clicked_->shown.isEmpty()) << "the release reached a window the tick had changed";
+    EXPECT_EQ(shown_, QStringList{"state 1"}) << "the change waited past the release";
+}
+
+TEST_F(HeldPresses, AButtonHeldLongerThanTwoTicksNoLongerHoldsTheChangesBack) {
+    TickMovesTheStateWhile([this] { WindowInput::Press(*button_); });
+    WindowInput::Deliver();
+    ASSERT_TRUE(shown_.isEmpty());
+    for (int tick = 0; tick < 3; ++tick) {
+        { const TickMark next; }
+        WindowInput::Deliver();
+    }
+    EXPECT_EQ(shown_, QStringList{"state 1"});
+    WindowInput::Release(*button_);
+    WindowInput::Deliver();
+    ASSERT_TRUE(clicked_);
+    EXPECT_TRUE(clicked_->givenBefore) << "its release still acts on what was pressed";
+}
+
+}  // namespace
