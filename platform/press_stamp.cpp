@@ -1,5 +1,7 @@
 #include "platform/press_stamp.h"
 
+#include <QCoreApplication>
+
 #include "platform/global_state.h"
 
 namespace PressStamp {
@@ -17,8 +19,9 @@ int gTicksHeld = 0;         // ticks returned since, while it is held
 // that never comes must not keep the program's state off the screen); its release is still
 // stamped as its press.
 constexpr int kMostTicksHeld = 2;
-QByteArray gCurrent;  // the stamp of the input handled last
-bool gAnyInput = false;
+QByteArray gCurrent;     // the stamp of the input being handled
+bool gHandling = false;  // ... while its window takes it
+quint64 gInputs = 0;     // the presses and releases delivered
 
 QByteArray StateNow() { return gStateOf ? gStateOf() : QByteArray(); }
 
@@ -29,18 +32,33 @@ void ResetPressStamp() {
     gPointerDown = gDownBehind = false;
     gTicksHeld = 0;
     gCurrent.clear();
-    gAnyInput = false;
+    gHandling = false;
 }
 [[maybe_unused]] const bool kStartValues = RegisterGlobals(&ResetPressStamp);
 
 // What the windows show as the press is given.
 QByteArray ShownNow() { return gBehind ? gShown : StateNow(); }
 
+// The input's stamp holds while its window takes it: what the event loop runs after its delivery
+// (a timer, a call of the program's own) is no press of the operator's.
+void Handling(QByteArray stamp) {
+    gCurrent = std::move(stamp);
+    gHandling = true;
+    const quint64 input = ++gInputs;
+    if (QCoreApplication::instance())
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [input] {
+                if (gInputs == input) gHandling = false;
+            },
+            Qt::QueuedConnection);
+}
+
 }  // namespace
 
 void SetProgramState(std::function<QByteArray()> state) { gStateOf = std::move(state); }
 
-bool GivenBeforeStateShown() { return gAnyInput && gCurrent != StateNow(); }
+bool GivenBeforeStateShown() { return gHandling && gCurrent != StateNow(); }
 
 void TickBegins() {
     if (!gBehind) gShown = StateNow();
@@ -60,8 +78,7 @@ void StateShown() {
 bool ShownStateBehind() { return gBehind; }
 
 void Pressed(bool pointer, bool heldFromTick) {
-    gCurrent = ShownNow();
-    gAnyInput = true;
+    Handling(ShownNow());
     if (!pointer) return;
     gPointerPress = gCurrent;
     gPointerDown = true;
@@ -72,7 +89,7 @@ void Pressed(bool pointer, bool heldFromTick) {
 void Released() {
     // Seen again as it passes to the widget's parents: the stamp stays its press's.
     if (!gPointerDown) return;
-    gCurrent = gPointerPress;
+    Handling(gPointerPress);
     gPointerDown = gDownBehind = false;
 }
 

@@ -17,9 +17,9 @@ namespace PressStamp {
 // logic; without one every press counts as given on the state it acts on.
 void SetProgramState(std::function<QByteArray()> state);
 
-// The input being handled (the last press, or release of a press, the window system delivered) was
-// given before the state it would act on was shown: the program's state has changed since the
-// windows showed what the operator pressed on. Asked only by what the operator's input runs.
+// The input being handled (a press, or the release of a press, while its window takes it) was given
+// before the state it would act on was shown: the program's state has changed since the windows
+// showed what the operator pressed on. False when no press is being handled.
 bool GivenBeforeStateShown();
 
 // ---- The windows' side (platform/windows_after_tick, the operator-input filter) ----------------

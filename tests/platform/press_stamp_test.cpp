@@ -45,6 +45,17 @@ TEST_F(PressStamps, APressHeldWhileTheStateMovedIsNoLongerCurrent) {
     EXPECT_TRUE(PressStamp::GivenBeforeStateShown());
 }
 
+// Once its window has taken it, a press is over: what runs later (a tick, a call of the program's
+// own) acts for no press, whatever the press saw.
+TEST_F(PressStamps, APressIsOverOnceItsWindowHasTakenIt) {
+    InputPressed(true);
+    gState = 4;
+    InputReleased();
+    ASSERT_TRUE(PressStamp::GivenBeforeStateShown());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(PressStamp::GivenBeforeStateShown());
+}
+
 TEST_F(PressStamps, AnAbortsMessageIsUnansweredFromItsKeepingToItsAnswer) {
     std::optional<bool> unansweredWhileShowing;
     prompt_.ExpectMsgBox("Heater Watch Abort text", Vb::vbOK);
