@@ -61,14 +61,20 @@ TEST_P(OlderInputDuringAKeptTick, ReachesItsWidgetBeforeTheKeptWindowOpens) {
 INSTANTIATE_TEST_SUITE_P(Input, OlderInputDuringAKeptTick, testing::ValuesIn(InputDuringATick::kGiven),
                          &InputDuringATick::GivenName);
 
-using OlderClickAsTheTickEndsTheTest = InputDuringATick::ClickAsTheTickEndsTheTestTest<OlderInputRoad>;
+using OlderInputAsTheTickEndsTheTest = InputDuringATick::AsTheTickEndsTheTestTest<OlderInputRoad>;
 
-TEST_P(OlderClickAsTheTickEndsTheTest, MeansWhatTheWindowShowedWhenGiven) {
+TEST_P(OlderInputAsTheTickEndsTheTest, MeansWhatTheWindowShowedWhenGiven) {
     CheckItMeansWhatTheWindowShowedWhenGiven();
 }
 
-INSTANTIATE_TEST_SUITE_P(Input, OlderClickAsTheTickEndsTheTest,
-                         testing::ValuesIn(InputDuringATick::kClickedAsTheBatchEnds),
-                         &InputDuringATick::ClickedName);
+INSTANTIATE_TEST_SUITE_P(Input, OlderInputAsTheTickEndsTheTest,
+                         testing::ValuesIn(InputDuringATick::kGivenAsTheBatchEnds),
+                         &InputDuringATick::AsTheBatchEndsName);
+
+using OlderExitQuestion = InputDuringATick::ExitQuestionTest<OlderInputRoad>;
+
+TEST_F(OlderExitQuestion, ATestFinishingLeavesItOpenAndItIsAnswered) {
+    CheckATestFinishingLeavesItOpenAndItIsAnswered();
+}
 
 }  // namespace

@@ -43,14 +43,20 @@ TEST_P(InputDuringAKeptTick, ReachesItsWidgetBeforeTheKeptWindowOpens) {
 INSTANTIATE_TEST_SUITE_P(Input, InputDuringAKeptTick, testing::ValuesIn(InputDuringATick::kGiven),
                          &InputDuringATick::GivenName);
 
-using ClickAsTheTickEndsTheTest = InputDuringATick::ClickAsTheTickEndsTheTestTest<InputRoad>;
+using InputAsTheTickEndsTheTest = InputDuringATick::AsTheTickEndsTheTestTest<InputRoad>;
 
-TEST_P(ClickAsTheTickEndsTheTest, MeansWhatTheWindowShowedWhenGiven) {
+TEST_P(InputAsTheTickEndsTheTest, MeansWhatTheWindowShowedWhenGiven) {
     CheckItMeansWhatTheWindowShowedWhenGiven();
 }
 
-INSTANTIATE_TEST_SUITE_P(Input, ClickAsTheTickEndsTheTest,
-                         testing::ValuesIn(InputDuringATick::kClickedAsTheBatchEnds),
-                         &InputDuringATick::ClickedName);
+INSTANTIATE_TEST_SUITE_P(Input, InputAsTheTickEndsTheTest,
+                         testing::ValuesIn(InputDuringATick::kGivenAsTheBatchEnds),
+                         &InputDuringATick::AsTheBatchEndsName);
+
+using ExitQuestion = InputDuringATick::ExitQuestionTest<InputRoad>;
+
+TEST_F(ExitQuestion, ATestFinishingLeavesItOpenAndItIsAnswered) {
+    CheckATestFinishingLeavesItOpenAndItIsAnswered();
+}
 
 }  // namespace
