@@ -58,6 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(ZeroingOwnsTheMainWindow::RoadOut{"WarmupCancel", Road::WarmupCancel},
                     ZeroingOwnsTheMainWindow::RoadOut{"ProgressCancel", Road::ProgressCancel},
                     ZeroingOwnsTheMainWindow::RoadOut{"ProgressCancelAsItEnds", Road::ProgressCancelAsItEnds},
+                    ZeroingOwnsTheMainWindow::RoadOut{"TabClickedAsItEnds", Road::TabClickedAsItEnds},
                     ZeroingOwnsTheMainWindow::RoadOut{"BoardFaultInThePasses", Road::BoardFaultInThePasses},
                     ZeroingOwnsTheMainWindow::RoadOut{"TableOffered", Road::TableOffered}),
     &ZeroingOwnsTheMainWindow::RoadName);

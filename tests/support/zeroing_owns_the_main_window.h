@@ -11,7 +11,8 @@
 // Every road out of the zeroing (the warm-up's Start Now, Cancel, close box and Esc, its
 // countdown's end, the passes' end, the progress window's Cancel, a message that ends it, a board
 // fault in the warm-up or in the passes, the nonlinear table offered at its end) gives the window
-// back once, at the end.
+// back once, at the end, on its Test tab; a click given on the greyed window during the tick that
+// gives it back meets it greyed and does nothing.
 //
 // The rig provides: prompt_ (the scripted operator, who answers the questions), LoadMainWindow
 // (the window's load as the program's start-up gives it), Run(seconds) (the program's ticks for
@@ -89,6 +90,7 @@ enum class Road {
     CountdownsEnd,  // then the passes' end
     ProgressCancel,
     ProgressCancelAsItEnds,  // Cancel given during the tick the passes end in
+    TabClickedAsItEnds,      // Start Now; the greyed window's Calibration tab clicked in the last tick
     ThermocouplesDisagree,   // the message ends it
     BoardFaultInTheWarmup,
     BoardFaultInThePasses,
@@ -106,6 +108,7 @@ inline const RoadOut kRoadsOut[] = {
     {"CountdownsEnd", Road::CountdownsEnd},
     {"ProgressCancel", Road::ProgressCancel},
     {"ProgressCancelAsItEnds", Road::ProgressCancelAsItEnds},
+    {"TabClickedAsItEnds", Road::TabClickedAsItEnds},
     {"ThermocouplesDisagree", Road::ThermocouplesDisagree},
     {"BoardFaultInTheWarmup", Road::BoardFaultInTheWarmup},
     {"BoardFaultInThePasses", Road::BoardFaultInThePasses},
@@ -353,6 +356,13 @@ class Test : public Rig {
                 if (progress) WindowInput::Click(*progress->SonicClickCancelBtn);
             };
         }
+        // The window is enabled by the tick the click was given in, once the click has met it greyed.
+        if (road == Road::TabClickedAsItEnds)
+            giveAtTheEnd_ = [this] {
+                EXPECT_FALSE(main_->isEnabled()) << "not greyed as the click was given";
+                QTabBar& tabs = *main_->SSTab1->tabBar();
+                WindowInput::Click(tabs, tabs.tabRect(kTabCalibration).center());
+            };
         if (road == Road::BoardFaultInThePasses) {
             ASSERT_NE(Showing<frmGaugeNullWait>(), nullptr);
             this->prompt_.ExpectMsgBox(this->kBoardFault);
@@ -374,11 +384,12 @@ class Test : public Rig {
     // zeroing is left: its windows are gone, it commanded the regulator no more after its end, and
     // no later tick ends it again.
     void ExpectTheWindowBackOnceAtTheEnd() {
-        EXPECT_FALSE(gbCalib) << "the zeroing never ended";
+        EXPECT_FALSE(gbCalib) << "the zeroing never ended, or the calibration was entered";
         EXPECT_EQ(gCalibState, 10);
         EXPECT_TRUE(this->prompt_.AllAnswered());
         EXPECT_TRUE(main_->isEnabled());
         EXPECT_EQ(enablings_->count, 1);
+        EXPECT_EQ(main_->SSTab1->currentIndex(), kTabTest) << "a click on the greyed window changed the tab";
         EXPECT_EQ(Showing<frmGaugeNullStart>(), nullptr);
         EXPECT_EQ(Showing<frmGaugeNullWait>(), nullptr);
         EXPECT_EQ(Showing<frmNonLinLVDTCal>(), nullptr);
