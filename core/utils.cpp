@@ -156,6 +156,14 @@ void ReportErrorAfterTick(const QString& procedure, const QString& description) 
     MsgBoxAfterTick(Report(procedure, description), Vb::vbCritical | Vb::vbOKOnly);
 }
 
+namespace {
+// A change to a window shown that failed after its tick is reported as an error met there.
+[[maybe_unused]] const bool kShownWindowChangeReports =
+    (SetShownWindowChangeFailed(
+         [](const QString& what) { ReportErrorAfterTick(QStringLiteral("ChangeShownWindow"), what); }),
+     true);
+}  // namespace
+
 void Delay(float seconds, bool noEvents) { WaitMs(double(seconds) * 1000.0, !noEvents); }
 
 int TimeLeft(int deadline) {

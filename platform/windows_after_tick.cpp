@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <algorithm>
 #include <deque>
+#include <exception>
+#include <utility>
 #include <vector>
 
 #include "platform/global_state.h"
@@ -189,17 +191,38 @@ void DeliverHeldInput() {
     gDelivering = false;
 }
 
+ShownWindowChangeFailed& ChangeFailedHandler() {
+    static ShownWindowChangeFailed handler;
+    return handler;
+}
+
 // The changes waiting, in the order asked; one asked meanwhile (by a click just delivered) waits
-// its turn behind them. Then the windows show the program's state as it is.
+// its turn behind them. Then the windows show the program's state as it is. One that fails
+// strands none behind it: they are made, then it is told.
 void MakeChanges() {
+    QStringList failed;
     while (!gChanges.empty() && !TickMark::InTick()) {
         const std::function<void()> change = std::move(gChanges.front());
         gChanges.pop_front();
-        change();
+        try {
+            change();
+        } catch (const std::exception& e) {
+            failed << QString::fromUtf8(e.what());
+        }
     }
     if (!TickMark::InTick()) PressStamp::StateShown();
+    for (const QString& what : failed) {
+        if (ChangeFailedHandler())
+            ChangeFailedHandler()(what);
+        else
+            qWarning("A change to a window shown failed: %s", qPrintable(what));
+    }
 }
 }  // namespace
+
+ShownWindowChangeFailed SetShownWindowChangeFailed(ShownWindowChangeFailed handler) {
+    return std::exchange(ChangeFailedHandler(), std::move(handler));
+}
 
 void ChangeShownWindow(std::function<void()> change) {
     if (!TickMark::InTick() && gChanges.empty()) return change();

@@ -33,6 +33,12 @@ void ChangeShownWindow(std::function<void()> change);
 // What a window's logic calls on each of its changes: the window's refresh, made as
 // ChangeShownWindow makes a change, while the window lives.
 std::function<void()> RefreshShownWindow(QObject* window, std::function<void()> refresh);
+// A change that waited its turn and fails as it is made (throws a std::exception) strands none
+// behind it: they are made in their order, then the failure is told through the handler installed
+// (the program's error reporter), else on stderr. Returns the handler it replaces. A change made
+// at once fails as the call that asked it.
+using ShownWindowChangeFailed = std::function<void(const QString& what)>;
+ShownWindowChangeFailed SetShownWindowChangeFailed(ShownWindowChangeFailed handler);
 
 // The tick's layer, as each tick returns: what was kept or changed is shown from the event loop.
 void TickReturned();

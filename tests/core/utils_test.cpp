@@ -2,15 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <climits>
+#include <stdexcept>
 
 #include "core/globals.h"
 #include "core/test_log.h"
 #include "platform/clock.h"
 #include "platform/prompt.h"
+#include "platform/tick_mark.h"
+#include "platform/windows_after_tick.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -48,6 +52,23 @@ TEST_F(UtilsTest, ReportErrorLogsAndShowsByMode) {
         modUtils::ReportError(-1, "modX.Proc", "disk full");
     }
     EXPECT_EQ(TestLogText().count(report), 4);
+}
+
+// A change to a window shown that fails once its tick has returned is reported as an error met
+// there: logged, and shown behind what the tick kept.
+TEST_F(UtilsTest, AChangeToAShownWindowThatFailsIsReported) {
+    const QString report = "Error in ChangeShownWindow: \rthe caption could not be set";
+    ScriptedPrompt p;
+    {
+        const TickMark tick;
+        ChangeShownWindow([] { throw std::runtime_error("the caption could not be set"); });
+        MsgBoxAfterTick("Chiller not responding", Vb::vbOKOnly);
+    }
+    p.ExpectMsgBox("Chiller not responding");
+    p.ExpectMsgBox(report, Vb::vbOK, Vb::vbCritical | Vb::vbOKOnly, "");
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(p.AllAnswered());
+    EXPECT_EQ(TestLogText().count(report), 1);
 }
 
 TEST_F(UtilsTest, DelayMeasuresElapsedTimeAndLetsEventsIn) {
