@@ -162,9 +162,8 @@ TEST_F(ShownWindowChanges, AChangeThatFailsStrandsNoneBehindItAndIsTold) {
         ChangeShownWindow(Change("c"));
     });
     EventLoop();
-    EXPECT_EQ(made_, QStringList({"a", "b", "c"}));
-    EXPECT_EQ(told_,
-              QStringList({"the caption could not be set (3 made)", "the form could not be read (3 made)"}));
+    EXPECT_EQ(Made(), "a, b, c");
+    EXPECT_EQ(Told(), "the caption could not be set (3 made), the form could not be read (3 made)");
 
     EventLoop();
     EXPECT_EQ(told_.size(), 2) << "told again";
