@@ -80,7 +80,7 @@ TEST_F(SettingsAheadTest, AWidgetGoneWhileItsSettingWaitsIsLeftAlone) {
     }
     gone.reset();
     EventLoop();
-    EXPECT_FALSE(shownOnGone);
+    EXPECT_FALSE(shownOnGone) << "shown on a widget gone";
     EXPECT_FALSE(widget_.isEnabled());
     EXPECT_EQ(ahead_.Of(kKey), std::nullopt);
 }
