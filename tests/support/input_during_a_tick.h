@@ -4,7 +4,9 @@
 // any window the tick kept opens over it, as both programs' window tests check it through their
 // own main window. A pressure batch whose first step's save meets an error (the spreadsheet's
 // name taken by a folder) keeps its message past the step change; a click on Stop or Alt+F12
-// given during that tick acts first.
+// given during that tick acts first. What is given in the tick that ends a batch means what the
+// window showed then, and the window's own changes come first; the close box's exit question
+// outlives a test that finishes under it.
 //
 // The road class (a rig) provides: prompt_, Main() (the program's main window, shown and
 // active), ChoosePressure(psi), UsePressureBatch() (chosen as the operator chooses it, then
