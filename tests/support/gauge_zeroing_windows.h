@@ -74,17 +74,18 @@ class WarmupHeldCancelTest : public Road, public testing::WithParamInterface<Hel
         WindowInput::Activate(*warmup);
         WindowInput::Deliver();
         const auto lastCommand = this->RegulatorCommand();
-        // Given as the tick that ends the countdown processes its readings.
+        // Given in the tick that ends the countdown, once its readings have ended it.
         const QPointer<QWidget> cancel = warmup->SonicClickCancelBtn;
         bool given = false;
         modDasCalls::SetReadSetProcessor([&given, cancel, held] {
-            if (!std::exchange(given, true) && cancel) GiveInATick(*cancel, held);
+            const bool counting = modTcCal::gGaugeWork.firstTick;
             modUtils::ProcessReadSet(gReadSet);
+            if (counting && !modTcCal::gGaugeWork.firstTick && !std::exchange(given, true) && cancel)
+                GiveInATick(*cancel, held);
         });
-        this->Run(1);
-        ASSERT_TRUE(given) << "no tick ran";
-        ASSERT_FALSE(modTcCal::gGaugeWork.firstTick) << "the tick did not end the countdown";
-        ReleaseAfterTheTick(held, cancel.data());
+        for (int s = 0; s < 3 && !given; ++s) this->Run(1);
+        ASSERT_TRUE(given) << "the countdown did not end";
+        ReleaseAfterTheTick(held, cancel);
         WindowInput::Deliver();
         this->Run(3);
         EXPECT_EQ(this->readyStates_, 1) << "the zeroing was not cancelled";

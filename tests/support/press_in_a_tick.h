@@ -41,7 +41,8 @@ inline std::shared_ptr<bool> ClickDuringTheNextTick(VirtualClock& clock, QPointe
 // The rest of a press given during the tick, once the tick has returned: the event loop takes the
 // press, then the pointer's button comes up, and the event loop's next pass, before any timer,
 // makes what the release let through.
-inline void ReleaseAfterTheTick(HeldAs held, QWidget* widget) {
+template <class Widget>
+void ReleaseAfterTheTick(HeldAs held, const QPointer<Widget>& widget) {
     if (held != HeldAs::PressedInTheTickReleasedAfter) return;
     WindowInput::Deliver();
     if (widget) WindowInput::Release(*widget);

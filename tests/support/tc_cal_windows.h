@@ -80,7 +80,7 @@ class HeldClickTest : public Road, public testing::WithParamInterface<HeldClick>
         if (c.inTheTick) {
             const std::shared_ptr<bool> given = ClickDuringTheNextTick(this->Clock(), button.data(), c.held);
             ASSERT_TRUE(this->RunUntilDone([given] { return *given; }, 5)) << "no tick ran";
-            ReleaseAfterTheTick(c.held, button.data());
+            ReleaseAfterTheTick(c.held, button);
         } else {
             ASSERT_TRUE(this->RunUntilDone(
                 [] { return modTcCal::TcCalDeviation().controls().buttonCaption == "Finish"; }, 5));
@@ -125,7 +125,7 @@ class SettlingHeldAbortTest : public Road, public testing::WithParamInterface<He
         };
         ASSERT_TRUE(this->RunUntilDone([given] { return *given; }, 400)) << "the wait did not end";
         ASSERT_FALSE(modTcCal::TcCalSettling().controls().open) << "the tick did not end the wait";
-        ReleaseAfterTheTick(held, abort.data());
+        ReleaseAfterTheTick(held, abort);
         WindowInput::Deliver();  // the event loop after the tick
         EXPECT_TRUE(this->RunUntilDone([] { return gCalibState == 10; }, 3)) << "the channel runs on";
         WindowInput::Deliver();
