@@ -117,6 +117,8 @@ class StopDialogWindowTest : public StopAnswerTest<Road> {
         other_.show();
     }
     void TearDown() override {
+        // A test's watch of the offer must not outlive it: a later test's tick would call it.
+        modUtils::SetStopOfferShown(nullptr);
         real_.reset();
         StopAnswerTest<Road>::TearDown();
     }
