@@ -23,7 +23,6 @@
 #include "platform/program_end.h"
 #include "platform/serial_peer.h"
 #include "platform/text_file.h"
-#include "platform/windows_after_tick.h"
 #include "sequencer/install_sequencer.h"
 #include "sequencer/sequencer_globals.h"
 #include "sim/sim_chillers.h"
@@ -152,11 +151,7 @@ class OlderTestRig : public ::testing::Test {
     void PressStart() {
         if (!gbBaseLineTest && window_.ListIndex(MainCtl::BaseLineCombo) <= 0)
             prompt_.ExpectMsgBox("No baseline file is selected!", Vb::vbYes);
-        // As the window system delivers the click, stamped with what the windows show, and as
-        // the button forwards it.
-        InputPressed(true);
-        InputReleased();
-        window_.StartStop().SonicClickStartBtn_Click();
+        window_.StartStop().SonicClickStartBtn_Click();  // as the button forwards its click
     }
 
     // Lets the program run, its ticks raised by the module, until done() holds between
