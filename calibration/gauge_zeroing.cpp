@@ -135,8 +135,14 @@ bool WarmupEnds() {
         prompt().ShowModeless(kWarmupForm, {{QStringLiteral("SecondsLeft"), left}});
         return false;
     }
-    // Over: an answer the closing window gives now is not the operator's.
+    // Over: an answer the closing window gives now is not the operator's. Ended by the countdown,
+    // the window shows it until the input given during this tick has reached it: a Cancel given
+    // there is the operator's.
     w.firstTick = false;
+    if (w.warmupAnswer == WarmupAnswer::None) {
+        w.warmupEnding = true;
+        ChangeShownWindow([] { gGaugeWork.warmupEnding = false; });
+    }
     prompt().CloseForm(kWarmupForm);
     if (w.warmupAnswer == WarmupAnswer::Cancel) {
         gbCalib = false;
@@ -236,6 +242,10 @@ void GaugeTableClosed() {
 
 void AnswerGaugeWarmup(bool startNow) {
     GaugeWork& w = gGaugeWork;
+    if (std::exchange(w.warmupEnding, false)) {
+        if (!startNow && w.running) GaugeNullWaitCancel();
+        return;
+    }
     if (!w.firstTick || w.warmupAnswer != WarmupAnswer::None) return;
     w.warmupAnswer = startNow ? WarmupAnswer::StartNow : WarmupAnswer::Cancel;
 }

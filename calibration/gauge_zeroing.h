@@ -23,6 +23,9 @@ struct GaugeWork {
     bool firstTick = false;   // the warm-up has not ended: the zeroing has not begun
     qint64 warmupEndMs = -1;  // when the warm-up ends (program's clock); -1 until its window shows
     WarmupAnswer warmupAnswer = WarmupAnswer::None;  // the operator's, for the next tick
+    // The countdown has ended in a tick whose changes are not made yet: the window still shows it,
+    // and a Cancel the operator gives there cancels the zeroing that tick began.
+    bool warmupEnding = false;
     short phase = 0;     // 0..6: even phases at the low pressure, odd ones at the high
     short readings = 0;  // settled readings taken in the phase
     short retries = 0;   // unsettled ticks in a row
@@ -61,7 +64,9 @@ void SetReadyStateEntry(std::function<void()> enter);
 
 // The warm-up window's answer: Start Now (true) begins the zeroing at the next tick,
 // Cancel or the close box (false) ends it there in the ready state. Only the first answer
-// given while the warm-up counts is taken.
+// given while the warm-up counts is taken. A Cancel given on the window still showing the
+// countdown that the last tick ended (held during that tick, or pressed in it and released after)
+// cancels the zeroing that tick began.
 void AnswerGaugeWarmup(bool startNow);
 
 // The warm-up of frmGaugeNullStart: 15 minutes, ended early by Start Now or Cancel.

@@ -21,6 +21,12 @@ void NonlinearGaugeTable::Changed() {
     if (onChanged) onChanged();
 }
 
+void NonlinearGaugeTable::Close() {
+    c_.closed = true;
+    owner_.reset();
+    Changed();
+}
+
 void NonlinearGaugeTable::Form_Activate() {
     if (activated_) return;
     activated_ = true;
@@ -28,10 +34,10 @@ void NonlinearGaugeTable::Form_Activate() {
         MsgBox(QStringLiteral("The nonlinear gauge calibration is made in inch.\r\n"
                               "Select English units in the setup options and start it again."),
                Vb::vbExclamation, QStringLiteral("Gauge Nonlinear Calibration"));
-        c_.closed = true;
-        Changed();
+        Close();
         return;
     }
+    owner_.emplace(QStringLiteral("Gauge Nonlinear Calibration"));
     count_ = 0;
     ref_ = {};
     reading_ = {};
@@ -82,8 +88,7 @@ void NonlinearGaugeTable::btnEnd_Click() {
     if (count_ < kMinPoints) {
         MsgBox(QStringLiteral("Insufficient number of sample thicknesses (minimum=4)"), Vb::vbExclamation,
                QStringLiteral("Calibration Error"));
-        c_.closed = true;
-        Changed();
+        Close();
         return;
     }
     std::array<float, kMaxPoints> correction{};
@@ -100,13 +105,11 @@ void NonlinearGaugeTable::btnEnd_Click() {
         gLdtTable[2][size_t(i)] = correction[size_t(i)];
     }
     modFileUtils::ReadWriteSysFile(false);
-    c_.closed = true;
-    Changed();
+    Close();
 }
 
 void NonlinearGaugeTable::Abandon() {
     if (c_.closed) return;
     modDasCalls::StopADReads();
-    c_.closed = true;
-    Changed();
+    Close();
 }

@@ -10,6 +10,8 @@
 #include <functional>
 #include <optional>
 
+#include "sequencer/start_gate.h"
+
 class NonlinearGaugeTable {
   public:
     static constexpr int kMaxPoints = 11;
@@ -45,7 +47,11 @@ class NonlinearGaugeTable {
 
   private:
     void Changed();
+    void Close();
     Controls c_;
+    // From its first activation to its closing the table owns the instrument: it commands the
+    // contact pressure and reads the gauge without the table's correction.
+    std::optional<modUtils::InstrumentOwner> owner_;
     std::array<float, kMaxPoints> ref_{};
     std::array<float, kMaxPoints> reading_{};
     int count_ = 0;

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QLocale>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "core/globals.h"
@@ -12,14 +13,32 @@
 #include "core/utils.h"
 #include "instrument/pressure/contact_pressure.h"
 #include "platform/clock.h"
+#include "platform/global_state.h"
 #include "platform/prompt.h"
 #include "platform/text_file.h"
 #include "platform/vb_format.h"
+#include "sequencer/start_gate.h"
 
 namespace {
 
 const QString kRule(33, QLatin1Char('-'));
 bool gWizardOpen = false;
+
+// The wizard's hold on the instrument, from Alt+F5's request (or its first activation) to its end.
+std::optional<modUtils::InstrumentOwner>& Ownership() {
+    static std::optional<modUtils::InstrumentOwner> owner;
+    return owner;
+}
+void OwnTheInstrument() {
+    if (!Ownership()) Ownership().emplace(QStringLiteral("Press Regulator Calibration"));
+}
+void ReleaseTheInstrument() { Ownership().reset(); }
+
+void ResetWizard() {
+    gWizardOpen = false;
+    ReleaseTheInstrument();
+}
+[[maybe_unused]] const bool kStartValues = RegisterGlobals(&ResetWizard);
 
 // A point line: the first value right-aligned in 7 characters, each further one in 10.
 QString PointLine(float first, float second, float third) {
@@ -32,10 +51,20 @@ QString PointLine(float first, float second, float third) {
 }  // namespace
 
 PressRegCalibration::~PressRegCalibration() {
-    if (activated_ && !c_.closed) gWizardOpen = false;
+    if (!activated_ || c_.closed) return;
+    gWizardOpen = false;
+    ReleaseTheInstrument();
 }
 
 bool PressRegCalibration::Open() { return gWizardOpen; }
+
+bool PressRegCalibration::Request() {
+    if (!modUtils::MayStart(modUtils::Starting::RegulatorCalibration, modUtils::AskedBy::Operator))
+        return false;
+    OwnTheInstrument();
+    gPressRegCalState = 1;
+    return true;
+}
 
 void PressRegCalibration::Changed() {
     if (onChanged) onChanged();
@@ -45,6 +74,7 @@ void PressRegCalibration::Form_Activate() {
     if (activated_) return;
     activated_ = true;
     gWizardOpen = true;
+    OwnTheInstrument();
     for (int p = 1; p <= kNumPoints; ++p) data_[size_t(p)][1] = float(10 * p);
     gPressRegCalState = 2;
     c_.passText = QStringLiteral("Before-Cal Data Collection");
@@ -111,6 +141,7 @@ void PressRegCalibration::End() {
     gPressRegCalState = 0;
     c_.closed = true;
     gWizardOpen = false;
+    ReleaseTheInstrument();
     Changed();
 }
 

@@ -32,6 +32,12 @@ class PressRegCalibration {
 
     // A wizard is open: from its first activation to its end. Alt+F5 asks for none then.
     static bool Open();
+    // Alt+F5 asks for the wizard, which the next tick shows; refused, and told why, while a test or
+    // a calibration runs or another window owns the instrument. From the request to the wizard's
+    // end, whatever road ends it, the wizard owns the instrument (modUtils::InstrumentOwner): the
+    // pressure readings are uncalibrated, the air-pressure check is off and the wizard commands the
+    // regulator, so nothing else starts meanwhile.
+    static bool Request();
 
     const Controls& controls() const { return c_; }
     const Data& data() const { return data_; }

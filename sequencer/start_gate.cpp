@@ -48,6 +48,8 @@ QString WhatStarts(Starting what) {
             return QStringLiteral("The gauge nonlinear calibration");
         case Starting::RegulatorCalibration:
             return QStringLiteral("The pressure-regulator calibration");
+        case Starting::ChillerTest:
+            return QStringLiteral("The chiller test utility");
         case Starting::HeaterStage:
             return QStringLiteral("The heater");
     }
@@ -65,9 +67,12 @@ Refusal Check(Starting what, AskedBy by) {
     if (!gOwner.isEmpty())
         return {notStarted + ": the " + gOwner + " window is open and controls the instrument." + kCrLf +
                 "Finish or close it first."};
-    if (what == Starting::RegulatorCalibration && WorkRuns())
+    // A window that would own the instrument does not open while work runs.
+    if ((what == Starting::RegulatorCalibration || what == Starting::ChillerTest) && WorkRuns())
         return {subject + " cannot start while a test or a calibration runs." + kCrLf +
-                "Start it in the ready state, on the Test tab."};
+                (what == Starting::RegulatorCalibration
+                     ? "Start it in the ready state, on the Test tab."
+                     : "Start it once the test or the calibration has ended.")};
     // A repeating test's loop falls due while its Stop question waits: the loop waits for the answer.
     if (what == Starting::NextLoop && gbTermDialogShown) return {notStarted, false};
     if (what == Starting::HeaterStage && (gbDemoMode || gbTerminatePending)) return {notStarted, false};

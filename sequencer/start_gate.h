@@ -1,10 +1,10 @@
 #pragma once
 // The one gate of whatever switches the heater or its power stage on, or starts work on the
-// instrument: a test, a repeating test's next loop, calibration mode, a calibration
-// or heater step, the gauge zeroing, the gauge table, the regulator calibration, the power stage
-// itself. Every reason the heater may not be switched on is in StartRefusal; what the power stage
-// checks on its way on (an output that refuses its writes, the enclosure's latch) follows it in
-// HeaterPowerOnOff.
+// instrument: a test, a repeating test's next loop, calibration mode, a calibration or heater
+// step, the gauge zeroing, the gauge table, the regulator calibration, the chiller test utility,
+// the power stage itself. Every reason the heater may not be switched on is in StartRefusal; what
+// the power stage checks on its way on (an output that refuses its writes, the enclosure's latch)
+// follows it in HeaterPowerOnOff.
 #include <QByteArray>
 #include <QString>
 
@@ -19,6 +19,7 @@ enum class Starting {
     GaugeZeroing,          // the start-up gauge zeroing
     GaugeTable,            // the nonlinear gauge table (Alt+F10)
     RegulatorCalibration,  // the pressure-regulator calibration (Alt+F5)
+    ChillerTest,           // the chiller test utility (the Setup tab's serial chiller control)
     HeaterStage,           // the heater power stage switched on
 };
 

@@ -181,7 +181,10 @@ void frmMain::closeEvent(QCloseEvent* event) {
 bool frmMain::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress && isEnabled()) {
         auto* widget = qobject_cast<QWidget*>(watched);
-        if (widget && (widget == this || isAncestorOf(widget))) {
+        // A key the focus widget leaves passes on to its parents and is seen here again for each:
+        // it is taken once, where it is first delivered.
+        QWidget* first = QApplication::focusWidget() ? QApplication::focusWidget() : this;
+        if (widget && widget == first && (widget == this || isAncestorOf(widget))) {
             auto* key = static_cast<QKeyEvent*>(event);
             if (logic_.Frame().Form_KeyDown(key->key(), key->modifiers())) return true;
         }

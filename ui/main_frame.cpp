@@ -165,9 +165,8 @@ bool MainFrame::Form_KeyDown(int key, Qt::KeyboardModifiers modifiers) {
             // The regulator calibration commands pressures and changes its factors: only
             // in full operation, with nothing running and no wizard open (its second pass
             // runs with the request state back at 0).
-            if (alt && gPressRegCalState == 0 && !PressRegCalibration::Open() && gbFullOperation &&
-                modUtils::MayStart(modUtils::Starting::RegulatorCalibration, modUtils::AskedBy::Operator))
-                gPressRegCalState = 1;
+            if (alt && gPressRegCalState == 0 && !PressRegCalibration::Open() && gbFullOperation)
+                PressRegCalibration::Request();
             return false;
         case Qt::Key_F6:
             if (!alt) return false;

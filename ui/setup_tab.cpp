@@ -19,6 +19,7 @@
 #include "platform/prompt.h"
 #include "platform/vb_format.h"
 #include "sequencer/sequencer_globals.h"
+#include "sequencer/start_gate.h"
 #include "ui/main_window_logic.h"
 #include "ui/main_window_steps.h"
 
@@ -413,7 +414,12 @@ void SetupTab::ChillerControl_Click(int index) {
         if (index == 1) {
             if (gbStartingUp) return;  // start-up selects the stored mode itself
             gChillerType = -1;
-            prompt().ShowForm(QStringLiteral("frmChillerTest"), {});
+            // The utility switches the chiller and sends it set points: it opens only while
+            // nothing runs, and owns the instrument while it is open. Refused, no chiller is found.
+            if (modUtils::MayStart(modUtils::Starting::ChillerTest, modUtils::AskedBy::Operator)) {
+                const modUtils::InstrumentOwner owner(QStringLiteral("Chiller Test Utility"));
+                prompt().ShowForm(QStringLiteral("frmChillerTest"), {});
+            }
             if (gChillerType != -1) {
                 ShowInBuddy(MainCtl::SetPtMaxUpDn,
                             Vb::Format(modChiller::ChillerSetPtLimit(true), QStringLiteral("#")));

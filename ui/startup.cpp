@@ -32,6 +32,7 @@
 #include "platform/prompt.h"
 #include "platform/vb_format.h"
 #include "sequencer/heater_power.h"
+#include "sequencer/start_gate.h"
 #include "sequencer/state_machine.h"
 #include "sequencer/termination.h"
 #include "sequencer/thickness_adjustment.h"
@@ -182,13 +183,13 @@ void Steps(QString& trace) {
     }
 
     trace += 'J';
-    if (gbCalib) {
-        StartGaugeZeroing();
-    } else {
-        if (SysParamNum(kSp_LDTpts) == 0) prompt().ShowForm(QStringLiteral("frmSystemLDTCalWarning"), {});
-        EnterReadyState();
-        window.SetFocus(MainCtl::SSTab1);
-    }
+    if (gbCalib && StartGaugeZeroing()) return;
+    // Refused, the zeroing is skipped; once the end has begun nothing more starts.
+    gbCalib = false;
+    if (EndBegun()) return;
+    if (SysParamNum(kSp_LDTpts) == 0) prompt().ShowForm(QStringLiteral("frmSystemLDTCalWarning"), {});
+    EnterReadyState();
+    window.SetFocus(MainCtl::SSTab1);
 }
 
 }  // namespace
@@ -222,12 +223,14 @@ void Main() {
     gbStartingUp = false;
 }
 
-void StartGaugeZeroing() {
+bool StartGaugeZeroing() {
+    if (!modUtils::MayStart(modUtils::Starting::GaugeZeroing, modUtils::AskedBy::Program)) return false;
     gCalibState = 3;
     StartThicknessAdjustment();
     frmMainSvc().UpdateTestStatus(11);
     calibrationSvc().GaugeCalib(true);
     modDasCalls::StartADReads();
+    return true;
 }
 
 void EnterReadyState() {

@@ -11,8 +11,9 @@ namespace modControl {
 // drive the program; every refusal and failure ends the program instead.
 void Main();
 // Start-up's gauge zeroing, chosen at its offer: the warm-up first, then the passes on the ticks,
-// and the ready state at its end. The main window stays disabled meanwhile.
-void StartGaugeZeroing();
+// and the ready state at its end. The main window stays disabled meanwhile. It presses the head,
+// so it starts through the gate (sequencer/start_gate.h); refused, it is not started (false).
+bool StartGaugeZeroing();
 // Chiller on at its default set point, the main window enabled, the test tab entered.
 void EnterReadyState();
 // Lets the single-instance lock go (tests; the program holds it until it ends).

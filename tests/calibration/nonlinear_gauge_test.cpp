@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+
 #include "platform/vb_format.h"
 #include "sequencer/read_set_processing.h"
+#include "sequencer/start_gate.h"
 #include "tests/calibration/step_rig.h"
 
 namespace {
@@ -116,6 +120,40 @@ TEST_F(NonlinearGauge, FinishWithTooFewPointsOrATwelfthPointStoresNothingMore) {
     prompt_.ExpectMsgBox("The table holds 11 points");
     full.cmdBtnNext_Click("0.1");
     EXPECT_EQ(full.points(), NonlinearGaugeTable::kMaxPoints);
+}
+
+// Open, the table owns the instrument: the heater is switched on by nothing meanwhile; however it
+// closes, it gives the instrument back.
+TEST_F(NonlinearGauge, OwnsTheInstrumentWhileItIsOpen) {
+    struct Road {
+        const char* name;
+        std::function<void(std::unique_ptr<NonlinearGaugeTable>&)> close;
+    };
+    const Road roads[] = {
+        {"Finish",
+         [](auto& table) {
+             for (const char* inch : {"0.1", "0.1", "0.1", "0.1"}) table->cmdBtnNext_Click(inch, 0.1f);
+             table->btnEnd_Click();
+         }},
+        {"FinishWithTooFewPoints",
+         [this](auto& table) {
+             prompt_.ExpectMsgBox("Insufficient number of sample thicknesses (minimum=4)");
+             table->btnEnd_Click();
+         }},
+        {"TheCloseBox", [](auto& table) { table->Abandon(); }},
+        {"TheWindowGone", [](auto& table) { table.reset(); }},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        auto table = std::make_unique<NonlinearGaugeTable>();
+        table->Form_Activate();
+        EXPECT_EQ(modUtils::InstrumentOwnedBy(), "Gauge Nonlinear Calibration");
+        EXPECT_FALSE(
+            modUtils::StartRefusal(modUtils::Starting::HeaterStage, modUtils::AskedBy::Program).isEmpty());
+        road.close(table);
+        EXPECT_EQ(modUtils::InstrumentOwnedBy(), QString());
+        EXPECT_TRUE(prompt_.AllAnswered());
+    }
 }
 
 TEST_F(NonlinearGauge, MetricUnitsAreRefused) {

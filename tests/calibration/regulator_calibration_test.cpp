@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+
 #include "instrument/pressure/contact_pressure.h"
 #include "platform/text_file.h"
 #include "platform/vb_format.h"
+#include "sequencer/start_gate.h"
 #include "tests/calibration/calibration_rig.h"
 #include "tests/calibration/step_rig.h"
 #include "tests/support/file_size_limit.h"
@@ -105,6 +109,38 @@ TEST_F(RegulatorCalibration, OnlyTheFirstActivationStartsTheFirstPass) {
     wizard.Form_Activate();  // back from the main window
     EXPECT_EQ(wizard.controls().commandText, "20");
     EXPECT_EQ(wizard.data()[1][3], 10);
+}
+
+// From its first activation to its end, whatever ends it, the wizard owns the instrument:
+// nothing else starts meanwhile.
+TEST_F(RegulatorCalibration, OwnsTheInstrumentUntilItsEndWhateverEndsIt) {
+    struct Road {
+        const char* name;
+        std::function<void(std::unique_ptr<PressRegCalibration>&)> end;
+    };
+    const Road roads[] = {
+        {"Abort", [](auto& wizard) { wizard->btnAbort_Click(); }},
+        {"BothPasses",
+         [this](auto& wizard) {
+             for (int entry = 0; entry < 2 * PressRegCalibration::kNumPoints; ++entry) {
+                 TickUntil([] { return false; }, 12);
+                 wizard->cmdBtnNext_Click(GaugeReading());
+             }
+         }},
+        {"TheWindowGoneWithTheProgram", [](auto& wizard) { wizard.reset(); }},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        auto wizard = std::make_unique<PressRegCalibration>();
+        wizard->Form_Activate();
+        EXPECT_EQ(modUtils::InstrumentOwnedBy(), "Press Regulator Calibration");
+        EXPECT_FALSE(modUtils::StartRefusal(modUtils::Starting::Test, modUtils::AskedBy::Program).isEmpty());
+        road.end(wizard);
+        EXPECT_TRUE(!wizard || wizard->controls().closed);
+        EXPECT_EQ(modUtils::InstrumentOwnedBy(), QString());
+        EXPECT_TRUE(modUtils::StartRefusal(modUtils::Starting::Test, modUtils::AskedBy::Program).isEmpty());
+        EXPECT_TRUE(prompt_.AllAnswered());
+    }
 }
 
 TEST_F(RegulatorCalibration, TheReportFolderIsMadeWhenMissing) {

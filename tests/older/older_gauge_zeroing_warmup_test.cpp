@@ -49,6 +49,14 @@ class OlderGaugeZeroingWarmup : public GaugeZeroingWindows<OlderTestRig> {
         RunPostedCalls();
         WindowInput::Deliver();
     }
+    // Start-up's choice of zeroing; the warm-up shows.
+    void BeginZeroing() {
+        gbCalib = true;
+        gCalibState = 3;
+        modTcCal::GaugeCalib(true);
+        modDasCalls::StartADReads();
+        Run(3);
+    }
 
     int readyStates_ = 0;
 };
@@ -67,11 +75,7 @@ TEST_F(OlderGaugeZeroingWarmup, TheOperatorsAnswerActsAtTheNextTick) {
     for (const Answer& a : answers) {
         SCOPED_TRACE(a.what);
         readyStates_ = 0;
-        gbCalib = true;
-        gCalibState = 3;
-        modTcCal::GaugeCalib(true);
-        modDasCalls::StartADReads();
-        Run(3);
+        BeginZeroing();
         frmGaugeNullStart* warmup = Showing<frmGaugeNullStart>();
         ASSERT_NE(warmup, nullptr);
         // The zeroing's first check passes: the head is at one temperature.
@@ -101,16 +105,22 @@ TEST_F(OlderGaugeZeroingWarmup, TheOperatorsAnswerActsAtTheNextTick) {
     }
 }
 
+using OlderGaugeZeroingHeldCancel = WarmupHeldCancelTest<OlderGaugeZeroingWarmup>;
+
+TEST_P(OlderGaugeZeroingHeldCancel, CancelGivenAsTheCountdownEndsCancels) {
+    CheckACancelGivenAsTheCountdownEndsCancels();
+}
+
+INSTANTIATE_TEST_SUITE_P(Warmup, OlderGaugeZeroingHeldCancel,
+                         testing::Values(HeldAs::Click, HeldAs::PressedInTheTickReleasedAfter),
+                         [](const auto& info) { return std::string(Name(info.param)); });
+
 // Yes to the missing table's offer: the table opens after the tick, the ticks go on under it
 // with its reading live as a reference sample goes in, and its close box ends the zeroing in the
 // ready state with the acquisition running.
 TEST_F(OlderGaugeZeroingWarmup, TheOfferedTableTakesTheLiveReadingAndItsCloseBoxEndsTheZeroing) {
     SysParams[kSp_LDTpts] = 0;
-    gbCalib = true;
-    gCalibState = 3;
-    modTcCal::GaugeCalib(true);
-    modDasCalls::StartADReads();
-    Run(3);
+    BeginZeroing();
     WindowInput::Click(*Showing<frmGaugeNullStart>()->SonicClickStartNowBtn);
     WindowInput::Deliver();
     // The operator: Yes to the offer, then at the table a reference sample in, some seconds,

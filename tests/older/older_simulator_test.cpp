@@ -283,9 +283,12 @@ INSTANTIATE_TEST_SUITE_P(Windows, OlderTcCalibrationHeldClick, testing::ValuesIn
                          TcChannel::HeldClickName);
 
 using OlderTcCalibrationSettlingHeldAbort = TcChannel::SettlingHeldAbortTest<OlderTcCalibrationOnWindows>;
-TEST_F(OlderTcCalibrationSettlingHeldAbort, AnAbortGivenAsTheWaitEndsAborts) {
+TEST_P(OlderTcCalibrationSettlingHeldAbort, AnAbortGivenAsTheWaitEndsAborts) {
     CheckAnAbortGivenAsTheWaitEndsAborts();
 }
+INSTANTIATE_TEST_SUITE_P(Held, OlderTcCalibrationSettlingHeldAbort,
+                         testing::Values(HeldAs::Click, HeldAs::PressedInTheTickReleasedAfter),
+                         [](const auto& info) { return std::string(Name(info.param)); });
 
 // Quit while the deviation list waits, and the end from outside after Finish, as both
 // programs take them.

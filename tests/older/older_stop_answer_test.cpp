@@ -150,6 +150,14 @@ TEST_F(OlderStopDialog, WhileARepeatingTestWaitsSaysWhatIsKeptAndYesEndsTheSerie
     CheckStopWhileARepeatingTestWaits();
 }
 
+TEST_F(OlderStopDialog, ALoopDueUnderTheQuestionStartsOnceItIsAnsweredNo) {
+    CheckALoopDueUnderTheStopQuestionWaitsForTheAnswer(false);
+}
+
+TEST_F(OlderStopDialog, ALoopDueUnderTheQuestionNeverStartsOnceItIsAnsweredYes) {
+    CheckALoopDueUnderTheStopQuestionWaitsForTheAnswer(true);
+}
+
 TEST_F(OlderStopDialog, LeftOpenAsTheTestFinishesClosesWithItsTest) {
     CheckTheDialogLeftOpenClosesWithItsTest(false);
 }

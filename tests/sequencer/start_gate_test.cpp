@@ -28,6 +28,7 @@ constexpr Starting kEveryStart[] = {Starting::Test,
                                     Starting::GaugeZeroing,
                                     Starting::GaugeTable,
                                     Starting::RegulatorCalibration,
+                                    Starting::ChillerTest,
                                     Starting::HeaterStage};
 
 struct Reason {
@@ -101,6 +102,8 @@ TEST_F(StartGate, ReasonsOfOneKindOfStart) {
          "cannot start while a test or a calibration runs"},
         {"regulator calibration while a series waits for its next loop", [] { gLoopCount = 2; },
          Starting::RegulatorCalibration, true, "cannot start while a test or a calibration runs"},
+        {"chiller test utility while a test runs", [] { gTestState = 3; }, Starting::ChillerTest, true,
+         "The chiller test utility cannot start while a test or a calibration runs"},
         {"the next loop while its Stop question waits", [] { gbTermDialogShown = true; }, Starting::NextLoop,
          true, nullptr},
         {"a test while the Stop question waits", [] { gbTermDialogShown = true; }, Starting::Test, false,

@@ -68,6 +68,20 @@ inline const char* Name(EndAsked a) { return a == EndAsked::Signal ? "Signal" : 
 inline void PrintTo(EndAsked a, std::ostream* os) { *os << Name(a); }
 inline std::string EndAskedName(const testing::TestParamInfo<EndAsked>& info) { return Name(info.param); }
 
+// The ordered end asked for between two ticks; the program ends.
+inline void AskForTheOrderedEnd(EndAsked asked) {
+    if (asked == EndAsked::CloseBox) {
+        // The close box asked its question (exit mode), and the operator answers Yes.
+        gbExitRequest = true;
+        EXPECT_THROW(TerminationDialog::Yes(0), ProgramEnded);
+        return;
+    }
+    modUtils::EndSessionOnSignals();
+    ASSERT_EQ(raise(SIGTERM), 0);
+    EXPECT_THROW(EndSignals::HandlePending(), ProgramEnded);
+    EndSignals::StopWatching();
+}
+
 // The ordered end with a measurement to keep: between the averaging's end and the finish (a
 // single test and a batch step, each with and without a Yes recorded that promised the result),
 // or during the averaging with such a Yes recorded.
@@ -257,20 +271,6 @@ class StopAnswerTest : public Road {
         EXPECT_EQ(saidAtShow, kPremature);
         TerminationDialog::Yes(TerminationDialog::Texts().version);
         ExpectTheNextTickEndsTheSeries();
-    }
-
-    // The ordered end asked for between two ticks; the program ends.
-    static void AskForTheOrderedEnd(EndAsked asked) {
-        if (asked == EndAsked::CloseBox) {
-            // The close box asked its question (exit mode), and the operator answers Yes.
-            gbExitRequest = true;
-            EXPECT_THROW(TerminationDialog::Yes(0), ProgramEnded);
-            return;
-        }
-        modUtils::EndSessionOnSignals();
-        ASSERT_EQ(raise(SIGTERM), 0);
-        EXPECT_THROW(EndSignals::HandlePending(), ProgramEnded);
-        EndSignals::StopWatching();
     }
 
     // The ordered end asked for between the averaging's end (state 5 reached as a tick returned)

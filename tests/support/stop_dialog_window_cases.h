@@ -117,6 +117,8 @@ class StopDialogWindowTest : public StopAnswerTest<Road> {
         other_.show();
     }
     void TearDown() override {
+        // A test's watch of the offer must not outlive it: a later test's tick would call it.
+        modUtils::SetStopOfferShown(nullptr);
         real_.reset();
         StopAnswerTest<Road>::TearDown();
     }
@@ -222,6 +224,43 @@ class StopDialogWindowTest : public StopAnswerTest<Road> {
         EXPECT_EQ(gTestState, -2) << "a loop started after Yes";
         EXPECT_EQ(this->Saved(), saved);
         this->ExpectReadyLook();
+    }
+
+    // A repeating test's next loop falls due while the Stop question about the series waits: no
+    // loop starts, nothing heats, until the operator answers. No lets the loop start; Yes ends the
+    // series.
+    void CheckALoopDueUnderTheStopQuestionWaitsForTheAnswer(bool yes) {
+        this->Choose(Series::Repeating);
+        this->PressStart();
+        ASSERT_TRUE(this->RunUntilDone([] { return modUtils::SeriesWaits(); }, 4 * 3600));
+        const int saved = this->Saved();
+        const short loops = gLoopCount;
+        gbStopRequest = true;
+        this->NextTick();
+        ASSERT_TRUE(real_->dialog);
+        ASSERT_EQ(real_->dialog->lblSaveOrNot[1]->text(), "(No further loop will be started.)");
+        ASSERT_TRUE(this->RunUntilDone([] { return modUtils::TimeLeft(gNextLoopTime) < -120; }, 1200))
+            << "the loop never fell due";
+        EXPECT_EQ(gTestState, -2) << "the loop started under the question";
+        EXPECT_EQ(gLoopCount, loops);
+        EXPECT_FALSE(this->StageOn());
+        EXPECT_TRUE(real_->dialog && real_->dialog->isVisible()) << "the question went unanswered";
+
+        // No lets the loop start: its start asks as every start does.
+        if (!yes) this->prompt_.ExpectMsgBox("No baseline file is selected!", Vb::vbYes);
+        WindowInput::Activate(*real_->dialog);
+        WindowInput::Click(yes ? *real_->dialog->SonicClickYesBtn : *real_->dialog->SonicClickNoBtn);
+        WindowInput::Deliver();
+        if (yes) {
+            this->RunUntilDone([] { return false; }, 1200);
+            EXPECT_EQ(gTestState, -2) << "a loop started after Yes";
+            EXPECT_EQ(this->Saved(), saved);
+            this->ExpectReadyLook();
+            return;
+        }
+        EXPECT_TRUE(this->RunUntilDone([] { return gTestState != -2; }, 5)) << "No held the loop back";
+        EXPECT_EQ(gLoopCount, loops + 1);
+        EXPECT_TRUE(this->RunUntilDone([this] { return this->StageOn(); }, 600)) << "the loop never heated";
     }
 
     // Yes given while the tick that changes what it does runs (the window system holding the click

@@ -14,6 +14,7 @@
 #include "calibration/forms/frmTcCalForms.h"
 #include "platform/clock.h"
 #include "platform/tick_mark.h"
+#include "tests/support/press_in_a_tick.h"
 #include "tests/support/tc_channel_cases.h"
 #include "tests/support/window_input.h"
 
@@ -33,34 +34,25 @@ inline bool FinishShown() {
     return DeviationWindow() && DeviationWindow()->SonicClickContinueBtn->text() == "Finish";
 }
 
-// The operator clicks the widget while the next tick runs (at the clock's first step inside
-// it): the tick holds the click on the window system's queue until it has returned. The flag
-// says when it was given.
-inline std::shared_ptr<bool> ClickDuringTheNextTick(VirtualClock& clock, QPointer<QWidget> widget) {
-    auto given = std::make_shared<bool>(false);
-    clock.AddListener([given, widget](qint64) {
-        if (*given || !widget || !TickMark::InTick()) return;
-        *given = true;
-        WindowInput::Click(*widget);
-    });
-    return given;
-}
-
 namespace TcChannel {
 
 // A click on the serial deviation list's button, given in the tick that reads the last point
-// and asks for Finish, or after that tick, on the Finish it shows.
+// and asks for Finish (clicked there, or pressed there and released after it), or after that
+// tick, on the Finish it shows.
 struct HeldClick {
     const char* name;
     bool inTheTick;
+    HeldAs held;
     bool finished;  // what the click means
 };
 inline void PrintTo(const HeldClick& c, std::ostream* os) { *os << c.name; }
 inline std::string HeldClickName(const testing::TestParamInfo<HeldClick>& info) { return info.param.name; }
 
 inline const HeldClick kHeldClicks[] = {
-    {"AbortCalGivenAsTheTickAsksForFinish", true, false},
-    {"FinishGivenAfterThatTick", false, true},
+    {"AbortCalGivenAsTheTickAsksForFinish", true, HeldAs::Click, false},
+    {"AbortCalPressedAsTheTickAsksForFinishReleasedAfter", true, HeldAs::PressedInTheTickReleasedAfter,
+     false},
+    {"FinishGivenAfterThatTick", false, HeldAs::Click, true},
 };
 
 // The road class provides, beside what tc_channel_cases.h asks, Clock() (the program's virtual
@@ -86,8 +78,9 @@ class HeldClickTest : public Road, public testing::WithParamInterface<HeldClick>
         const QPointer<QPushButton> button = DeviationWindow()->SonicClickContinueBtn;
         ASSERT_EQ(button->text(), "Abort Cal");
         if (c.inTheTick) {
-            const std::shared_ptr<bool> given = ClickDuringTheNextTick(this->Clock(), button.data());
+            const std::shared_ptr<bool> given = ClickDuringTheNextTick(this->Clock(), button.data(), c.held);
             ASSERT_TRUE(this->RunUntilDone([given] { return *given; }, 5)) << "no tick ran";
+            ReleaseAfterTheTick(c.held, button);
         } else {
             ASSERT_TRUE(this->RunUntilDone(
                 [] { return modTcCal::TcCalDeviation().controls().buttonCaption == "Finish"; }, 5));
@@ -105,12 +98,14 @@ class HeldClickTest : public Road, public testing::WithParamInterface<HeldClick>
 };
 
 // Abort Calibration clicked on the serial settling window while the tick that ends its
-// countdown runs: the window showed the wait, and the click ends the channel, though the tick
-// has closed the wait and opened the deviation list meanwhile.
+// countdown runs, or pressed there and released after it: the window showed the wait, and the
+// click ends the channel, though the tick has closed the wait and opened the deviation list
+// meanwhile.
 template <class Road>
-class SettlingHeldAbortTest : public Road {
+class SettlingHeldAbortTest : public Road, public testing::WithParamInterface<HeldAs> {
   protected:
     void CheckAnAbortGivenAsTheWaitEndsAborts() {
+        const HeldAs held = this->GetParam();
         this->BeginChannel(false);
         if (this->HasFatalFailure()) return;
         const float offsetBefore = gscale[kGs_OffsetT1];
@@ -121,15 +116,16 @@ class SettlingHeldAbortTest : public Road {
         const auto given = std::make_shared<bool>(false);
         const QPointer<QWidget> abort = SettlingWindow()->SonicClickAbortBtn;
         modTcCal::TcCalSettlingWait& wait = modTcCal::TcCalSettling();
-        wait.onChanged = [given, abort, shown = wait.onChanged] {
+        wait.onChanged = [given, abort, held, shown = wait.onChanged] {
             if (!*given && abort && TickMark::InTick() && !modTcCal::TcCalSettling().controls().open) {
                 *given = true;
-                WindowInput::Click(*abort);
+                GiveInATick(*abort, held);
             }
             if (shown) shown();
         };
         ASSERT_TRUE(this->RunUntilDone([given] { return *given; }, 400)) << "the wait did not end";
         ASSERT_FALSE(modTcCal::TcCalSettling().controls().open) << "the tick did not end the wait";
+        ReleaseAfterTheTick(held, abort);
         WindowInput::Deliver();  // the event loop after the tick
         EXPECT_TRUE(this->RunUntilDone([] { return gCalibState == 10; }, 3)) << "the channel runs on";
         WindowInput::Deliver();

@@ -43,6 +43,9 @@ class GaugeZeroingWarmup : public GaugeZeroingWindows<CalibrationStepRig> {
         Tick();
         WindowInput::Deliver();
     }
+    void Run(int seconds) {
+        for (int s = 0; s < seconds; ++s) Second();
+    }
 
     // The operator answers the next message box with a click on its button through the window
     // system while the box waits; its title is kept. A box still open after a generous wait is
@@ -140,6 +143,16 @@ TEST_F(GaugeZeroingWarmup, TheCountdownsEndStartsTheZeroing) {
     EXPECT_EQ(modTcCal::gGaugeWork.readings, 1);
     EXPECT_EQ(readyStates_, 0);
 }
+
+using GaugeZeroingHeldCancel = WarmupHeldCancelTest<GaugeZeroingWarmup>;
+
+TEST_P(GaugeZeroingHeldCancel, CancelGivenAsTheCountdownEndsCancels) {
+    CheckACancelGivenAsTheCountdownEndsCancels();
+}
+
+INSTANTIATE_TEST_SUITE_P(Warmup, GaugeZeroingHeldCancel,
+                         testing::Values(HeldAs::Click, HeldAs::PressedInTheTickReleasedAfter),
+                         [](const auto& info) { return std::string(Name(info.param)); });
 
 // A question the zeroing asks inside its tick (the air supply's, with the heater off) is a modal
 // box: its own event loop takes the operator's click, and Cancel ends the zeroing.

@@ -14,6 +14,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTimer>
+#include <optional>
 
 #include "core/globals.h"
 #include "core/main_window.h"
@@ -26,6 +27,7 @@
 #include "sequencer/forms/frmPressureRange.h"
 #include "sequencer/forms/sequencer_forms.h"
 #include "sequencer/safety_checks.h"
+#include "sequencer/start_gate.h"
 #include "tests/instrument/das_test_env.h"
 #include "tests/support/test_env.h"
 #include "tests/support/window_grab.h"
@@ -263,6 +265,35 @@ TEST_F(SetupTabTest, SerialControlWithNoChillerFoundFallsBackToManual) {
     EXPECT_EQ(view.Value(MainCtl::ChillerControl), 0);
     EXPECT_EQ(SysParamNum(kSp_ChillerControl), 0);
     EXPECT_EQ(gChillerComPort, 0);
+}
+
+// The utility switches the chiller and sends it set points: while it is open it owns the
+// instrument, so nothing starts; while work runs (a repeating test's wait here) it does not open,
+// the control stays manual and the operator is told.
+TEST_F(SetupTabTest, TheChillerTestUtilityOwnsTheInstrumentAndOpensOnlyWhileNothingRuns) {
+    Enter();
+    Choose(MainCtl::ChillerControl, 0);
+    std::optional<QString> refusalWhileOpen;
+    prompt.ExpectForm("frmChillerTest");
+    prompt.onPrompt = [&refusalWhileOpen](const SeenPrompt& p) {
+        if (p.text == "frmChillerTest")
+            refusalWhileOpen = modUtils::StartRefusal(modUtils::Starting::Test, modUtils::AskedBy::Program);
+    };
+    Choose(MainCtl::ChillerControl, 1);
+    ASSERT_TRUE(refusalWhileOpen);
+    EXPECT_TRUE(refusalWhileOpen->contains("the Chiller Test Utility window is open"))
+        << refusalWhileOpen->toStdString();
+    EXPECT_EQ(modUtils::InstrumentOwnedBy(), QString());
+    EXPECT_EQ(view.Value(MainCtl::ChillerControl), 0);
+
+    gLoopCount = 2;
+    gNextLoopTime = 100;
+    prompt.ExpectMsgBox("The chiller test utility cannot start while a test or a calibration runs.", Vb::vbOK,
+                        Vb::vbExclamation, "Not Started");
+    Choose(MainCtl::ChillerControl, 1);
+    EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_EQ(view.Value(MainCtl::ChillerControl), 0);
+    EXPECT_EQ(SysParamNum(kSp_ChillerControl), 0);
 }
 
 // Entries the tab refuses never reach the file: the value there stays.

@@ -26,6 +26,14 @@ TEST_F(StopDialog, WhileARepeatingTestWaitsSaysWhatIsKeptAndYesEndsTheSeries) {
     CheckStopWhileARepeatingTestWaits();
 }
 
+TEST_F(StopDialog, ALoopDueUnderTheQuestionStartsOnceItIsAnsweredNo) {
+    CheckALoopDueUnderTheStopQuestionWaitsForTheAnswer(false);
+}
+
+TEST_F(StopDialog, ALoopDueUnderTheQuestionNeverStartsOnceItIsAnsweredYes) {
+    CheckALoopDueUnderTheStopQuestionWaitsForTheAnswer(true);
+}
+
 TEST_F(StopDialog, LeftOpenAsTheTestFinishesClosesWithItsTest) {
     CheckTheDialogLeftOpenClosesWithItsTest(false);
 }

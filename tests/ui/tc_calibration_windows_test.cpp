@@ -173,9 +173,12 @@ INSTANTIATE_TEST_SUITE_P(Windows, TcCalibrationHeldClick, testing::ValuesIn(TcCh
                          TcChannel::HeldClickName);
 
 using TcCalibrationSettlingHeldAbort = TcChannel::SettlingHeldAbortTest<TcCalibrationOnWindows>;
-TEST_F(TcCalibrationSettlingHeldAbort, AnAbortGivenAsTheWaitEndsAborts) {
+TEST_P(TcCalibrationSettlingHeldAbort, AnAbortGivenAsTheWaitEndsAborts) {
     CheckAnAbortGivenAsTheWaitEndsAborts();
 }
+INSTANTIATE_TEST_SUITE_P(Held, TcCalibrationSettlingHeldAbort,
+                         testing::Values(HeldAs::Click, HeldAs::PressedInTheTickReleasedAfter),
+                         [](const auto& info) { return std::string(Name(info.param)); });
 
 // The manual calibrator's Continue clicked, greyed, while the tick that asks for the next
 // point runs: it answers nothing, and the next point waits for the operator.

@@ -1,0 +1,337 @@
+#pragma once
+// What the gate refuses (sequencer/start_gate.h), checked alike through both programs' own main
+// windows on the simulated instrument, the operator's clicks and keys given through the window
+// system:
+// - the regulator calibration owns the instrument from Alt+F5 to its end: Start is refused, told,
+//   and nothing heats, whether the wizard is open or only asked for; its Abort gives the instrument
+//   back. Alt+F5 during a test is refused, told, and no wizard opens.
+// - a click on the Calibration tab or on Start given in the ordered end's waits (after a request
+//   from outside or the close box's Yes) acts on nothing: no tab changes, calibration mode is not
+//   entered, nothing starts and the power stage stays off.
+// - Alt+F12 or a heater step's CAL, given while the tick that the heater watch ends the step in is
+//   held (the key toggles the readouts and CAL takes the level's reading while the step runs),
+//   switches nothing on: the stage and the drive stay off under the "Heater Watch Abort" message
+//   and after it, until the operator presses the step again.
+//
+// The road class (a rig) provides: prompt_, Main() (the program's main window, shown and active),
+// RunUntilDone(done, seconds) (the program's ticks, the event loop after each, until done() holds),
+// Clock(), StageOn(), HeaterDrive(), TestLogLines(); for the heater steps also Heating(),
+// HoldNextTick(hold) (the next tick held inside by hold()), kSecondsToTell and kSecondsToHeatAgain,
+// on a model line that heats in both steps.
+#include <gtest/gtest.h>
+
+#include <QPointer>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <cmath>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "calibration/forms/frmPressRegCal.h"
+#include "core/globals.h"
+#include "core/main_window.h"
+#include "core/system_file.h"
+#include "instrument/pressure/contact_pressure.h"
+#include "platform/program_end.h"
+#include "platform/prompt.h"
+#include "platform/windows_after_tick.h"
+#include "sequencer/sequencer_globals.h"
+#include "sequencer/start_gate.h"
+#include "tests/support/heater_step_cases.h"
+#include "tests/support/held_ticks.h"
+#include "tests/support/stop_answer_cases.h"
+#include "tests/support/test_env.h"
+#include "tests/support/window_input.h"
+#include "ui/frmMain.h"
+
+namespace StartGate {
+
+inline const QString kNotStarted = QStringLiteral("Not Started");
+
+// The operator answers the question every start asks without a baseline.
+inline void ExpectTheStartsQuestion(ScriptedPrompt& prompt) {
+    prompt.ExpectMsgBox("No baseline file is selected!", Vb::vbYes);
+}
+
+// ---- The regulator calibration owns the instrument ---------------------------------------
+
+// The prompt port of the test, but for the regulator calibration: the program's own window, over
+// the main window, shown once the tick that asked for it has returned.
+class RealRegulatorWizard : public PromptPort {
+  public:
+    RealRegulatorWizard(PromptPort& rest, QWidget& owner) : rest_(rest), owner_(owner) {
+        SetPromptPort(this);
+    }
+    ~RealRegulatorWizard() override { SetPromptPort(&rest_); }
+    int MsgBox(const QString& text, int style, const QString& title) override {
+        return rest_.MsgBox(text, style, title);
+    }
+    QString InputBox(const QString& text, const QString& title, const QString& defaultText) override {
+        return rest_.InputBox(text, title, defaultText);
+    }
+    QVariant ShowForm(const QString& formName, const QVariantMap& args) override {
+        return rest_.ShowForm(formName, args);
+    }
+    void ShowModeless(const QString& formName, const QVariantMap& args) override {
+        if (formName != QStringLiteral("frmPressRegCal")) return rest_.ShowModeless(formName, args);
+        ChangeShownWindow([owner = QPointer<QWidget>(&owner_), args] {
+            if (owner) frmPressRegCal::Run(owner, args);
+        });
+    }
+    void Beep() override { rest_.Beep(); }
+    void CloseForm(const QString& formName) override { rest_.CloseForm(formName); }
+    void SetBusyPointer(bool busy) override { rest_.SetBusyPointer(busy); }
+
+  private:
+    PromptPort& rest_;
+    QWidget& owner_;
+};
+
+// When Start is clicked: the wizard open, or asked for by Alt+F5 and not yet shown by a tick.
+struct StartWhile {
+    const char* name;
+    bool wizardShown;
+};
+inline void PrintTo(const StartWhile& s, std::ostream* os) { *os << s.name; }
+inline std::string StartWhileName(const testing::TestParamInfo<StartWhile>& info) { return info.param.name; }
+inline const StartWhile kStartsWhile[] = {{"TheWizardIsOpen", true}, {"TheWizardIsAskedFor", false}};
+
+template <class Road>
+class RegulatorTest : public Road, public testing::WithParamInterface<StartWhile> {
+  protected:
+    void SetUp() override {
+        Road::SetUp();
+        if (this->HasFatalFailure()) return;
+        this->prompt_.AllowModeless("frmResistWaitForTemp");
+        wizards_ = std::make_unique<RealRegulatorWizard>(this->prompt_, this->Main());
+    }
+    void TearDown() override {
+        wizards_.reset();
+        Road::TearDown();
+    }
+
+    frmPressRegCal* Wizard() {
+        frmPressRegCal* form = this->Main().template findChild<frmPressRegCal*>();
+        return form && form->isVisible() ? form : nullptr;
+    }
+    bool WizardRuns() { return Wizard() && gPressRegCalState == 2; }
+    QWidget& StartButton() { return *this->Main().Widget(MainCtl::SonicClickStartBtn); }
+    void GiveTheMainWindow() {
+        WindowInput::Activate(this->Main());
+        WindowInput::Deliver();
+    }
+
+    void CheckStartIsRefusedWhileTheWizardOwnsTheInstrument() {
+        const StartWhile& when = this->GetParam();
+        WindowInput::Key(this->Main(), Qt::Key_F5, Qt::AltModifier);
+        if (when.wizardShown) {
+            WindowInput::Deliver();
+            ASSERT_TRUE(this->RunUntilDone([this] { return WizardRuns(); }, 5)) << "the wizard did not open";
+            GiveTheMainWindow();
+        }
+        this->prompt_.ExpectMsgBox(
+            "the Press Regulator Calibration window is open and controls the instrument", Vb::vbOK,
+            Vb::vbExclamation, kNotStarted);
+        WindowInput::Click(StartButton());
+        WindowInput::Deliver();
+        ASSERT_TRUE(this->RunUntilDone([this] { return WizardRuns(); }, 5)) << "the wizard did not open";
+        const float firstPoint = gPressCmd;
+        this->RunUntilDone([] { return false; }, 60);
+        EXPECT_TRUE(this->prompt_.AllAnswered()) << "Start was not refused visibly";
+        EXPECT_EQ(gTestState, -2) << "a test started under the wizard";
+        EXPECT_FALSE(gbStartRequest);
+        EXPECT_FALSE(this->StageOn());
+        EXPECT_LT(std::fabs(this->HeaterDrive()), 0.001);
+        EXPECT_TRUE(this->TestLogLines().filter("StartTestPrep: ").isEmpty());
+        EXPECT_EQ(gPressCmd, firstPoint) << "the wizard's pressure was commanded away";
+
+        // Its Abort gives the instrument back: Start then starts the test, which heats.
+        ASSERT_NE(Wizard(), nullptr);
+        WindowInput::Activate(*Wizard());
+        WindowInput::Click(*Wizard()->btnAbort);
+        WindowInput::Deliver();
+        EXPECT_EQ(Wizard(), nullptr);
+        EXPECT_EQ(modUtils::InstrumentOwnedBy(), QString());
+        GiveTheMainWindow();
+        ExpectTheStartsQuestion(this->prompt_);
+        WindowInput::Click(StartButton());
+        WindowInput::Deliver();
+        EXPECT_TRUE(this->RunUntilDone([this] { return this->StageOn(); }, 600)) << "the test did not start";
+        EXPECT_TRUE(this->prompt_.AllAnswered());
+    }
+
+    void CheckAltF5IsRefusedDuringATest() {
+        ExpectTheStartsQuestion(this->prompt_);
+        WindowInput::Click(StartButton());
+        WindowInput::Deliver();
+        ASSERT_TRUE(this->RunUntilDone([this] { return gTestState != -2 && this->StageOn(); }, 600));
+        const float testsPressure = gPressCmd;
+        this->prompt_.ExpectMsgBox(
+            "The pressure-regulator calibration cannot start while a test or a "
+            "calibration runs.",
+            Vb::vbOK, Vb::vbExclamation, kNotStarted);
+        WindowInput::Key(this->Main(), Qt::Key_F5, Qt::AltModifier);
+        WindowInput::Deliver();
+        this->RunUntilDone([] { return false; }, 10);
+        EXPECT_TRUE(this->prompt_.AllAnswered()) << "Alt+F5 was not refused visibly";
+        EXPECT_EQ(gPressRegCalState, 0);
+        EXPECT_EQ(Wizard(), nullptr);
+        EXPECT_EQ(modUtils::InstrumentOwnedBy(), QString());
+        EXPECT_NE(gTestState, -2) << "the test ended";
+        EXPECT_EQ(gPressCmd, testsPressure) << "the test's pressure was commanded away";
+    }
+
+  private:
+    std::unique_ptr<RealRegulatorWizard> wizards_;
+};
+
+// ---- The ordered end takes no click ------------------------------------------------------
+
+enum class Clicked { CalibrationTab, Start };
+struct EndClick {
+    const char* name;
+    StopAnswer::EndAsked asked;
+    Clicked clicked;
+};
+inline void PrintTo(const EndClick& c, std::ostream* os) { *os << c.name; }
+inline std::string EndClickName(const testing::TestParamInfo<EndClick>& info) { return info.param.name; }
+inline const EndClick kEndClicks[] = {
+    {"CalibrationTabAfterASignal", StopAnswer::EndAsked::Signal, Clicked::CalibrationTab},
+    {"StartAfterASignal", StopAnswer::EndAsked::Signal, Clicked::Start},
+    {"CalibrationTabAfterTheCloseBoxsYes", StopAnswer::EndAsked::CloseBox, Clicked::CalibrationTab},
+    {"StartAfterTheCloseBoxsYes", StopAnswer::EndAsked::CloseBox, Clicked::Start},
+};
+
+template <class Road>
+class OrderedEndTest : public Road, public testing::WithParamInterface<EndClick> {
+  protected:
+    void CheckAClickInTheEndsWaitsActsOnNothing() {
+        const EndClick& c = this->GetParam();
+        this->RunUntilDone([] { return false; }, 3);
+        QTabWidget& tabs = *this->Main().SSTab1;
+        ASSERT_EQ(tabs.currentIndex(), kTabTest);
+        int tabChanges = 0;
+        QObject::connect(&tabs, &QTabWidget::currentChanged, &tabs, [&tabChanges] { ++tabChanges; });
+        // The click given in the end's first wait, which lets the event loop in (a relay's step,
+        // the chiller's reply); the heater watched from then on.
+        bool given = false;
+        bool heated = false;
+        auto alive = std::make_shared<bool>(true);
+        this->Clock().AddListener([&, alive](qint64) {
+            if (!*alive || !EndBegun()) return;
+            heated = heated || this->StageOn() || std::fabs(this->HeaterDrive()) > 0.001;
+            if (std::exchange(given, true)) return;
+            if (c.clicked == Clicked::CalibrationTab)
+                WindowInput::Click(*tabs.tabBar(), tabs.tabBar()->tabRect(kTabCalibration).center());
+            else
+                WindowInput::Click(*this->Main().Widget(MainCtl::SonicClickStartBtn));
+            WindowInput::Deliver();
+        });
+        StopAnswer::AskForTheOrderedEnd(c.asked);
+        *alive = false;
+        ASSERT_TRUE(given) << "the end made no wait";
+        WindowInput::Deliver();
+        EXPECT_EQ(tabChanges, 0) << "the click changed the tab";
+        EXPECT_FALSE(gbCalib) << "calibration mode entered in the end";
+        EXPECT_FALSE(gbStartRequest) << "Start taken in the end";
+        EXPECT_FALSE(heated) << "the power stage or the drive came on in the end";
+        const QStringList log = this->TestLogLines();
+        EXPECT_TRUE(log.filter("EnterInstCalib").isEmpty());
+        EXPECT_TRUE(log.filter("Test Start Button Hit").isEmpty());
+        EXPECT_TRUE(this->prompt_.AllAnswered());
+    }
+};
+
+// ---- Input held through the tick whose heater step the watch ends ---------------------------
+
+enum class Given { AltF12, Cal };
+struct HeldInput {
+    const char* name;
+    HeaterSteps::Step step;
+    Given given;
+};
+inline void PrintTo(const HeldInput& h, std::ostream* os) { *os << h.name; }
+inline std::string HeldInputName(const testing::TestParamInfo<HeldInput>& info) { return info.param.name; }
+inline const HeldInput kHeldInputs[] = {
+    {"AltF12InTheVoltageStep", HeaterSteps::Step::Voltage, Given::AltF12},
+    {"CalInTheVoltageStep", HeaterSteps::Step::Voltage, Given::Cal},
+    {"AltF12InTheCurrentStep", HeaterSteps::Step::Current, Given::AltF12},
+    {"CalInTheCurrentStep", HeaterSteps::Step::Current, Given::Cal},
+};
+
+template <class Road>
+class HeldThroughTheWatchTest : public Road, public testing::WithParamInterface<HeldInput> {
+  protected:
+    QWidget& CalButtonOf(HeaterSteps::Step step) {
+        return *this->Main().Widget(CalButton(HeaterSteps::Button(step)));
+    }
+    // The step's CAL pressed on the window: its clean-faces prompt answered, the heater driven.
+    void Press(HeaterSteps::Step step) {
+        this->prompt_.ExpectForm("frmCalCleanTestFaces", true);
+        WindowInput::Click(CalButtonOf(step));
+        WindowInput::Deliver();
+    }
+    // The Calibration tab clicked and the step pressed as the operator does, heating.
+    void HeatIn(HeaterSteps::Step step) {
+        QTabBar& tabs = *this->Main().SSTab1->tabBar();
+        WindowInput::Click(tabs, tabs.tabRect(kTabCalibration).center());
+        WindowInput::Deliver();
+        ASSERT_TRUE(gbCalib) << "calibration mode not entered";
+        this->RunUntilDone([] { return false; }, 1);
+        Press(step);
+        ASSERT_TRUE(this->RunUntilDone(&Road::Heating, 5)) << "the step drives no heater";
+        this->RunUntilDone([] { return false; }, 2);
+        ASSERT_TRUE(this->Heating());
+        ASSERT_TRUE(this->prompt_.AllAnswered());
+    }
+
+    void CheckItSwitchesNothingOnUntilTheOperatorActsAfterTheMessage() {
+        const HeldInput& h = this->GetParam();
+        HeatIn(h.step);
+        if (this->HasFatalFailure()) return;
+        ASSERT_TRUE(CalButtonOf(h.step).isEnabled()) << "the step's CAL takes its levels' readings";
+
+        // The tick held past the watch's limit; the operator gives the key or the click meanwhile,
+        // on the window that shows the step running. From the look that made the heater safe on,
+        // whatever switches the stage or the drive on is seen.
+        std::vector<HeldTicks::Look> looks;
+        bool heated = false;
+        auto watching = std::make_shared<bool>(false);
+        this->Clock().AddListener([this, &heated, watching](qint64) {
+            if (*watching) heated = heated || this->StageOn() || std::fabs(this->HeaterDrive()) > 0.001;
+        });
+        this->HoldNextTick([this, &h, &looks, watching] {
+            looks = HeldTicks::HoldFor(this->Clock(), 10);
+            *watching = true;
+            if (h.given == Given::AltF12)
+                WindowInput::Key(this->Main(), Qt::Key_F12, Qt::AltModifier);
+            else
+                WindowInput::Click(CalButtonOf(h.step));
+        });
+        HeldTicks::ExpectTheMessage(this->prompt_);
+        this->prompt_.ExpectMsgBox("switched off by an abort whose message waits for an answer", Vb::vbOK,
+                                   Vb::vbExclamation, kNotStarted);
+        this->RunUntilDone([&looks, this] { return !looks.empty() && this->prompt_.AllAnswered(); },
+                           Road::kSecondsToTell + 2);
+        ASSERT_FALSE(looks.empty()) << "the tick was not held";
+        HeldTicks::ExpectSafeFromTheWatchsLimit(looks);
+        EXPECT_TRUE(this->prompt_.AllAnswered()) << "the press was not refused visibly";
+        HeldTicks::ExpectToldOnce(this->prompt_, 10, "The calibration step has been ended.");
+        this->RunUntilDone([] { return false; }, 5);
+        EXPECT_FALSE(heated) << "the held input switched the heater on";
+        EXPECT_EQ(gCalibState, 10) << "a step started";
+        EXPECT_TRUE(HeldTicks::Safe(HeldTicks::LookNow(this->Clock())));
+
+        // The message answered, the operator presses the step again: it heats.
+        *watching = false;
+        Press(h.step);
+        EXPECT_TRUE(this->RunUntilDone(&Road::Heating, Road::kSecondsToHeatAgain));
+        EXPECT_TRUE(this->prompt_.AllAnswered());
+    }
+};
+
+}  // namespace StartGate
