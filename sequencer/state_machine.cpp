@@ -168,6 +168,10 @@ void Heating() {
         }
     }
     if (!PowerLoopKeptTest()) return;
+    if (LookAgainAtReach()) {
+        CountTick();
+        return;
+    }
     if (gElapsedSec <= 1 || gbPCMBaking) {
         CountTick();
         return;
@@ -183,6 +187,10 @@ void Heating() {
 
 void WaitingForChiller() {
     if (!PowerLoopKeptTest()) return;
+    if (LookAgainAtReach()) {
+        CountTick();
+        return;
+    }
     short coolant = 0;
     if (StepEndsTest([&coolant] { coolant = modUtils::CoolantTempHiLo(); })) return;
     if (coolant == 0) SetForState23(false, 2);
@@ -202,6 +210,10 @@ void EquilibriumSearch() {
         return;
     }
     if (!PowerLoopKeptTest()) return;
+    if (LookAgainAtReach()) {
+        CountTick();
+        return;
+    }
     if (BaseTempIsStable() && !gbWaitingForChiller) {
         const bool lowR = LowRFinish();
         const double t3 = TimeInState(3);

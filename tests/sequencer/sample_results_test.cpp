@@ -63,7 +63,9 @@ INSTANTIATE_TEST_SUITE_P(Model9121, SampleResults,
                                            SampleCase{"R0_04At50", 9121, 0.04, 50, 0, true},
                                            SampleCase{"R0_1At50", 9121, 0.1, 50, 0, true},
                                            SampleCase{"R0_03At50High", 9121, 0.03, 50, 1, true},
-                                           SampleCase{"R0_1At50High", 9121, 0.1, 50, 1, true}),
+                                           SampleCase{"R0_1At50High", 9121, 0.1, 50, 1, true},
+                                           SampleCase{"R3_0At30", 9121, 3.0, 30, 0, false},
+                                           SampleCase{"R3_0At30High", 9121, 3.0, 30, 1, false}),
                          [](const testing::TestParamInfo<SampleCase>& info) {
                              return std::string(info.param.name);
                          });
