@@ -38,8 +38,9 @@ double Uncertainty(float r, float power, float sampleTemp, float heatLoss, float
     return static_cast<double>(terms * nominalArea) / area;
 }
 
-bool HeldStill(float first, float last, float limitPercent) {
-    return std::fabs(last - first) <= limitPercent / 100 * std::fabs(last);
+float Drift(float first, float last) {
+    if (last == first) return 0;
+    return 100 * std::fabs(last - first) / std::fabs(last);
 }
 
 float ApparentK(float thickness, float ra, bool english) {

@@ -28,8 +28,8 @@ float MidSampleTemp(float tc2, float r, float upperContactR, float power, float 
 double Uncertainty(float r, float power, float sampleTemp, float heatLoss, float stagePower,
                    float nominalArea, float area);
 
-// Whether a result moved from `first` to `last` by no more than limitPercent of `last`.
-bool HeldStill(float first, float last, float limitPercent);
+// How far a result moved from `first` to `last`, percent of `last`.
+float Drift(float first, float last);
 
 // W/mK from the thickness (inch or cm) and RA; 0 unless RA >= 0.001 and thickness > 0.
 float ApparentK(float thickness, float ra, bool english);

@@ -1,5 +1,6 @@
 #include "sequencer/results.h"
 
+#include <algorithm>
 #include <exception>
 #include <optional>
 
@@ -15,6 +16,7 @@
 #include "platform/global_state.h"
 #include "platform/prompt.h"
 #include "platform/vb_format.h"
+#include "sequencer/convergence.h"
 #include "sequencer/result_math.h"
 #include "sequencer/sequencer_globals.h"
 #include "sequencer/state_machine.h"
@@ -103,26 +105,83 @@ QString GetSampleTempText(short tenths, bool storeRA, bool log) {
 }
 
 namespace {
-std::optional<float> gFirstAveragedR;
-void ResetFirstAveragedR() { gFirstAveragedR.reset(); }
+// The averaging may run this many of its own lengths: a stack that settles does so within a few
+// of its time constants, which they span, so one that still moves after them is not settling.
+constexpr int kAveragingWindows = 5;
+// What one window's drift says of what is still to come: a stack settling with a time constant of
+// several windows (a high resistance, the heater near its floor) has several times that drift
+// still to go, so a window holds still only within this fraction of what the accuracy allows.
+constexpr float kWindowsToSettle = 4;
+
+struct Averaging {
+    bool begun = false;          // BeginAveraging has run
+    std::optional<float> first;  // the window's first result
+    bool moved = false;          // an earlier window ended still moving
+    int startSec = 0;            // test seconds as the averaging began
+    int windowStartSec = 0;      // ... and as this window began
+};
+Averaging gAveraging;
+void ResetAveraging() { gAveraging = {}; }
 // The reset above is the one place that states the start value; it is given at load.
-[[maybe_unused]] const bool kFirstAveragedRStart = RegisterGlobals(&ResetFirstAveragedR);
+[[maybe_unused]] const bool kAveragingStart = RegisterGlobals(&ResetAveraging);
+
+// Judged on the whole stack, the instrument's own surfaces with the sample: what settles is
+// the stack, and a small sample's own share of it would make noise look like a drift.
+float Stack(float r) { return r + InterfaceRTerm() / Area(); }
+
+// Test seconds of one window: the final stage's length (FinalStageDeadline).
+int WindowSeconds() { return gbPCMTest ? 2 * gStage4Time : gStage4Time; }
 }  // namespace
 
 void NoteAveragedR(float r) {
-    if (!gFirstAveragedR) gFirstAveragedR = r;
+    if (!gAveraging.first) gAveraging.first = r;
 }
 
-void BeginAveraging() { gFirstAveragedR.reset(); }
-
-bool HeldStillThroughAveraging(float r) {
-    // Judged on the whole stack, the instrument's own surfaces with the sample: what settles is
-    // the stack, and a small sample's own share of it would make noise look like a drift.
-    const float surfaces = InterfaceRTerm() / Area();
-    return ResultMath::HeldStill(gFirstAveragedR.value_or(r) + surfaces, r + surfaces, gEquilibLimit[1]);
+void BeginAveraging() {
+    gAveraging = {};
+    gAveraging.begun = true;
+    gAveraging.startSec = gAveraging.windowStartSec = gElapsedSec;
 }
 
-float FirstAveragedR() { return gFirstAveragedR.value_or(0); }
+float AveragingDriftLimit() {
+    const float chosen = gEquilibLimit[size_t(AccuracyIndex())];
+    const float figure = ShownUncertainty();
+    return (figure > 0 ? std::min(chosen, figure) : chosen) / kWindowsToSettle;
+}
+
+float AveragingDrift(float r) { return ResultMath::Drift(Stack(gAveraging.first.value_or(r)), Stack(r)); }
+
+bool HeldStillThroughAveraging(float r) { return AveragingDrift(r) <= AveragingDriftLimit(); }
+
+bool AveragingSettled(float r) { return !gAveraging.moved && HeldStillThroughAveraging(r); }
+
+// An averaging that no search began has no start to count its time from.
+bool AveragingTimeLeft() {
+    return !gAveraging.begun || AveragingSeconds() < kAveragingWindows * WindowSeconds();
+}
+
+bool AverageAnotherWindow() {
+    if (AveragingSeconds() + WindowSeconds() > kAveragingWindows * WindowSeconds()) return false;
+    gAveraging.moved = true;
+    gAveraging.first.reset();
+    gAveraging.windowStartSec = gElapsedSec;
+    return true;
+}
+
+float FirstAveragedR() { return gAveraging.first.value_or(0); }
+
+int AveragingSeconds() { return gElapsedSec - gAveraging.startSec; }
+
+int AveragingWindowSeconds() { return gElapsedSec - gAveraging.windowStartSec; }
+
+void ForgetRefusedResult() {
+    gFinalR = 0;
+    gFinalRA = 0;
+    gConvergence = Convergence::kNotConverged;
+    MainWindowServices& w = frmMainSvc();
+    for (int box : {6, 7, 8}) w.SetText(TestDataBox(box), QString());
+    w.SetText(MainCtl::txtConvergence, QStringLiteral(" - "));
+}
 
 bool LowRFinish() {
     if (gFinalR == 0 || !(gPowerCmd * gFinalR < 3.0f) || gElapsedSec <= 500) return false;

@@ -16,16 +16,38 @@ bool LowRFinish();
 // Estimated mid-sample temperature, "#.0" with tenths else "#"; empty in a baseline test.
 QString GetSampleTempText(short tenths, bool storeRA, bool log);
 
-// The final averaging's results: the first noted after BeginAveraging is kept. The accuracy
-// estimate holds only for a stack that has settled, so a result that still moves through its
-// averaging is no measurement: HeldStillThroughAveraging is False when the stack's resistance
-// (the result with the instrument's own surfaces) moved by more than the high-accuracy
-// equilibrium limit of itself.
+// The final averaging's results, window by window: the first noted after BeginAveraging or
+// AverageAnotherWindow is the window's. The accuracy estimate holds only for a stack that has
+// settled, so a window through which R (the result with the instrument's own surfaces) moved by
+// more than a quarter of what the accuracy allows (the equilibrium limit of the accuracy the
+// operator chose, or the result's own accuracy estimate where that is smaller) has not measured
+// it: the averaging goes on with another window while its time limit allows, and a result that
+// still moves at the last, or that never converged to the chosen accuracy within it, is no
+// measurement.
 void BeginAveraging();
 void NoteAveragedR(float r);
+// This window has held still so far, within what the accuracy allows.
 bool HeldStillThroughAveraging(float r);
-// The averaging's first result; 0 before one is noted.
+// No window of this averaging has ended still moving and this one has held still so far: a
+// result Stop's Yes may save.
+bool AveragingSettled(float r);
+// The averaging has not yet run out its time limit (five of its own lengths).
+bool AveragingTimeLeft();
+// The window that ended moved: another begins with the next result noted. False, changing
+// nothing, when another window would not end within the time limit.
+bool AverageAnotherWindow();
+// How far R moved through this window so far, percent of the stack's resistance, and how far it
+// may move, percent.
+float AveragingDrift(float r);
+float AveragingDriftLimit();
+// The window's first result; 0 before one is noted.
 float FirstAveragedR();
+// Test seconds since the averaging began, and since this window began.
+int AveragingSeconds();
+int AveragingWindowSeconds();
+// A result refused is no result: its R, RA and convergence are dropped, and the main window's
+// result boxes no longer show them.
+void ForgetRefusedResult();
 
 // The readings a result is taken from (gReadings, gVIReadings, gPowerReadings), noted as each
 // tick's state machine ends: a measurement kept through a fault in the tick that would have

@@ -23,6 +23,7 @@
 #include "sequencer/equilibrium.h"
 #include "sequencer/heater_power.h"
 #include "sequencer/pcm_tests.h"
+#include "sequencer/power_law.h"
 #include "sequencer/power_loop.h"
 #include "sequencer/results.h"
 #include "sequencer/safety_checks.h"
@@ -170,6 +171,10 @@ void Heating() {
         }
     }
     if (!PowerLoopKeptTest()) return;
+    if (LookAgainAtReach()) {
+        CountTick();
+        return;
+    }
     if (gElapsedSec <= 1 || gbPCMBaking) {
         CountTick();
         return;
@@ -185,6 +190,10 @@ void Heating() {
 
 void WaitingForChiller() {
     if (!PowerLoopKeptTest()) return;
+    if (LookAgainAtReach()) {
+        CountTick();
+        return;
+    }
     short coolant = 0;
     if (StepEndsTest([&coolant] { coolant = modUtils::CoolantTempHiLo(); })) return;
     if (coolant == 0) SetForState23(false, 2);
@@ -204,6 +213,10 @@ void EquilibriumSearch() {
         return;
     }
     if (!PowerLoopKeptTest()) return;
+    if (LookAgainAtReach()) {
+        CountTick();
+        return;
+    }
     if (BaseTempIsStable() && !gbWaitingForChiller) {
         const bool lowR = LowRFinish();
         const double t3 = TimeInState(3);
@@ -233,21 +246,54 @@ bool SaveContinuousResult() {
     return testDataSvc().WriteDataToFile(false);
 }
 
-// The result still moved at the end of its averaging: the stack had not settled, and how far
-// it had still to go the run cannot tell, so no accuracy bounds it. The test ends without it,
-// as an aborted test does, and the operator is told why once the heater is safe.
+QString Minutes(int seconds) {
+    const long minutes = std::lround(seconds / 60.0);
+    return QString::number(minutes) + (minutes == 1 ? " minute" : " minutes");
+}
+
+// How R moved through the window that has just ended, for the test log and the operator.
+QString WindowDrift() {
+    return "from " + Vb::Format(FirstAveragedR(), "0.000") + " K/W to " + Vb::Format(gFinalR, "0.000") +
+           " K/W, by " + Vb::Format(AveragingDrift(gFinalR), "0.0") + " %";
+}
+
+// The averaging's time limit has run out on a stack that had not settled: R still moved through
+// the last window by more than the accuracy allows, or the convergence never came within the
+// chosen accuracy's limit. How far it had still to go the run cannot tell, so the accuracy does
+// not bound its error. The test ends without it, as an aborted test does, its figures are not
+// left showing as a result, and the operator is told why and what to do once the heater is safe.
 void EndWithUnsettledResult() {
-    const QString moved =
-        Vb::Format(FirstAveragedR(), "0.000") + " K/W to " + Vb::Format(gFinalR, "0.000") + " K/W";
+    const QString drift = WindowDrift();
+    const QString window = Minutes(AveragingWindowSeconds());
+    const QString convergence = Vb::Format(gConvergence, "0.0") + " %";
     modFileUtils::TestLog(modFileUtils::kTl_Elapsed,
-                          "Result not settled: R moved from " + moved + " during the final averaging");
+                          "Result not settled after " + Minutes(AveragingSeconds()) +
+                              " of final averaging: R moved " + drift + " in the last " + window +
+                              ", convergence " + convergence);
     QString text =
-        "The test has ended without a result: R was still changing during the final averaging (from " +
-        moved +
-        "), so the sample stack had not settled and the error of the result cannot be "
-        "estimated.";
+        "The test has ended without a result: after " + Minutes(AveragingSeconds()) +
+        " of final averaging the sample stack had still not settled. In the last " + window + " R moved " +
+        drift + " where a settled result moves by " + QString::number(AveragingDriftLimit(), 'g', 2) +
+        " % at most, and the convergence stood at " + convergence + " where the accuracy chosen needs " +
+        QString::number(gEquilibLimit[size_t(AccuracyIndex())]) +
+        " % or less, so the error of the result cannot be bounded.";
+    // Near its floor the power loop has no room to pull the stack to its temperature, which it
+    // then nears only as fast as the stack's own time constant allows.
+    if (gPowerCmd < 2 * PowerLaw::kMinPower)
+        text += "\r\nThe heater ran at only " + Vb::Format(gPowerCmd, "0.0") + " W, near its lowest power (" +
+                QString::number(PowerLaw::kMinPower) +
+                " W), to hold the sample so little above the coolant's " + Vb::Format(gChillerSetPt, "#") +
+                " °C, and a stack of this resistance settles only slowly with so little power: command a "
+                "higher sample temperature.";
+    else
+        text +=
+            "\r\nCheck that the sample lies flat in the head, that the contact pressure holds and "
+            "that the coolant temperature is steady, then run the test again. A sample that changes "
+            "under heat and pressure (one that still flows, cures or thins) needs time at its test "
+            "temperature before it can be measured.";
     const QString limited = SampleTempLimitedText();
     if (!limited.isEmpty()) text += "\r\n" + limited;
+    ForgetRefusedResult();
     // Neither a repeating nor a continuous test goes on after an end the operator is told of.
     gLoopCount = 0;
     gContCount = 0;
@@ -260,11 +306,19 @@ void FinalAveraging() {
     if (!PowerLoopKeptTest()) return;
     gFinalR = CalcFinalR(true);
     NoteAveragedR(gFinalR);
-    // Only 0 and 1 are accuracy options; anything else a file holds counts as standard.
-    const int k = Vb::RoundHalfEven(AccuracyValue()) == 1 ? 1 : 0;
-    if (EquilibPcOk(gEquilibLimit[k]) && modUtils::TimeLeft(gStage4Deadline) < 0) {
+    const bool converged = EquilibPcOk(gEquilibLimit[size_t(AccuracyIndex())]);
+    if (converged && modUtils::TimeLeft(gStage4Deadline) < 0) {
         if (!HeldStillThroughAveraging(gFinalR)) {
-            EndWithUnsettledResult();
+            // The stack still settles: the averaging goes on while its time limit allows.
+            const QString drift = WindowDrift();
+            if (!AverageAnotherWindow()) {
+                EndWithUnsettledResult();
+                return;
+            }
+            modFileUtils::TestLog(modFileUtils::kTl_Elapsed, "Result still settling: R moved " + drift +
+                                                                 "; the final averaging goes on");
+            gStage4Deadline = static_cast<int32_t>(Vb::RoundHalfEven(FinalStageDeadline()));
+            CountTick();
             return;
         }
         gTestState = 5;
@@ -280,6 +334,9 @@ void FinalAveraging() {
             ++gContCount;
             gStage3Limit = 600 - gStage4Time;
         }
+    } else if (!AveragingTimeLeft()) {
+        EndWithUnsettledResult();
+        return;
     }
     CountTick();
 }
@@ -410,6 +467,8 @@ void SetForState23(bool resetTicks, short newState) {
         modUtils::ReportError(0, "modControl.SetForState23", e.Description());
     }
 }
+
+int AccuracyIndex() { return Vb::RoundHalfEven(AccuracyValue()) == 1 ? 1 : 0; }
 
 void SetStageLimits() {
     const TickTiming::StageLimits l = TickTiming::StageLimitsFor(gbSecondModel, gbMacroTest, AccuracyValue());

@@ -11,6 +11,9 @@ bool StepEndsTest(const std::function<void()>& step);
 // Into stage 2 or 3; refused during the first 120 s of test time (the caller retries).
 void SetForState23(bool resetTicks, short newState);
 void SetStageLimits();
+// The accuracy the operator chose (the macro's in a macro test): 0 standard, 1 high; anything
+// else a file holds counts as standard. Indexes gEquilibLimit.
+int AccuracyIndex();
 float FinalStageDeadline();
 void UpdateCyclePeriod();
 void UpdateTempHistories(bool reset);

@@ -1,5 +1,6 @@
 #include "sequencer/targets.h"
 
+#include <cmath>
 #include <optional>
 
 #include "core/data_services.h"
@@ -12,11 +13,13 @@
 #include "instrument/chiller/chiller_control.h"
 #include "instrument/pressure/contact_pressure.h"
 #include "platform/errors.h"
+#include "platform/global_state.h"
 #include "platform/vb_format.h"
 #include "sequencer/baseline_checks.h"
 #include "sequencer/power_loop.h"
 #include "sequencer/results.h"
 #include "sequencer/sequencer_globals.h"
+#include "sequencer/state_machine.h"
 #include "sequencer/target_math.h"
 
 namespace modControl {
@@ -38,11 +41,55 @@ float Tc1Max() { return gConst[13]; }
 
 const QString kLimitedResult = QStringLiteral("Result saved at a limited sample temperature");
 
+// Test seconds between two looks of the set-point search at a command it found out of reach:
+// the target correction's cadence.
+constexpr int kLookAgainSec = 90;
+// An estimate that moved by no more than this fraction of itself since the last look has settled.
+constexpr float kSettledEstimate = 0.02f;
+
+// A command the set-point search found out of reach. The search decides on the estimate of its
+// moment, which early in heating may be far from the sample's own (the power still falls), so the
+// sample is not held pegged on such a finding: its chiller set point is applied, the test heats on
+// toward the command, and the search looks again until an estimate has settled. Once decided, the
+// sample held pegged, it looks again should the estimate move past the decision's margin.
+struct OutOfReach {
+    bool pending = false;   // found on an estimate not yet settled: the sample not held pegged
+    bool standing = false;  // decided: the sample held pegged below or above its command
+    int lastLookSec = 0;    // test seconds of the finding or the last look
+    float lastR = 0;        // the estimate it looked at
+};
+OutOfReach gOutOfReach;
+void ResetOutOfReach() { gOutOfReach = {}; }
+// The reset above is the one place that states the start value; it is given at load.
+[[maybe_unused]] const bool kOutOfReachStart = RegisterGlobals(&ResetOutOfReach);
+
+TargetMath::SearchInputs SearchInputsFor(short tsDesired) {
+    TargetMath::SearchInputs in{};
+    in.tsDesired = tsDesired;
+    in.setPt = gChillerSetPt;
+    in.maxSetPt = modUtils::ChillerMaxSetPt();
+    in.minSetPt = modUtils::MinChillerSetPt();
+    in.defaultSetPt = gChillerDefaultSetPt;
+    in.fixedSetPt = SysParamNum(kSp_ChillerFixedTemp) == 1;
+    return in;
+}
+
+TargetMath::SearchResult Search(float R, const TargetMath::SearchInputs& in) {
+    const auto tsw = [R](short sp, bool atMax) {
+        TargetMath::TsW t{};
+        GetTsW(sp, R, t.ts, t.w, atMax, false);
+        return t;
+    };
+    const auto uncertainty = [R](float w) { return modUtils::KUncertainty(R, w); };
+    return TargetMath::SearchSetPt(in, tsw, uncertainty);
+}
+
 }  // namespace
 
 void SetTempComd() {
     try {
         frmMainSvc().SetTsampPegged(0);
+        ResetOutOfReach();
         if (frmMainSvc().StatusText(1).startsWith(kLimitedResult)) frmMainSvc().SetStatusText(1, QString());
         if (SetReferenceTestComd()) return;
         const double t = SysParamNum(gbTempBatch ? kSp_Batch + gBatchIndex : kSp_SampleTemp);
@@ -115,7 +162,12 @@ void AchieveSampleTemp() {
         const float r = CalcFinalR(false);
         short sp = 0;
         // Without a sample result the network has nothing to search over.
-        if (r != 0) TsAchievable(r, TempComd, sp);
+        if (r != 0 && !TsAchievable(r, TempComd, sp) && gOutOfReach.standing) {
+            gOutOfReach = {true, false, gElapsedSec, r};
+            frmMainSvc().SetTsampPegged(0);
+            TestLog(modFileUtils::kTl_Elapsed, "TsAchievable: Rs " + Vb::Format(r, QStringLiteral("0.000")) +
+                                                   "C/W not yet settled: sample temp not held pegged");
+        }
         if (sp <= 0 || sp == gChillerSetPt) {
             NewTc1TargetTemp();
             return;
@@ -140,23 +192,15 @@ bool TsAchievable(float R, short TsDesired, short& newSetPt) {
         TestLog(modFileUtils::kTl_Elapsed,
                 "TsAchievable Rs, Ts desired: " + Vb::Format(R, QStringLiteral("0.000")) + "C/W, " +
                     Vb::Format(TsDesired, QStringLiteral("#")) + "C");
-        TargetMath::SearchInputs in{};
-        in.tsDesired = TsDesired;
-        in.setPt = gChillerSetPt;
-        in.maxSetPt = modUtils::ChillerMaxSetPt();
-        in.minSetPt = modUtils::MinChillerSetPt();
-        in.defaultSetPt = gChillerDefaultSetPt;
-        in.fixedSetPt = SysParamNum(kSp_ChillerFixedTemp) == 1;
-        const auto tsw = [R](short sp, bool atMax) {
-            TargetMath::TsW t{};
-            GetTsW(sp, R, t.ts, t.w, atMax, false);
-            return t;
-        };
-        const auto uncertainty = [R](float w) { return modUtils::KUncertainty(R, w); };
-        TargetMath::SearchResult res = TargetMath::SearchSetPt(in, tsw, uncertainty);
+        const TargetMath::SearchInputs in = SearchInputsFor(TsDesired);
+        TargetMath::SearchResult res = Search(R, in);
         if (!res.reachable) {
             frmMainSvc().SetTsampPegged(res.pegged);
             TestLog(modFileUtils::kTl_Elapsed, SetPtForUnreachableSample(in, res));
+            if (res.pegged != 0) {
+                gOutOfReach.standing = true;
+                gOutOfReach.lastR = R;
+            }
         }
         reachable = res.reachable;
         newSetPt = res.newSetPt;
@@ -164,6 +208,54 @@ bool TsAchievable(float R, short TsDesired, short& newSetPt) {
         Report("modControl.TsAchievable", e);
     }
     return reachable;
+}
+
+bool LookAgainAtReach() {
+    if (!(gOutOfReach.pending || gOutOfReach.standing) || gbMacroTest) return false;
+    // A test clock started again (a batch step's) counts from its new start.
+    if (gElapsedSec < gOutOfReach.lastLookSec) gOutOfReach.lastLookSec = gElapsedSec;
+    if (gElapsedSec - gOutOfReach.lastLookSec < kLookAgainSec) return false;
+    gOutOfReach.lastLookSec = gElapsedSec;
+    try {
+        const float r = CalcFinalR(false);
+        if (r <= 0) return false;
+        const bool settled = std::fabs(r - gOutOfReach.lastR) <= kSettledEstimate * r;
+        gOutOfReach.lastR = r;
+        const TargetMath::SearchResult res = Search(r, SearchInputsFor(TempComd));
+        const QString at = "C at Rs " + Vb::Format(r, QStringLiteral("0.000")) + "C/W";
+        const QString desired = "TsAchievable: TsDesired " + Vb::Format(TempComd, QStringLiteral("#"));
+        if (gOutOfReach.pending) {
+            if (res.reachable) {
+                gOutOfReach.pending = false;
+                TestLog(modFileUtils::kTl_Elapsed, desired + at + " within reach");
+            } else if (settled) {
+                // Decided on a settled estimate: from here the sample is held pegged.
+                gOutOfReach.pending = false;
+                TestLog(modFileUtils::kTl_Elapsed, desired + at + " out of reach, a settled estimate");
+                if (res.pegged != 0) {
+                    gOutOfReach.standing = true;
+                    frmMainSvc().SetTsampPegged(res.pegged);
+                }
+            }
+            return false;
+        }
+        // Decided and pegged: in reach once the estimate has moved past the decision's margin
+        // (only near a bound, not pegged, on a settled estimate).
+        if (!res.reachable && !(settled && res.pegged == 0)) return false;
+        TestLog(modFileUtils::kTl_Elapsed, desired + at + " within reach (Sample temp no longer pegged)");
+        gOutOfReach.standing = false;
+        frmMainSvc().SetTsampPegged(0);
+        if (res.reachable && res.newSetPt > 0 && res.newSetPt != gChillerSetPt)
+            modUtils::ChillerSetOk(res.newSetPt);
+        // Heating starts again toward the command, from the target rule N gives for the set point
+        // in force; its corrections take it on from there.
+        gTc1Target = TargetMath::LimitTarget(TargetMath::RuleN(TempComd, gChillerSetPt), Tc1Max());
+        SetForState23(true, 2);
+        return true;
+    } catch (const std::exception& e) {
+        Report("modControl.LookAgainAtReach", e);
+        return false;
+    }
 }
 
 void GetTsW(float SetPt, float R, float& Ts, float& W, bool bMax, bool bDefaultNet) {
@@ -202,8 +294,18 @@ void CalcNetworkR(float Rs, bool bDefault) {
 
 QString SampleTempLimitedText() {
     if (gTsampPegged == 0 || gbBaseLineTest) return QString();
-    return "The sample could not be brought to the commanded temperature of " + Vb::Format(TempComd, "#") +
-           " °C: it stood at " + GetSampleTempText(0, false, false) + " °C.";
+    const QString comd = Vb::Format(TempComd, "#") + " °C";
+    const QString stood = GetSampleTempText(0, false, false) + " °C";
+    const QString estimator =
+        "The Range Estimator (Setup tab) gives the sample temperatures a sample of its R can be measured at.";
+    if (gOutOfReach.standing)
+        return "The commanded temperature of " + comd +
+               " is out of this sample's reach with the chiller's set points of " +
+               Vb::Format(modUtils::MinChillerSetPt(), "#") + " to " +
+               Vb::Format(modUtils::ChillerMaxSetPt(), "#") +
+               " °C and the heater's limits, so the test held it at " + stood + ". " + estimator;
+    return "The sample had not come within 2 °C of its commanded temperature of " + comd +
+           " when heating ended, so the test went on with it at " + stood + ". " + estimator;
 }
 
 void TellLimitedSampleTemp() {

@@ -15,6 +15,14 @@ void NewTc1TargetTemp();
 void AchieveSampleTemp();
 // Whether TsDesired is in reach at R; newSetPt the set point to change to (0 none).
 bool TsAchievable(float R, short TsDesired, short& newSetPt);
+// The search decides on the estimate of its moment, which early in heating may be far from the
+// sample's own (the power still falls). A command it finds out of reach on such an estimate
+// (AchieveSampleTemp) does not hold the sample pegged: its set point is applied, the test heats
+// on toward the command, and every 90 s of test time the search looks again on the present
+// estimate, deciding once it has settled. A sample held pegged is let go once the estimate has
+// moved past the decision's margin; heating then starts again (state 2) toward the command. True
+// when a look did so.
+bool LookAgainAtReach();
 // Sample temperature and heater power at a set point, with the heater at its limit (bMax)
 // or at the normal power; R = 0 uses the present result.
 void GetTsW(float SetPt, float R, float& Ts, float& W, bool bMax, bool bDefaultNet);
@@ -25,7 +33,8 @@ float PowerForR(float R);
 void CalcNetworkR(float Rs, bool bDefault);
 
 // What the operator is told of a sample the test could not bring to its commanded
-// temperature (gTsampPegged set); empty when it could, and in a baseline test.
+// temperature (gTsampPegged set), why and what to do; empty when it could, and in a baseline
+// test.
 QString SampleTempLimitedText();
 // Tells on the main window's status bar that the result just saved is for a sample the test
 // could not bring to its command; the next command (SetTempComd) takes the text away.

@@ -90,8 +90,9 @@ StopOffer::What WhatYesDoes() {
 }  // namespace
 
 bool StopSavesResult() {
-    // In the final averaging, a result that still moves is no measurement yet: Yes keeps none.
-    const bool settled = gTestState != 4 || modControl::HeldStillThroughAveraging(gFinalR);
+    // In the final averaging, a result that still moves, or that moved through a window before
+    // this one, is no measurement yet: Yes keeps none.
+    const bool settled = gTestState != 4 || modControl::AveragingSettled(gFinalR);
     return gTestState != -2 && gConvergence <= gEquilibLimit[0] && !gbBaseLineTest && settled;
 }
 

@@ -26,7 +26,7 @@ bool HeaterStepRuns();
 
 // The termination dialog in test mode. Its Yes saves the result of a running test that has
 // converged, is no baseline test and, in its final averaging, has held still so far
-// (modControl::HeldStillThroughAveraging); any other test ends without saving.
+// (modControl::AveragingSettled); any other test ends without saving.
 bool StopSavesResult();
 // What Yes of the termination dialog does in test mode. The tick works it out (as it shows the
 // dialog and as it ends) and the dialog shows it as it stands; nothing works it out as the

@@ -1,14 +1,16 @@
 // Samples of high resistance on the older program's simulated model 9100, the stock
-// instrument: a result saved is true within its accuracy figure, or the operator is told that
-// the test ended without one and nothing is logged or shown as finished; a sample the head
-// could not bring to its commanded temperature is told as such; the heater's power command
-// never goes below its floor.
+// instrument: a result saved is true within its accuracy figure, measured at its commanded
+// temperature where the instrument can hold the sample there, and told as limited where it
+// cannot; a result whose error cannot be bounded is refused with its true reason and what to do,
+// nothing of it logged or shown as a result; the heater's power command never goes below its
+// floor.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <limits>
 
 #include "core/globals.h"
+#include "core/main_window_controls.h"
 #include "platform/vb_format.h"
 #include "sequencer/power_law.h"
 #include "sequencer/results.h"
@@ -24,8 +26,7 @@ struct SampleCase {
     const char* name;
     double resistance;  // K/W of the sample
     double sampleTemp;  // °C commanded
-    bool saved;         // a result is saved; else the test ends without one, told
-    bool limited;       // the head could not bring the sample to its command
+    bool limited;       // the head cannot bring the sample to its command
 };
 
 void PrintTo(const SampleCase& c, std::ostream* os) { *os << c.name; }
@@ -93,9 +94,48 @@ class OlderHighResistance : public OlderTestRig {
 class OlderHighResistanceSamples : public OlderHighResistance,
                                    public ::testing::WithParamInterface<SampleCase> {};
 
-TEST_P(OlderHighResistanceSamples, SaveATrueResultOrTellTheTestEndedWithoutOne) {
+TEST_P(OlderHighResistanceSamples, SaveATrueResultAtItsCommandOrMarkedLimited) {
     const SampleCase& c = GetParam();
     PutSample(c.resistance, c.sampleTemp);
+
+    const Run run = RunTheTest();
+
+    ASSERT_TRUE(run.ended);
+    EXPECT_TRUE(prompt_.AllAnswered());
+    EXPECT_GE(run.lowestCommand, PowerLaw::kMinPower) << "the power command below its floor";
+    ASSERT_FALSE(Saved(1, "R").isEmpty()) << "no result saved";
+    const double r = Vb::Val(Saved(1, "R"));
+    const double accuracy = Vb::Val(Saved(1, "Accuracy Estimate"));
+    EXPECT_GT(accuracy, 0);
+    EXPECT_NEAR(r, TrueR(), accuracy / 100 * TrueR()) << "the saved R is not true within its accuracy";
+    EXPECT_TRUE(LoggedFinished());
+    const QString sampleTemp = Saved(1, "Sample Temperature");
+    EXPECT_EQ(sampleTemp.endsWith("(limited)"), c.limited) << sampleTemp.toStdString();
+    if (!c.limited) EXPECT_NEAR(Vb::Val(sampleTemp), c.sampleTemp, 2) << "not measured at its command";
+    EXPECT_EQ(window_.StatusText(1).startsWith(kLimitedStatus), c.limited)
+        << window_.StatusText(1).toStdString();
+    if (c.limited)
+        EXPECT_TRUE(
+            window_.StatusText(1).endsWith(" °C (" + QString::number(c.sampleTemp) + " °C commanded)"))
+            << window_.StatusText(1).toStdString();
+}
+
+// The Range Estimator puts 1.4 to 3.0 K/W at 40 °C within the instrument's reach (3.0 K/W: 26 to
+// 60 °C); the set-point search's estimate three minutes into heating, taken while the power still
+// falls, is several times the sample's own.
+INSTANTIATE_TEST_SUITE_P(
+    Model9100, OlderHighResistanceSamples,
+    ::testing::Values(SampleCase{"R1_4At40", 1.4, 40, false}, SampleCase{"R2_0At40", 2.0, 40, false},
+                      SampleCase{"R3_0At40", 3.0, 40, false}, SampleCase{"R3_0At50", 3.0, 50, false},
+                      SampleCase{"R5_0At50", 5.0, 50, true}, SampleCase{"WorkedExampleAt50", 0.2, 50, true}),
+    [](const testing::TestParamInfo<SampleCase>& info) { return std::string(info.param.name); });
+
+// A sample of 5 K/W commanded to 25 °C: the heater holds it there near its lowest power, where the
+// stack settles too slowly for its R to hold still through the averaging, and the search finds
+// the command out of its reach. The test ends without a result, the heater safe, told why and
+// what to do; nothing of it is saved, logged or shown as a result.
+TEST_F(OlderHighResistance, AResultThatCannotBeBoundedIsRefusedToldAndNotShown) {
+    PutSample(5.0, 25);
     struct AtMessage {
         bool stageOn;
         double drive;
@@ -106,50 +146,34 @@ TEST_P(OlderHighResistanceSamples, SaveATrueResultOrTellTheTestEndedWithoutOne) 
         if (p.text.contains(kEndedWithoutResult)) told.push_back({StageOn(), HeaterDrive(), Status()});
     };
 
-    const Run run = RunTheTest(!c.saved);
+    const Run run = RunTheTest(true);
 
     ASSERT_TRUE(run.ended);
     EXPECT_TRUE(prompt_.AllAnswered());
-    EXPECT_GE(run.lowestCommand, PowerLaw::kMinPower) << "the power command below its floor";
-    const QString limitedText = "The sample could not be brought to the commanded temperature of " +
-                                QString::number(c.sampleTemp) + " °C";
-    if (c.saved) {
-        const double r = Vb::Val(Saved(1, "R"));
-        const double accuracy = Vb::Val(Saved(1, "Accuracy Estimate"));
-        EXPECT_GT(accuracy, 0);
-        EXPECT_NEAR(r, TrueR(), accuracy / 100 * TrueR()) << "the saved R is not true within its accuracy";
-        EXPECT_TRUE(LoggedFinished());
-        EXPECT_EQ(Saved(1, "Sample Temperature").endsWith("(limited)"), c.limited);
-        EXPECT_EQ(window_.StatusText(1).startsWith(kLimitedStatus), c.limited)
-            << window_.StatusText(1).toStdString();
-        if (c.limited)
-            EXPECT_TRUE(
-                window_.StatusText(1).endsWith(" °C (" + QString::number(c.sampleTemp) + " °C commanded)"))
-                << window_.StatusText(1).toStdString();
-    } else {
-        EXPECT_TRUE(Saved(1, "R").isEmpty()) << "a result was saved";
-        EXPECT_FALSE(LoggedFinished()) << "logged as finished";
-        EXPECT_FALSE(run.shownFinished) << "shown as finished";
-        ASSERT_EQ(told.size(), 1u);
-        EXPECT_FALSE(told[0].stageOn);
-        EXPECT_LT(std::fabs(told[0].drive), 0.001);
-        EXPECT_NE(told[0].status, "Test Finished");
-        EXPECT_EQ(prompt_.Seen().back().text.contains(limitedText), c.limited)
-            << prompt_.Seen().back().text.toStdString();
-    }
-}
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_FALSE(told[0].stageOn);
+    EXPECT_LT(std::fabs(told[0].drive), 0.001);
+    const QString text = prompt_.Seen().back().text;
+    for (const char* part :
+         {"the sample stack had still not settled", "so the error of the result cannot be bounded",
+          "near its lowest power (5 W), to hold the sample so little above the coolant's 10 °C",
+          "command a higher sample temperature",
+          "The commanded temperature of 25 °C is out of this sample's reach with the chiller's set points of "
+          "10 to 35 °C and the heater's limits",
+          "The Range Estimator (Setup tab)"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(part))) << part << "\n" << text.toStdString();
+    EXPECT_FALSE(text.contains("could not be brought")) << text.toStdString();
 
-INSTANTIATE_TEST_SUITE_P(Model9100, OlderHighResistanceSamples,
-                         ::testing::Values(SampleCase{"R1_5At40", 1.5, 40, false, true},
-                                           SampleCase{"R2_0At40", 2.0, 40, false, true},
-                                           SampleCase{"R3_0At40", 3.0, 40, false, true},
-                                           SampleCase{"R1_2At40", 1.2, 40, true, false},
-                                           SampleCase{"R3_0At50", 3.0, 50, true, false},
-                                           SampleCase{"R3_0At25", 3.0, 25, true, true},
-                                           SampleCase{"WorkedExampleAt50", 0.2, 50, true, true}),
-                         [](const testing::TestParamInfo<SampleCase>& info) {
-                             return std::string(info.param.name);
-                         });
+    EXPECT_TRUE(Saved(1, "R").isEmpty()) << "a result was saved";
+    EXPECT_FALSE(LoggedFinished()) << "logged as finished";
+    EXPECT_FALSE(run.shownFinished) << "shown as finished";
+    EXPECT_NE(told[0].status, "Test Finished");
+    // Under "Ready" the window shows no figure of the refused result.
+    RunUntil([] { return false; }, 3);
+    EXPECT_EQ(Status(), "Ready");
+    for (int box : {6, 7, 8}) EXPECT_EQ(window_.Text(TestDataBox(box)).toStdString(), "") << "box " << box;
+    EXPECT_EQ(window_.Text(MainCtl::txtConvergence).toStdString(), " - ");
+}
 
 // A second test is judged by its own averaging, and the limited temperature told of the first
 // result goes once the next test has its command.
@@ -182,26 +206,28 @@ TEST_F(OlderHighResistance, AVeryLowSampleAgainstABaselineIsSaved) {
     EXPECT_NEAR(Vb::Val(Saved(1, "R")), 0.002, accuracy / 100 * 0.002);
 }
 
-// Stop during the final averaging of a result that still moves: the convergence figure passes,
-// but the dialog promises no result and Yes keeps none.
-TEST_F(OlderHighResistance, YesDuringAnAveragingThatStillMovesKeepsNoResult) {
-    PutSample(1.5, 40);
+// Stop during the final averaging of a result that still settles: a window has ended with R
+// moving, and the one now running has held still so far with the convergence figure passing;
+// the dialog promises no result and Yes keeps none.
+TEST_F(OlderHighResistance, YesDuringAnAveragingThatStillSettlesKeepsNoResult) {
+    PutSample(5.0, 25);
     prompt_.AllowModeless("frmTerminateTest");
     PressStart();
     ASSERT_TRUE(RunUntil(
-        [] {
+        [this] {
             return gTestState == 4 && gConvergence <= gEquilibLimit[0] &&
-                   !modControl::HeldStillThroughAveraging(gFinalR);
+                   modControl::HeldStillThroughAveraging(gFinalR) &&
+                   TestLogLines().filter("Result still settling").size() > 0;
         },
         2 * 3600))
-        << "the averaging never moved past its limit with the figure converged";
+        << "the averaging never went on past a window that moved";
     gbStopRequest = true;
     ASSERT_TRUE(RunUntil([] { return gbTermDialogShown; }, 10));
     const TerminationTexts shown = TerminationDialog::Texts();
-    EXPECT_EQ(shown.saveOrNot[0], "(Premature termination ... no data saved)");
+    EXPECT_EQ(shown.saveOrNot[0].toStdString(), "(Premature termination ... no data saved)");
     TerminationDialog::Yes(shown.version);
     ASSERT_TRUE(RunUntil([] { return gTestState == -2; }, 10));
-    EXPECT_TRUE(Saved(1, "R").isEmpty()) << "a result still moving was saved";
+    EXPECT_TRUE(Saved(1, "R").isEmpty()) << "a result still settling was saved";
     EXPECT_FALSE(LoggedFinished());
 }
 

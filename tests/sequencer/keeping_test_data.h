@@ -21,6 +21,9 @@ class KeepingTestData : public FakeTestData {
         float power;       // W
         float ra;          // RA in the area unit in use
         QString dataLine;  // the section's data string
+        float accuracy;    // the accuracy estimate saved with it, %
+        float sampleTemp;  // the estimated sample temperature, °C
+        bool limited;      // saved at a sample temperature the test could not bring to its command
     };
     using FakeTestData::FakeTestData;
 
@@ -33,7 +36,11 @@ class KeepingTestData : public FakeTestData {
                              Vb::Format(gVIReadings[2][5], "0.00") + "," +
                              Vb::Format(gReadings[1][5], "0.0") + "," + Vb::Format(gReadings[2][5], "0.0") +
                              "," + Vb::Format(gReadings[3][5], "0.0") + modControl::GetCalcRestimates();
-        (gbBaseLineTest ? baseline : results).push_back({gPowerReadings[6], gFinalRA, line});
+        const float ra = gFinalRA;
+        const float accuracy = float(Vb::Val(modUtils::OutputString(5, 0, true)));
+        const float sampleTemp = float(Vb::Val(modControl::GetSampleTempText(1, false, false)));
+        (gbBaseLineTest ? baseline : results)
+            .push_back({gPowerReadings[6], ra, line, accuracy, sampleTemp, gTsampPegged != 0});
         return true;
     }
 

@@ -1,12 +1,13 @@
 // A whole test on the simulated instrument through the program's own main window:
 // the operator's Start, Stop and close box on its widgets, the file controls greyed
-// while the test runs, the display of the simulated readings, and the window's look
-// when ready, during a test and with a result.
+// while the test runs, the display of the simulated readings, the window's look
+// when ready, during a test and with a result, and a refused result not shown as one.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
+#include <cmath>
 
 #include "calibration/calibration_steps.h"
 #include "core/settings_file.h"
@@ -80,6 +81,45 @@ TEST_F(MainWindowRoad, StartRunsTheTestAndStopAsksBeforeEndingIt) {
     EXPECT_TRUE(Button(MainCtl::SonicClickStartBtn)->isEnabled());
     ExpectFileControls(*main_, true);
     EXPECT_TRUE(MatchesReference(*main_, Picture("Result")));
+}
+
+// A sample that keeps thinning under heat and pressure, its resistance falling 3 % a minute from
+// the final averaging on: its R never holds still, so the test ends without a result, told why and
+// what to do once the heater is safe, and under "Ready" the window shows none of its figures.
+TEST_F(MainWindowRoad, ARefusedResultIsToldWithItsReasonAndNotShownAsAResult) {
+    prompt_.ExpectMsgBox("No baseline file is selected!", Vb::vbYes);
+    Click(MainCtl::SonicClickStartBtn);
+    prompt_.ExpectMsgBox("The test has ended without a result", Vb::vbOK, Vb::vbExclamation,
+                         "Test Ended Without a Result");
+    bool safeAtMessage = false;
+    prompt_.onPrompt = [&safeAtMessage](const SeenPrompt& p) {
+        if (p.title == "Test Ended Without a Result")
+            safeAtMessage = !StageOn() && std::fabs(HeaterDrive()) < 0.001;
+    };
+    Sim::SampleSpec sample;
+    bool started = false;
+    TickUntil([&] {
+        if (gTestState == 4) {
+            sample.resistance *= 1 - 0.03 / 60;
+            Sim::TheInstrument().SetSample(sample);
+        }
+        started = started || gTestState != -2;
+        return started && gTestState == -2;
+    });
+    ASSERT_EQ(gTestState, -2) << "the test did not end";
+    Tick();
+    EXPECT_TRUE(prompt_.AllAnswered());
+    EXPECT_TRUE(safeAtMessage) << "the heater was not safe as the message showed";
+    const QString text = prompt_.Seen().back().text;
+    for (const char* part :
+         {"the sample stack had still not settled", "so the error of the result cannot be bounded",
+          "Check that the sample lies flat in the head", "A sample that changes under heat and pressure"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(part))) << part << "\n" << text.toStdString();
+    EXPECT_TRUE(data_.results.isEmpty()) << "a result was saved";
+    EXPECT_FALSE(TestLogText().contains("Test Finished"));
+    EXPECT_EQ(main_->Text(MainCtl::TestStatus0), "Ready");
+    for (int box : {6, 7, 8}) EXPECT_EQ(Box(box).toStdString(), "") << "box " << box;
+    EXPECT_EQ(main_->Text(MainCtl::txtConvergence).toStdString(), " - ");
 }
 
 // The close box asks in exit mode: No changes nothing; Yes ends the running test and
