@@ -122,10 +122,11 @@ TEST_P(OlderHighResistanceSamples, SaveATrueResultOrTellTheTestEndedWithoutOne) 
         EXPECT_EQ(Saved(1, "Sample Temperature").endsWith("(limited)"), c.limited);
         EXPECT_EQ(window_.StatusText(1).startsWith(kLimitedStatus), c.limited)
             << window_.StatusText(1).toStdString();
-        if (c.limited)
+        if (c.limited) {
             EXPECT_TRUE(
                 window_.StatusText(1).endsWith(" °C (" + QString::number(c.sampleTemp) + " °C commanded)"))
                 << window_.StatusText(1).toStdString();
+        }
     } else {
         EXPECT_TRUE(Saved(1, "R").isEmpty()) << "a result was saved";
         EXPECT_FALSE(LoggedFinished()) << "logged as finished";
