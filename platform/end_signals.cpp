@@ -59,10 +59,12 @@ enum class Arrival { kFirst, kSameRequest, kRepeat };
 
 // Whether a request is the first, belongs to the burst of the last one (a held repeat stays
 // one), or is a repeat: one compare-exchange decides, so two requests on two threads at the
-// same instant are never both the first.
+// same instant are never both the first. The last request is read before the clock: a request
+// another thread decides while this one is held there (a test's clock holds it) makes the
+// exchange fail and is read again.
 Arrival Arrive(int signal) {
-    const long long now = gBurstClock.load()();
     long long last = gLastMs.load();
+    const long long now = gBurstClock.load()();
     for (;;) {
         const bool same = last != 0 && now - last < kBurstMs;
         if (gLastMs.compare_exchange_weak(last, same ? std::max(last, now) : now)) break;

@@ -36,6 +36,8 @@ void StopWatching();
 // milliseconds, never 0; async-signal-safe): the burst counts between the moments requests
 // arrive, however late the event loop handles them. CLOCK_MONOTONIC unless a test sets one of
 // its own (nullptr: the real one again). The time limits always count on CLOCK_MONOTONIC.
+// A request reads it after the last request's moment and before its decision: a test's clock
+// can hold a request there while another thread's request is decided and handled.
 using BurstClock = long long (*)();
 void SetBurstClock(BurstClock clock);
 

@@ -127,7 +127,7 @@ TEST(ShortWrite, EveryWholeFileWriterKeepsTheOldFileAndTells) {
         ASSERT_FALSE(old.isEmpty());
         const auto files = [&] {
             QStringList names = QDir(QFileInfo(path).path()).entryList(QDir::Files | QDir::Hidden);
-            for (const QString& log : {"ErrorLog.txt", "TestLog.txt"}) names.removeAll(log);
+            for (const QString& log : QStringList{"ErrorLog.txt", "TestLog.txt"}) names.removeAll(log);
             return names;
         };
         QStringList expected = files();
@@ -144,8 +144,9 @@ TEST(ShortWrite, EveryWholeFileWriterKeepsTheOldFileAndTells) {
         }
         EXPECT_EQ(ReadBytes(path), old);
         EXPECT_EQ(files(), expected) << "no temporary file is left";
-        if (!w.logged.isEmpty())
+        if (!w.logged.isEmpty()) {
             EXPECT_TRUE(ReadBytes(gsLogPath + "ErrorLog.txt").contains(w.logged.toLatin1()));
+        }
     }
 }
 

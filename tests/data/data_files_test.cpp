@@ -178,9 +178,10 @@ TEST_F(DataFileTest, ANewBaselineReplacesTheOldOneOnlyWhenComplete) {
 
         FinishBaselinePoint(250, 62.5f, 4, 85, 60, 50);
         ASSERT_TRUE(testDataSvc().WriteDataToFile(true));
-        if (checked)
+        if (checked) {
             ASSERT_TRUE(
                 testDataSvc().SaveBLCheck(0.080f, 0.055f, 0.080f / 0.075f, 0.055f / 0.050f, 1.0f, 1.8f));
+        }
         FinishBaselinePoint(150, 50, 3, 65, 40, 34);
         clock_.Advance(20 * 60 * 1000);
         ASSERT_TRUE(testDataSvc().WriteDataToFile(true));

@@ -62,7 +62,8 @@ const std::vector<Window>& Windows() {
              },
              {{ExpectedPrompt::Message, "Error in SaveBLCheck: ", Vb::vbExclamation, ""}},
              Then::Ended,
-             nullptr},
+             nullptr,
+             {}},
             {"ContinuousResultSpreadsheetUnwritable",
              [](WindowsRoad&) {
                  gContCount = 1;
@@ -73,7 +74,8 @@ const std::vector<Window>& Windows() {
              nullptr,
              {{ExpectedPrompt::Message, "Error in modFileUtils.WriteExcelFile: ", kError, ""}},
              Then::GoesOn,
-             nullptr},
+             nullptr,
+             {}},
             // The save fails: the test ends, told in the order it happened.
             {"ContinuousResultDataFileUnwritable",
              [](WindowsRoad&) {
@@ -87,7 +89,8 @@ const std::vector<Window>& Windows() {
               {ExpectedPrompt::Message, "Data-to-file Save was Unsuccessful at Test Completion.",
                Vb::vbOKOnly, "File Saving Error"}},
              Then::Ended,
-             nullptr},
+             nullptr,
+             {}},
             {"ContinuousResultReportWithoutFonts",
              [](WindowsRoad& t) { t.ContinuousTestWithReports(false); },
              {},
@@ -95,7 +98,8 @@ const std::vector<Window>& Windows() {
              nullptr,
              {{ExpectedPrompt::Message, "Error in WritePDF: ", Vb::vbOKOnly | Vb::vbExclamation, ""}},
              Then::GoesOn,
-             nullptr},
+             nullptr,
+             {}},
             {"ContinuousResultReportLogoUnreadable",
              [](WindowsRoad& t) {
                  t.ContinuousTestWithReports(true);
@@ -107,7 +111,8 @@ const std::vector<Window>& Windows() {
              {{ExpectedPrompt::Message, "Impossible d'inclure l'image dans le fichier PDF.", kError,
                "Fichier Image - Vellumor 4.0"}},
              Then::GoesOn,
-             nullptr},
+             nullptr,
+             {}},
             {"ChillerSetByHandAtABatchStep",
              [](WindowsRoad&) {
                  WindowsRoad::TemperatureBatchThatLowersTheChiller();
@@ -118,7 +123,8 @@ const std::vector<Window>& Windows() {
              nullptr,
              {{ExpectedPrompt::Form, "frmChillerSetPt"}},
              Then::GoesOn,
-             nullptr},
+             nullptr,
+             {}},
             {"ChillerSilentAtABatchStep",
              [](WindowsRoad&) {
                  WindowsRoad::TemperatureBatchThatLowersTheChiller();

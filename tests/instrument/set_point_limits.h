@@ -140,7 +140,9 @@ class Table : public ChillerRig, public ::testing::WithParamInterface<std::tuple
             EXPECT_GE(taken, kMin) << "taken by the chiller";
             EXPECT_LE(taken, kMax) << "taken by the chiller";
         }
-        if (!watch.taken.isEmpty()) EXPECT_GE(watch.taken.back(), row.floor);
+        if (!watch.taken.isEmpty()) {
+            EXPECT_GE(watch.taken.back(), row.floor);
+        }
         EXPECT_EQ(yes.Count(QStringLiteral("lies above the highest chiller setpoint of 35\u00B0C")),
                   row.aboveMax ? 1 : 0);
         EXPECT_EQ(yes.Count(QStringLiteral("No response from the Chiller!")), 0);

@@ -63,7 +63,9 @@ TEST_P(OlderDeadAnalogOutput, EndsTheProgramWithTheHeaterSafe) {
     ASSERT_EQ(atMessages.size(), 1u);
     EXPECT_FALSE(atMessages[0].stageOn);
     EXPECT_EQ(atMessages[0].testState, -2);
-    if (channel == 1) EXPECT_LT(std::fabs(atMessages[0].drive), 0.001);
+    if (channel == 1) {
+        EXPECT_LT(std::fabs(atMessages[0].drive), 0.001);
+    }
     EXPECT_EQ(end_.calls, 1);
     EXPECT_EQ(TestLog().filter(message).size(), 1);
     EXPECT_TRUE(ReadBytes(gsLogPath + "ErrorLog.txt").contains(message.toLatin1()));

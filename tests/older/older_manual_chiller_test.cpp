@@ -35,7 +35,9 @@ TEST_P(OlderManualChiller, TheStartWaitsForTheOperatorsAnswer) {
     EXPECT_EQ(Sim::TheInstrument().Now().stageOn, switchesOn)
         << (switchesOn ? "the start failed though the chiller was switched on"
                        : "the test heats without coolant");
-    if (!switchesOn) EXPECT_EQ(gTestState, -2);
+    if (!switchesOn) {
+        EXPECT_EQ(gTestState, -2);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, OlderManualChiller, testing::Bool(),

@@ -68,7 +68,8 @@ const std::vector<Window>& Windows() {
              },
              {{ExpectedPrompt::Message, "Error in SaveBLCheck: ", Vb::vbExclamation, ""}},
              Then::Ended,
-             nullptr},
+             nullptr,
+             {}},
             {"ContinuousResultSpreadsheetUnwritable",
              [](OlderWindowsRoad& t) {
                  t.MainWindow().SetListIndex(MainCtl::ComboTestType, 1);
@@ -79,7 +80,8 @@ const std::vector<Window>& Windows() {
              nullptr,
              {{ExpectedPrompt::Message, "Error in modFileUtils.WriteExcelFile: ", kError, ""}},
              Then::GoesOn,
-             nullptr},
+             nullptr,
+             {}},
             {"ChillerSetByHandAtABatchStep",
              [](OlderWindowsRoad& t) {
                  t.TemperatureBatch("20");
@@ -90,7 +92,8 @@ const std::vector<Window>& Windows() {
              nullptr,
              {{ExpectedPrompt::Form, "frmChillerSetPt"}},
              Then::GoesOn,
-             nullptr},
+             nullptr,
+             {}},
             // The lab's dew point rises while the first step heats: the next step goes on at the floor.
             {"HumidityLimitsTheChillerAtABatchStep",
              [](OlderWindowsRoad& t) { t.TemperatureBatch("50"); },
@@ -99,7 +102,8 @@ const std::vector<Window>& Windows() {
              [](OlderWindowsRoad& t) { t.Ambient().dewPoint = 19; },
              {{ExpectedPrompt::Form, "frmGeneralMessage"}},
              Then::GoesOn,
-             nullptr},
+             nullptr,
+             {}},
             // Under the fixed set-point option the floor above the default set point ends the test:
             // one window tells the batch's end and why.
             {"HumidityEndsAFixedSetPointBatch",
@@ -115,7 +119,8 @@ const std::vector<Window>& Windows() {
                "Step 2 could not start.\r\nThe lab-ambient humidity is limiting the minimum chiller setpoint",
                Vb::vbExclamation, "Batch Test Ended"}},
              Then::Ended,
-             nullptr},
+             nullptr,
+             {}},
         };
         for (Window& error : MidTestWindows::ProgramErrors<OlderWindowsRoad>())
             own.push_back(std::move(error));

@@ -5,11 +5,12 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
 #include <atomic>
-#include <barrier>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -184,54 +185,131 @@ TEST_F(EndSignalsTest, StoppingRestoresTheHandlersTheProgramStartedWith) {
     EXPECT_EQ(now.sa_handler, SIG_DFL);
 }
 
-// A logout sends SIGTERM and SIGHUP together; each may reach another thread at the same
-// instant. One of them is the first request, the other the same request: the heater safe and
-// the ordered end, never the end at once. Released together again and again, as the moment
-// they meet is the kernel's to choose; they arrive at one instant of the test's clock however
-// long the scheduler holds either thread. The test and the two threads meet at a barrier, where
-// the kernel wakes whoever waits: a round costs a few wake-ups however busy the machine is.
-TEST_F(EndSignalsTest, TwoRequestsAtTheSameInstantOnTwoThreadsAreOneRequest) {
-    // A decision taken in more than one step shows only where the two requests meet within
-    // nanoseconds, which no wake-up gives. So the woken threads line up, each waiting for the
-    // other some microseconds at most and never for the scheduler: a decision split in two
-    // steps then shows about once in 1,500 rounds on a busy machine, so 5,000 rounds show it
-    // in about 19 runs of 20. A round costs two wake-ups, milliseconds where every core is busy.
-    constexpr int kRounds = 5000;
-    constexpr int kLineUpTurns = 20000;
-    std::barrier meet(3);
-    std::atomic<int> lined{0};
-    const auto request = [&meet, &lined](int signal) {
-        for (int r = 0; r < kRounds; ++r) {
-            meet.arrive_and_wait();  // the round begins
-            ++lined;
-            for (int turn = 0; turn < kLineUpTurns && lined.load() < 2; ++turn) {
-            }
-            raise(signal);           // on this thread
-            meet.arrive_and_wait();  // raised
-        }
-    };
-    std::thread term(request, SIGTERM);
-    std::thread hangUp(request, SIGHUP);
-    const auto oneRequest = ::testing::AnyOf(::testing::ElementsAre("safe state", "ordered end SIGTERM"),
-                                             ::testing::ElementsAre("safe state", "ordered end SIGHUP"));
-    for (int r = 0; r < kRounds; ++r) {
-        order.clear();
-        Watch();
-        lined = 0;
-        meet.arrive_and_wait();
-        meet.arrive_and_wait();
-        EndSignals::HandlePending();
-        if (!HasFailure()) {
-            EXPECT_THAT(order, oneRequest) << "round " << r;  // the first wrong round only
-        }
-        EndSignals::StopWatching();
-    }
-    term.join();
-    hangUp.join();
-}
-
 // The ends at once run in a process of their own, which tells its heater's safe states.
 using EndSignalsDeathTest = SignalChild::DeathTest;
+
+// A logout sends SIGTERM and SIGHUP together; each may reach another thread at the same
+// instant. One of them is the first request, the other the same request: the heater safe and
+// the ordered end once, never again for the other (two firsts) and never the end at once (a
+// repeat). Both arrive at one instant of the test's clock, where the test also decides how the
+// two threads meet.
+
+// The clock holds one thread's request, which has read the last request's moment by then,
+// until the test lets it go.
+std::atomic<long> gHeldThread{0};
+int gHeld[2] = {-1, -1};
+int gLetGo[2] = {-1, -1};
+long long HoldingClock() {
+    if (syscall(SYS_gettid) == gHeldThread.load()) {
+        [[maybe_unused]] const ssize_t n = write(gHeld[1], "h", 1);
+        char byte;
+        while (read(gLetGo[0], &byte, 1) < 0 && errno == EINTR) {
+        }
+    }
+    return 1000;
+}
+
+// The scheduler holds one request's thread while the other request is decided and handled:
+// the held one is still the same request.
+TEST_F(EndSignalsDeathTest, ARequestHeldWhileTheOtherIsHandledIsTheSameRequest) {
+    for (const auto& roles : {std::pair{SIGTERM, SIGHUP}, std::pair{SIGHUP, SIGTERM}}) {
+        const int held = roles.first;
+        const int other = roles.second;
+        SCOPED_TRACE(std::string(Signals::Name(held)) + " held");
+        EXPECT_EXIT(
+            {
+                StartWithSafeState(&SafeState);
+                if (pipe(gHeld) != 0 || pipe(gLetGo) != 0) std::_Exit(3);
+                EndSignals::SetBurstClock(&HoldingClock);
+                EndSignals::Watch([](int signal) {
+                    Tell("ordered end ");
+                    Tell(Signals::Name(signal));
+                    Tell("\n");
+                });
+                std::thread heldRequest([held] {
+                    gHeldThread = syscall(SYS_gettid);
+                    SignalChild::Raise(held);
+                    [[maybe_unused]] const ssize_t n = write(gHeld[1], "d", 1);
+                });
+                char byte = 0;
+                while (read(gHeld[0], &byte, 1) < 0 && errno == EINTR) {
+                }
+                if (byte != 'h') {
+                    Tell("the request was decided without reading the clock\n");
+                    std::_Exit(2);
+                }
+                SignalChild::Raise(other);
+                EndSignals::HandlePending();
+                [[maybe_unused]] const ssize_t n = write(gLetGo[1], "g", 1);
+                heldRequest.join();
+                EndSignals::HandlePending();
+                Tell("ran on\n");
+                std::_Exit(0);
+            },
+            ::testing::ExitedWithCode(0),
+            HasSubstr(std::string("ordered safe state\nordered end ") + Signals::Name(other) + "\nran on\n"));
+    }
+}
+
+// Both requests' handlers meet in the clock and leave it as the second comes: they are decided
+// within a fraction of a microsecond of each other. The second would leave first, by the time
+// the first takes to see it come: it leaves 0 to 15 turns of a short loop later, round by
+// round, so that the two decisions cross at more offsets. A request decided without reading
+// the clock lets the other go on as well.
+std::atomic<int> gInTheClock{0};
+std::atomic<int> gRaised{0};
+std::atomic<int> gLag{0};
+long long MeetingClock() {
+    const int second = gInTheClock++;
+    while (gInTheClock.load() + gRaised.load() < 2) {
+    }
+    for (int turn = 0; second && turn < gLag.load(); ++turn) gInTheClock.load();
+    return 1000;
+}
+
+// Two requests decided at once, a few rounds. The rounds wait on the threads themselves, never
+// for a time: each costs a few of the scheduler's turns, however busy the machine is.
+TEST_F(EndSignalsDeathTest, TwoRequestsDecidedAtOnceOnTwoThreadsAreOneRequest) {
+    EXPECT_EXIT(
+        {
+            constexpr int kRounds = 100;
+            StartWithSafeState(&SafeState);
+            static int safeStates;
+            static int orderedEnds;
+            SetSafeStateHook([] { ++safeStates; });
+            EndSignals::SetBurstClock(&MeetingClock);
+            std::atomic<int> round{-1};
+            const auto request = [&round](int signal) {
+                for (int r = 0; r < kRounds; ++r) {
+                    while (round.load() < r) std::this_thread::yield();
+                    SignalChild::Raise(signal);
+                    ++gRaised;
+                }
+            };
+            std::thread term(request, SIGTERM);
+            std::thread hangUp(request, SIGHUP);
+            for (int r = 0; r < kRounds; ++r) {
+                safeStates = orderedEnds = 0;
+                EndSignals::Watch([](int) { ++orderedEnds; });
+                gInTheClock = 0;
+                gRaised = 0;
+                gLag = r % 16;
+                round = r;
+                while (gRaised.load() < 2) std::this_thread::yield();
+                EndSignals::HandlePending();
+                if (safeStates != 1 || orderedEnds != 1) {
+                    std::fprintf(stderr, "round %d: %d safe states, %d ordered ends\n", r, safeStates,
+                                 orderedEnds);
+                    std::_Exit(1);
+                }
+                EndSignals::StopWatching();
+            }
+            term.join();
+            hangUp.join();
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
 
 // Once the first request's moment has passed (half a second), a second request is deliberate:
 // the crash's safe state, then the end by that request's signal.

@@ -99,8 +99,9 @@ TEST_P(DeadOutput, KeepsTheHeaterOffUntilItAnswersAgain) {
     EXPECT_EQ(told.text, c.message);
     EXPECT_EQ(told.stageOn, c.stageStuck);
     EXPECT_LT(told.heaterAmps, 0.001);
-    if (!(c.call == CbwCall::AOut && c.channel == 0))
+    if (!(c.call == CbwCall::AOut && c.channel == 0)) {
         EXPECT_LT(std::fabs(HeaterDrive()), 0.001) << "the drive at 0 V";
+    }
     EXPECT_EQ(told.testState, -2);
 
     // The ready state with the output still dead: nothing more to tell, nothing heats.

@@ -140,7 +140,9 @@ TEST_P(TerminationFailure, StillEndsTheTestAndIsPassedOn) {
     if (!c.message.isEmpty()) operatorPrompt.ExpectMsgBox(c.message);
     EXPECT_THROW(modUtils::TerminateTest(false), ProgramEnded) << "the failure was not passed on";
     EXPECT_TRUE(operatorPrompt.AllAnswered());
-    if (!c.message.isEmpty()) EXPECT_TRUE(safeAtMessage);
+    if (!c.message.isEmpty()) {
+        EXPECT_TRUE(safeAtMessage);
+    }
     EXPECT_EQ(end_.calls, 1);
     EXPECT_EQ(gTestState, -2);
     EXPECT_FALSE(gbPCMBaking);
@@ -148,7 +150,9 @@ TEST_P(TerminationFailure, StillEndsTheTestAndIsPassedOn) {
     EXPECT_FALSE(Level(Sim::kHeatersLine));
     EXPECT_FALSE(Level(Sim::kLamp));
     EXPECT_FALSE(Sim::TheInstrument().Now().stageOn);
-    if (c.driveAnswers) EXPECT_NEAR(Sim::TheInstrument().Now().analogOut[0], 0.0, 0.01);
+    if (c.driveAnswers) {
+        EXPECT_NEAR(Sim::TheInstrument().Now().analogOut[0], 0.0, 0.01);
+    }
     EXPECT_EQ(TestLogLines("TerminateTest: Teststate changed from  2 to -2").size(), 1);
 }
 

@@ -36,7 +36,7 @@ struct Expected {
     ExpectedPrompt::Kind kind;
     QString text;  // a message's text contains it; a form is named so
     int style = 0;
-    QString title;
+    QString title = {};
 };
 
 constexpr int kError = Vb::vbCritical | Vb::vbOKOnly;
@@ -149,7 +149,8 @@ std::vector<Window<Road>> ProgramErrors() {
          },
          {{ExpectedPrompt::Message, "Error in TestLog, RecCode=", kError, ""}},
          Then::GoesOn,
-         nullptr},
+         nullptr,
+         {}},
         {"GaugeCorrectionTableTooLong",
          nullptr,
          {},
@@ -157,7 +158,8 @@ std::vector<Window<Road>> ProgramErrors() {
          [](Road&) { SysParams[kSp_LDTpts] = 1e12; },
          {{ExpectedPrompt::Message, "Error in LDTdeviation: ", kError, "Error:)"}},
          Then::Ended,
-         [] { SysParams[kSp_LDTpts] = 0.0; }},
+         [] { SysParams[kSp_LDTpts] = 0.0; },
+         {}},
         {"HeatLossResistanceZero",
          nullptr,
          {},
@@ -165,7 +167,8 @@ std::vector<Window<Road>> ProgramErrors() {
          [](Road&) { gConst[17] = 0; },
          {{ExpectedPrompt::Message, "Error in modControl.CalcFinalR: ", kError, ""}},
          Then::Ended,
-         [] { ModGlobals::SetModelConstants(); }},
+         [] { ModGlobals::SetModelConstants(); },
+         {}},
     };
 }
 

@@ -54,7 +54,9 @@ inline void ExpectSimulatedModels(const std::vector<SimulatedModelCase>& cases, 
         }
         EXPECT_TRUE(r.run());
         EXPECT_TRUE(answers.AllAnswered());
-        if (c.model) EXPECT_EQ(Sim::TheInstrument().config().instrument.model, c.model);
+        if (c.model) {
+            EXPECT_EQ(Sim::TheInstrument().config().instrument.model, c.model);
+        }
         EXPECT_FALSE(modDasCalls::DasReady()) << "nothing ran on the instrument";
         EXPECT_FALSE(Sim::TheInstrument().Now().stageOn);
         r.afterRun(c.model == 0);

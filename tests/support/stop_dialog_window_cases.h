@@ -276,7 +276,9 @@ class StopDialogWindowTest : public StopAnswerTest<Road> {
         this->NextTick();
         ASSERT_TRUE(real_->dialog) << "the tick did not show the dialog";
         // The first step has finished: the next tick changes the step.
-        if (stepChange) ASSERT_TRUE(this->RunUntilDone([] { return gTestState == 5; }, 4 * 3600));
+        if (stepChange) {
+            ASSERT_TRUE(this->RunUntilDone([] { return gTestState == 5; }, 4 * 3600));
+        }
         const QString said = Says();
         ASSERT_EQ(said, stepChange ? kSaved : kPremature);
 

@@ -342,7 +342,9 @@ class Test : public Rig {
         }
         WindowInput::Deliver();
         RunToTheEnd(20);
-        if (gbCalib) EXPECT_FALSE(main_->isEnabled()) << "enabled before the end";
+        if (gbCalib) {
+            EXPECT_FALSE(main_->isEnabled()) << "enabled before the end";
+        }
         if (road == Road::ProgressCancel) {
             frmGaugeNullWait* progress = Showing<frmGaugeNullWait>();
             ASSERT_NE(progress, nullptr);

@@ -176,8 +176,9 @@ TEST(ChartAxisLabels, StandAtTheValuesTheyName) {
                 EXPECT_NEAR(named, at, model.increment * 1e-3) << "the label stands at " << at;
                 EXPECT_GE(at, axis->min());
                 EXPECT_LE(at, axis->max());
-                if (label != labels.first())
+                if (label != labels.first()) {
                     EXPECT_NEAR(at - previous, model.increment, halfStep) << "one label each step";
+                }
                 EXPECT_EQ(label.section('.', 1).size(), decimals) << "the same decimals on the axis";
                 previous = at;
             }
@@ -191,7 +192,9 @@ TEST(ChartAxisLabels, StandAtTheValuesTheyName) {
                 EXPECT_LE(x + halfWidth, chart.width()) << labels.last().toStdString() << " is cut off";
             }
         }
-        if (&r == &cases[0]) EXPECT_TRUE(MatchesReference(chart, kPictures + "plot-narrow-range.png"));
+        if (&r == &cases[0]) {
+            EXPECT_TRUE(MatchesReference(chart, kPictures + "plot-narrow-range.png"));
+        }
     }
 }
 

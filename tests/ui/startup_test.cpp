@@ -470,7 +470,9 @@ TEST_F(StartUp, TheSimulatedInstrumentIsTheParameterFilesModelUnlessSimulatorIni
         {"Orvalis_MC", "Orvalis", "bash scripts/run-older.sh", root_.file("Simulator.ini"),
          [this](const char* model) { SetParam("TesterModel", model); }, [this] { return Run(); },
          [this](bool refused) {
-             if (refused) EXPECT_TRUE(calls_.calls.empty()) << "no window";
+             if (refused) {
+                 EXPECT_TRUE(calls_.calls.empty()) << "no window";
+             }
              NextRun();
          }});
 }

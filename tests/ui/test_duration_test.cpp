@@ -32,7 +32,9 @@ TEST_F(TestDuration, TheNextTestCountsFromItsOwnStart) {
         Tick();
         SCOPED_TRACE(testing::Message() << "state " << gTestState << ", tick " << tick);
         const double sinceStart = (boards_.clock.MonotonicMs() - pressedMs) / 60000.0;
-        if (gTestState == -1) EXPECT_TRUE(Box().isEmpty()) << Box().toStdString();
+        if (gTestState == -1) {
+            EXPECT_TRUE(Box().isEmpty()) << Box().toStdString();
+        }
         EXPECT_LE(Vb::Val(Box()), sinceStart + 0.05) << Box().toStdString();
     }
     EXPECT_EQ(gTestState, 3);
