@@ -111,7 +111,9 @@ TEST_P(OlderHighResistanceSamples, SaveATrueResultAtItsCommandOrMarkedLimited) {
     EXPECT_TRUE(LoggedFinished());
     const QString sampleTemp = Saved(1, "Sample Temperature");
     EXPECT_EQ(sampleTemp.endsWith("(limited)"), c.limited) << sampleTemp.toStdString();
-    if (!c.limited) EXPECT_NEAR(Vb::Val(sampleTemp), c.sampleTemp, 2) << "not measured at its command";
+    if (!c.limited) {
+        EXPECT_NEAR(Vb::Val(sampleTemp), c.sampleTemp, 2) << "not measured at its command";
+    }
     EXPECT_EQ(window_.StatusText(1).startsWith(kLimitedStatus), c.limited)
         << window_.StatusText(1).toStdString();
     if (c.limited)

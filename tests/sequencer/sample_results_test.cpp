@@ -53,7 +53,9 @@ TEST_P(SampleResults, ASoundResultIsSavedTrueAtItsCommandOrMarkedLimited) {
     EXPECT_GT(saved.accuracy, 0);
     EXPECT_NEAR(r, truth, saved.accuracy / 100 * truth) << "R not true within its accuracy estimate";
     EXPECT_EQ(saved.limited, c.limited) << "saved at " << saved.sampleTemp << " °C";
-    if (!c.limited) EXPECT_NEAR(saved.sampleTemp, c.sampleTemp, 2) << "not measured at its command";
+    if (!c.limited) {
+        EXPECT_NEAR(saved.sampleTemp, c.sampleTemp, 2) << "not measured at its command";
+    }
 }
 
 // At 50 °C the bench's fixed chiller set point of 18 °C keeps the smallest samples below their
