@@ -116,10 +116,11 @@ TEST_P(OlderHighResistanceSamples, SaveATrueResultAtItsCommandOrMarkedLimited) {
     }
     EXPECT_EQ(window_.StatusText(1).startsWith(kLimitedStatus), c.limited)
         << window_.StatusText(1).toStdString();
-    if (c.limited)
+    if (c.limited) {
         EXPECT_TRUE(
             window_.StatusText(1).endsWith(" °C (" + QString::number(c.sampleTemp) + " °C commanded)"))
             << window_.StatusText(1).toStdString();
+    }
 }
 
 // The Range Estimator puts 1.4 to 3.0 K/W at 40 °C within the instrument's reach (3.0 K/W: 26 to
