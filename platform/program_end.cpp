@@ -33,11 +33,14 @@ void ResetFatalEnd() {
 }
 [[maybe_unused]] const bool kFatalEndStart = RegisterGlobals(&ResetFatalEnd);
 
-// The heater safe first, then what the operator has not read yet: a save or a step change
-// under way holds back what it met, and nothing of it may go with the program.
-void BeforeTheEnd() {
+// The heater safe first, then the failure the end is for kept (an end that comes while the
+// operator reads what follows still ends as that failure), then what the operator has not read
+// yet: a save or a step change under way holds back what it met, and nothing of it may go with
+// the program.
+void BeforeTheEnd(int code, const QString& reason) {
     gEndBegun = true;
     EnterSafeState();
+    if (code != 0) KeepFatalEnd(code, reason);
     ShowWindowsKeptBeforeTheEnd();
 }
 
@@ -102,10 +105,11 @@ void MarkEndBegun() { gEndBegun = true; }
 
 bool EndBegun() { return gEndBegun; }
 
-void BeginFatalEnd(int code, const QString& reason) {
-    BeforeTheEnd();
+void KeepFatalEnd(int code, const QString& reason) {
     if (!gFatalEnd) gFatalEnd = ProgramEnded{code, reason};
 }
+
+void BeginFatalEnd(int code, const QString& reason) { BeforeTheEnd(code, reason); }
 
 void ShowFatalMessage(const QString& text, int style, const QString& title) {
     BeginFatalEnd(1, text);
@@ -120,7 +124,7 @@ void EndProgramWithMessage(const QString& text, int style, const QString& title,
 
 void EndProgram(int code, const QString& reason) {
     // The heater must never stay on because the program went away.
-    BeforeTheEnd();
+    BeforeTheEnd(code, reason);
     // An ordered end taken while a fatal message waited is still that failure's end.
     const ProgramEnded end = code == 0 && gFatalEnd ? *gFatalEnd : ProgramEnded{code, reason};
     // A failure's reason stays on stderr, whether or not a window said it.

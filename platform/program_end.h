@@ -3,10 +3,11 @@
 #include <functional>
 
 // Every ending of the program goes through EndProgram. It first runs the safe-state
-// hook (heater power stage off, heater drive to 0 V; errors ignored), then shows every
-// window kept or held back so far (ShowWindowsKeptBeforeTheEnd), prints a failure's reason
-// on stderr, then runs the end handler: the program's handler exits the process, a test's
-// handler records the ending and throws ProgramEnded so that the procedure under test unwinds.
+// hook (heater power stage off, heater drive to 0 V; errors ignored), keeps a failure's status
+// and reason (KeepFatalEnd), then shows every window kept or held back so far
+// (ShowWindowsKeptBeforeTheEnd), prints a failure's reason on stderr, then runs the end
+// handler: the program's handler exits the process, a test's handler records the ending and
+// throws ProgramEnded so that the procedure under test unwinds.
 struct ProgramEnded {
     int code;
     QString reason;
@@ -21,10 +22,14 @@ void EnterSafeState();
 // and the windows shown before it take no more input; what the end itself shows does.
 void MarkEndBegun();
 bool EndBegun();
-// A path that can only end the program, before its own message: the safe state, the windows
-// kept or held back so far (ShowWindowsKeptBeforeTheEnd), and the end's status and reason kept:
-// an end that comes while the message waits (a request from outside takes the ordered end)
-// ends with them. The first such reason stays.
+// A failure's end, kept before anything is shown: an end that comes meanwhile (a request from
+// outside takes the ordered end, whose status is 0) ends with this status and reason. The first
+// such reason stays. A road that can only end the program but has more to do before its
+// windows (a board fault ends the running test first) calls it once the heater is safe.
+void KeepFatalEnd(int code, const QString& reason);
+// A path that can only end the program, before its own message: the safe state, the end's
+// status and reason kept (KeepFatalEnd), then the windows kept or held back so far
+// (ShowWindowsKeptBeforeTheEnd).
 void BeginFatalEnd(int code, const QString& reason);
 // A message on a path that can only end the program: BeginFatalEnd (status 1, the message as
 // the reason), then the message.

@@ -106,6 +106,9 @@ enum class Shown { Now, AfterTick, BeforeTheEnd };
 void Report(const QString& message, int style, const QString& title, const QString& record, Shown shown) {
     const bool afterTick = shown == Shown::AfterTick;
     EnterSafeState();
+    // The program ends for it: an end that comes while the test is ended or the message waits
+    // still ends as this failure.
+    if (shown == Shown::BeforeTheEnd) KeepFatalEnd(1, message);
     const QString text = WithSwitchOffWarning(message);
     const QString logged = record.isEmpty() ? text : record;
     if (gReporting) {
@@ -146,6 +149,7 @@ void EndOnBoardFault(const QString& message, int style, const QString& title, co
     if (gEndingTest) {
         // The fault being reported is told first; then the program ends.
         EnterSafeState();
+        KeepFatalEnd(1, message);
         LogRecord(record.isEmpty() ? message : record);
         throw DeferredEnd{message};
     }

@@ -93,17 +93,17 @@ class TcCalibrationRig : public CalibrationStepRig, protected TcCalOperator {
     }
 
   public:
-    // What both programs' cases ask of a rig (tests/support/tc_channel_cases.h): Tc1 reading
-    // high, its calibrator connected (the serial one a Martel 8001), the parameter file written
-    // and its CAL button pressed.
-    void BeginChannel(bool manual) {
-        SetErrors([](Sim::SensorErrors& e) { e.tcOffset[0] = TcChannel::kOffsetError; });
+    // What both programs' cases ask of a rig (tests/support/tc_channel_cases.h): the
+    // thermocouple reading high, its calibrator connected (the serial one a Martel 8001), the
+    // parameter file written and its CAL button pressed.
+    void BeginChannel(bool manual, short tc) {
+        SetErrors([tc](Sim::SensorErrors& e) { e.tcOffset[size_t(tc - 1)] = TcChannel::kOffsetError; });
         if (manual)
-            ConnectManual(1);
+            ConnectManual(tc);
         else
             Connect(modTcComm::kTcCalMartel8001);
         ASSERT_TRUE(modFileUtils::ReadWriteSysFile(false));
-        PressCal(1);
+        PressCal(tc);
     }
     bool RunUntilDone(const std::function<bool()>& done, int seconds) {
         TickUntil(done, seconds);

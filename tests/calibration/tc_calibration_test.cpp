@@ -503,8 +503,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ChannelEnd{"SecondModelLineLastPointElevenKelvinOff", false, 11, false}),
     [](const testing::TestParamInfo<ChannelEnd>& info) { return std::string(info.param.name); });
 
-// Quit while the deviation list waits, and the end from outside after Finish, as both
-// programs take them.
+// Quit while the deviation list waits, the end from outside after an answer, and two channels
+// one after the other, as both programs take them.
 using TcChannelQuit = TcChannel::QuitTest<TcCalibrationRig>;
 TEST_P(TcChannelQuit, NoChangesNothingYesEndsTheChannelWithItsWindows) { CheckQuitWhileTheListWaits(); }
 INSTANTIATE_TEST_SUITE_P(Quit, TcChannelQuit, testing::ValuesIn(TcChannel::kQuitCases),
@@ -516,9 +516,16 @@ INSTANTIATE_TEST_SUITE_P(Fault, TcChannelFault, testing::ValuesIn(TcChannel::kFa
                          TcChannel::FaultCaseName);
 
 using TcChannelOrderedEnd = TcChannel::EndTest<TcCalibrationRig>;
-TEST_P(TcChannelOrderedEnd, TheOrderedEndKeepsTheFinishGiven) { CheckTheOrderedEndKeepsTheFinishGiven(); }
+TEST_P(TcChannelOrderedEnd, TheOrderedEndKeepsOnlyTheFinishGiven) {
+    CheckTheOrderedEndKeepsOnlyTheFinishGiven();
+}
 INSTANTIATE_TEST_SUITE_P(EndRequest, TcChannelOrderedEnd, testing::ValuesIn(TcChannel::kEndCases),
                          TcChannel::EndCaseName);
+
+using TcTwoChannels = TcChannel::TwoChannelsTest<TcCalibrationRig>;
+TEST_P(TcTwoChannels, EachChannelIsSavedByItsOwnFinish) { CheckEachChannelIsSavedByItsOwnFinish(); }
+INSTANTIATE_TEST_SUITE_P(OneAfterTheOther, TcTwoChannels, testing::ValuesIn(TcChannel::kTwoChannelsCases),
+                         TcChannel::TwoChannelsCaseName);
 
 TEST(TcDeviationTable, DeviationsAreRoundedAndAlignedInSevenColumns) {
     EXPECT_EQ(modTcCal::DeviationText(0.125f), "   0.12");

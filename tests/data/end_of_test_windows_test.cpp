@@ -108,4 +108,15 @@ TEST_P(ResumeEnds, ItsMessageShowsBeforeTheEnd) { CheckItsMessageShowsBeforeTheE
 INSTANTIATE_TEST_SUITE_P(Resume, ResumeEnds, testing::ValuesIn(EndOfTest::kResumeCases),
                          &EndOfTest::ResumeCaseName);
 
+// A failure that ends the program in a heated tick: the heater safe under the windows the tick
+// kept, and the end keeps the failure whatever request comes meanwhile.
+using FatalEnd = EndOfTest::FatalEndTest<EndOfTestRoad>;
+
+TEST_P(FatalEnd, TheHeaterIsSafeUnderItsWindowsAndTheEndKeepsTheFailure) {
+    CheckTheHeaterIsSafeUnderItsWindowsAndTheEndKeepsTheFailure();
+}
+
+INSTANTIATE_TEST_SUITE_P(InAHeatedTick, FatalEnd, testing::ValuesIn(EndOfTest::kFatalEndCases),
+                         &EndOfTest::FatalEndCaseName);
+
 }  // namespace

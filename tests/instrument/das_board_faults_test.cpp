@@ -5,12 +5,14 @@
 #include <QFile>
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <functional>
 #include <tuple>
 #include <utility>
 #include <vector>
 
 #include "core/utils.h"
+#include "platform/end_signals.h"
 #include "platform/errors.h"
 #include "platform/tick_mark.h"
 #include "platform/windows_after_tick.h"
@@ -407,3 +409,87 @@ TEST_P(DasBoards, AFailureWhileTheTestIsEndedDoesNotKeepTheFaultFromBeingTold) {
     EXPECT_TRUE(safeAtMessage);
     EXPECT_EQ(end_.calls, 0);
 }
+
+namespace {
+
+// A board fault the program cannot run past, and an end request (the system shutting down, the
+// operator away) handled before the program has ended: while the running test is ended for the
+// fault, under a window kept before the fault's message, or, for a fault met while the running
+// test was ended for another, under that other fault's message. The program still ends as the
+// fault: status 1, its reason on stderr, the heater safe.
+struct RequestDuringAFatalFault {
+    const char* name;
+    enum { WhileTheTestIsEnded, UnderTheKeptWindow, UnderTheFirstFaultsMessage } moment;
+};
+
+void PrintTo(const RequestDuringAFatalFault& c, std::ostream* os) { *os << c.name; }
+
+class FatalBoardFault : public DasOnBackend, public testing::WithParamInterface<RequestDuringAFatalFault> {
+  protected:
+    void TearDown() override {
+        modUtils::SetFaultEndsRunningTest(nullptr);
+        EndSignals::StopWatching();
+        DasOnBackend::TearDown();
+    }
+};
+
+}  // namespace
+
+TEST_P(FatalBoardFault, AnEndRequestMeanwhileEndsAsTheFault) {
+    const RequestDuringAFatalFault& c = GetParam();
+    StartBoards();
+    SwitchTheHeaterOn();
+    ASSERT_TRUE(Sim::TheInstrument().Now().stageOn);
+    std::signal(SIGTERM, SIG_DFL);  // as a program started in the foreground
+    // The ordered end, as the session's end ends the program.
+    EndSignals::Watch([](int) { EndProgram(0, QStringLiteral("EndOrvalis")); });
+    const auto request = [] {
+        ASSERT_EQ(raise(SIGTERM), 0);
+        EndSignals::HandlePending();
+    };
+    const QString fault = QString("Error in WriteAnalogLine:") + kDeadText;
+    const QString first = QStringLiteral("Error in ExecSeqReads");
+    const QString kept = QStringLiteral("Error in TestLog: the disk is full");
+    switch (c.moment) {
+        case RequestDuringAFatalFault::WhileTheTestIsEnded:
+            modUtils::SetFaultEndsRunningTest(request);
+            break;
+        case RequestDuringAFatalFault::UnderTheKeptWindow: {
+            const TickMark tick;
+            MsgBoxAfterTick(kept, Vb::vbOKOnly);
+            prompt_.ExpectMsgBox(kept);
+            prompt_.whileWaiting = [&request](const SeenPrompt&) { request(); };
+            break;
+        }
+        case RequestDuringAFatalFault::UnderTheFirstFaultsMessage:
+            modUtils::SetFaultEndsRunningTest([&fault] { EndOnBoardFault(fault); });
+            prompt_.ExpectMsgBox(first);
+            prompt_.whileWaiting = [&request](const SeenPrompt&) { request(); };
+            break;
+    }
+    testing::internal::CaptureStderr();
+    if (c.moment == RequestDuringAFatalFault::UnderTheFirstFaultsMessage) {
+        EXPECT_THROW(ReportBoardFault(first), ProgramEnded);
+    } else {
+        EXPECT_THROW(EndOnBoardFault(fault), ProgramEnded);
+    }
+    const QString stderrText = QString::fromStdString(testing::internal::GetCapturedStderr());
+    EXPECT_TRUE(prompt_.AllAnswered());
+    EXPECT_EQ(end_.calls, 1);
+    EXPECT_EQ(end_.lastCode, 1);
+    EXPECT_EQ(end_.lastReason.toStdString(), fault.toStdString());
+    EXPECT_TRUE(stderrText.contains(fault)) << "not on stderr: " << stderrText.toStdString();
+    EXPECT_FALSE(Sim::TheInstrument().Now().stageOn);
+    EXPECT_NEAR(Sim::TheInstrument().Now().analogOut[0], 0.0, 0.001);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moments, FatalBoardFault,
+    testing::Values(
+        RequestDuringAFatalFault{"WhileTheTestIsEnded", RequestDuringAFatalFault::WhileTheTestIsEnded},
+        RequestDuringAFatalFault{"UnderTheKeptWindow", RequestDuringAFatalFault::UnderTheKeptWindow},
+        RequestDuringAFatalFault{"UnderTheFirstFaultsMessage",
+                                 RequestDuringAFatalFault::UnderTheFirstFaultsMessage}),
+    [](const testing::TestParamInfo<RequestDuringAFatalFault>& info) {
+        return std::string(info.param.name);
+    });

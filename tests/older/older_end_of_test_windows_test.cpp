@@ -110,4 +110,15 @@ TEST_P(OlderResumeEnds, ItsMessageShowsBeforeTheEnd) { CheckItsMessageShowsBefor
 INSTANTIATE_TEST_SUITE_P(Resume, OlderResumeEnds, testing::ValuesIn(EndOfTest::kResumeCases),
                          &EndOfTest::ResumeCaseName);
 
+// A failure that ends the program in a heated tick: the heater safe under the windows the tick
+// kept, and the end keeps the failure whatever request comes meanwhile.
+using OlderFatalEnd = EndOfTest::FatalEndTest<OlderEndOfTestRoad>;
+
+TEST_P(OlderFatalEnd, TheHeaterIsSafeUnderItsWindowsAndTheEndKeepsTheFailure) {
+    CheckTheHeaterIsSafeUnderItsWindowsAndTheEndKeepsTheFailure();
+}
+
+INSTANTIATE_TEST_SUITE_P(InAHeatedTick, OlderFatalEnd, testing::ValuesIn(EndOfTest::kFatalEndCases),
+                         &EndOfTest::FatalEndCaseName);
+
 }  // namespace

@@ -137,22 +137,24 @@ class OlderTcCalibration : public OlderTestRig, protected TcCalOperator {
     }
 
   public:
-    // What both programs' cases ask of a rig (tests/support/tc_channel_cases.h): Tc1 reading
-    // high, its calibrator connected (the serial one a Martel 8001), the parameter file written
-    // and its CAL button pressed.
-    void BeginChannel(bool manual) {
-        StockFactors();
-        Sim::SensorErrors e;
-        e.tcOffset[0] = TcChannel::kOffsetError;
+    // What both programs' cases ask of a rig (tests/support/tc_channel_cases.h): the
+    // thermocouple reading high through its stock factors, its calibrator connected (the serial
+    // one a Martel 8001), the parameter file written and its CAL button pressed.
+    void BeginChannel(bool manual, short tc) {
+        const Sim::Calibration& stock = Sim::StockCalibration(9100);
+        for (const int i : {kGs_SlopeT1 + tc - 1, kGs_OffsetT1 + tc - 1})
+            gscale[size_t(i)] = float(stock.scale[size_t(i)]);
+        Sim::SensorErrors e = Sim::TheInstrument().config().errors;
+        e.tcOffset[size_t(tc - 1)] = TcChannel::kOffsetError;
         Sim::TheInstrument().SetErrors(e);
         if (manual) {
-            ConnectManual(1);
+            ConnectManual(tc);
             gbTcCalFound = true;
         } else {
             Connect(modTcComm::kTcCalMartel8001);
         }
         ASSERT_TRUE(modFileUtils::ReadWriteSysFile(false));
-        window_.Calibration().SonicClickCalBtn_Click(3);
+        window_.Calibration().SonicClickCalBtn_Click(tc + 2);
         ASSERT_EQ(gCalibState, 4);
     }
     CalibrationTab& Tab() { return window_.Calibration(); }
@@ -290,8 +292,8 @@ INSTANTIATE_TEST_SUITE_P(Held, OlderTcCalibrationSettlingHeldAbort,
                          testing::Values(HeldAs::Click, HeldAs::PressedInTheTickReleasedAfter),
                          [](const auto& info) { return std::string(Name(info.param)); });
 
-// Quit while the deviation list waits, and the end from outside after Finish, as both
-// programs take them.
+// Quit while the deviation list waits, the end from outside after an answer, and two channels
+// one after the other, as both programs take them.
 using OlderTcChannelFault = TcChannel::FaultTest<OlderTcCalibration>;
 TEST_P(OlderTcChannelFault, AFaultEndsTheChannelWithItsWindows) { CheckAFaultEndsTheChannelWithItsWindows(); }
 INSTANTIATE_TEST_SUITE_P(Fault, OlderTcChannelFault, testing::ValuesIn(TcChannel::kFaultCases),
@@ -303,10 +305,15 @@ INSTANTIATE_TEST_SUITE_P(Quit, OlderTcChannelQuit, testing::ValuesIn(TcChannel::
                          TcChannel::QuitCaseName);
 
 using OlderTcChannelOrderedEnd = TcChannel::EndTest<OlderTcCalibration>;
-TEST_P(OlderTcChannelOrderedEnd, TheOrderedEndKeepsTheFinishGiven) {
-    CheckTheOrderedEndKeepsTheFinishGiven();
+TEST_P(OlderTcChannelOrderedEnd, TheOrderedEndKeepsOnlyTheFinishGiven) {
+    CheckTheOrderedEndKeepsOnlyTheFinishGiven();
 }
 INSTANTIATE_TEST_SUITE_P(EndRequest, OlderTcChannelOrderedEnd, testing::ValuesIn(TcChannel::kEndCases),
                          TcChannel::EndCaseName);
+
+using OlderTcTwoChannels = TcChannel::TwoChannelsTest<OlderTcCalibration>;
+TEST_P(OlderTcTwoChannels, EachChannelIsSavedByItsOwnFinish) { CheckEachChannelIsSavedByItsOwnFinish(); }
+INSTANTIATE_TEST_SUITE_P(OneAfterTheOther, OlderTcTwoChannels,
+                         testing::ValuesIn(TcChannel::kTwoChannelsCases), TcChannel::TwoChannelsCaseName);
 
 }  // namespace

@@ -23,6 +23,8 @@
 
 #include "platform/program_end.h"
 #include "platform/signals.h"
+#include "platform/tick_mark.h"
+#include "platform/windows_after_tick.h"
 #include "tests/platform/signal_child.h"
 #include "tests/support/crash_end.h"
 #include "tests/support/test_env.h"
@@ -109,19 +111,29 @@ TEST_F(EndSignalsTest, WithoutAnOrderedEndTheProgramEndsWithTheHeaterSafe) {
     EXPECT_THAT(order, ::testing::Each(std::string("safe state")));
 }
 
-// A request that comes while a message that ends the program waits for the operator takes the
-// ordered end, and the program still ends as that failure: its status, and its reason on stderr.
-struct FatalMessageRoad {
+// A request that comes while a failure's end shows what the operator has not read yet (a window
+// kept from a tick before it) or its own message takes the ordered end, and the program still
+// ends as that failure: its status, and its reason on stderr. Whatever shows, the heater was
+// made safe before it.
+struct FatalEndRoad {
     const char* name;
     std::function<void(const QString&)> road;
+    bool ownMessage;  // it shows the failure's message after the kept windows
 };
-void PrintTo(const FatalMessageRoad& r, std::ostream* os) { *os << r.name; }
+struct RequestMoment {
+    FatalEndRoad road;
+    bool atKeptWindow;  // else at the road's own message
+};
+void PrintTo(const RequestMoment& m, std::ostream* os) {
+    *os << m.road.name << (m.atKeptWindow ? " at the kept window" : " at its message");
+}
 
-class RequestDuringAFatalMessage : public EndSignalsTest,
-                                   public ::testing::WithParamInterface<FatalMessageRoad> {};
+class RequestDuringAFatalEnd : public EndSignalsTest, public ::testing::WithParamInterface<RequestMoment> {};
 
-TEST_P(RequestDuringAFatalMessage, EndsInOrderWithTheFailuresStatusAndReason) {
+TEST_P(RequestDuringAFatalEnd, EndsInOrderWithTheFailuresStatusAndReason) {
+    const RequestMoment& m = GetParam();
     const QString text = QStringLiteral("Board/Subsystem not available.");
+    const QString kept = QStringLiteral("Error in TestLog: the disk is full");
     EndRecorder ended;
     ScriptedPrompt prompt;
     // The ordered end, as the session's end ends the program.
@@ -129,33 +141,69 @@ TEST_P(RequestDuringAFatalMessage, EndsInOrderWithTheFailuresStatusAndReason) {
         order.push_back(std::string("ordered end ") + Signals::Name(signal));
         EndProgram(0, QStringLiteral("EndOrvalis"));
     });
-    prompt.ExpectMsgBox(text);
-    prompt.whileWaiting = [](const SeenPrompt&) {
+    // Kept inside the last tick, to show once it had returned; not shown yet.
+    {
+        const TickMark tick;
+        MsgBoxAfterTick(kept, Vb::vbOKOnly);
+    }
+    prompt.ExpectMsgBox(kept);
+    if (!m.atKeptWindow) prompt.ExpectMsgBox(text);
+    prompt.onPrompt = [this](const SeenPrompt& p) { order.push_back("shown: " + p.text.toStdString()); };
+    const QString& requestAt = m.atKeptWindow ? kept : text;
+    prompt.whileWaiting = [&requestAt](const SeenPrompt& p) {
+        if (p.text != requestAt) return;
         ASSERT_EQ(raise(SIGTERM), 0);
         EndSignals::HandlePending();
     };
     testing::internal::CaptureStderr();
-    EXPECT_THROW(GetParam().road(text), ProgramEnded);
+    EXPECT_THROW(m.road.road(text), ProgramEnded);
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(prompt.AllAnswered());
+    ASSERT_GE(order.size(), 2u);
+    EXPECT_EQ(order[0], "safe state");
+    EXPECT_EQ(order[1], "shown: " + kept.toStdString()) << "the kept window shows first, the heater safe";
     EXPECT_THAT(order, ::testing::Contains(std::string("ordered end SIGTERM")));
     EXPECT_EQ(ended.calls, 1);
     EXPECT_EQ(ended.lastCode, 1);
-    EXPECT_EQ(ended.lastReason, text);
+    EXPECT_EQ(ended.lastReason.toStdString(), text.toStdString());
     EXPECT_THAT(err, HasSubstr(text.toStdString()));
 }
 
-const FatalMessageRoad kFatalMessageRoads[] = {
-    {"EndProgramWithMessage", [](const QString& text) { EndProgramWithMessage(text, Vb::vbExclamation); }},
+const FatalEndRoad kFatalEndRoads[] = {
+    {"EndProgramWithMessage", [](const QString& text) { EndProgramWithMessage(text, Vb::vbExclamation); },
+     true},
     // The message, then the ordered shutdown (a chiller set point that cannot be held).
     {"ShowFatalMessage",
      [](const QString& text) {
          ShowFatalMessage(text, Vb::vbCritical);
          EndProgram(0, QStringLiteral("EndOrvalis"));
-     }},
+     },
+     true},
+    // A window of its own (the demo-mode warning when the board has no digital port).
+    {"BeginFatalEnd",
+     [](const QString& text) {
+         BeginFatalEnd(1, text);
+         MsgBox(text, Vb::vbOKOnly);
+         EndProgram(1, text);
+     },
+     true},
+    {"EndProgram", [](const QString& text) { EndProgram(1, text); }, false},
 };
-INSTANTIATE_TEST_SUITE_P(Roads, RequestDuringAFatalMessage, ::testing::ValuesIn(kFatalMessageRoads),
-                         [](const auto& info) { return std::string(info.param.name); });
+
+std::vector<RequestMoment> RequestMoments() {
+    std::vector<RequestMoment> moments;
+    for (const FatalEndRoad& r : kFatalEndRoads) {
+        moments.push_back({r, true});
+        if (r.ownMessage) moments.push_back({r, false});
+    }
+    return moments;
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, RequestDuringAFatalEnd, ::testing::ValuesIn(RequestMoments()),
+                         [](const auto& info) {
+                             return std::string(info.param.road.name) +
+                                    (info.param.atKeptWindow ? "AtTheKeptWindow" : "AtItsMessage");
+                         });
 
 // nohup, or a background job of a script: the hang-up, Ctrl+C and the rest stay ignored; a
 // kill does not, even one the program was started ignoring (the system's end must find the

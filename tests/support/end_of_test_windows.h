@@ -20,6 +20,10 @@
 // finish ends the program after its window. The data file and the spreadsheet hold the result
 // all the same.
 //
+// A failure that ends the program in a heated tick finds the heater safe before the first window
+// the tick kept shows, and an end request under that window still ends the program as that
+// failure.
+//
 // A series whose next step or point cannot start (the heater's switch-on refused by the board)
 // ends told as what it is: one window names the output that refused and says where the batch
 // or baseline ended, the step saved and the rest not measured, or the baseline not completed.
@@ -39,6 +43,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/data_services.h"
@@ -49,9 +54,12 @@
 #include "data/baseline_file.h"
 #include "data/data_file.h"
 #include "data/macro_file.h"
+#include "instrument/daq/das_calls.h"
 #include "platform/end_signals.h"
 #include "platform/profile.h"
 #include "platform/program_end.h"
+#include "platform/windows_after_tick.h"
+#include "sequencer/read_set_processing.h"
 #include "sequencer/sequencer_globals.h"
 #include "sequencer/termination.h"
 #include "sim/instrument.h"
@@ -494,6 +502,107 @@ class SeriesEndTest : public Road, public testing::WithParamInterface<SeriesCase
     }
 
     TestDataServices* program_ = nullptr;
+};
+
+// A failure that ends the program in a heated tick of a running test, after the tick kept a window
+// to show once it had returned (a write that failed mid-test): the pressure regulator's scale lost
+// (gConst(9), its full scale, 0), which the tick's reading of the contact pressure meets first.
+// The heater is safe when the kept window opens, before the operator reads anything. An end
+// request while the kept window waits (the operator away, the system shutting down) takes the
+// ordered end, and the program still ends as that failure: status 1, its reason on stderr.
+struct FatalEndCase {
+    const char* name;
+    bool requestUnderTheKeptWindow;
+};
+inline void PrintTo(const FatalEndCase& c, std::ostream* os) { *os << c.name; }
+inline std::string FatalEndCaseName(const testing::TestParamInfo<FatalEndCase>& info) {
+    return info.param.name;
+}
+
+inline const FatalEndCase kFatalEndCases[] = {
+    {"Read", false},
+    {"EndRequestUnderTheKeptWindow", true},
+};
+
+template <class Road>
+class FatalEndTest : public Road, public testing::WithParamInterface<FatalEndCase> {
+  protected:
+    void SetUp() override {
+        Road::SetUp();
+        std::signal(SIGTERM, SIG_DFL);  // as a program started in the foreground
+    }
+    void TearDown() override {
+        EndSignals::StopWatching();
+        Road::TearDown();
+    }
+
+    void CheckTheHeaterIsSafeUnderItsWindowsAndTheEndKeepsTheFailure() {
+        const FatalEndCase& c = this->GetParam();
+        SysParams[kSp_PDFdataWrite] = 0.0;
+        this->ChoosePressure(30);
+        this->UseKind(Kind::Plain);
+        if (this->HasFatalFailure()) return;
+        ASSERT_TRUE(this->RunUntilDone(
+            [this] { return gTestState == 3 && this->StageOn() && this->HeaterDrive() > 0.1; }, 3600))
+            << "the test never heated";
+        ASSERT_TRUE(this->prompt_.AllAnswered());
+
+        const QString kept = QStringLiteral("Error in TestLog: the disk is full");
+        const QString failure = QStringLiteral("Error in GetPutPressReg:Division by zero");
+        const float fullScale = gConst[9];
+        bool planted = false;
+        modDasCalls::SetReadSetProcessor([&planted, &kept] {
+            if (!std::exchange(planted, true)) {
+                MsgBoxAfterTick(kept, Vb::vbOKOnly);
+                gConst[9] = 0;
+            }
+            modUtils::ProcessReadSet(gReadSet);
+        });
+        struct AtWindow {
+            QString text;
+            bool stageOn;
+            double drive;
+        };
+        std::vector<AtWindow> shown;
+        this->prompt_.onPrompt = [this, &shown, fullScale](const SeenPrompt& p) {
+            shown.push_back({p.text, this->StageOn(), this->HeaterDrive()});
+            // Nothing of the failure lasts: the ordered end meets it no more.
+            gConst[9] = fullScale;
+        };
+        this->prompt_.ExpectMsgBox(kept);
+        if (c.requestUnderTheKeptWindow) {
+            // The system ends the program while the kept window waits.
+            modUtils::EndSessionOnSignals();
+            this->prompt_.whileWaiting = [&kept](const SeenPrompt& p) {
+                if (p.text != kept) return;
+                ASSERT_EQ(raise(SIGTERM), 0);
+                EndSignals::HandlePending();
+            };
+        } else {
+            this->prompt_.ExpectMsgBox(failure);
+        }
+        testing::internal::CaptureStderr();
+        bool ended = false;
+        try {
+            this->RunUntilDone([] { return false; }, 5);
+        } catch (const ProgramEnded&) {
+            ended = true;
+        }
+        const QString stderrText = QString::fromStdString(testing::internal::GetCapturedStderr());
+        ASSERT_TRUE(planted);
+        ASSERT_TRUE(ended) << "the failure did not end the program";
+        EXPECT_TRUE(this->prompt_.AllAnswered());
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown[0].text, kept) << "the kept window is not the first shown";
+        for (const AtWindow& w : shown) {
+            EXPECT_FALSE(w.stageOn) << "the power stage is on under \"" << w.text.toStdString() << "\"";
+            EXPECT_LT(std::fabs(w.drive), 0.001)
+                << "the heater is driven under \"" << w.text.toStdString() << "\"";
+        }
+        EXPECT_EQ(this->end_.lastCode, 1);
+        EXPECT_EQ(this->end_.lastReason.toStdString(), failure.toStdString());
+        EXPECT_TRUE(stderrText.contains(failure)) << "not on stderr: " << stderrText.toStdString();
+    }
 };
 
 // A batch whose step change meets a failure that ends the program as the next step resumes, in

@@ -63,9 +63,9 @@ class HeldClickTest : public Road, public testing::WithParamInterface<HeldClick>
     // The button acts on what it showed when it was clicked, whatever the tick changed meanwhile.
     void CheckTheButtonMeansWhatItShowed() {
         const HeldClick& c = this->GetParam();
-        this->BeginChannel(false);
+        this->BeginChannel(false, 1);
         if (this->HasFatalFailure()) return;
-        const float offsetBefore = gscale[kGs_OffsetT1];
+        const Factors before = FactorsOf(1);
         // Up to the tick that reads the last point.
         ASSERT_TRUE(this->RunUntilDone(
             [] {
@@ -93,7 +93,7 @@ class HeldClickTest : public Road, public testing::WithParamInterface<HeldClick>
         EXPECT_TRUE(this->RunUntilDone([] { return gCalibState == 10; }, 3)) << "the channel runs on";
         WindowInput::Deliver();
         EXPECT_FALSE(DeviationWindow());
-        ExpectSaved(c.finished, offsetBefore);
+        ExpectSaved(c.finished, before);
     }
 };
 
@@ -106,9 +106,9 @@ class SettlingHeldAbortTest : public Road, public testing::WithParamInterface<He
   protected:
     void CheckAnAbortGivenAsTheWaitEndsAborts() {
         const HeldAs held = this->GetParam();
-        this->BeginChannel(false);
+        this->BeginChannel(false, 1);
         if (this->HasFatalFailure()) return;
-        const float offsetBefore = gscale[kGs_OffsetT1];
+        const Factors before = FactorsOf(1);
         ASSERT_TRUE(this->RunUntilDone([] { return modTcCal::TcCalSettling().controls().open; }, 60));
         WindowInput::Deliver();
         ASSERT_TRUE(SettlingWindow());
@@ -131,7 +131,7 @@ class SettlingHeldAbortTest : public Road, public testing::WithParamInterface<He
         WindowInput::Deliver();
         EXPECT_FALSE(DeviationWindow());
         EXPECT_FALSE(SettlingWindow());
-        ExpectSaved(false, offsetBefore);
+        ExpectSaved(false, before);
     }
 };
 

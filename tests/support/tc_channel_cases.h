@@ -5,14 +5,16 @@
 // channel runs on and its Finish saves it; answered Yes the channel ends with its windows, its
 // factors as they were, and nothing offers a Finish. An end request from outside before the
 // tick that would take a Finish the operator gave: the accepted calibration is saved (factors,
-// parameter file, record) before the program ends. A fault that ends the calibration step ends
-// the channel as Yes does.
+// parameter file, record) before the program ends; a Continue given on a manual calibrator's
+// prompt accepts nothing, and the calibration stays as it was. A fault that ends the
+// calibration step ends the channel as Yes does. Two channels one after the other: each is
+// saved only by its own Finish.
 //
 // The road class (a rig) provides: prompt_, Tab() (the Calibration tab, entered),
-// BeginChannel(manual) (Tc1's calibrator connected, serial or manual, the parameter file
-// written, and the CAL button pressed), FollowTheInstructions() (the operator between two
-// ticks) and RunUntilDone(done, seconds) (the program run until done() holds between two ticks
-// or the seconds have passed; whether it held).
+// BeginChannel(manual, tc) (Tc<tc> reading 0.8 °C high, its calibrator connected, serial or
+// manual, the parameter file written, and its CAL button pressed), FollowTheInstructions() (the
+// operator between two ticks) and RunUntilDone(done, seconds) (the program run until done()
+// holds between two ticks or the seconds have passed; whether it held).
 #include <gtest/gtest.h>
 
 #include <QStringList>
@@ -50,26 +52,37 @@ inline bool ListWaits(Waits what) {
 }
 
 // The channel's record block, as the record file holds it.
-inline bool Recorded() {
+inline bool Recorded(short tc) {
     QStringList record;
     if (modTcCal::GetCalFileName().isEmpty() || !TextFile::ReadLines(modTcCal::GetCalFileName(), record))
         return false;
-    return !record.filter("Thermocouple #1 calibration adjusted").isEmpty();
+    return !record.filter("Thermocouple #" + QString::number(tc) + " calibration adjusted").isEmpty();
 }
 
-// Tc1's offset as the parameter file holds it (read back into the factors).
-inline float OffsetInTheParameterFile() {
+// A thermocouple's slope and offset.
+struct Factors {
+    float slope, offset;
+};
+inline Factors FactorsOf(short tc) {
+    return {gscale[size_t(kGs_SlopeT1 + tc - 1)], gscale[size_t(kGs_OffsetT1 + tc - 1)]};
+}
+// As the parameter file holds them (read back into the factors).
+inline Factors InTheParameterFile(short tc) {
     EXPECT_TRUE(modFileUtils::ReadWriteSysFile(true));
-    return gscale[kGs_OffsetT1];
+    return FactorsOf(tc);
 }
 
-// Saved: done, the factors corrected, in the parameter file and recorded; else all as before.
-inline void ExpectSaved(bool saved, float offsetBefore) {
-    EXPECT_EQ(gCalDone[3], saved);
-    EXPECT_EQ(Recorded(), saved);
-    const float expected = saved ? offsetBefore - kOffsetError : offsetBefore;
-    EXPECT_NEAR(gscale[kGs_OffsetT1], expected, saved ? 0.05f : 0.0f);
-    EXPECT_NEAR(OffsetInTheParameterFile(), expected, saved ? 0.05f : 0.0f);
+// Saved: done, the offset corrected and the slope kept, in the parameter file and recorded;
+// else all as before.
+inline void ExpectSaved(bool saved, const Factors& before, short tc = 1) {
+    SCOPED_TRACE(testing::Message() << "Tc" << tc << (saved ? " saved" : " as before"));
+    EXPECT_EQ(gCalDone[size_t(tc + 2)], saved);
+    EXPECT_EQ(Recorded(tc), saved);
+    const Factors expected{before.slope, saved ? before.offset - kOffsetError : before.offset};
+    for (const Factors now : {FactorsOf(tc), InTheParameterFile(tc)}) {
+        EXPECT_NEAR(now.slope, expected.slope, saved ? 0.01f * expected.slope : 0.0f);
+        EXPECT_NEAR(now.offset, expected.offset, saved ? 0.05f : 0.0f);
+    }
 }
 
 struct QuitCase {
@@ -88,28 +101,31 @@ inline const QuitCase kQuitCases[] = {
     {"ManualFinishNo", true, Waits::ForFinish, false},  {"ManualFinishYes", true, Waits::ForFinish, true},
 };
 
+// Where the list waits when the request comes, and whether the operator answered it.
 struct EndCase {
     const char* name;
     bool manual;
-    bool finishGiven;
+    Waits waits;
+    bool answered;  // Finish, or Continue on the manual calibrator's prompt
 };
 inline void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
 inline std::string EndCaseName(const testing::TestParamInfo<EndCase>& info) { return info.param.name; }
 
 inline const EndCase kEndCases[] = {
-    {"SerialFinishGiven", false, true},
-    {"ManualFinishGiven", true, true},
-    {"SerialFinishNotGiven", false, false},
+    {"SerialFinishGiven", false, Waits::ForFinish, true},
+    {"ManualFinishGiven", true, Waits::ForFinish, true},
+    {"SerialFinishNotGiven", false, Waits::ForFinish, false},
+    {"ManualPromptContinued", true, Waits::ForPoints, true},
 };
 
 // The channel begun, the operator following its instructions until its list waits as asked.
 template <class Road>
 class ChannelRoad : public Road {
   protected:
-    void BeginAndWaitForTheList(bool manual, Waits waits) {
-        this->BeginChannel(manual);
+    void BeginAndWaitForTheList(bool manual, Waits waits, short tc = 1) {
+        this->BeginChannel(manual, tc);
         if (this->HasFatalFailure()) return;
-        offsetBefore_ = gscale[kGs_OffsetT1];
+        before_ = FactorsOf(tc);
         ASSERT_TRUE(this->RunUntilDone(
             [this, waits] {
                 if (ListWaits(waits)) return true;
@@ -118,7 +134,12 @@ class ChannelRoad : public Road {
             },
             3600));
     }
-    float offsetBefore_ = 0;  // Tc1's offset as the channel began
+    // The button the list shows (Continue, Finish), pressed on what it showed.
+    static void PressTheListsButton() {
+        modTcCal::TcCalDeviationForm& list = modTcCal::TcCalDeviation();
+        list.Continue_Click(list.controls().question);
+    }
+    Factors before_{0, 0};  // the channel's factors as it began
 };
 
 template <class Road>
@@ -145,7 +166,7 @@ class QuitTest : public ChannelRoad<Road>, public testing::WithParamInterface<Qu
             this->RunUntilDone([] { return false; }, 5);
             EXPECT_EQ(modTcCal::gTcCalPoint, point) << "a point was read after the channel ended";
             EXPECT_FALSE(now.open);
-            return ExpectSaved(false, this->offsetBefore_);
+            return ExpectSaved(false, this->before_);
         }
         // No: the channel as it was, its list asking what it asked.
         EXPECT_EQ(gCalibState, 4);
@@ -161,7 +182,7 @@ class QuitTest : public ChannelRoad<Road>, public testing::WithParamInterface<Qu
                 return gCalibState == 10;
             },
             3600));
-        ExpectSaved(true, this->offsetBefore_);
+        ExpectSaved(true, this->before_);
     }
 };
 
@@ -196,7 +217,7 @@ class FaultTest : public ChannelRoad<Road>, public testing::WithParamInterface<F
         EXPECT_NE(gCalibState, 4);
         EXPECT_FALSE(modTcCal::TcCalDeviation().controls().open) << "the ended channel's list still waits";
         EXPECT_FALSE(modTcCal::TcCalSettling().controls().open);
-        ExpectSaved(false, this->offsetBefore_);
+        ExpectSaved(false, this->before_);
     }
 };
 
@@ -208,24 +229,65 @@ class EndTest : public ChannelRoad<Road>, public testing::WithParamInterface<End
         ChannelRoad<Road>::TearDown();
     }
 
-    // The end request handled between the Finish (given, or still asked for) and the tick that
+    // The end request handled between the answer (given, or still asked for) and the tick that
     // would take it.
-    void CheckTheOrderedEndKeepsTheFinishGiven() {
+    void CheckTheOrderedEndKeepsOnlyTheFinishGiven() {
         const EndCase& c = this->GetParam();
-        this->BeginAndWaitForTheList(c.manual, Waits::ForFinish);
+        this->BeginAndWaitForTheList(c.manual, c.waits);
         if (this->HasFatalFailure()) return;
-        ASSERT_FLOAT_EQ(gscale[kGs_OffsetT1], this->offsetBefore_) << "the new factors wait for Finish";
-        if (c.finishGiven) {
-            modTcCal::TcCalDeviationForm& list = modTcCal::TcCalDeviation();
-            list.Continue_Click(list.controls().question);
-            ASSERT_EQ(gCalibState, 4) << "the next tick takes the Finish";
+        ASSERT_FLOAT_EQ(gscale[kGs_OffsetT1], this->before_.offset) << "the new factors wait for Finish";
+        if (c.answered) {
+            this->PressTheListsButton();
+            ASSERT_EQ(gCalibState, 4) << "the next tick takes the answer";
         }
 
         modUtils::EndSessionOnSignals();
         ASSERT_EQ(raise(SIGTERM), 0);
         EXPECT_THROW(EndSignals::HandlePending(), ProgramEnded);
         EndSignals::StopWatching();
-        ExpectSaved(c.finishGiven, this->offsetBefore_);
+        ExpectSaved(c.answered && c.waits == Waits::ForFinish, this->before_);
+    }
+};
+
+// Two channels, the second begun once the first is saved: each Finish is answered on its own,
+// and the second channel's waits across the ticks until it is pressed.
+struct TwoChannelsCase {
+    const char* name;
+    bool manual;
+};
+inline void PrintTo(const TwoChannelsCase& c, std::ostream* os) { *os << c.name; }
+inline std::string TwoChannelsCaseName(const testing::TestParamInfo<TwoChannelsCase>& info) {
+    return info.param.name;
+}
+
+inline const TwoChannelsCase kTwoChannelsCases[] = {{"Serial", false}, {"Manual", true}};
+
+template <class Road>
+class TwoChannelsTest : public ChannelRoad<Road>, public testing::WithParamInterface<TwoChannelsCase> {
+  protected:
+    void CheckEachChannelIsSavedByItsOwnFinish() {
+        const bool manual = this->GetParam().manual;
+        const auto finishTaken = [] { return gCalibState == 10; };
+        this->BeginAndWaitForTheList(manual, Waits::ForFinish, 1);
+        if (this->HasFatalFailure()) return;
+        const Factors first = this->before_;
+        this->PressTheListsButton();
+        ASSERT_TRUE(this->RunUntilDone(finishTaken, 5));
+        ExpectSaved(true, first, 1);
+
+        this->BeginAndWaitForTheList(manual, Waits::ForFinish, 2);
+        if (this->HasFatalFailure()) return;
+        const Factors second = this->before_;
+        // Nobody presses anything for half a minute.
+        EXPECT_FALSE(this->RunUntilDone(finishTaken, 30)) << "Tc2 ended with its Finish unanswered";
+        EXPECT_TRUE(ListWaits(Waits::ForFinish));
+        ExpectSaved(false, second, 2);
+
+        this->PressTheListsButton();
+        ASSERT_TRUE(this->RunUntilDone(finishTaken, 5));
+        ExpectSaved(true, second, 2);
+        ExpectSaved(true, first, 1);
+        EXPECT_TRUE(this->prompt_.AllAnswered());
     }
 };
 
