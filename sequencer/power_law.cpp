@@ -93,6 +93,20 @@ float MaxHeaterPower(const CeilingInput& in) {
     return std::max(maxP, kMinPower);
 }
 
+void SearchCommands::Add(float command) {
+    ring_[size_t(count_ % kTicks)] = command;
+    ++count_;
+}
+
+float SearchCommands::Mean(float none) const {
+    const int n = std::min(count_, kTicks);
+    if (n == 0) return none;
+    // In double: ninety commands of a few hundred watts keep their last digits.
+    double sum = 0;
+    for (int i = 0; i < n; ++i) sum += ring_[size_t(i)];
+    return static_cast<float>(sum / n);
+}
+
 float CurrentForPower(float power, bool secondModel, float heaterResistance, float heaterVolts) {
     float amperes = 0;
     if (secondModel) {

@@ -241,6 +241,21 @@ TEST(PowerLaw, PowerAverageUsesTheCommandWhileSixRowsOrFewer) {
     EXPECT_FLOAT_EQ(PowerAverage(table, rows, 99), 45);  // rows 2..7
 }
 
+// The power held through the final averaging is the mean of the search's last minute and a
+// half of commands: a search whose law swings about its level with the noise of its core reading,
+// and ends on a high swing, holds the level. Commands older than that do not count,
+// nor those before a clear; with none the command stays as it is.
+TEST(PowerLaw, HeldPowerIsTheMeanOfTheSearchsLastMinuteAndAHalf) {
+    SearchCommands search;
+    EXPECT_FLOAT_EQ(search.Mean(42), 42) << "no search: the command as it is";
+    for (int i = 0; i < 30; ++i) search.Add(80);  // the approach, before the last minute and a half
+    for (int i = 0; i < SearchCommands::kTicks; ++i) search.Add(i % 2 == 0 ? 49.5f : 50.5f);
+    EXPECT_FLOAT_EQ(search.Mean(0), 50);
+    search.Clear();
+    for (float p : {10.0f, 11.0f, 15.0f}) search.Add(p);
+    EXPECT_FLOAT_EQ(search.Mean(0), 12) << "a shorter search: all of it";
+}
+
 // A power record needs a change above 7 % and above 2 W; exactly either is no record.
 TEST(PowerLaw, PowerRecordRule) {
     struct Case {

@@ -3,6 +3,7 @@
 #include "sequencer/power_loop.h"
 
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 #include "core/test_log.h"
@@ -105,6 +106,40 @@ TEST_F(PowerLoopTest, ReadyClearsAndFinalAveragingHolds) {
     EXPECT_FLOAT_EQ(gPowerLoop.integral, 0);
     EXPECT_FALSE(gPowerLoop.initialiseDone);
     EXPECT_FALSE(gPowerLoop.correctionDone);
+}
+
+// The final averaging holds the mean of the equilibrium search's commands, which the law's
+// ticks in state 3 record and no other state's: a core reading that swings the last command
+// of the search is not held.
+TEST_F(PowerLoopTest, FinalAveragingHoldsTheSearchsMeanCommand) {
+    gElapsedSec = 600;
+    gTestState = 2;
+    gPowerLoop.linearControl = gPowerLoop.linearLogged = true;
+    gPowerLoop.previousPower = gPowerCmd = 50;
+    gPowerLoop.integral = 25;
+    SetCore(83.5f, 83);  // heating: its commands are no part of the search
+    PwrAdjPID(false);
+    ASSERT_NE(gPowerCmd, 50);
+
+    gTestState = 3;
+    double sum = 0;
+    const float cores[] = {83.02f, 82.98f, 83.01f, 82.97f, 83.03f, 82.9f};  // ends reading low
+    for (float core : cores) {
+        SetCore(core, 83);
+        PwrAdjPID(false);
+        sum += gPowerCmd;
+    }
+    const float last = gPowerCmd;
+    const float mean = float(sum / std::size(cores));
+    ASSERT_GT(last - mean, 0.5f) << "the last command swings high with its low reading";
+
+    gTestState = 4;
+    HoldPowerForAveraging();
+    EXPECT_FLOAT_EQ(gPowerCmd, mean);
+    EXPECT_FLOAT_EQ(gPowerLoop.previousPower, mean);
+    SetCore(82.9f, 83);
+    PwrAdjPID(false);
+    EXPECT_FLOAT_EQ(gPowerCmd, mean) << "held through the averaging";
 }
 
 // The initialising call re-bases the integral once per test.
