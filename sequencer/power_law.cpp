@@ -98,13 +98,15 @@ void SearchCommands::Add(float command) {
     ++count_;
 }
 
-float SearchCommands::Mean(float none) const {
+float SearchCommands::Median(float none) const {
     const int n = std::min(count_, kTicks);
     if (n == 0) return none;
-    // In double: ninety commands of a few hundred watts keep their last digits.
-    double sum = 0;
-    for (int i = 0; i < n; ++i) sum += ring_[size_t(i)];
-    return static_cast<float>(sum / n);
+    std::array<float, kTicks> sorted = ring_;
+    const auto begin = sorted.begin();
+    const auto upper = begin + n / 2;
+    std::nth_element(begin, upper, begin + n);
+    if (n % 2 == 1) return *upper;
+    return (*std::max_element(begin, upper) + *upper) / 2;
 }
 
 float CurrentForPower(float power, bool secondModel, float heaterResistance, float heaterVolts) {

@@ -182,7 +182,7 @@ void PwrAdjPID(bool initialise) {
 }
 
 void HoldPowerForAveraging() {
-    gPowerCmd = gPowerLoop.searchCommands.Mean(gPowerCmd);
+    gPowerCmd = gPowerLoop.searchCommands.Median(gPowerCmd);
     gPowerLoop.previousPower = gPowerCmd;
     gPowerLoop.searchCommands.Clear();
 }

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <initializer_list>
+#include <vector>
 
 using namespace PowerLaw;
 
@@ -241,19 +243,42 @@ TEST(PowerLaw, PowerAverageUsesTheCommandWhileSixRowsOrFewer) {
     EXPECT_FLOAT_EQ(PowerAverage(table, rows, 99), 45);  // rows 2..7
 }
 
-// The power held through the final averaging is the mean of the search's last minute and a
-// half of commands: a search whose law swings about its level with the noise of its core reading,
-// and ends on a high swing, holds the level. Commands older than that do not count,
-// nor those before a clear; with none the command stays as it is.
-TEST(PowerLaw, HeldPowerIsTheMeanOfTheSearchsLastMinuteAndAHalf) {
-    SearchCommands search;
-    EXPECT_FLOAT_EQ(search.Mean(42), 42) << "no search: the command as it is";
-    for (int i = 0; i < 30; ++i) search.Add(80);  // the approach, before the last minute and a half
-    for (int i = 0; i < SearchCommands::kTicks; ++i) search.Add(i % 2 == 0 ? 49.5f : 50.5f);
-    EXPECT_FLOAT_EQ(search.Mean(0), 50);
-    search.Clear();
-    for (float p : {10.0f, 11.0f, 15.0f}) search.Add(p);
-    EXPECT_FLOAT_EQ(search.Mean(0), 12) << "a shorter search: all of it";
+// The power held through the final averaging is the median of the search's last minute and
+// a half of commands: a search whose law swings about its level with the noise of its core
+// reading holds the level, however its last tick swung, and so it does when it has come out
+// of a swing less than half that time ago. Commands before that time or before a clear do
+// not count; with none the command stays as it is.
+TEST(PowerLaw, HeldPowerIsTheMedianOfTheSearchsLastMinuteAndAHalf) {
+    const auto repeated = [](int ticks, std::initializer_list<float> cycle) {
+        std::vector<float> commands;
+        for (int i = 0; i < ticks; ++i) commands.push_back(cycle.begin()[size_t(i) % cycle.size()]);
+        return commands;
+    };
+    const auto joined = [](std::vector<float> a, const std::vector<float>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    constexpr int kAll = SearchCommands::kTicks;
+    struct Case {
+        const char* name;
+        std::vector<float> commands;  // oldest first
+        float held, within;
+    };
+    const Case cases[] = {
+        {"NoSearch", {}, 42, 0},
+        {"SwingsAboutItsLevelEndingHigh", joined(repeated(30, {80}), repeated(kAll, {49.8f, 50.2f})), 50, 0},
+        {"ComesOutOfASwing", joined(repeated(40, {58}), repeated(kAll - 40, {49.8f, 50.2f})), 50, 0.25f},
+        {"ShorterThanTheTime", {10, 11, 15}, 11, 0},
+        {"TwoTicks", {10, 12}, 11, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SearchCommands search;
+        for (int i = 0; i < 20; ++i) search.Add(99);  // a search before the clear
+        search.Clear();
+        for (float command : c.commands) search.Add(command);
+        EXPECT_NEAR(search.Median(42), c.held, c.within);
+    }
 }
 
 // A power record needs a change above 7 % and above 2 W; exactly either is no record.
