@@ -93,6 +93,22 @@ float MaxHeaterPower(const CeilingInput& in) {
     return std::max(maxP, kMinPower);
 }
 
+void SearchCommands::Add(float command) {
+    ring_[size_t(count_ % kTicks)] = command;
+    ++count_;
+}
+
+float SearchCommands::Median(float none) const {
+    const int n = std::min(count_, kTicks);
+    if (n == 0) return none;
+    std::array<float, kTicks> sorted = ring_;
+    const auto begin = sorted.begin();
+    const auto upper = begin + n / 2;
+    std::nth_element(begin, upper, begin + n);
+    if (n % 2 == 1) return *upper;
+    return (*std::max_element(begin, upper) + *upper) / 2;
+}
+
 float CurrentForPower(float power, bool secondModel, float heaterResistance, float heaterVolts) {
     float amperes = 0;
     if (secondModel) {

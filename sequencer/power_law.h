@@ -78,6 +78,28 @@ float CurrentForPower(float power, bool secondModel, float heaterResistance, flo
 std::optional<float> CurrentCorrection(float power, float measured, bool secondModel, float volts,
                                        float amperes, float currentCmd, float fallbackCurrent);
 
+// The commands of the equilibrium search's last minute and a half, whose median is the
+// power held through the final averaging. The law's proportional part follows each reading
+// of the core, so a single tick's command swings with that reading's noise; and the search
+// ends on the tick whose history looks settled, which noise swinging against the stack's
+// last approach brings about. Held, such a command steps the stack off the equilibrium the
+// averaging is to measure. A minute and a half takes in a slow swing of the search as a
+// whole; the median leaves out the tail of a swing the search has come out of, while it
+// fills less than half of that time.
+class SearchCommands {
+  public:
+    static constexpr int kTicks = 90;
+
+    void Clear() { count_ = 0; }
+    void Add(float command);
+    // The median of the newest kTicks commands added; `none` when none has been.
+    float Median(float none) const;
+
+  private:
+    std::array<float, kTicks> ring_{};
+    int count_ = 0;  // commands added since the last Clear
+};
+
 // ---- Power history ----
 // A history row, each value rounded as the history keeps it.
 std::array<float, 6> HistoryRow(int elapsedSec, float tslope, float powerCmd, float thickness, float dT);

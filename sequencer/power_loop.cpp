@@ -168,6 +168,10 @@ void PwrAdjPID(bool initialise) {
         PowerLaw::Loop loop = LoadLoop();
         const bool lawRan = LawOfTheTick(loop);
         StoreLoop(loop);
+        if (lawRan && gTestState == 3)
+            gPowerLoop.searchCommands.Add(gPowerCmd);
+        else
+            gPowerLoop.searchCommands.Clear();
         if (!lawRan) return;
         UpdatePowerHistory(gTestState < 0);
     } catch (const OrvalisError& e) {
@@ -175,6 +179,12 @@ void PwrAdjPID(bool initialise) {
     } catch (const std::exception& e) {
         EndProgramWithMessage("Error in PwrAdjPID: " + QString::fromLocal8Bit(e.what()));
     }
+}
+
+void HoldPowerForAveraging() {
+    gPowerCmd = gPowerLoop.searchCommands.Median(gPowerCmd);
+    gPowerLoop.previousPower = gPowerCmd;
+    gPowerLoop.searchCommands.Clear();
 }
 
 bool PowerLoopKeptTest() {

@@ -9,6 +9,9 @@ void PwrAdjPID(bool initialise);
 // The tick's power loop; false when its over-temperature guard has ended the test, whose
 // road then goes no further in this tick.
 bool PowerLoopKeptTest();
+// As the final averaging begins: the command it holds is the median of the equilibrium
+// search's last minute and a half of commands, not the last one with its reading's noise.
+void HoldPowerForAveraging();
 // The highest power the heater may take in this tick, W.
 float MaxHeaterPower(bool linearControl);
 // Power of a baseline test's first point, W.

@@ -115,7 +115,7 @@ void ResetPowerLoopGlobals() {
     gPowerHistory.assign(kPowerHistMaxRows + 1, {});
     gPowerHistRows = 0;
     gPowAve = 0;
-    gPowerLoop = PowerLoopState{0, false, 0, false, false, false, 0};
+    gPowerLoop = PowerLoopState{0, false, 0, false, false, false, 0, {}};
     gConvergence = 15;
     gConvergenceHistory.fill(0);
     gNetRTotal = 0;

@@ -6,7 +6,8 @@
 #include <array>
 #include <cstdint>
 
-#include "core/logs.h"  // modFileUtils::TcErrorTable
+#include "core/logs.h"            // modFileUtils::TcErrorTable
+#include "sequencer/power_law.h"  // PowerLaw::SearchCommands
 
 // ---- Read-set processing ----
 // Converted thermocouple readings, °C: [column 3..5 = Tc1..Tc3][row 0 newest .. 29].
@@ -120,6 +121,9 @@ struct PowerLoopState {
     bool correctionDone;    // the sample-temperature correction has run in this test
     bool linearLogged;      // the start of linear control has been logged
     float lastLoggedPower;  // power of the last power record, W
+    // The equilibrium search's commands, for the power held through the final averaging;
+    // cleared by the law's tick in any other state and once that power is taken.
+    PowerLaw::SearchCommands searchCommands;
 };
 extern PowerLoopState gPowerLoop;
 extern float gConvergence;  // mean of the convergence history, %; 15 = not converged

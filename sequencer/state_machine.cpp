@@ -226,6 +226,7 @@ void EquilibriumSearch() {
         const bool timeOnly = t3 > gStage3Limit && gContCount > 1;
         if (lowR || wide || narrow || timeOnly) {
             gTestState = 4;
+            HoldPowerForAveraging();
             LogState("GateControl6: ");
             BeginAveraging();
             gStage4Deadline = static_cast<int32_t>(Vb::RoundHalfEven(FinalStageDeadline()));

@@ -84,7 +84,7 @@ void Instrument::Configure(const Config& c) {
     coolantTemp_ = c.env.coolantTemp;
     coolantFlowing_ = c.env.coolantFlowing;
     rng_.seed(c.instrument.seed);
-    noise_ = std::normal_distribution<double>(0.0, c.instrument.noiseVolts);
+    noise_.reset();
     SettleLocked();
     // Time counts from now on the program's clock.
     lastClock_ = &AppClock();
@@ -176,6 +176,11 @@ void Instrument::SetHeaterSenseErrors(const HeaterSenseErrors& errors) {
     Lock lock(mutex_);
     SyncLocked(AppClock());
     config_.instrument.heaterSense = errors;
+}
+
+void Instrument::SetNoiseVolts(double volts) {
+    Lock lock(mutex_);
+    config_.instrument.noiseVolts = volts;
 }
 
 void Instrument::SetCoolantTemp(double celsius) {
@@ -405,7 +410,10 @@ double Instrument::ChannelVolts(int channel) {
 double Instrument::SampleVolts(int channel) {
     Lock lock(mutex_);
     SyncLocked(AppClock());
-    return ChannelVoltsLocked(channel) + noise_(rng_);
+    // Zero-mean noise of the level set on every sample; none takes no draw (a normal
+    // distribution needs a spread above 0).
+    const double spread = config_.instrument.noiseVolts;
+    return ChannelVoltsLocked(channel) + (spread > 0 ? spread * noise_(rng_) : 0.0);
 }
 
 Instrument::State Instrument::Now() {

@@ -72,6 +72,8 @@ class Instrument {
     void SetSupplyVolts(double volts);
     // Errors on what the heater voltage and current channels report.
     void SetHeaterSenseErrors(const HeaterSenseErrors& errors);
+    // The standard deviation of the noise on each sample, in volts.
+    void SetNoiseVolts(double volts);
     void SetErrors(const SensorErrors& e);
     // What thermocouple input tc (1..3) carries besides the head: a calibrator's lead,
     // whose temperature the input then reads. While the source gives nothing (the lead is
@@ -199,7 +201,7 @@ class Instrument {
     double coolantTemp_ = 18;
     bool coolantFlowing_ = true;
     std::mt19937 rng_;
-    std::normal_distribution<double> noise_;
+    std::normal_distribution<double> noise_;  // standard: scaled by the noise level set
     const Clock* lastClock_ = nullptr;
     qint64 lastMs_ = 0;
 };

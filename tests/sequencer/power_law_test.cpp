@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <initializer_list>
+#include <vector>
 
 using namespace PowerLaw;
 
@@ -239,6 +241,44 @@ TEST(PowerLaw, PowerAverageUsesTheCommandWhileSixRowsOrFewer) {
     EXPECT_FLOAT_EQ(PowerAverage(table, rows, 99), 99);
     AppendHistoryRow(table, rows, {0, 0, 0, 70, 0, 0});
     EXPECT_FLOAT_EQ(PowerAverage(table, rows, 99), 45);  // rows 2..7
+}
+
+// The power held through the final averaging is the median of the search's last minute and
+// a half of commands: a search whose law swings about its level with the noise of its core
+// reading holds the level, however its last tick swung, and so it does when it has come out
+// of a swing less than half that time ago. Commands before that time or before a clear do
+// not count; with none the command stays as it is.
+TEST(PowerLaw, HeldPowerIsTheMedianOfTheSearchsLastMinuteAndAHalf) {
+    const auto repeated = [](int ticks, std::initializer_list<float> cycle) {
+        std::vector<float> commands;
+        for (int i = 0; i < ticks; ++i) commands.push_back(cycle.begin()[size_t(i) % cycle.size()]);
+        return commands;
+    };
+    const auto joined = [](std::vector<float> a, const std::vector<float>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    constexpr int kAll = SearchCommands::kTicks;
+    struct Case {
+        const char* name;
+        std::vector<float> commands;  // oldest first
+        float held, within;
+    };
+    const Case cases[] = {
+        {"NoSearch", {}, 42, 0},
+        {"SwingsAboutItsLevelEndingHigh", joined(repeated(30, {80}), repeated(kAll, {49.8f, 50.2f})), 50, 0},
+        {"ComesOutOfASwing", joined(repeated(40, {58}), repeated(kAll - 40, {49.8f, 50.2f})), 50, 0.25f},
+        {"ShorterThanTheTime", {10, 11, 15}, 11, 0},
+        {"TwoTicks", {10, 12}, 11, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SearchCommands search;
+        for (int i = 0; i < 20; ++i) search.Add(99);  // a search before the clear
+        search.Clear();
+        for (float command : c.commands) search.Add(command);
+        EXPECT_NEAR(search.Median(42), c.held, c.within);
+    }
 }
 
 // A power record needs a change above 7 % and above 2 W; exactly either is no record.

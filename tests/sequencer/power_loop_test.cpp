@@ -2,8 +2,10 @@
 // simulated boards behind the heater drive.
 #include "sequencer/power_loop.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "core/test_log.h"
 #include "instrument/chiller/chiller_control.h"
@@ -105,6 +107,44 @@ TEST_F(PowerLoopTest, ReadyClearsAndFinalAveragingHolds) {
     EXPECT_FLOAT_EQ(gPowerLoop.integral, 0);
     EXPECT_FALSE(gPowerLoop.initialiseDone);
     EXPECT_FALSE(gPowerLoop.correctionDone);
+}
+
+// The final averaging holds the median of the equilibrium search's commands, which the law's
+// ticks in state 3 record and no other state's: a core reading that swings the last command
+// of the search is not held.
+TEST_F(PowerLoopTest, FinalAveragingHoldsTheSearchsMedianCommand) {
+    gElapsedSec = 600;
+    gTestState = 2;
+    gPowerLoop.linearControl = gPowerLoop.linearLogged = true;
+    gPowerLoop.previousPower = gPowerCmd = 50;
+    gPowerLoop.integral = 25;
+    SetCore(83.5f, 83);  // heating: its command is no part of the search
+    PwrAdjPID(false);
+    const float heating = gPowerCmd;
+
+    gTestState = 3;
+    std::vector<float> commands;
+    for (float core : {83.02f, 82.98f, 83.01f, 82.97f, 83.03f, 83.0f, 82.9f}) {  // ends reading low
+        SetCore(core, 83);
+        PwrAdjPID(false);
+        commands.push_back(gPowerCmd);
+    }
+    const float last = gPowerCmd;
+    std::vector<float> sorted = commands;
+    std::sort(sorted.begin(), sorted.end());
+    const float median = sorted[sorted.size() / 2];
+    ASSERT_GT(last - median, 0.5f) << "the last command swings high with its low reading";
+    commands.insert(commands.begin(), heating);
+    std::sort(commands.begin(), commands.end());
+    ASSERT_NE(median, (commands[3] + commands[4]) / 2) << "the heating tick's command would move it";
+
+    gTestState = 4;
+    HoldPowerForAveraging();
+    EXPECT_FLOAT_EQ(gPowerCmd, median);
+    EXPECT_FLOAT_EQ(gPowerLoop.previousPower, median);
+    SetCore(82.9f, 83);
+    PwrAdjPID(false);
+    EXPECT_FLOAT_EQ(gPowerCmd, median) << "held through the averaging";
 }
 
 // The initialising call re-bases the integral once per test.

@@ -228,6 +228,26 @@ TEST_F(ClosedLoop, StoppedScanGoesIdleKeepingWhatItTook) {
     EXPECT_EQ(cbWinBufFree(buf), NOERRORS);
 }
 
+// The noise on each sample may be changed while the instrument runs: none gives the
+// channel's own volts, otherwise samples spread about them by the level set, with no offset.
+TEST_F(ClosedLoop, NoiseOnTheSamplesIsTheLevelSet) {
+    Sim::Instrument& sim = Sim::TheInstrument();
+    const double volts = sim.ChannelVolts(3);
+    sim.SetNoiseVolts(0);
+    EXPECT_EQ(sim.SampleVolts(3), volts);
+    sim.SetNoiseVolts(0.01);
+    constexpr int kSamples = 10000;
+    double sum = 0, squares = 0;
+    for (int i = 0; i < kSamples; ++i) {
+        const double e = sim.SampleVolts(3) - volts;
+        sum += e;
+        squares += e * e;
+    }
+    EXPECT_NEAR(sum / kSamples, 0, 4 * 0.01 / std::sqrt(kSamples));
+    EXPECT_NEAR(std::sqrt(squares / kSamples), 0.01, 0.0005);
+    EXPECT_EQ(sim.config().instrument.noiseVolts, 0.01);
+}
+
 TEST_F(ClosedLoop, MoistureChannelReadsTheHumidityInside) {
     const auto v = ReadBlockMeans(0, 0, 100, 8000);
     EXPECT_NEAR(MoistureRH(v[0]), 30, 0.1);  // the default inside humidity
