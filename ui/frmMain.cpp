@@ -18,6 +18,7 @@
 #include "ui/forms/setup_tab_page.h"
 #include "ui/forms/test_tab_page.h"
 #include "ui/main_window_steps.h"
+#include "ui/operator_input.h"
 
 namespace {
 constexpr int kDefaultWidth = 1024;
@@ -74,7 +75,10 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     statusPanels_[2]->setText(AppClock().Now().toString(QStringLiteral("MM/dd/yyyy")));
     statusPanels_[3]->setText(AppClock().Now().toString(QStringLiteral("h:mm AP")));
 
+    // The window's keys are read from the application's input, after the operator's watch has
+    // stamped each press with what the windows showed.
     qApp->installEventFilter(this);
+    WatchOperatorInput(*qApp);
     resize(kDefaultWidth, kDefaultHeight);
 }
 

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QPointer>
 #include <QWidget>
 
 #include "platform/program_end.h"
@@ -61,4 +62,9 @@ class OperatorInputFilter : public QObject {
 
 }  // namespace
 
-void WatchOperatorInput(QApplication& app) { app.installEventFilter(new OperatorInputFilter(&app)); }
+void WatchOperatorInput(QApplication& app) {
+    static QPointer<OperatorInputFilter> watch;
+    if (!watch) watch = new OperatorInputFilter(&app);
+    // Installed again, a filter moves to act first.
+    app.installEventFilter(watch);
+}

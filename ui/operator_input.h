@@ -5,5 +5,7 @@
 // shows (its messages) does.
 class QApplication;
 
-// Installed once on the application, by the program and by the window tests.
+// Installed on the application by the program and by the window tests. The application asks its
+// filters the last installed first: a window that filters the application's input itself calls
+// this again once its own filter is in, which moves the watch before it (it stays one watch).
 void WatchOperatorInput(QApplication& app);

@@ -12,6 +12,8 @@
 //   held (the key toggles the readouts and CAL takes the level's reading while the step runs),
 //   switches nothing on: the stage and the drive stay off under the "Heater Watch Abort" message
 //   and after it, until the operator presses the step again.
+// - Alt+F12 given in the tick that ends the voltage step with its reading is refused as given
+//   before the window showed the end, and told; given on the shown end, it switches the stage on.
 //
 // The road class (a rig) provides: prompt_, Main() (the program's main window, shown and active),
 // RunUntilDone(done, seconds) (the program's ticks, the event loop after each, until done() holds),
@@ -20,6 +22,7 @@
 // on a model line that heats in both steps.
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
@@ -31,6 +34,7 @@
 #include <string>
 #include <vector>
 
+#include "calibration/calibration_globals.h"
 #include "calibration/forms/frmPressRegCal.h"
 #include "core/globals.h"
 #include "core/main_window.h"
@@ -38,9 +42,11 @@
 #include "instrument/pressure/contact_pressure.h"
 #include "platform/program_end.h"
 #include "platform/prompt.h"
+#include "platform/tick_mark.h"
 #include "platform/windows_after_tick.h"
 #include "sequencer/sequencer_globals.h"
 #include "sequencer/start_gate.h"
+#include "sim/instrument.h"
 #include "tests/support/heater_step_cases.h"
 #include "tests/support/held_ticks.h"
 #include "tests/support/stop_answer_cases.h"
@@ -263,8 +269,9 @@ inline const HeldInput kHeldInputs[] = {
     {"CalInTheCurrentStep", HeaterSteps::Step::Current, Given::Cal},
 };
 
+// The Calibration tab's heater steps, pressed as the operator presses them.
 template <class Road>
-class HeldThroughTheWatchTest : public Road, public testing::WithParamInterface<HeldInput> {
+class HeaterStepRoad : public Road {
   protected:
     QWidget& CalButtonOf(HeaterSteps::Step step) {
         return *this->Main().Widget(CalButton(HeaterSteps::Button(step)));
@@ -288,12 +295,16 @@ class HeldThroughTheWatchTest : public Road, public testing::WithParamInterface<
         ASSERT_TRUE(this->Heating());
         ASSERT_TRUE(this->prompt_.AllAnswered());
     }
+};
 
+template <class Road>
+class HeldThroughTheWatchTest : public HeaterStepRoad<Road>, public testing::WithParamInterface<HeldInput> {
+  protected:
     void CheckItSwitchesNothingOnUntilTheOperatorActsAfterTheMessage() {
         const HeldInput& h = this->GetParam();
-        HeatIn(h.step);
+        this->HeatIn(h.step);
         if (this->HasFatalFailure()) return;
-        ASSERT_TRUE(CalButtonOf(h.step).isEnabled()) << "the step's CAL takes its levels' readings";
+        ASSERT_TRUE(this->CalButtonOf(h.step).isEnabled()) << "the step's CAL takes its levels' readings";
 
         // The tick held past the watch's limit; the operator gives the key or the click meanwhile,
         // on the window that shows the step running. From the look that made the heater safe on,
@@ -310,7 +321,7 @@ class HeldThroughTheWatchTest : public Road, public testing::WithParamInterface<
             if (h.given == Given::AltF12)
                 WindowInput::Key(this->Main(), Qt::Key_F12, Qt::AltModifier);
             else
-                WindowInput::Click(CalButtonOf(h.step));
+                WindowInput::Click(this->CalButtonOf(h.step));
         });
         HeldTicks::ExpectTheMessage(this->prompt_);
         this->prompt_.ExpectMsgBox("switched off by an abort whose message waits for an answer", Vb::vbOK,
@@ -328,9 +339,57 @@ class HeldThroughTheWatchTest : public Road, public testing::WithParamInterface<
 
         // The message answered, the operator presses the step again: it heats.
         *watching = false;
-        Press(h.step);
+        this->Press(h.step);
         EXPECT_TRUE(this->RunUntilDone(&Road::Heating, Road::kSecondsToHeatAgain));
         EXPECT_TRUE(this->prompt_.AllAnswered());
+    }
+};
+
+// ---- A key given in the tick that ends a step as it should --------------------------------
+
+// The voltage step's reading taken by its CAL: the next tick reads the level, files the record and
+// ends the step. Alt+F12, the readouts' key while the step runs, given during that tick, reaches
+// the window after it, when the key would switch the idle calibration's power stage on: it is
+// refused as given before the window showed the step's end, and told. Given once the window shows
+// the end, it switches the stage on.
+template <class Road>
+class KeyInTheStepsLastTickTest : public HeaterStepRoad<Road> {
+  protected:
+    void CheckTheKeyIsRefusedAsGivenBeforeTheEndShowed() {
+        this->HeatIn(HeaterSteps::Step::Voltage);
+        if (this->HasFatalFailure()) return;
+        auto* entry = qobject_cast<QLineEdit*>(this->Main().Widget(MeterEntry(0)));
+        ASSERT_NE(entry, nullptr);
+        entry->setText(QString::number(Sim::TheInstrument().Now().heaterVolts, 'f', 3));
+        WindowInput::Click(this->CalButtonOf(HeaterSteps::Step::Voltage));
+        WindowInput::Deliver();
+        ASSERT_EQ(gCalibState, -1) << "the CAL did not ask for the level's reading";
+
+        bool given = false;
+        bool heatedAfterTheEnd = false;
+        auto alive = std::make_shared<bool>(true);
+        this->Clock().AddListener([this, &given, &heatedAfterTheEnd, alive](qint64) {
+            if (!*alive) return;
+            if (gCalDone[0]) heatedAfterTheEnd = heatedAfterTheEnd || this->StageOn();
+            if (given || !TickMark::InTick()) return;
+            given = true;
+            WindowInput::Key(this->Main(), Qt::Key_F12, Qt::AltModifier);
+        });
+        this->prompt_.ExpectMsgBox("before the window showed the change", Vb::vbOK, Vb::vbExclamation,
+                                   kNotStarted);
+        this->RunUntilDone([this] { return this->prompt_.AllAnswered(); }, Road::kSecondsToTell + 2);
+        this->RunUntilDone([] { return false; }, 3);
+        *alive = false;
+        ASSERT_TRUE(given) << "no tick ran";
+        EXPECT_TRUE(gCalDone[0]) << "the step did not end with its reading";
+        EXPECT_EQ(gCalibState, 10);
+        EXPECT_TRUE(this->prompt_.AllAnswered()) << "the key was not refused visibly";
+        EXPECT_FALSE(heatedAfterTheEnd) << "the key switched the power stage on";
+        EXPECT_FALSE(this->StageOn());
+
+        WindowInput::Key(this->Main(), Qt::Key_F12, Qt::AltModifier);
+        WindowInput::Deliver();
+        EXPECT_TRUE(this->StageOn()) << "the key given on the shown end did nothing";
     }
 };
 
