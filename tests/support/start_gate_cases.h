@@ -47,6 +47,7 @@
 #include "sequencer/sequencer_globals.h"
 #include "sequencer/start_gate.h"
 #include "sim/instrument.h"
+#include "tests/support/forwarding_prompt.h"
 #include "tests/support/heater_step_cases.h"
 #include "tests/support/held_ticks.h"
 #include "tests/support/stop_answer_cases.h"
@@ -67,33 +68,17 @@ inline void ExpectTheStartsQuestion(ScriptedPrompt& prompt) {
 
 // The prompt port of the test, but for the regulator calibration: the program's own window, over
 // the main window, shown once the tick that asked for it has returned.
-class RealRegulatorWizard : public PromptPort {
+class RealRegulatorWizard : public ForwardingPrompt {
   public:
-    RealRegulatorWizard(PromptPort& rest, QWidget& owner) : rest_(rest), owner_(owner) {
-        SetPromptPort(this);
-    }
-    ~RealRegulatorWizard() override { SetPromptPort(&rest_); }
-    int MsgBox(const QString& text, int style, const QString& title) override {
-        return rest_.MsgBox(text, style, title);
-    }
-    QString InputBox(const QString& text, const QString& title, const QString& defaultText) override {
-        return rest_.InputBox(text, title, defaultText);
-    }
-    QVariant ShowForm(const QString& formName, const QVariantMap& args) override {
-        return rest_.ShowForm(formName, args);
-    }
+    RealRegulatorWizard(PromptPort& rest, QWidget& owner) : ForwardingPrompt(rest), owner_(owner) {}
     void ShowModeless(const QString& formName, const QVariantMap& args) override {
-        if (formName != QStringLiteral("frmPressRegCal")) return rest_.ShowModeless(formName, args);
+        if (formName != QStringLiteral("frmPressRegCal")) return ForwardingPrompt::ShowModeless(formName, args);
         ChangeShownWindow([owner = QPointer<QWidget>(&owner_), args] {
             if (owner) frmPressRegCal::Run(owner, args);
         });
     }
-    void Beep() override { rest_.Beep(); }
-    void CloseForm(const QString& formName) override { rest_.CloseForm(formName); }
-    void SetBusyPointer(bool busy) override { rest_.SetBusyPointer(busy); }
 
   private:
-    PromptPort& rest_;
     QWidget& owner_;
 };
 

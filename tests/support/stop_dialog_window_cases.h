@@ -20,6 +20,7 @@
 #include "core/forms/sonic_button.h"
 #include "core/main_window.h"
 #include "platform/prompt.h"
+#include "tests/support/forwarding_prompt.h"
 #include "tests/support/stop_answer_cases.h"
 #include "tests/support/window_input.h"
 #include "ui/forms/frmTerminateTest.h"
@@ -73,36 +74,19 @@ inline std::string DuringATickCaseName(const testing::TestParamInfo<DuringATickC
 }
 
 // The prompt port of the test, but for the termination dialog: the program's own window.
-class RealStopDialog : public PromptPort {
+class RealStopDialog : public ForwardingPrompt {
   public:
-    explicit RealStopDialog(PromptPort& rest) : rest_(rest) { SetPromptPort(this); }
-    ~RealStopDialog() override {
-        SetPromptPort(&rest_);
-        delete dialog.data();
-    }
-    int MsgBox(const QString& text, int style, const QString& title) override {
-        return rest_.MsgBox(text, style, title);
-    }
-    QString InputBox(const QString& text, const QString& title, const QString& defaultText) override {
-        return rest_.InputBox(text, title, defaultText);
-    }
-    QVariant ShowForm(const QString& formName, const QVariantMap& args) override {
-        return rest_.ShowForm(formName, args);
-    }
+    using ForwardingPrompt::ForwardingPrompt;
+    ~RealStopDialog() override { delete dialog.data(); }
     void ShowModeless(const QString& formName, const QVariantMap& args) override {
-        if (formName != QStringLiteral("frmTerminateTest")) return rest_.ShowModeless(formName, args);
+        if (formName != QStringLiteral("frmTerminateTest"))
+            return ForwardingPrompt::ShowModeless(formName, args);
         ++shows;
         dialog = qobject_cast<frmTerminateTest*>((*FindForm(formName))(nullptr, args).value<QWidget*>());
     }
-    void Beep() override { rest_.Beep(); }
-    void CloseForm(const QString& formName) override { rest_.CloseForm(formName); }
-    void SetBusyPointer(bool busy) override { rest_.SetBusyPointer(busy); }
 
     QPointer<frmTerminateTest> dialog;  // the last shown
     int shows = 0;
-
-  private:
-    PromptPort& rest_;
 };
 
 template <class Road>
