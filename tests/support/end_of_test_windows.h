@@ -359,8 +359,10 @@ inline std::vector<FinishCase> FinishCases(bool moistureSensor) {
     return cases;
 }
 
+// A road whose test may end the program on a signal: SIGTERM as for a program started in the
+// foreground, and the watch of the signals stopped after the test.
 template <class Road>
-class SavedBeforeToldTest : public Road, public testing::WithParamInterface<FinishCase> {
+class SignalledEndRoad : public Road {
   protected:
     void SetUp() override {
         Road::SetUp();
@@ -370,6 +372,11 @@ class SavedBeforeToldTest : public Road, public testing::WithParamInterface<Fini
         EndSignals::StopWatching();
         Road::TearDown();
     }
+};
+
+template <class Road>
+class SavedBeforeToldTest : public SignalledEndRoad<Road>, public testing::WithParamInterface<FinishCase> {
+  protected:
 
     void CheckTheResultOutlivesTheEndUnderTheFinishsWindow() {
         const FinishCase& c = this->GetParam();
@@ -525,16 +532,8 @@ inline const FatalEndCase kFatalEndCases[] = {
 };
 
 template <class Road>
-class FatalEndTest : public Road, public testing::WithParamInterface<FatalEndCase> {
+class FatalEndTest : public SignalledEndRoad<Road>, public testing::WithParamInterface<FatalEndCase> {
   protected:
-    void SetUp() override {
-        Road::SetUp();
-        std::signal(SIGTERM, SIG_DFL);  // as a program started in the foreground
-    }
-    void TearDown() override {
-        EndSignals::StopWatching();
-        Road::TearDown();
-    }
 
     void CheckTheHeaterIsSafeUnderItsWindowsAndTheEndKeepsTheFailure() {
         const FatalEndCase& c = this->GetParam();
