@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -10,8 +11,12 @@
 #include "instrument/daq/heater_watch.h"
 #include "older/dt_library.h"
 #include "platform/errors.h"
+#include "platform/program_end.h"
+#include "platform/tick_mark.h"
+#include "platform/windows_after_tick.h"
 #include "sequencer/heater_power.h"
 #include "sequencer/sequencer_globals.h"
+#include "sequencer/start_gate.h"
 #include "sequencer/termination.h"
 #include "tests/older/older_test_env.h"
 #include "tests/support/held_ticks.h"
@@ -304,6 +309,47 @@ TEST_F(OlderHeaterLines, SwitchingThePowerStageStepsTheRelaysOnOutputsZeroAndOne
     EXPECT_TRUE(gbHeaterPower);
     EXPECT_FALSE(modUtils::HeaterPowerOnOff(false) && Sim::TheInstrument().Now().stageOn);
     EXPECT_EQ(Sim::TheSimulatedDtModule().LastPortValue(), 16) << "stage, heaters line and lamp off";
+}
+
+// What keeps the heater off keeps the power stage off: while an abort's message waits for its
+// answer, while a window owns the instrument, once the end has begun. The stage's relays are not
+// written, it reads off, and the operator is told why.
+TEST_F(OlderHeaterLines, TheStageIsNotSwitchedOnPastTheGate) {
+    using Owner = std::optional<modUtils::InstrumentOwner>;
+    struct Case {
+        const char* name;
+        std::function<void(Owner&)> holds;
+        const char* told;
+    };
+    const Case cases[] = {
+        {"an abort's message waits",
+         [](Owner&) {
+             const TickMark tick;
+             AbortMsgBoxAfterTick("The program was held up", Vb::vbExclamation, "Heater Watch Abort");
+         },
+         "Read the message and answer it first"},
+        {"a window owns the instrument",
+         [](Owner& owner) { owner.emplace(QStringLiteral("Press Regulator Calibration")); },
+         "the Press Regulator Calibration window is open"},
+        {"the end has begun", [](Owner&) { MarkEndBegun(); }, "the program is ending"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetCoreGlobals();
+        SetUpOlderParams();
+        StartModule();
+        ScriptedPrompt prompt;
+        Owner owner;
+        c.holds(owner);
+        if (AbortMessageUnanswered()) prompt.ExpectMsgBox("The program was held up");
+        prompt.ExpectMsgBox(c.told, Vb::vbOK, Vb::vbExclamation, "Not Started");
+        const std::vector<int> writes = PortWrites([] { EXPECT_FALSE(modUtils::HeaterPowerOnOff(true)); });
+        EXPECT_TRUE(writes.empty()) << "a relay of the stage was written";
+        EXPECT_FALSE(Sim::TheInstrument().Now().stageOn);
+        EXPECT_FALSE(gbHeaterPower);
+        RunPostedCalls();
+        EXPECT_TRUE(prompt.AllAnswered());
+    }
 }
 
 // Switching on meets an output that refuses: the call says the stage is not on, nothing
