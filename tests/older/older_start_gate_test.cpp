@@ -64,6 +64,8 @@ TEST_P(OlderHeldThroughTheWatch, SwitchesNothingOnUntilTheOperatorActsAfterTheMe
 INSTANTIATE_TEST_SUITE_P(Input, OlderHeldThroughTheWatch, testing::ValuesIn(kHeldInputs), HeldInputName);
 
 using OlderKeyInTheStepsLastTick = KeyInTheStepsLastTickTest<OlderGateRoad>;
-TEST_F(OlderKeyInTheStepsLastTick, AltF12IsRefusedAsGivenBeforeTheEndShowed) { CheckTheKeyIsRefusedAsGivenBeforeTheEndShowed(); }
+TEST_F(OlderKeyInTheStepsLastTick, AltF12IsRefusedAsGivenBeforeTheEndShowed) {
+    CheckTheKeyIsRefusedAsGivenBeforeTheEndShowed();
+}
 
 }  // namespace

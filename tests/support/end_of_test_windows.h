@@ -377,7 +377,6 @@ class SignalledEndRoad : public Road {
 template <class Road>
 class SavedBeforeToldTest : public SignalledEndRoad<Road>, public testing::WithParamInterface<FinishCase> {
   protected:
-
     void CheckTheResultOutlivesTheEndUnderTheFinishsWindow() {
         const FinishCase& c = this->GetParam();
         SysParams[kSp_PDFdataWrite] = 0.0;
@@ -534,7 +533,6 @@ inline const FatalEndCase kFatalEndCases[] = {
 template <class Road>
 class FatalEndTest : public SignalledEndRoad<Road>, public testing::WithParamInterface<FatalEndCase> {
   protected:
-
     void CheckTheHeaterIsSafeUnderItsWindowsAndTheEndKeepsTheFailure() {
         const FatalEndCase& c = this->GetParam();
         SysParams[kSp_PDFdataWrite] = 0.0;

@@ -72,7 +72,8 @@ class RealRegulatorWizard : public ForwardingPrompt {
   public:
     RealRegulatorWizard(PromptPort& rest, QWidget& owner) : ForwardingPrompt(rest), owner_(owner) {}
     void ShowModeless(const QString& formName, const QVariantMap& args) override {
-        if (formName != QStringLiteral("frmPressRegCal")) return ForwardingPrompt::ShowModeless(formName, args);
+        if (formName != QStringLiteral("frmPressRegCal"))
+            return ForwardingPrompt::ShowModeless(formName, args);
         ChangeShownWindow([owner = QPointer<QWidget>(&owner_), args] {
             if (owner) frmPressRegCal::Run(owner, args);
         });
@@ -336,7 +337,7 @@ class HeldThroughTheWatchTest : public HeaterStepRoad<Road>, public testing::Wit
 // ends the step. Alt+F12, the readouts' key while the step runs, given during that tick, reaches
 // the window after it, when the key would switch the idle calibration's power stage on: it is
 // refused as given before the window showed the step's end, and told. Given once the window shows
-// the end, it switches the stage on.
+// the end, it switches the stage on. The refusal shows over the window once it shows the end.
 template <class Road>
 class KeyInTheStepsLastTickTest : public HeaterStepRoad<Road> {
   protected:
@@ -362,9 +363,18 @@ class KeyInTheStepsLastTickTest : public HeaterStepRoad<Road> {
         });
         this->prompt_.ExpectMsgBox("before the window showed the change", Vb::vbOK, Vb::vbExclamation,
                                    kNotStarted);
+        // The refusal asks the operator to look at the window: it shows the step's end by then.
+        std::optional<bool> calShownEnabled;
+        this->prompt_.onPrompt = [this, &calShownEnabled](const SeenPrompt& p) {
+            if (p.title == kNotStarted)
+                calShownEnabled = this->CalButtonOf(HeaterSteps::Step::Voltage).isEnabled();
+        };
         this->RunUntilDone([this] { return this->prompt_.AllAnswered(); }, Road::kSecondsToTell + 2);
         this->RunUntilDone([] { return false; }, 3);
+        this->prompt_.onPrompt = nullptr;
         *alive = false;
+        EXPECT_EQ(calShownEnabled, std::optional<bool>(false))
+            << "the refusal showed over the step still running";
         ASSERT_TRUE(given) << "no tick ran";
         EXPECT_TRUE(gCalDone[0]) << "the step did not end with its reading";
         EXPECT_EQ(gCalibState, 10);

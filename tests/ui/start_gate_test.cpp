@@ -78,6 +78,8 @@ TEST_P(HeldThroughTheWatch, SwitchesNothingOnUntilTheOperatorActsAfterTheMessage
 INSTANTIATE_TEST_SUITE_P(Input, HeldThroughTheWatch, testing::ValuesIn(kHeldInputs), HeldInputName);
 
 using KeyInTheStepsLastTick = KeyInTheStepsLastTickTest<GateRoad>;
-TEST_F(KeyInTheStepsLastTick, AltF12IsRefusedAsGivenBeforeTheEndShowed) { CheckTheKeyIsRefusedAsGivenBeforeTheEndShowed(); }
+TEST_F(KeyInTheStepsLastTick, AltF12IsRefusedAsGivenBeforeTheEndShowed) {
+    CheckTheKeyIsRefusedAsGivenBeforeTheEndShowed();
+}
 
 }  // namespace
