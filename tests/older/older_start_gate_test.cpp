@@ -68,4 +68,7 @@ TEST_F(OlderKeyInTheStepsLastTick, AltF12IsRefusedAsGivenBeforeTheEndShowed) {
     CheckTheKeyIsRefusedAsGivenBeforeTheEndShowed();
 }
 
+using OlderTabInTheStartsTick = TabInTheStartsTickTest<OlderGateRoad>;
+TEST_F(OlderTabInTheStartsTick, TheCalibrationTabIsRefused) { CheckTheCalibrationTabIsRefused(); }
+
 }  // namespace

@@ -12,6 +12,8 @@
 //   held (the key toggles the readouts and CAL takes the level's reading while the step runs),
 //   switches nothing on: the stage and the drive stay off under the "Heater Watch Abort" message
 //   and after it, until the operator presses the step again.
+// - a click on the Calibration tab given in the tick that starts a test is refused and told; the
+//   test runs on.
 // - Alt+F12 given in the tick that ends the voltage step with its reading is refused as given
 //   before the window showed the end, and told; given on the shown end, it switches the stage on.
 //
@@ -385,6 +387,45 @@ class KeyInTheStepsLastTickTest : public HeaterStepRoad<Road> {
         WindowInput::Key(this->Main(), Qt::Key_F12, Qt::AltModifier);
         WindowInput::Deliver();
         EXPECT_TRUE(this->StageOn()) << "the key given on the shown end did nothing";
+    }
+};
+
+// ---- The Calibration tab clicked in the tick that starts a test ---------------------------
+
+// Start clicked; the Calibration tab, still shown enabled, clicked during the tick that starts the
+// test (the tabs are greyed once the click has reached the window): calibration mode is not
+// entered, the Test tab stays, the operator is told, and the test runs on.
+template <class Road>
+class TabInTheStartsTickTest : public Road {
+  protected:
+    void CheckTheCalibrationTabIsRefused() {
+        this->prompt_.AllowModeless("frmResistWaitForTemp");
+        ExpectTheStartsQuestion(this->prompt_);
+        QTabWidget& tabs = *this->Main().SSTab1;
+        ASSERT_TRUE(tabs.isTabEnabled(kTabCalibration));
+        WindowInput::Click(*this->Main().Widget(MainCtl::SonicClickStartBtn));
+        WindowInput::Deliver();
+        ASSERT_TRUE(gbStartRequest) << "Start was not taken";
+        ASSERT_EQ(gTestState, -2);
+
+        bool given = false;
+        auto alive = std::make_shared<bool>(true);
+        this->Clock().AddListener([&given, &tabs, alive](qint64) {
+            if (!*alive || given || !TickMark::InTick()) return;
+            given = true;
+            WindowInput::Click(*tabs.tabBar(), tabs.tabBar()->tabRect(kTabCalibration).center());
+        });
+        this->prompt_.ExpectMsgBox("before the window showed the change", Vb::vbOK, Vb::vbExclamation,
+                                   kNotStarted);
+        this->RunUntilDone([this] { return this->prompt_.AllAnswered(); }, Road::kSecondsToTell + 2);
+        *alive = false;
+        ASSERT_TRUE(given) << "no tick ran";
+        EXPECT_TRUE(this->prompt_.AllAnswered()) << "the click was not refused visibly";
+        this->RunUntilDone([] { return false; }, 5);
+        EXPECT_FALSE(gbCalib) << "calibration mode entered as the test started";
+        EXPECT_EQ(tabs.currentIndex(), kTabTest);
+        EXPECT_NE(gTestState, -2) << "the test did not run on";
+        EXPECT_TRUE(this->TestLogLines().filter("EnterInstCalib").isEmpty());
     }
 };
 

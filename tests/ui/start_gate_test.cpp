@@ -82,4 +82,7 @@ TEST_F(KeyInTheStepsLastTick, AltF12IsRefusedAsGivenBeforeTheEndShowed) {
     CheckTheKeyIsRefusedAsGivenBeforeTheEndShowed();
 }
 
+using TabInTheStartsTick = TabInTheStartsTickTest<GateRoad>;
+TEST_F(TabInTheStartsTick, TheCalibrationTabIsRefused) { CheckTheCalibrationTabIsRefused(); }
+
 }  // namespace
