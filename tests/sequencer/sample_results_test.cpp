@@ -9,6 +9,7 @@
 
 #include "sequencer/sequencer_globals.h"
 #include "tests/sequencer/simulated_test_rig.h"
+#include "tests/support/refused_result.h"
 
 namespace {
 
@@ -78,13 +79,8 @@ INSTANTIATE_TEST_SUITE_P(Model9121, SampleResults,
 TEST_F(SampleResults, AnAveragingThatNeverConvergesEndsAtItsTimeLimit) {
     SysParams[kSp_AccuracyOption] = 1;
     PressStart();
-    prompt_.ExpectMsgBox("The test has ended without a result", Vb::vbOK, Vb::vbExclamation,
-                         "Test Ended Without a Result");
     bool safeAtMessage = false;
-    prompt_.onPrompt = [&safeAtMessage](const SeenPrompt& p) {
-        if (p.title == "Test Ended Without a Result")
-            safeAtMessage = !StageOn() && std::fabs(HeaterDrive()) < 0.001;
-    };
+    RefusedResult::ExpectToldWithTheHeaterSafe(prompt_, safeAtMessage);
     Sim::SampleSpec sample;
     int averagingTicks = 0;
     bool started = false;

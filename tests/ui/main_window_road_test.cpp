@@ -13,6 +13,7 @@
 #include "core/settings_file.h"
 #include "instrument/daq/acquisition_timer.h"
 #include "tests/support/file_controls.h"
+#include "tests/support/refused_result.h"
 #include "tests/support/shown_prompts.h"
 #include "tests/support/window_grab.h"
 #include "tests/ui/main_window_rig.h"
@@ -89,13 +90,8 @@ TEST_F(MainWindowRoad, StartRunsTheTestAndStopAsksBeforeEndingIt) {
 TEST_F(MainWindowRoad, ARefusedResultIsToldWithItsReasonAndNotShownAsAResult) {
     prompt_.ExpectMsgBox("No baseline file is selected!", Vb::vbYes);
     Click(MainCtl::SonicClickStartBtn);
-    prompt_.ExpectMsgBox("The test has ended without a result", Vb::vbOK, Vb::vbExclamation,
-                         "Test Ended Without a Result");
     bool safeAtMessage = false;
-    prompt_.onPrompt = [&safeAtMessage](const SeenPrompt& p) {
-        if (p.title == "Test Ended Without a Result")
-            safeAtMessage = !StageOn() && std::fabs(HeaterDrive()) < 0.001;
-    };
+    RefusedResult::ExpectToldWithTheHeaterSafe(prompt_, safeAtMessage);
     Sim::SampleSpec sample;
     bool started = false;
     TickUntil([&] {
