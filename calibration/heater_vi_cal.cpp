@@ -334,6 +334,8 @@ void EndHeaterStepAfterFault() {
     gCalibState = 10;
     gTestState = 0;
     EndHeaterSteps();
+    // Its instruction goes with it: the reading it asked for is not taken.
+    frmMainSvc().WriteCalTextMsg(QString());
     frmMainSvc().EnableCalUI(true);
     frmMainSvc().UpdateTestStatus(gTestState);
     modDasCalls::StartADReads();

@@ -109,8 +109,11 @@ frmGaugeNullStart::frmGaugeNullStart(QWidget* parent) : QDialog(parent) {
 }
 
 void frmGaugeNullStart::Pressed(bool start) {
-    modTcCal::AnswerGaugeWarmup(start);
+    // Closed before the answer is taken: a Cancel given on the countdown's end enters the ready
+    // state at once, whose waits make the tick's own close of this window, and a window closed
+    // from there would be deleted under this call.
     QDialog::done(start ? Accepted : Rejected);
+    modTcCal::AnswerGaugeWarmup(start);
 }
 
 void frmGaugeNullStart::showEvent(QShowEvent* event) {
@@ -153,9 +156,10 @@ frmGaugeNullWait::frmGaugeNullWait(QWidget* parent) : QDialog(parent) {
         Label1->setVisible(mbLabelOn);
     });
     Timer1->start();
+    // Closed first, as the warm-up's answer: the ready state its Cancel enters closes it again.
     connect(SonicClickCancelBtn, &QPushButton::clicked, this, [this] {
-        modTcCal::GaugeNullWaitCancel();
         accept();
+        modTcCal::GaugeNullWaitCancel();
     });
 }
 
