@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools qt6-base-private-dev qt6-serialport-dev qt6-charts-dev libqt6opengl6-dev libgl-dev
   libhidapi-dev libzip-dev libcurl4-openssl-dev libssl-dev
-  libfontconfig-dev
+  libfontconfig-dev libxcb1-dev libx11-dev
   qpdf poppler-utils
   # The windows' fonts (platform/program_fonts.h), which the window tests' pictures show.
   fonts-urw-base35 fonts-dejavu-core

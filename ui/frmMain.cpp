@@ -13,6 +13,7 @@
 #include "core/forms/sonic_button.h"
 #include "instrument/daq/acquisition_timer.h"
 #include "platform/clock.h"
+#include "ui/close_box_under_modal.h"
 #include "ui/forms/calibration_tab_page.h"
 #include "ui/forms/plotting_tab_pages.h"
 #include "ui/forms/setup_tab_page.h"
@@ -79,6 +80,8 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     // stamped each press with what the windows showed.
     qApp->installEventFilter(this);
     WatchOperatorInput(*qApp);
+    // The close box always asks, also when clicked as a question of the program comes up over it.
+    KeepCloseBoxUnderModal(*this);
     resize(kDefaultWidth, kDefaultHeight);
 }
 

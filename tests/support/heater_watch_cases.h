@@ -2,7 +2,7 @@
 // The heater watch over a held tick, checked alike in both programs' rigs: an operator away ten
 // minutes while a window nobody foresaw waits inside a heated tick, the coolant stopped, finds
 // the core never over its limit; a heater step whose tick is held has the heater safe within the
-// watch's time, and the step ends told once.
+// watch's time, and the step ends told once, the reading it asked for no longer asked.
 //
 // The program held anywhere with the heater driven, not in a tick only: between two ticks (a
 // handler, a stalled paint), with the acquisition stopped, or the machine suspended. Each has the
@@ -22,6 +22,7 @@
 // held by hold() inside the next tick), kSecondsToTell and kSecondsToHeatAgain.
 #include <gtest/gtest.h>
 
+#include <QString>
 #include <algorithm>
 #include <functional>
 #include <optional>
@@ -29,6 +30,7 @@
 #include <vector>
 
 #include "core/globals.h"
+#include "core/main_window.h"
 #include "instrument/daq/das_calls.h"
 #include "platform/prompt.h"
 #include "platform/tick_mark.h"
@@ -197,15 +199,20 @@ class StepTest : public Road, public testing::WithParamInterface<HeaterSteps::St
         this->HeatIn(step);
         if (this->HasFatalFailure()) return;
         ASSERT_TRUE(this->prompt_.AllAnswered());
+        ASSERT_TRUE(frmMainSvc().Text(MainCtl::txtMsg).startsWith("Enter measured"))
+            << "no reading asked for";
 
         std::vector<Look> looks;
         this->HoldNextTick([this, &looks] { looks = HoldFor(this->Clock(), 10); });
         ExpectTheMessage(this->prompt_);
         std::optional<Look> atMessage;
         short calibStateAtMessage = 0;
-        this->prompt_.onPrompt = [this, &atMessage, &calibStateAtMessage](const SeenPrompt&) {
+        QString instructionAtMessage;
+        this->prompt_.onPrompt = [this, &atMessage, &calibStateAtMessage,
+                                  &instructionAtMessage](const SeenPrompt&) {
             atMessage = LookNow(this->Clock());
             calibStateAtMessage = gCalibState;
+            instructionAtMessage = frmMainSvc().Text(MainCtl::txtMsg);
         };
         this->RunUntilDone([&looks, this] { return !looks.empty() && this->prompt_.AllAnswered(); },
                            Road::kSecondsToTell);
@@ -215,6 +222,7 @@ class StepTest : public Road, public testing::WithParamInterface<HeaterSteps::St
         EXPECT_FALSE(atMessage->inTick) << "told inside the tick";
         EXPECT_TRUE(Safe(*atMessage));
         EXPECT_EQ(calibStateAtMessage, 10) << "the step still runs";
+        EXPECT_EQ(instructionAtMessage, "") << "the tab still asks for the step's reading";
         ExpectToldOnce(this->prompt_, 10, "The calibration step has been ended.");
 
         // Nothing heats afterwards, and the next press heats as after the step's own end.

@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# The main window's close box in both real programs on a virtual X display without a window
+# manager, at moments of a heater calibration step: idle on the Calibration tab, as the step's
+# "Clean Test Surfaces" question shows (the close box clicked under it is asked about once it is
+# answered), as the step switches the heater on and while it heats. Each time the exit question
+# shows, and is answered No. Usage: close_box_in_a_heater_step_under_xvfb.sh <source dir> <build
+# dir>. Exit 77: skipped (no Xvfb, xdotool, C compiler or X client headers).
+set -uo pipefail
+src="$1"
+build="$2"
+source "$(dirname "${BASH_SOURCE[0]}")/xvfb_common.sh"
+close_request="$work/close_request"
+cc -o "$close_request" "$src/tests/ui/scripts/close_request.c" -lX11 2>/dev/null ||
+  { echo "skipped: no C compiler with the X client library"; exit 77; }
+
+exit_question() { xdotool search --onlyvisible --name "^Application-Exit Request\$" 2>/dev/null | head -n1; }
+clean_faces() { xdotool search --onlyvisible --name "^Clean Test Surfaces\$" 2>/dev/null | head -n1; }
+shows() { [ -n "$("$1")" ]; }  # window function
+gone() { [ -z "$("$1")" ]; }
+
+# The close box clicked on the main window; then the command given runs, and the exit question
+# must show within the seconds given (more on a busy machine); it is answered No.
+close_box() {  # what, seconds, command to run before the question is looked for...
+  local what="$1" seconds="$2"
+  shift 2
+  "$close_request" "$main_id" || fail "$program: no close request sent ($what)"
+  "$@"
+  wait_until "$seconds" shows exit_question || fail "$program: the close box asked nothing ($what)"
+  local question
+  question="$(exit_question)"
+  xdotool windowfocus --sync "$question" 2>/dev/null
+  xdotool key --window "$question" space  # No has the focus
+  wait_until 10 gone exit_question || fail "$program: No left the exit question up ($what)"
+  echo "$program: the close box asked ($what)"
+}
+
+# Answers the step's question with OK once it shows.
+answer_clean_faces() {
+  wait_until 30 shows clean_faces || fail "$program: the step asked nothing"
+  answer "Clean Test Surfaces" Return
+}
+
+check_program() {  # program
+  program="$1"
+  export ORVALIS_DATA_ROOT="$work/data-$program"
+  log="$ORVALIS_DATA_ROOT/LogFiles/TestLog.txt"
+  ORVALIS_PROGRAM="$program" start "$work/out-$program" --speed 10 --quit-after 900
+  wait_for_ready_window
+  # The ready state leaves the focus on the tab strip: the next tab is the Calibration tab.
+  xdotool windowactivate --sync "$main_id" 2>/dev/null || xdotool windowfocus --sync "$main_id"
+  xdotool key --delay 50 Right
+  sleep 2
+  close_box "idle calibration" 10 true
+  # The heater current's CAL, below the voltage's, at the left of the calibration data.
+  xdotool mousemove --window "$main_id" 391 186 click 1
+  wait_until 30 shows clean_faces || fail "$program: the current step asked nothing"
+  close_box "under the step's question" 30 answer_clean_faces
+  local moment
+  for moment in 0 1 3; do
+    sleep "$moment"
+    close_box "${moment} s after the last answer, the step heating" 10 true
+  done
+  kill -TERM "$program_pid" || fail "$program was gone before the signal"
+  wait_for_exit 60 SIGTERM
+}
+
+check_program Orvalis_MC
+check_program Orvalis
+echo "passed"
