@@ -56,6 +56,10 @@ using ZeroingOwnsTheMainWindow::Road;
 INSTANTIATE_TEST_SUITE_P(
     Roads, OlderStartupZeroingRoads,
     testing::Values(ZeroingOwnsTheMainWindow::RoadOut{"WarmupCancel", Road::WarmupCancel},
+                    ZeroingOwnsTheMainWindow::RoadOut{"WarmupCancelAsTheCountdownEnds",
+                                                      Road::WarmupCancelAsTheCountdownEnds},
+                    ZeroingOwnsTheMainWindow::RoadOut{"WarmupCancelPressedAsTheCountdownEnds",
+                                                      Road::WarmupCancelPressedAsTheCountdownEnds},
                     ZeroingOwnsTheMainWindow::RoadOut{"ProgressCancel", Road::ProgressCancel},
                     ZeroingOwnsTheMainWindow::RoadOut{"ProgressCancelAsItEnds", Road::ProgressCancelAsItEnds},
                     ZeroingOwnsTheMainWindow::RoadOut{"TabClickedAsItEnds", Road::TabClickedAsItEnds},

@@ -222,7 +222,7 @@ class StepTest : public Road, public testing::WithParamInterface<HeaterSteps::St
         EXPECT_FALSE(atMessage->inTick) << "told inside the tick";
         EXPECT_TRUE(Safe(*atMessage));
         EXPECT_EQ(calibStateAtMessage, 10) << "the step still runs";
-        EXPECT_EQ(instructionAtMessage, "") << "the tab still asks for the step's reading";
+        EXPECT_EQ(instructionAtMessage.toStdString(), "") << "the tab still asks for the step's reading";
         ExpectToldOnce(this->prompt_, 10, "The calibration step has been ended.");
 
         // Nothing heats afterwards, and the next press heats as after the step's own end.

@@ -9,18 +9,22 @@
 // end.
 //
 // Every road out of the zeroing (the warm-up's Start Now, Cancel, close box and Esc, its
-// countdown's end, the passes' end, the progress window's Cancel, a message that ends it, a board
-// fault in the warm-up or in the passes, the nonlinear table offered at its end) gives the window
-// back once, at the end, on its Test tab; a click given on the greyed window during the tick that
-// gives it back meets it greyed and does nothing.
+// countdown's end, its Cancel given in the tick that ends the countdown, the passes' end, the progress
+// window's Cancel, a message that ends it, a board fault in the warm-up or in the passes, the nonlinear table
+// offered at its end) gives the window back once, at the end, on its Test tab; a click given on the greyed
+// window during the tick that gives it back meets it greyed and does nothing.
 //
 // The rig provides: prompt_ (the scripted operator, who answers the questions), LoadMainWindow
 // (the window's load as the program's start-up gives it), Run(seconds) (the program's ticks for
 // that long, the event loop after each), FailTheBoardOnce() (the acquisition fails at the next
 // tick) and kBoardFault (its message's start). The instrument is at rest without a sample.
+// The ready state is the program's own, its waits letting the event loop's posted calls run as the
+// program's waits do.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
@@ -37,10 +41,13 @@
 #include "calibration/gauge_zeroing.h"
 #include "core/calibration_services.h"
 #include "core/main_window.h"
+#include "instrument/daq/das_calls.h"
 #include "instrument/pressure/contact_pressure.h"
 #include "platform/prompt.h"
+#include "sequencer/read_set_processing.h"
 #include "sequencer/sequencer_globals.h"
 #include "sim/instrument.h"
+#include "tests/support/press_in_a_tick.h"
 #include "tests/support/test_env.h"
 #include "tests/support/window_input.h"
 #include "ui/frmMain.h"
@@ -87,7 +94,9 @@ enum class Road {
     WarmupCancel,
     WarmupCloseBox,
     WarmupEsc,
-    CountdownsEnd,  // then the passes' end
+    CountdownsEnd,                          // then the passes' end
+    WarmupCancelAsTheCountdownEnds,         // clicked in the tick that ends the countdown
+    WarmupCancelPressedAsTheCountdownEnds,  // pressed in that tick, released after it
     ProgressCancel,
     ProgressCancelAsItEnds,  // Cancel given during the tick the passes end in
     TabClickedAsItEnds,      // Start Now; the greyed window's Calibration tab clicked in the last tick
@@ -106,6 +115,8 @@ inline const RoadOut kRoadsOut[] = {
     {"WarmupCloseBox", Road::WarmupCloseBox},
     {"WarmupEsc", Road::WarmupEsc},
     {"CountdownsEnd", Road::CountdownsEnd},
+    {"WarmupCancelAsTheCountdownEnds", Road::WarmupCancelAsTheCountdownEnds},
+    {"WarmupCancelPressedAsTheCountdownEnds", Road::WarmupCancelPressedAsTheCountdownEnds},
     {"ProgressCancel", Road::ProgressCancel},
     {"ProgressCancelAsItEnds", Road::ProgressCancelAsItEnds},
     {"TabClickedAsItEnds", Road::TabClickedAsItEnds},
@@ -138,6 +149,10 @@ class Test : public Rig {
             if (const auto give = std::exchange(giveAtTheEnd_, nullptr)) give();
             ++readyEntries_;
             modControl::EnterReadyState();
+            // Its waits for the chiller and the regulator let the event loop in, as the program's
+            // clock does (the rig's clock lets none in): the calls posted to it run there, the
+            // windows' changes a tick left among them, and then what they deleted later.
+            for (int wait = 0; wait < 2; ++wait) QCoreApplication::sendPostedEvents();
             readyPressure_ = gPressCmd;
         });
         RegisterGaugeForms();
@@ -332,6 +347,12 @@ class Test : public Rig {
             case Road::CountdownsEnd:
                 for (int s = 0; s < 1000 && Showing<frmGaugeNullStart>(); ++s) this->Run(1);
                 break;
+            case Road::WarmupCancelAsTheCountdownEnds:
+                CancelAsTheCountdownEnds(*warmup, HeldAs::Click);
+                break;
+            case Road::WarmupCancelPressedAsTheCountdownEnds:
+                CancelAsTheCountdownEnds(*warmup, HeldAs::PressedInTheTickReleasedAfter);
+                break;
             case Road::BoardFaultInTheWarmup:
                 this->prompt_.ExpectMsgBox(this->kBoardFault);
                 this->FailTheBoardOnce();
@@ -374,6 +395,28 @@ class Test : public Rig {
         WindowInput::Deliver();  // the event loop, once the last tick has returned
         EXPECT_EQ(giveAtTheEnd_, nullptr) << "the passes never ended";
         ExpectTheWindowBackOnceAtTheEnd();
+    }
+
+    // The warm-up's Cancel given in the tick that ends its countdown, once the tick's readings have
+    // ended it: the window still shows the countdown, so the zeroing that tick began is cancelled.
+    void CancelAsTheCountdownEnds(frmGaugeNullStart& warmup, HeldAs held) {
+        for (int s = 0; s < 1000 && warmup.lblTimeLeft->text() != "Warm-up Left: :01"; ++s) this->Run(1);
+        ASSERT_EQ(warmup.lblTimeLeft->text(), "Warm-up Left: :01") << "the countdown's last second";
+        WindowInput::Activate(warmup);
+        WindowInput::Deliver();
+        const QPointer<QWidget> cancel = warmup.SonicClickCancelBtn;
+        bool given = false;
+        modDasCalls::SetReadSetProcessor([&given, cancel, held] {
+            const bool counting = modTcCal::gGaugeWork.firstTick;
+            modUtils::ProcessReadSet(gReadSet);
+            if (counting && !modTcCal::gGaugeWork.firstTick && !std::exchange(given, true) && cancel)
+                GiveInATick(*cancel, held);
+        });
+        for (int s = 0; s < 3 && !given; ++s) this->Run(1);
+        modDasCalls::SetReadSetProcessor([] { modUtils::ProcessReadSet(gReadSet); });
+        ASSERT_TRUE(given) << "the countdown did not end";
+        ReleaseAfterTheTick(held, cancel);
+        EXPECT_FALSE(gbCalib) << "the zeroing was not cancelled";
     }
 
     // Runs the passes on into a high-pressure phase, its first reading taken.
