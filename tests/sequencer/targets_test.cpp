@@ -12,6 +12,7 @@
 #include "sequencer/sequencer_globals.h"
 #include "sequencer/target_math.h"
 #include "tests/instrument/das_test_env.h"
+#include "tests/support/set_point_search_cases.h"
 
 using namespace TargetMath;
 
@@ -265,79 +266,12 @@ TEST_F(TargetsTest, NoResistanceTakesTheErrorPath) {
     EXPECT_FLOAT_EQ(w, -1);
 }
 
-// The set-point search's finding that a command is out of reach, through the procedures the
-// sequencer calls: the sample heated at the fixture's 40 K across it measures 4.8 K/W at 12 W
-// through the stack (30 °C out of reach: the sample stays above it; 50 °C within reach at the set
-// point in force) and 0.86 K/W at 50 W (30 °C within reach).
-namespace {
-
-constexpr float kHighRPower = 12;
-constexpr float kLowRPower = 50;
-
-// A look of the search at test second `sec`; true when it started heating again.
-bool LookAt(int sec) {
-    gElapsedSec = sec;
-    return modControl::LookAgainAtReach();
-}
-
-}  // namespace
-
-// A finding stands while the test goes on and is looked at again every 90 s of test time: on a
-// settled estimate the sample is held pegged, and once the estimate brings the command within
-// reach the sample is let go and heated again toward it.
+// The set-point search's findings (tests/support/set_point_search_cases.h), at the set point in
+// force of 20 °C: the new command 50 °C is within reach of the sample at 4.8 K/W.
 TEST_F(TargetsTest, AFindingOutOfReachIsLookedAtAgainEvery90sWhileItStands) {
-    TempComd = 30;
-    gTestState = 3;
-    gElapsedSec = 100;
-    gPowerReadings.fill(kHighRPower);
-    modControl::AchieveSampleTemp();
-    const short found = gTsampPegged;
-    EXPECT_FALSE(LookAt(189));
-    EXPECT_EQ(gTsampPegged, found) << "looked at before 90 s";
-    EXPECT_FALSE(LookAt(190));
-    EXPECT_EQ(gTsampPegged, -1) << "the settled estimate did not hold the sample above its command";
-
-    gPowerReadings.fill(kLowRPower);
-    EXPECT_FALSE(LookAt(279));
-    EXPECT_EQ(gTsampPegged, -1) << "looked at before 90 s";
-    EXPECT_EQ(gTestState, 3);
-    EXPECT_TRUE(LookAt(280)) << "the decision was not looked at again";
-    EXPECT_EQ(gTsampPegged, 0);
-    EXPECT_EQ(gTestState, 2) << "heating did not start again";
-    // Let go, nothing stands to be looked at.
-    gTestState = 3;
-    EXPECT_FALSE(LookAt(370));
-    EXPECT_FALSE(LookAt(460));
-    EXPECT_EQ(gTestState, 3);
+    SetPointSearch::CheckAFindingIsLookedAtAgainEvery90sWhileItStands(20);
 }
 
-// A new command (a batch step's, a new test's) starts with no finding of the last command's: no
-// look of its own lets go of a sample it never held, and a sample it leaves short of its command
-// is told as short, not as out of reach.
 TEST_F(TargetsTest, ANewCommandStartsWithNoFinding) {
-    TempComd = 30;
-    gTestState = 3;
-    gElapsedSec = 100;
-    gPowerReadings.fill(kHighRPower);
-    modControl::AchieveSampleTemp();
-    LookAt(190);
-    ASSERT_EQ(gTsampPegged, -1) << "30 °C was not decided out of reach";
-
-    SysParams[kSp_SampleTemp] = 50.0;
-    modControl::SetTempComd();
-    ASSERT_EQ(TempComd, 50);
-    EXPECT_EQ(gTsampPegged, 0);
-    gTestState = 3;
-    gTc1Target = 70;
-    EXPECT_FALSE(LookAt(280));
-    EXPECT_FALSE(LookAt(370));
-    EXPECT_EQ(gTestState, 3) << "a look of the last command's finding started heating again";
-    EXPECT_FLOAT_EQ(gTc1Target, 70);
-
-    // Heating ended with the sample short of 50 °C.
-    gTsampPegged = 1;
-    const QString told = modControl::SampleTempLimitedText();
-    EXPECT_TRUE(told.contains("had not come within 2 °C of its commanded temperature of 50 °C"))
-        << told.toStdString();
-    EXPECT_FALSE(told.contains("out of this sample's reach")) << told.toStdString();
+    SetPointSearch::CheckANewCommandStartsWithNoFinding(20, 50);
 }
