@@ -1,6 +1,6 @@
 // The older program's temperature targets and estimates: baseline tests at the default
-// set point, a pegged sample moving the chiller to the end of its range, quiet target
-// corrections, the thickness reset and the channel noise.
+// set point, a pegged sample moving the chiller to the end of its range, the set-point search's
+// findings, quiet target corrections, the thickness reset and the channel noise.
 #include <gtest/gtest.h>
 
 #include <QFile>
