@@ -105,13 +105,23 @@ TEST_F(OlderGaugeZeroingWarmup, TheOperatorsAnswerActsAtTheNextTick) {
     }
 }
 
-using OlderGaugeZeroingHeldCancel = WarmupHeldCancelTest<OlderGaugeZeroingWarmup>;
+using OlderGaugeZeroingHeldCancel = WarmupHeldAnswerTest<OlderGaugeZeroingWarmup>;
 
 TEST_P(OlderGaugeZeroingHeldCancel, CancelGivenAsTheCountdownEndsCancels) {
     CheckACancelGivenAsTheCountdownEndsCancels();
 }
 
 INSTANTIATE_TEST_SUITE_P(Warmup, OlderGaugeZeroingHeldCancel,
+                         testing::Values(HeldAs::Click, HeldAs::PressedInTheTickReleasedAfter),
+                         [](const auto& info) { return std::string(Name(info.param)); });
+
+using OlderGaugeZeroingHeldStartNow = WarmupHeldAnswerTest<OlderGaugeZeroingWarmup>;
+
+TEST_P(OlderGaugeZeroingHeldStartNow, StartNowGivenAsTheCountdownEndsStarts) {
+    CheckAStartNowGivenAsTheCountdownEndsStarts();
+}
+
+INSTANTIATE_TEST_SUITE_P(Warmup, OlderGaugeZeroingHeldStartNow,
                          testing::Values(HeldAs::Click, HeldAs::PressedInTheTickReleasedAfter),
                          [](const auto& info) { return std::string(Name(info.param)); });
 

@@ -1,6 +1,6 @@
 // The older program's temperature targets and estimates: baseline tests at the default
-// set point, a pegged sample moving the chiller to the end of its range, quiet target
-// corrections, the thickness reset and the channel noise.
+// set point, a pegged sample moving the chiller to the end of its range, the set-point search's
+// findings, quiet target corrections, the thickness reset and the channel noise.
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -14,6 +14,7 @@
 #include "sequencer/thickness_adjustment.h"
 #include "tests/instrument/chiller_rig.h"
 #include "tests/older/older_test_env.h"
+#include "tests/support/set_point_search_cases.h"
 
 namespace {
 
@@ -175,6 +176,19 @@ TEST(OlderChannelNoise, OverTheScansFromOne) {
         means[4] = c.mean;
         EXPECT_FLOAT_EQ(modUtils::ChannelNoise(set, means, 4), c.expected);
     }
+}
+
+// The set-point search's findings (tests/support/set_point_search_cases.h), with the chiller at
+// the low end of its range, where a sample held above its command leaves it: the new command
+// 45 °C is within reach of the sample at 4.8 K/W there.
+TEST_F(OlderTargets, AFindingOutOfReachIsLookedAtAgainEvery90sWhileItStands) {
+    SetPointSearch::CheckAFindingIsLookedAtAgainEvery90sWhileItStands(10);
+    EXPECT_TRUE(operatorPrompt.AllAnswered());
+}
+
+TEST_F(OlderTargets, ANewCommandStartsWithNoFinding) {
+    SetPointSearch::CheckANewCommandStartsWithNoFinding(10, 45);
+    EXPECT_TRUE(operatorPrompt.AllAnswered());
 }
 
 }  // namespace

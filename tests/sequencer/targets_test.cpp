@@ -12,6 +12,7 @@
 #include "sequencer/sequencer_globals.h"
 #include "sequencer/target_math.h"
 #include "tests/instrument/das_test_env.h"
+#include "tests/support/set_point_search_cases.h"
 
 using namespace TargetMath;
 
@@ -263,4 +264,14 @@ TEST_F(TargetsTest, NoResistanceTakesTheErrorPath) {
     modControl::GetTsW(18, 0, ts, w, false, false);
     EXPECT_FLOAT_EQ(ts, -1);
     EXPECT_FLOAT_EQ(w, -1);
+}
+
+// The set-point search's findings (tests/support/set_point_search_cases.h), at the set point in
+// force of 20 °C: the new command 50 °C is within reach of the sample at 4.8 K/W.
+TEST_F(TargetsTest, AFindingOutOfReachIsLookedAtAgainEvery90sWhileItStands) {
+    SetPointSearch::CheckAFindingIsLookedAtAgainEvery90sWhileItStands(20);
+}
+
+TEST_F(TargetsTest, ANewCommandStartsWithNoFinding) {
+    SetPointSearch::CheckANewCommandStartsWithNoFinding(20, 50);
 }

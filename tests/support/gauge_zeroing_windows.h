@@ -5,7 +5,8 @@
 //
 // The warm-up's Cancel given while the tick that ends the countdown and begins the zeroing runs
 // (clicked there, or pressed there and released after it) cancels: the window showed the
-// countdown when it was given. The rig provides BeginZeroing()
+// countdown when it was given; its Start Now given there starts, as the countdown's end does.
+// The rig provides BeginZeroing()
 // (start-up's choice of zeroing, the warm-up shown), Run(seconds) (the program's ticks, the event
 // loop after each) and readyStates_ (the ready states entered).
 #include <gtest/gtest.h>
@@ -62,31 +63,39 @@ class GaugeZeroingWindows : public Rig {
 
 // The road: a test class over GaugeZeroingWindows.
 template <class Road>
-class WarmupHeldCancelTest : public Road, public testing::WithParamInterface<HeldAs> {
+class WarmupHeldAnswerTest : public Road, public testing::WithParamInterface<HeldAs> {
   protected:
-    void CheckACancelGivenAsTheCountdownEndsCancels() {
+    // The warm-up shown until its countdown's last second; the button of the warm-up window given
+    // in the tick that ends the countdown, once its readings have ended it, as the parameter says.
+    // False when the countdown did not end.
+    bool GiveAsTheCountdownEnds(QPushButton* frmGaugeNullStart::*button) {
         const HeldAs held = this->GetParam();
         this->BeginZeroing();
         frmGaugeNullStart* warmup = this->template Showing<frmGaugeNullStart>();
-        ASSERT_NE(warmup, nullptr);
+        if (!warmup) return false;
         for (int s = 0; s < 1000 && warmup->lblTimeLeft->text() != "Warm-up Left: :01"; ++s) this->Run(1);
-        ASSERT_EQ(warmup->lblTimeLeft->text(), "Warm-up Left: :01") << "the countdown's last second";
+        if (warmup->lblTimeLeft->text() != "Warm-up Left: :01") return false;
         WindowInput::Activate(*warmup);
         WindowInput::Deliver();
-        const auto lastCommand = this->RegulatorCommand();
-        // Given in the tick that ends the countdown, once its readings have ended it.
-        const QPointer<QWidget> cancel = warmup->SonicClickCancelBtn;
-        bool given = false;
-        modDasCalls::SetReadSetProcessor([&given, cancel, held] {
+        commandAtTheLastSecond_ = this->RegulatorCommand();
+        const QPointer<QWidget> given = warmup->*button;
+        bool gave = false;
+        modDasCalls::SetReadSetProcessor([&gave, given, held] {
             const bool counting = modTcCal::gGaugeWork.firstTick;
             modUtils::ProcessReadSet(gReadSet);
-            if (counting && !modTcCal::gGaugeWork.firstTick && !std::exchange(given, true) && cancel)
-                GiveInATick(*cancel, held);
+            if (counting && !modTcCal::gGaugeWork.firstTick && !std::exchange(gave, true) && given)
+                GiveInATick(*given, held);
         });
-        for (int s = 0; s < 3 && !given; ++s) this->Run(1);
-        ASSERT_TRUE(given) << "the countdown did not end";
-        ReleaseAfterTheTick(held, cancel);
+        for (int s = 0; s < 3 && !gave; ++s) this->Run(1);
+        if (!gave) return false;
+        ReleaseAfterTheTick(held, given);
         WindowInput::Deliver();
+        return true;
+    }
+
+    void CheckACancelGivenAsTheCountdownEndsCancels() {
+        ASSERT_TRUE(this->GiveAsTheCountdownEnds(&frmGaugeNullStart::SonicClickCancelBtn))
+            << "the countdown did not end";
         this->Run(3);
         EXPECT_EQ(this->readyStates_, 1) << "the zeroing was not cancelled";
         EXPECT_EQ(gCalibState, 10);
@@ -94,7 +103,25 @@ class WarmupHeldCancelTest : public Road, public testing::WithParamInterface<Hel
         this->Run(120);
         EXPECT_EQ(this->template Showing<frmGaugeNullStart>(), nullptr);
         EXPECT_EQ(this->template Showing<frmGaugeNullWait>(), nullptr);
-        EXPECT_EQ(this->RegulatorCommand(), lastCommand) << "the zeroing commanded the regulator";
+        EXPECT_EQ(this->RegulatorCommand(), commandAtTheLastSecond_) << "the zeroing commanded the regulator";
         EXPECT_EQ(this->readyStates_, 1);
     }
+
+    void CheckAStartNowGivenAsTheCountdownEndsStarts() {
+        ASSERT_TRUE(this->GiveAsTheCountdownEnds(&frmGaugeNullStart::SonicClickStartNowBtn))
+            << "the countdown did not end";
+        this->Run(3);
+        EXPECT_EQ(this->readyStates_, 0) << "the zeroing was cancelled";
+        EXPECT_EQ(gCalibState, 3);
+        EXPECT_EQ(this->template Showing<frmGaugeNullStart>(), nullptr);
+        EXPECT_NE(this->template Showing<frmGaugeNullWait>(), nullptr) << "the zeroing does not run";
+        // Its first pass presses the head once phase 0's readings are taken.
+        for (int s = 0; s < 60 && modTcCal::gGaugeWork.phase == 0; ++s) this->Run(1);
+        EXPECT_EQ(modTcCal::gGaugeWork.phase, 1);
+        EXPECT_EQ(gPressCmd, modTcCal::GaugeHighPressure());
+        EXPECT_EQ(this->readyStates_, 0);
+    }
+
+  private:
+    std::pair<int, double> commandAtTheLastSecond_;  // the regulator's before the answer was given
 };

@@ -11,7 +11,8 @@
 // - Alt+F12 or a heater step's CAL, given while the tick that the heater watch ends the step in is
 //   held (the key toggles the readouts and CAL takes the level's reading while the step runs),
 //   switches nothing on: the stage and the drive stay off under the "Heater Watch Abort" message
-//   and after it, until the operator presses the step again.
+//   and after it, until the operator presses the step again. Alt+F10 given there (on the idle
+//   calibration it opens the gauge nonlinear table) is refused the same way: no table opens.
 // - a click on the Calibration tab given in the tick that starts a test is refused and told; the
 //   test runs on.
 // - Alt+F12 given in the tick that ends the voltage step with its reading is refused as given
@@ -242,7 +243,7 @@ class OrderedEndTest : public Road, public testing::WithParamInterface<EndClick>
 
 // ---- Input held through the tick whose heater step the watch ends ---------------------------
 
-enum class Given { AltF12, Cal };
+enum class Given { AltF12, Cal, AltF10 };
 struct HeldInput {
     const char* name;
     HeaterSteps::Step step;
@@ -255,6 +256,7 @@ inline const HeldInput kHeldInputs[] = {
     {"CalInTheVoltageStep", HeaterSteps::Step::Voltage, Given::Cal},
     {"AltF12InTheCurrentStep", HeaterSteps::Step::Current, Given::AltF12},
     {"CalInTheCurrentStep", HeaterSteps::Step::Current, Given::Cal},
+    {"AltF10InTheVoltageStep", HeaterSteps::Step::Voltage, Given::AltF10},
 };
 
 // The Calibration tab's heater steps, pressed as the operator presses them.
@@ -306,10 +308,11 @@ class HeldThroughTheWatchTest : public HeaterStepRoad<Road>, public testing::Wit
         this->HoldNextTick([this, &h, &looks, watching] {
             looks = HeldTicks::HoldFor(this->Clock(), 10);
             *watching = true;
-            if (h.given == Given::AltF12)
-                WindowInput::Key(this->Main(), Qt::Key_F12, Qt::AltModifier);
-            else
+            if (h.given == Given::Cal)
                 WindowInput::Click(this->CalButtonOf(h.step));
+            else
+                WindowInput::Key(this->Main(), h.given == Given::AltF12 ? Qt::Key_F12 : Qt::Key_F10,
+                                 Qt::AltModifier);
         });
         HeldTicks::ExpectTheMessage(this->prompt_);
         this->prompt_.ExpectMsgBox("switched off by an abort whose message waits for an answer", Vb::vbOK,

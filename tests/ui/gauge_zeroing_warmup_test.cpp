@@ -144,13 +144,23 @@ TEST_F(GaugeZeroingWarmup, TheCountdownsEndStartsTheZeroing) {
     EXPECT_EQ(readyStates_, 0);
 }
 
-using GaugeZeroingHeldCancel = WarmupHeldCancelTest<GaugeZeroingWarmup>;
+using GaugeZeroingHeldCancel = WarmupHeldAnswerTest<GaugeZeroingWarmup>;
 
 TEST_P(GaugeZeroingHeldCancel, CancelGivenAsTheCountdownEndsCancels) {
     CheckACancelGivenAsTheCountdownEndsCancels();
 }
 
 INSTANTIATE_TEST_SUITE_P(Warmup, GaugeZeroingHeldCancel,
+                         testing::Values(HeldAs::Click, HeldAs::PressedInTheTickReleasedAfter),
+                         [](const auto& info) { return std::string(Name(info.param)); });
+
+using GaugeZeroingHeldStartNow = WarmupHeldAnswerTest<GaugeZeroingWarmup>;
+
+TEST_P(GaugeZeroingHeldStartNow, StartNowGivenAsTheCountdownEndsStarts) {
+    CheckAStartNowGivenAsTheCountdownEndsStarts();
+}
+
+INSTANTIATE_TEST_SUITE_P(Warmup, GaugeZeroingHeldStartNow,
                          testing::Values(HeldAs::Click, HeldAs::PressedInTheTickReleasedAfter),
                          [](const auto& info) { return std::string(Name(info.param)); });
 

@@ -116,6 +116,28 @@ TEST_F(HeldPresses, AButtonPressedInATickAndReleasedAfterItActsOnTheWindowAsItWa
     EXPECT_EQ(shown_, QStringList{"state 1"}) << "the change waited past the release";
 }
 
+// Held through two more ticks, the button still holds the first tick's changes (and theirs) back:
+// its release acts on the window as it was pressed, and the changes follow the release.
+TEST_F(HeldPresses, AButtonHeldThroughTwoMoreTicksStillHoldsTheChangesBack) {
+    TickMovesTheStateWhile([this] { WindowInput::Press(*button_); });
+    WindowInput::Deliver();
+    for (int tick = 0; tick < 2; ++tick) {
+        {
+            const TickMark next;
+            ChangeShownWindow([this, tick] { shown_ << QStringLiteral("tick %1").arg(tick + 2); });
+        }
+        WindowInput::Deliver();
+        EXPECT_TRUE(shown_.isEmpty()) << "a change was made under the held button after tick " << tick + 2;
+    }
+    WindowInput::Release(*button_);
+    WindowInput::Deliver();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(clicked_) << "the release never clicked";
+    EXPECT_TRUE(clicked_->givenBefore);
+    EXPECT_TRUE(clicked_->shown.isEmpty()) << "the release reached a window the ticks had changed";
+    EXPECT_EQ(shown_, (QStringList{"state 1", "tick 2", "tick 3"})) << "the changes waited past the release";
+}
+
 TEST_F(HeldPresses, AButtonHeldLongerThanTwoTicksNoLongerHoldsTheChangesBack) {
     TickMovesTheStateWhile([this] { WindowInput::Press(*button_); });
     WindowInput::Deliver();

@@ -1,0 +1,89 @@
+#pragma once
+// The set-point search's finding that a command is out of reach, alike in both programs, through
+// the procedures the sequencer calls, on a rig whose sample has 40 K across it: it measures
+// 4.8 K/W at 12 W through the stack (30 °C out of reach, the sample held above it) and 0.86 K/W
+// at 50 W (30 °C within reach).
+// - A finding stands while the test goes on and is looked at again every 90 s of test time: on a
+//   settled estimate the sample is held pegged, and once the estimate brings the command within
+//   reach the sample is let go and heated again toward it.
+// - A new command (a batch step's, a new test's) starts with no finding of the last command's: no
+//   look of its own lets go of a sample it never held, and a sample it leaves short of its command
+//   is told as short, not as out of reach.
+#include <gtest/gtest.h>
+
+#include "core/globals.h"
+#include "core/system_file.h"
+#include "sequencer/sequencer_globals.h"
+#include "sequencer/targets.h"
+
+namespace SetPointSearch {
+
+constexpr float kHighRPower = 12;
+constexpr float kLowRPower = 50;
+
+// A look of the search at test second `sec`; true when it started heating again.
+inline bool LookAt(int sec) {
+    gElapsedSec = sec;
+    return modControl::LookAgainAtReach();
+}
+
+// 30 °C found out of reach at test second 100, the test heating on (state 3), the chiller at setPt.
+inline void FindThirtyOutOfReach(short setPt) {
+    TempComd = 30;
+    gChillerSetPt = setPt;
+    gTestState = 3;
+    gElapsedSec = 100;
+    gPowerReadings.fill(kHighRPower);
+    modControl::AchieveSampleTemp();
+}
+
+inline void CheckAFindingIsLookedAtAgainEvery90sWhileItStands(short setPt) {
+    FindThirtyOutOfReach(setPt);
+    const short found = gTsampPegged;
+    EXPECT_FALSE(LookAt(189));
+    EXPECT_EQ(gTsampPegged, found) << "looked at before 90 s";
+    EXPECT_FALSE(LookAt(190));
+    EXPECT_EQ(gTsampPegged, -1) << "the settled estimate did not hold the sample above its command";
+
+    gPowerReadings.fill(kLowRPower);
+    EXPECT_FALSE(LookAt(279));
+    EXPECT_EQ(gTsampPegged, -1) << "looked at before 90 s";
+    EXPECT_EQ(gTestState, 3);
+    EXPECT_TRUE(LookAt(280)) << "the decision was not looked at again";
+    EXPECT_EQ(gTsampPegged, 0);
+    EXPECT_EQ(gTestState, 2) << "heating did not start again";
+    EXPECT_EQ(gChillerSetPt, setPt);
+    // Let go, nothing stands to be looked at.
+    gTestState = 3;
+    EXPECT_FALSE(LookAt(370));
+    EXPECT_FALSE(LookAt(460));
+    EXPECT_EQ(gTestState, 3);
+}
+
+// newCommand: within reach of the sample at 4.8 K/W with the chiller at setPt.
+inline void CheckANewCommandStartsWithNoFinding(short setPt, short newCommand) {
+    FindThirtyOutOfReach(setPt);
+    LookAt(190);
+    ASSERT_EQ(gTsampPegged, -1) << "30 °C was not decided out of reach";
+
+    SysParams[kSp_SampleTemp] = double(newCommand);
+    modControl::SetTempComd();
+    ASSERT_EQ(TempComd, newCommand);
+    EXPECT_EQ(gTsampPegged, 0);
+    gTestState = 3;
+    gTc1Target = 70;
+    EXPECT_FALSE(LookAt(280));
+    EXPECT_FALSE(LookAt(370));
+    EXPECT_EQ(gTestState, 3) << "a look of the last command's finding started heating again";
+    EXPECT_FLOAT_EQ(gTc1Target, 70);
+
+    // Heating ended with the sample short of its command.
+    gTsampPegged = 1;
+    const QString told = modControl::SampleTempLimitedText();
+    EXPECT_TRUE(told.contains(
+        QString::fromUtf8("had not come within 2 °C of its commanded temperature of %1 °C").arg(newCommand)))
+        << told.toStdString();
+    EXPECT_FALSE(told.contains("out of this sample's reach")) << told.toStdString();
+}
+
+}  // namespace SetPointSearch
