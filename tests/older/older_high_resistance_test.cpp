@@ -121,6 +121,19 @@ TEST_P(OlderHighResistanceSamples, SaveATrueResultAtItsCommandOrMarkedLimited) {
             window_.StatusText(1).endsWith(" °C (" + QString::number(c.sampleTemp) + " °C commanded)"))
             << window_.StatusText(1).toStdString();
     }
+    // The report and the spreadsheet row tell it as the data file does.
+    const QString temp = sampleTemp.section(' ', 0, 0);
+    const QString mark = c.limited ? QStringLiteral(" (limited)") : QString();
+    const ToolResult report = RunTool("pdftotext", {"-layout", gsDataFolder + "Sample1_1.pdf", "-"});
+    ASSERT_EQ(report.exitCode, 0);
+    const QString page = QString::fromUtf8(report.output);
+    EXPECT_TRUE(page.contains("Sample Temperature = " + temp + " deg. C" + mark)) << page.toStdString();
+    EXPECT_EQ(page.contains("(limited)"), c.limited) << page.toStdString();
+    const QStringList rows = QString::fromLatin1(ReadBytes(gsDataFolder + "Sample1.xls")).split("\r\n");
+    ASSERT_GE(rows.size(), 2);
+    const QStringList cells = rows[1].split('\t');
+    ASSERT_GT(cells.size(), 6);
+    EXPECT_EQ(cells[6], temp + mark) << "the sample temperature's cell";
 }
 
 // The Range Estimator puts 1.4 to 3.0 K/W at 40 °C within the instrument's reach (3.0 K/W: 26 to
