@@ -40,7 +40,7 @@ class RefusedSeriesTest : public Road {
         this->PressStart();
         ASSERT_TRUE(this->RunUntilDone([this] { return this->Saved() == 1; }, 4 * 3600)) << "no first result";
         // The next loop asks what Start asked of the first.
-        if (s == Series::Repeating && this->window_.ListIndex(MainCtl::BaseLineCombo) <= 0)
+        if (s == Series::Repeating && this->window_.Text(MainCtl::BaseLineCombo) == "None")
             this->prompt_.ExpectMsgBox("No baseline file is selected!", Vb::vbYes);
         this->prompt_.ExpectMsgBox(Opening(s), Vb::vbOK, Vb::vbExclamation, RefusedResult::kTitle);
         Sim::SampleSpec sample;
@@ -48,7 +48,7 @@ class RefusedSeriesTest : public Road {
         ASSERT_TRUE(this->RunUntilDone(
             [&] {
                 if (gTestState == 4) {
-                    sample.resistance *= 1.0003;  // 3.6 % a window, the convergence within its limit
+                    sample.resistance *= 0.9997;  // 3.6 % a window, the convergence within its limit
                     Sim::TheInstrument().SetSample(sample);
                 }
                 return gTestState == -2 && this->prompt_.AllAnswered();
