@@ -107,7 +107,7 @@ int Exclusion() {
     int reason = 0;
     if (gbMacroTest) reason = 1;
     if (!gbFullOperation) reason = 2;
-    if (modControl::SampleTempLimited()) reason = 3;
+    if (gTsampPegged != 0) reason = 3;
     if (gLoopCount > 0 || gContCount > 0) reason = 4;
     if (gbTempBatch) reason = 5;
     if (Num(kMacroFileLock) == 1) reason = 6;
