@@ -117,10 +117,10 @@ Result ResultKeys(int n) {
     if (baseline) {
         r.Add(QStringLiteral("Sample Temperature"), QStringLiteral(" - "), temp);
     } else {
-        r.keys.push_back(
-            {QStringLiteral("Sample Temperature"),
-             " " + temp + " °C" + (gTsampPegged != 0 ? QStringLiteral(" (limited)") : QString())});
-        r.Listed("Sample Temperature = " + temp + ReportTemperatureUnit(), temp);
+        // A limited temperature is marked wherever the result is kept.
+        const QString mark = modControl::SampleTempLimited() ? QStringLiteral(" (limited)") : QString();
+        r.keys.push_back({QStringLiteral("Sample Temperature"), " " + temp + " °C" + mark});
+        r.Listed("Sample Temperature = " + temp + ReportTemperatureUnit() + mark, temp + mark);
     }
     add(QStringLiteral("Apparent Thermal Cond."), 6, gThickness);
     const QString minutes = frmMainSvc().Text(MainCtl::TimeKeeper);

@@ -1,13 +1,11 @@
 // The older program's steps of the finish of a test: a PCM test's batch step bakes again,
-// every repeating loop ends as a test does, there is no surface evaluation, and a result for a
-// sample temperature other than the one asked is told.
+// every repeating loop ends as a test does, and there is no surface evaluation.
 #include "core/file_lists.h"
 #include "core/main_window.h"
 #include "instrument/chiller/chiller_control.h"
 #include "older/test_init_older.h"
 #include "sequencer/sequencer_globals.h"
 #include "sequencer/substituted_steps.h"
-#include "sequencer/targets.h"
 #include "sequencer/test_finish.h"
 
 namespace modControl {
@@ -21,8 +19,6 @@ void ForgetAbortedBaselineName() {}
 
 void BookSavedResult() {
     if (gbBaseLineTest) modFileUtils::RefreshBaselineComboList(true);
-    // A result for another temperature than the one asked is told, as its file marks it.
-    if (gTestState == 5) TellLimitedSampleTemp();
 }
 
 }  // namespace modControl

@@ -1,6 +1,8 @@
 #include "sequencer/results.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <exception>
 #include <optional>
 
@@ -20,6 +22,7 @@
 #include "sequencer/result_math.h"
 #include "sequencer/sequencer_globals.h"
 #include "sequencer/state_machine.h"
+#include "sequencer/targets.h"
 
 namespace {
 
@@ -105,9 +108,11 @@ QString GetSampleTempText(short tenths, bool storeRA, bool log) {
 }
 
 namespace {
-// The averaging may run this many of its own lengths: a stack that settles does so within a few
-// of its time constants, which they span, so one that still moves after them is not settling.
-constexpr int kAveragingWindows = 5;
+// Windows the averaging may run after its first: a stack that settles does so within a few of its
+// time constants, which they span, so one that still moves after them is not settling.
+constexpr int kWindowsAfterTheFirst = 5;
+// A window waits for the convergence figure at most this many of its lengths.
+constexpr int kWindowLengthsForConvergence = 5;
 // What one window's drift says of what is still to come: a stack settling with a time constant of
 // several windows (a high resistance, the heater near its floor) has several times that drift
 // still to go, so a window holds still only within this fraction of what the accuracy allows.
@@ -116,7 +121,7 @@ constexpr float kWindowsToSettle = 4;
 struct Averaging {
     bool begun = false;          // BeginAveraging has run
     std::optional<float> first;  // the window's first result
-    bool moved = false;          // an earlier window ended still moving
+    int windows = 0;             // windows begun
     int startSec = 0;            // test seconds as the averaging began
     int windowStartSec = 0;      // ... and as this window began
 };
@@ -131,17 +136,46 @@ float Stack(float r) { return r + InterfaceRTerm() / Area(); }
 
 // Test seconds of one window: the final stage's length (FinalStageDeadline).
 int WindowSeconds() { return gbPCMTest ? 2 * gStage4Time : gStage4Time; }
+
+// A window's length from now.
+void SetWindowDeadline() { gStage4Deadline = static_cast<int32_t>(Vb::RoundHalfEven(FinalStageDeadline())); }
+
+void BeginWindow(float r) {
+    gAveraging.first = r;
+    ++gAveraging.windows;
+    gAveraging.windowStartSec = gElapsedSec;
+    SetWindowDeadline();
+}
+
+// The result boxes' texts of the last result the series saved.
+struct ShownResult {
+    std::array<QString, 3> boxes;  // 6, 7 and 8
+    QString convergence;
+};
+ShownResult gLastSavedShown;
+void ResetLastSavedShown() { gLastSavedShown = {}; }
+// The reset above is the one place that states the start value; it is given at load.
+[[maybe_unused]] const bool kLastSavedShownStart = RegisterGlobals(&ResetLastSavedShown);
+constexpr std::array<int, 3> kResultBoxes{6, 7, 8};
 }  // namespace
 
+// An averaging that no search began keeps the deadline it was given.
 void NoteAveragedR(float r) {
-    if (!gAveraging.first) gAveraging.first = r;
+    if (gAveraging.first) return;
+    if (gAveraging.begun)
+        BeginWindow(r);
+    else
+        gAveraging.first = r;
 }
 
 void BeginAveraging() {
     gAveraging = {};
     gAveraging.begun = true;
     gAveraging.startSec = gAveraging.windowStartSec = gElapsedSec;
+    SetWindowDeadline();  // the first window's own begins with its first result
 }
+
+bool AveragingWindowEnded() { return modUtils::TimeLeft(gStage4Deadline) <= 0; }
 
 float AveragingDriftLimit() {
     const float chosen = gEquilibLimit[size_t(AccuracyIndex())];
@@ -153,18 +187,16 @@ float AveragingDrift(float r) { return ResultMath::Drift(Stack(gAveraging.first.
 
 bool HeldStillThroughAveraging(float r) { return AveragingDrift(r) <= AveragingDriftLimit(); }
 
-bool AveragingSettled(float r) { return !gAveraging.moved && HeldStillThroughAveraging(r); }
+bool AveragingSettled(float r) { return gAveraging.windows <= 1 && HeldStillThroughAveraging(r); }
 
 // An averaging that no search began has no start to count its time from.
 bool AveragingTimeLeft() {
-    return !gAveraging.begun || AveragingSeconds() < kAveragingWindows * WindowSeconds();
+    return !gAveraging.begun || AveragingWindowSeconds() < kWindowLengthsForConvergence * WindowSeconds();
 }
 
-bool AverageAnotherWindow() {
-    if (AveragingSeconds() + WindowSeconds() > kAveragingWindows * WindowSeconds()) return false;
-    gAveraging.moved = true;
-    gAveraging.first.reset();
-    gAveraging.windowStartSec = gElapsedSec;
+bool AverageAnotherWindow(float r) {
+    if (gAveraging.windows > kWindowsAfterTheFirst) return false;
+    BeginWindow(r);
     return true;
 }
 
@@ -174,13 +206,31 @@ int AveragingSeconds() { return gElapsedSec - gAveraging.startSec; }
 
 int AveragingWindowSeconds() { return gElapsedSec - gAveraging.windowStartSec; }
 
+int ResultsSavedInSeries() { return std::max(0, std::max<int>(gLoopCount, gContCount) - 1); }
+
 void ForgetRefusedResult() {
     gFinalR = 0;
     gFinalRA = 0;
     gConvergence = Convergence::kNotConverged;
+    const bool earlier = ResultsSavedInSeries() > 0;
+    const ShownResult shown = earlier ? gLastSavedShown : ShownResult{{}, QStringLiteral(" - ")};
     MainWindowServices& w = frmMainSvc();
-    for (int box : {6, 7, 8}) w.SetText(TestDataBox(box), QString());
-    w.SetText(MainCtl::txtConvergence, QStringLiteral(" - "));
+    for (size_t i = 0; i < kResultBoxes.size(); ++i) w.SetText(TestDataBox(kResultBoxes[i]), shown.boxes[i]);
+    w.SetText(MainCtl::txtConvergence, shown.convergence);
+}
+
+void BookResultSaved() {
+    TellLimitedSampleTemp();
+    // As the live display shows them.
+    gLastSavedShown.boxes = {modUtils::OutputString(6, 0, true), modUtils::OutputString(1, 0, true),
+                             GetSampleTempText(0, false, false)};
+    gLastSavedShown.convergence = frmMainSvc().Text(MainCtl::txtConvergence);
+}
+
+bool SampleTempLimited() {
+    if (gbBaseLineTest || gTsampPegged == 0) return false;
+    const float ts = static_cast<float>(Vb::Val(GetSampleTempText(1, false, false)));
+    return std::fabs(ts - float(TempComd)) > kSampleTempBand;
 }
 
 bool LowRFinish() {

@@ -16,26 +16,29 @@ bool LowRFinish();
 // Estimated mid-sample temperature, "#.0" with tenths else "#"; empty in a baseline test.
 QString GetSampleTempText(short tenths, bool storeRA, bool log);
 
-// The final averaging's results, window by window: the first noted after BeginAveraging or
-// AverageAnotherWindow is the window's. The accuracy estimate holds only for a stack that has
-// settled, so a window through which R (the result with the instrument's own surfaces) moved by
-// more than a quarter of what the accuracy allows (the equilibrium limit of the accuracy the
-// operator chose, or the result's own accuracy estimate where that is smaller) has not measured
-// it: the averaging goes on with another window while its time limit allows, and a result that
-// still moves at the last, or that never converged to the chosen accuracy within it, is no
-// measurement.
+// The final averaging's results, window by window: a window begins with its first result and
+// ends a whole window length (the final stage's) later, once the convergence figure is within the
+// chosen accuracy's limit. The accuracy estimate holds only for a stack that has settled, so a
+// window through which R (the result with the instrument's own surfaces) moved by more than a
+// quarter of what the accuracy allows (the equilibrium limit of the accuracy the operator chose,
+// or the result's own accuracy estimate where that is smaller) has not measured it: up to five
+// more windows follow the first, each beginning with the result the last one ended on. A result
+// still moving through the last of them, or whose convergence has not come within the limit five
+// window lengths into its window, is no measurement.
 void BeginAveraging();
 void NoteAveragedR(float r);
+// This window has run its whole length.
+bool AveragingWindowEnded();
 // This window has held still so far, within what the accuracy allows.
 bool HeldStillThroughAveraging(float r);
 // No window of this averaging has ended still moving and this one has held still so far: a
 // result Stop's Yes may save.
 bool AveragingSettled(float r);
-// The averaging has not yet run out its time limit (five of its own lengths).
+// The convergence figure may still come within the limit in this window (five of its lengths).
 bool AveragingTimeLeft();
-// The window that ended moved: another begins with the next result noted. False, changing
-// nothing, when another window would not end within the time limit.
-bool AverageAnotherWindow();
+// The window that ended moved: another begins with its last result r. False, changing nothing,
+// when the first and the five after it have all been run.
+bool AverageAnotherWindow(float r);
 // How far R moved through this window so far, percent of the stack's resistance, and how far it
 // may move, percent.
 float AveragingDrift(float r);
@@ -46,8 +49,20 @@ float FirstAveragedR();
 int AveragingSeconds();
 int AveragingWindowSeconds();
 // A result refused is no result: its R, RA and convergence are dropped, and the main window's
-// result boxes no longer show them.
+// result boxes show the last result the series saved, or nothing.
 void ForgetRefusedResult();
+// A result has been saved: the status bar tells whether it is limited, and its figures, as the
+// main window's result boxes show them, are what a later refusal in its series shows again.
+void BookResultSaved();
+// Results the test has saved since it started (earlier loops or results of its series).
+int ResultsSavedInSeries();
+
+// A sample within this of its command is at it, °C: the band the test brings it into.
+constexpr float kSampleTempBand = 2.0f;
+// The result is saved at a limited sample temperature: the test could not bring the sample to its
+// command (gTsampPegged), and its estimated temperature lies off the command beyond the band.
+// Never in a baseline test.
+bool SampleTempLimited();
 
 // The readings a result is taken from (gReadings, gVIReadings, gPowerReadings), noted as each
 // tick's state machine ends: a measurement kept through a fault in the tick that would have

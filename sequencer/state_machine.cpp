@@ -229,7 +229,6 @@ void EquilibriumSearch() {
             HoldPowerForAveraging();
             LogState("GateControl6: ");
             BeginAveraging();
-            gStage4Deadline = static_cast<int32_t>(Vb::RoundHalfEven(FinalStageDeadline()));
         }
     }
     // A continuous test's next result has no convergence of its own before its search has run
@@ -244,7 +243,9 @@ void EquilibriumSearch() {
 // tick has returned, so its ticks go on.
 bool SaveContinuousResult() {
     const MessagesAfterTick later;
-    return testDataSvc().WriteDataToFile(false);
+    if (!testDataSvc().WriteDataToFile(false)) return false;
+    BookResultSaved();
+    return true;
 }
 
 QString Minutes(int seconds) {
@@ -258,11 +259,26 @@ QString WindowDrift() {
            " K/W, by " + Vb::Format(AveragingDrift(gFinalR), "0.0") + " %";
 }
 
-// The averaging's time limit has run out on a stack that had not settled: R still moved through
-// the last window by more than the accuracy allows, or the convergence never came within the
-// chosen accuracy's limit. How far it had still to go the run cannot tell, so the accuracy does
-// not bound its error. The test ends without it, as an aborted test does, its figures are not
-// left showing as a result, and the operator is told why and what to do once the heater is safe.
+// What a refusal ends: the test, or a series whose results saved before it stay saved.
+QString RefusalOpening() {
+    const int saved = ResultsSavedInSeries();
+    if (saved == 0) return QStringLiteral("The test has ended without a result: after ");
+    const QString n = QString::number(saved + 1);
+    const QString earlier = saved == 1 ? QStringLiteral("1") : "1 to " + QString::number(saved);
+    const QString kept = saved == 1 ? QStringLiteral(" saved before it is kept. After ")
+                                    : QStringLiteral(" saved before it are kept. After ");
+    if (gLoopCount > 0)
+        return "The repeating test has ended without a result for loop " + n + "; the result" +
+               (saved == 1 ? " of loop " : "s of loops ") + earlier + kept;
+    return "The continuous test has ended without its result " + n + "; result" + (saved == 1 ? " " : "s ") +
+           earlier + kept;
+}
+
+// The averaging has run its windows on a stack that had not settled: R still moved through the
+// last window by more than the accuracy allows, or the convergence never came within the chosen
+// accuracy's limit. How far it had still to go the run cannot tell, so the accuracy does not
+// bound its error. The test ends without it, as an aborted test does, its figures are not left
+// showing as a result, and the operator is told why and what to do once the heater is safe.
 void EndWithUnsettledResult() {
     const QString drift = WindowDrift();
     const QString window = Minutes(AveragingWindowSeconds());
@@ -272,7 +288,7 @@ void EndWithUnsettledResult() {
                               " of final averaging: R moved " + drift + " in the last " + window +
                               ", convergence " + convergence);
     QString text =
-        "The test has ended without a result: after " + Minutes(AveragingSeconds()) +
+        RefusalOpening() + Minutes(AveragingSeconds()) +
         " of final averaging the sample stack had still not settled. In the last " + window + " R moved " +
         drift + " where a settled result moves by " + QString::number(AveragingDriftLimit(), 'g', 2) +
         " % at most, and the convergence stood at " + convergence + " where the accuracy chosen needs " +
@@ -289,7 +305,10 @@ void EndWithUnsettledResult() {
     else
         text +=
             "\r\nCheck that the sample lies flat in the head, that the contact pressure holds and "
-            "that the coolant temperature is steady, then run the test again. A sample that changes "
+            "that the coolant temperature is steady, " +
+            QString(ResultsSavedInSeries() > 0 ? "before the sample is measured again"
+                                               : "then run the test again") +
+            ". A sample that changes "
             "under heat and pressure (one that still flows, cures or thins) needs time at its test "
             "temperature before it can be measured.";
     const QString limited = SampleTempLimitedText();
@@ -308,17 +327,16 @@ void FinalAveraging() {
     gFinalR = CalcFinalR(true);
     NoteAveragedR(gFinalR);
     const bool converged = EquilibPcOk(gEquilibLimit[size_t(AccuracyIndex())]);
-    if (converged && modUtils::TimeLeft(gStage4Deadline) < 0) {
+    if (converged && AveragingWindowEnded()) {
         if (!HeldStillThroughAveraging(gFinalR)) {
-            // The stack still settles: the averaging goes on while its time limit allows.
+            // The stack still settles: the averaging goes on while its windows last.
             const QString drift = WindowDrift();
-            if (!AverageAnotherWindow()) {
+            if (!AverageAnotherWindow(gFinalR)) {
                 EndWithUnsettledResult();
                 return;
             }
             modFileUtils::TestLog(modFileUtils::kTl_Elapsed, "Result still settling: R moved " + drift +
                                                                  "; the final averaging goes on");
-            gStage4Deadline = static_cast<int32_t>(Vb::RoundHalfEven(FinalStageDeadline()));
             CountTick();
             return;
         }
@@ -504,7 +522,7 @@ void UpdateTempHistories(bool reset) {
 bool SampleTempClose(bool setPegged) {
     const float ts = static_cast<float>(Vb::Val(GetSampleTempText(1, true, false)));
     if (gTsampPegged != 0) return true;
-    const bool close = std::fabs(ts - float(TempComd)) <= 2.0f;
+    const bool close = std::fabs(ts - float(TempComd)) <= kSampleTempBand;
     modFileUtils::TestLog(modFileUtils::kTl_SampleTemp,
                           close ? QStringLiteral("Sample temp. is close") : QString());
     if (!close && setPegged) {

@@ -293,7 +293,7 @@ void CalcNetworkR(float Rs, bool bDefault) {
 }
 
 QString SampleTempLimitedText() {
-    if (gTsampPegged == 0 || gbBaseLineTest) return QString();
+    if (!SampleTempLimited()) return QString();
     const QString comd = Vb::Format(TempComd, "#") + " °C";
     const QString stood = GetSampleTempText(0, false, false) + " °C";
     const QString estimator =
@@ -309,7 +309,10 @@ QString SampleTempLimitedText() {
 }
 
 void TellLimitedSampleTemp() {
-    if (gTsampPegged == 0 || gbBaseLineTest) return;
+    if (!SampleTempLimited()) {
+        if (frmMainSvc().StatusText(1).startsWith(kLimitedResult)) frmMainSvc().SetStatusText(1, QString());
+        return;
+    }
     frmMainSvc().SetStatusText(1, kLimitedResult + ": " + GetSampleTempText(0, false, false) + " °C (" +
                                       Vb::Format(TempComd, "#") + " °C commanded)");
 }

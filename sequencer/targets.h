@@ -33,10 +33,10 @@ float PowerForR(float R);
 void CalcNetworkR(float Rs, bool bDefault);
 
 // What the operator is told of a sample the test could not bring to its commanded
-// temperature (gTsampPegged set), why and what to do; empty when it could, and in a baseline
+// temperature (SampleTempLimited), why and what to do; empty when it could, and in a baseline
 // test.
 QString SampleTempLimitedText();
-// Tells on the main window's status bar that the result just saved is for a sample the test
+// Tells on the main window's status bar whether the result just saved is for a sample the test
 // could not bring to its command; the next command (SetTempComd) takes the text away.
 void TellLimitedSampleTemp();
 

@@ -89,6 +89,7 @@ bool SaveOrEnd(short context, bool moistureLater = false) {
         const MessagesAfterTick later;
         saved = testDataSvc().WriteDataToFile(true);
     }
+    if (saved) BookResultSaved();
     if (!saved || !moistureLater) CheckMoistureOnce();
     if (saved) return true;
     DataSaveFailMsg(context);

@@ -6,6 +6,7 @@
 
 #include "core/globals.h"
 #include "platform/profile.h"
+#include "sim/instrument.h"
 #include "tests/data/data_file_rig.h"
 #include "tests/pdf/pdf_test_support.h"
 
@@ -56,6 +57,45 @@ TEST_F(FinishedTestFiles, ASampleTestEndsWithItsDataFileRowsAndReport) {
     EXPECT_TRUE(shown.contains("Sample ID = Film 7")) << shown.toStdString();
     EXPECT_TRUE(shown.contains("R = " + r)) << shown.toStdString();
     EXPECT_TRUE(shown.contains("Test #1")) << shown.toStdString();
+}
+
+// A sample of 0.1 K/W commanded to 50 °C, which the bench's chiller set point of 18 °C keeps below
+// its command: the result is told as limited on the status bar and marked in the data file, the
+// spreadsheet rows and the report.
+TEST_F(FinishedTestFiles, ALimitedResultIsToldAndMarkedWhereverItIsKept) {
+    Sim::SampleSpec sample;
+    sample.resistance = 0.1;
+    Sim::TheInstrument().SetSample(sample);
+    SysParams[kSp_SampleTemp] = 50.0;
+    PressStart();
+    bool started = false;
+    TickUntil([&started] {
+        started = started || gTestState != -2;
+        return started && gTestState == -2;
+    });
+    ASSERT_TRUE(started && gTestState == -2) << "the test did not end";
+    EXPECT_TRUE(prompt_.AllAnswered());
+
+    const QString saved =
+        modFileUtils::ReadIniValue(gsDataFolder + "Sample1_TIM.txt", "Test #1", "Sample Temperature");
+    ASSERT_TRUE(saved.endsWith(" °C (limited)")) << saved.toStdString();
+    const QString temp = saved.section(' ', 0, 0);
+    EXPECT_LT(Vb::Val(temp), 48) << "a limited result below its command";
+    EXPECT_TRUE(window_.StatusText(1).startsWith("Result saved at a limited sample temperature: " + temp +
+                                                 " °C (50 °C commanded)"))
+        << window_.StatusText(1).toStdString();
+    for (const char* ext : {".xls", ".csv"}) {
+        const QStringList lines =
+            QString::fromLatin1(ReadBytes(gsDataFolder + "Sample1" + ext)).split("\r\n");
+        ASSERT_EQ(lines.size(), 3) << ext;
+        const QStringList cells = lines[1].split(QString::fromLatin1(ext) == ".xls" ? "\t" : "|");
+        ASSERT_EQ(cells.size(), 13) << ext;
+        EXPECT_EQ(cells[6], temp + " (limited)") << ext << ": the sample temperature's cell";
+    }
+    const ToolResult text = RunTool("pdftotext", {"-layout", gsDataFolder + "Sample1_1.pdf", "-"});
+    ASSERT_EQ(text.exitCode, 0);
+    const QString shown = QString::fromUtf8(text.output);
+    EXPECT_TRUE(shown.contains("Sample Temperature = " + temp + " °C (limited)")) << shown.toStdString();
 }
 
 }  // namespace

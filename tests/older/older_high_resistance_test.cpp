@@ -6,7 +6,9 @@
 // floor.
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
 #include <algorithm>
+#include <cstdlib>
 #include <limits>
 
 #include "core/globals.h"
@@ -121,6 +123,19 @@ TEST_P(OlderHighResistanceSamples, SaveATrueResultAtItsCommandOrMarkedLimited) {
             window_.StatusText(1).endsWith(" °C (" + QString::number(c.sampleTemp) + " °C commanded)"))
             << window_.StatusText(1).toStdString();
     }
+    // The report and the spreadsheet row tell it as the data file does.
+    const QString temp = sampleTemp.section(' ', 0, 0);
+    const QString mark = c.limited ? QStringLiteral(" (limited)") : QString();
+    const ToolResult report = RunTool("pdftotext", {"-layout", gsDataFolder + "Sample1_1.pdf", "-"});
+    ASSERT_EQ(report.exitCode, 0);
+    const QString page = QString::fromUtf8(report.output);
+    EXPECT_TRUE(page.contains("Sample Temperature = " + temp + " deg. C" + mark)) << page.toStdString();
+    EXPECT_EQ(page.contains("(limited)"), c.limited) << page.toStdString();
+    const QStringList rows = QString::fromLatin1(ReadBytes(gsDataFolder + "Sample1.xls")).split("\r\n");
+    ASSERT_GE(rows.size(), 2);
+    const QStringList cells = rows[1].split('\t');
+    ASSERT_GT(cells.size(), 6);
+    EXPECT_EQ(cells[6], temp + mark) << "the sample temperature's cell";
 }
 
 // The Range Estimator puts 1.4 to 3.0 K/W at 40 °C within the instrument's reach (3.0 K/W: 26 to
@@ -133,12 +148,15 @@ INSTANTIATE_TEST_SUITE_P(
                       SampleCase{"R5_0At50", 5.0, 50, true}, SampleCase{"WorkedExampleAt50", 0.2, 50, true}),
     [](const testing::TestParamInfo<SampleCase>& info) { return std::string(info.param.name); });
 
-// A sample of 5 K/W commanded to 25 °C: the heater holds it there near its lowest power, where the
-// stack settles too slowly for its R to hold still through the averaging, and the search finds
-// the command out of its reach. The test ends without a result, the heater safe, told why and
-// what to do; nothing of it is saved, logged or shown as a result.
-TEST_F(OlderHighResistance, AResultThatCannotBeBoundedIsRefusedToldAndNotShown) {
-    PutSample(5.0, 25);
+// Samples of 4.5 and 5 K/W commanded to 25 °C at standard accuracy: the heater holds them near its
+// lowest power, where the stack settles too slowly for its R to hold still through the averaging's
+// first window and the five after it. The test ends without a result, the heater safe, told truly
+// why and what to do (a sample told held off its command stood beyond the control band); nothing
+// of it is saved, logged or shown as a result.
+class OlderSlowStacks : public OlderHighResistance, public ::testing::WithParamInterface<double> {};
+
+TEST_P(OlderSlowStacks, AResultThatCannotBeBoundedIsRefusedToldAndNotShown) {
+    PutSample(GetParam(), 25);
     struct AtMessage {
         bool stageOn;
         double drive;
@@ -160,12 +178,14 @@ TEST_F(OlderHighResistance, AResultThatCannotBeBoundedIsRefusedToldAndNotShown) 
     for (const char* part :
          {"the sample stack had still not settled", "so the error of the result cannot be bounded",
           "near its lowest power (5 W), to hold the sample so little above the coolant's 10 °C",
-          "command a higher sample temperature",
-          "The commanded temperature of 25 °C is out of this sample's reach with the chiller's set points of "
-          "10 to 35 °C and the heater's limits",
-          "The Range Estimator (Setup tab)"})
+          "command a higher sample temperature", "In the last 2 minutes R moved"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(part))) << part << "\n" << text.toStdString();
     EXPECT_FALSE(text.contains("could not be brought")) << text.toStdString();
+    const QRegularExpressionMatch held = QRegularExpression("held it at (\\d+) °C").match(text);
+    if (held.hasMatch()) {
+        EXPECT_GE(std::abs(held.captured(1).toInt() - 25), 2) << text.toStdString();
+    }
+    EXPECT_EQ(TestLogLines().filter("Result still settling").size(), 5) << "windows after the first";
 
     EXPECT_TRUE(Saved(1, "R").isEmpty()) << "a result was saved";
     EXPECT_FALSE(LoggedFinished()) << "logged as finished";
@@ -177,6 +197,11 @@ TEST_F(OlderHighResistance, AResultThatCannotBeBoundedIsRefusedToldAndNotShown) 
     for (int box : {6, 7, 8}) EXPECT_EQ(window_.Text(TestDataBox(box)).toStdString(), "") << "box " << box;
     EXPECT_EQ(window_.Text(MainCtl::txtConvergence).toStdString(), " - ");
 }
+
+INSTANTIATE_TEST_SUITE_P(At25Standard, OlderSlowStacks, ::testing::Values(4.5, 5.0),
+                         [](const testing::TestParamInfo<double>& info) {
+                             return info.param == 4.5 ? std::string("R4_5") : std::string("R5_0");
+                         });
 
 // A second test is judged by its own averaging, and the limited temperature told of the first
 // result goes once the next test has its command.

@@ -10,6 +10,7 @@
 #include "platform/vb_format.h"
 #include "tests/older/older_test_rig.h"
 #include "tests/pdf/pdf_test_support.h"
+#include "tests/support/refused_series.h"
 #include "tests/support/stop_answer_cases.h"
 #include "tests/support/stop_dialog_window_cases.h"
 
@@ -175,5 +176,17 @@ TEST_P(OlderStopDialogYesDuringATick, GivenAsTheTickChangesTheOfferAsksAgain) {
 
 INSTANTIATE_TEST_SUITE_P(Moments, OlderStopDialogYesDuringATick, testing::ValuesIn(kDuringATickCases),
                          DuringATickCaseName);
+
+// A series whose later result is refused, on the same road (tests/support/refused_series.h).
+class OlderRefusedLaterResult : public RefusedSeries::RefusedSeriesTest<OlderStopAnswerRoad>,
+                                public testing::WithParamInterface<Series> {};
+
+TEST_P(OlderRefusedLaterResult, KeepsTheResultBeforeToldAndShown) {
+    CheckARefusedLaterResultKeepsTheOneBefore(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Series, OlderRefusedLaterResult,
+                         testing::Values(Series::Continuous, Series::Repeating),
+                         [](const auto& info) { return std::string(Name(info.param)); });
 
 }  // namespace

@@ -40,7 +40,7 @@ class KeepingTestData : public FakeTestData {
         const float accuracy = float(Vb::Val(modUtils::OutputString(5, 0, true)));
         const float sampleTemp = float(Vb::Val(modControl::GetSampleTempText(1, false, false)));
         (gbBaseLineTest ? baseline : results)
-            .push_back({gPowerReadings[6], ra, line, accuracy, sampleTemp, gTsampPegged != 0});
+            .push_back({gPowerReadings[6], ra, line, accuracy, sampleTemp, modControl::SampleTempLimited()});
         return true;
     }
 

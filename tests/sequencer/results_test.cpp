@@ -158,6 +158,35 @@ TEST_F(Results, TheSampleTemperatureIsCloseWithinTwoKelvin) {
     EXPECT_TRUE(modControl::SampleTempClose(false)) << "a pegged command counts as close";
 }
 
+// A result is limited only when the test could not bring the sample to its command and it stands
+// off the command beyond the control band: a sample the search once pegged that came within the
+// band is at its command. 74.75 and 28.3 put the sample at 49.9 °C.
+TEST_F(Results, ASampleTemperatureIsLimitedOnlyOffItsCommandBeyondTheBand) {
+    struct Case {
+        const char* name;
+        short command;
+        short pegged;
+        bool baseline;
+        bool limited;
+    };
+    const Case cases[] = {
+        {"AtItsCommand", 50, 0, false, false},
+        {"PeggedButAtItsCommand", 50, 1, false, false},
+        {"PeggedAboveWithinTheBand", 48, -1, false, false},
+        {"PeggedBelowJustBeyondTheBand", 52, 1, false, true},
+        {"PeggedAboveFarOff", 25, -1, false, true},
+        {"OffButNeverPegged", 25, 0, false, false},
+        {"ABaselinePoint", 25, -1, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gbBaseLineTest = c.baseline;
+        TempComd = c.command;
+        gTsampPegged = c.pegged;
+        EXPECT_EQ(modControl::SampleTempLimited(), c.limited);
+    }
+}
+
 TEST_F(Results, ApparentConductivityNeedsAnRAAndAThickness) {
     struct Case {
         float thickness, ra;

@@ -48,10 +48,10 @@ struct AbortCase {
 };
 
 // The test in final averaging, converged within the chosen accuracy's limit (1: high;
-// anything else: standard) and past its deadline: the next tick would end the averaging.
+// anything else: standard) and at its window's end: the next tick would end the averaging.
 inline bool FinalAveragingEndsNextTick() {
     const float limit = gEquilibLimit[Vb::RoundHalfEven(SysParamNum(kSp_AccuracyOption)) == 1 ? 1 : 0];
-    return gTestState == 4 && modUtils::TimeLeft(gStage4Deadline) < 0 &&
+    return gTestState == 4 && modControl::AveragingWindowEnded() &&
            Convergence::AllWithin(gConvergenceHistory, limit);
 }
 
