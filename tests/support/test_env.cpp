@@ -1,5 +1,6 @@
 #include "tests/support/test_env.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -7,6 +8,7 @@
 #include "core/globals.h"
 #include "platform/global_state.h"
 #include "platform/paths.h"
+#include "platform/tick_mark.h"
 #include "platform/serial_port_map.h"
 
 namespace {
@@ -163,3 +165,18 @@ void WriteBytes(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(bytes);
 }
+
+namespace {
+bool gByTheEventLoop = false;
+}  // namespace
+
+void RunPostedCalls() {
+    if (!gByTheEventLoop) return QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    // A tick's waits let in no user input; the rig runs the ticks itself.
+    QCoreApplication::processEvents(QEventLoop::X11ExcludeTimers |
+                                    (TickMark::InTick() ? QEventLoop::ExcludeUserInputEvents
+                                                        : QEventLoop::AllEvents));
+}
+
+PostedCallsByTheEventLoop::PostedCallsByTheEventLoop() { gByTheEventLoop = true; }
+PostedCallsByTheEventLoop::~PostedCallsByTheEventLoop() { gByTheEventLoop = false; }

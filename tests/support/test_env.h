@@ -90,7 +90,16 @@ class ScriptedPrompt : public PromptPort {
 
 // What the program's event loop runs between ticks: the calls posted to it, such as the
 // windows a tick kept to be shown once it had returned.
-inline void RunPostedCalls() { QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall); }
+void RunPostedCalls();
+// While one lives, the platform's own event loop runs them instead, as in the program: in the order
+// in which it takes them and the window system's input (outside a tick, the input too).
+class PostedCallsByTheEventLoop {
+  public:
+    PostedCallsByTheEventLoop();
+    ~PostedCallsByTheEventLoop();
+    PostedCallsByTheEventLoop(const PostedCallsByTheEventLoop&) = delete;
+    PostedCallsByTheEventLoop& operator=(const PostedCallsByTheEventLoop&) = delete;
+};
 
 // Records EndProgram calls; EndProgram then throws ProgramEnded out of the code under test.
 class EndRecorder {
