@@ -92,7 +92,9 @@ class ScriptedPrompt : public PromptPort {
 // windows a tick kept to be shown once it had returned.
 void RunPostedCalls();
 // While one lives, the platform's own event loop runs them instead, as in the program: in the order
-// in which it takes them and the window system's input (outside a tick, the input too).
+// in which it takes them and the window system's input (outside a tick, the input too); and the
+// rigs' ticks (RunTick) run from a timer of that loop, in a pass woken as the program's is.
+void RunTick(const std::function<void()>& tick);
 class PostedCallsByTheEventLoop {
   public:
     PostedCallsByTheEventLoop();
