@@ -113,8 +113,12 @@ void TcCalSettlingWait::Continue_Click() {
 
 void TcCalSettlingWait::Abort_Click() {
     // Given while the window still showed, as the tick that ended the wait closed it: the
-    // operator aborted the channel, whose wait the deviation list has taken over meanwhile.
-    if (!c_.open) return TcCalDeviation().Abort_Click();
+    // operator aborted the channel, whose wait the deviation list has taken over meanwhile. The
+    // list of the aborted channel has nothing to show: it closes before it has shown.
+    if (!c_.open) {
+        TcCalDeviation().Abort_Click();
+        return TcCalDeviation().Close();
+    }
     if (!c_.manual) prompt().SetBusyPointer(true);
     aborted_ = true;
     gbUserAbort = true;

@@ -1,6 +1,8 @@
 #include "platform/press_stamp.h"
 
 #include <QCoreApplication>
+#include <algorithm>
+#include <map>
 
 #include "platform/global_state.h"
 
@@ -8,39 +10,41 @@ namespace PressStamp {
 
 namespace {
 
+struct Down {
+    QByteArray stamp;     // what the windows showed as it went down
+    bool behind = false;  // ... before the changes of a tick: they wait for its release
+};
+
 std::function<QByteArray()> gStateOf;
-QByteArray gShown;          // the program's state as the windows show it
-bool gBehind = false;       // a tick moved the state; the windows show it after the held input
-QByteArray gPointerPress;   // the stamp of the pointer's last press
-bool gPointerDown = false;  // ... not yet released
-bool gDownBehind = false;   // ... held during a tick: the tick's changes wait for its release
-int gTicksHeld = 0;         // ticks returned since, while it is held
-// A button held longer than this many ticks no longer holds the windows' changes back (a release
+QByteArray gShown;           // the program's state as the windows show it
+bool gBehind = false;        // a tick moved the state; the windows show it after the held input
+std::map<int, Down> gDowns;  // the buttons and keys down, by `which`
+int gTicksHeld = 0;          // ticks returned while a press behind is held
+// A press held longer than this many ticks no longer holds the windows' changes back (a release
 // that never comes must not keep the program's state off the screen); its release is still
 // stamped as its press.
 constexpr int kMostTicksHeld = 2;
 QByteArray gCurrent;     // the stamp of the input being handled
 bool gHandling = false;  // ... while its window takes it
-quint64 gInputs = 0;     // the presses and releases delivered
+quint64 gInputs = 0;     // the inputs delivered
 
 QByteArray StateNow() { return gStateOf ? gStateOf() : QByteArray(); }
 
 void ResetPressStamp() {
     gShown.clear();
     gBehind = false;
-    gPointerPress.clear();
-    gPointerDown = gDownBehind = false;
+    gDowns.clear();
     gTicksHeld = 0;
     gCurrent.clear();
     gHandling = false;
 }
 [[maybe_unused]] const bool kStartValues = RegisterGlobals(&ResetPressStamp);
 
-// What the windows show as the press is given.
+// What the windows show as the input is given.
 QByteArray ShownNow() { return gBehind ? gShown : StateNow(); }
 
 // The input's stamp holds while its window takes it: what the event loop runs after its delivery
-// (a timer, a call of the program's own) is no press of the operator's.
+// (a timer, a call of the program's own) is no input of the operator's.
 void Handling(QByteArray stamp) {
     gCurrent = std::move(stamp);
     gHandling = true;
@@ -54,6 +58,12 @@ void Handling(QByteArray stamp) {
             Qt::QueuedConnection);
 }
 
+void Press(int which, bool changesWait) {
+    gDowns[which] = {ShownNow(), changesWait};
+    if (changesWait) gTicksHeld = 0;
+    Handling(gDowns[which].stamp);
+}
+
 }  // namespace
 
 void SetProgramState(std::function<QByteArray()> state) { gStateOf = std::move(state); }
@@ -64,10 +74,10 @@ void TickBegins() {
     if (!gBehind) gShown = StateNow();
 }
 
-bool TickReturned() {
-    if (gDownBehind && ++gTicksHeld > kMostTicksHeld) gDownBehind = false;
+void TickReturned() {
+    if (PressBehindHeld() && ++gTicksHeld > kMostTicksHeld)
+        for (auto& [which, down] : gDowns) down.behind = false;
     if (!gBehind && StateNow() != gShown) gBehind = true;
-    return gBehind;
 }
 
 void StateShown() {
@@ -77,22 +87,27 @@ void StateShown() {
 
 bool ShownStateBehind() { return gBehind; }
 
-void Pressed(bool pointer, bool heldFromTick) {
-    Handling(ShownNow());
-    if (!pointer) return;
-    gPointerPress = gCurrent;
-    gPointerDown = true;
-    gDownBehind = heldFromTick;
-    gTicksHeld = 0;
+void Given(Input input, int which, bool changesWait) {
+    const auto down = gDowns.find(which);
+    switch (input) {
+        case Input::Press:
+            return Press(which, changesWait);
+        case Input::Repeat:
+            if (down == gDowns.end()) return Press(which, changesWait);
+            return Handling(down->second.stamp);
+        case Input::Release:
+            // A release whose press went elsewhere (to another program) acts on what is shown.
+            if (down == gDowns.end()) return Handling(ShownNow());
+            Handling(down->second.stamp);
+            gDowns.erase(down);
+            return;
+        case Input::Wheel:
+            return Handling(ShownNow());
+    }
 }
 
-void Released() {
-    // Seen again as it passes to the widget's parents: the stamp stays its press's.
-    if (!gPointerDown) return;
-    Handling(gPointerPress);
-    gPointerDown = gDownBehind = false;
+bool PressBehindHeld() {
+    return std::any_of(gDowns.begin(), gDowns.end(), [](const auto& d) { return d.second.behind; });
 }
-
-bool PressBehindHeld() { return gPointerDown && gDownBehind; }
 
 }  // namespace PressStamp

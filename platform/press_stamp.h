@@ -1,12 +1,12 @@
 #pragma once
-// What the operator saw when a press was given. A click or a key given while a tick runs waits on
+// What the operator saw when an input was given. A click or a key given while a tick runs waits on
 // the window system's queue and reaches its window once the tick has returned, before the tick's
 // changes are shown (platform/windows_after_tick.h): the window still shows the program as it was
-// before the tick, while the program itself has moved on. What such a press starts must act on
-// the state the operator saw, so every press is stamped, as the window system delivers it, with
+// before the tick, while the program itself has moved on. What such an input starts must act on
+// the state the operator saw, so every input is stamped, as the window system delivers it, with
 // the program's state the windows showed then; a handler asks whether the input it runs for was
 // given before the state it would act on was shown. A release (a button acts on the release of
-// the pointer) carries the stamp of its press.
+// the pointer or of Space) carries the stamp of its press; a wheel's notch acts as it comes.
 #include <QByteArray>
 #include <functional>
 
@@ -17,9 +17,9 @@ namespace PressStamp {
 // logic; without one every press counts as given on the state it acts on.
 void SetProgramState(std::function<QByteArray()> state);
 
-// The input being handled (a press, or the release of a press, while its window takes it) was given
-// before the state it would act on was shown: the program's state has changed since the windows
-// showed what the operator pressed on. False when no press is being handled.
+// The input being handled (a press, a release, a wheel's notch, while its window takes it) was
+// given before the state it would act on was shown: the program's state has changed since the
+// windows showed what the operator gave it on. False when no input is being handled.
 bool GivenBeforeStateShown();
 
 // ---- The windows' side (platform/windows_after_tick, the operator-input filter) ----------------
@@ -28,18 +28,24 @@ bool GivenBeforeStateShown();
 void TickBegins();
 // The outermost tick has returned. True when the tick changed the program's state: the windows show
 // it only once the input held during the tick has been delivered (StateShown).
-bool TickReturned();
+void TickReturned();
 // The tick's changes have been made: the windows show the program's state as it is now.
 void StateShown();
 // The program's state moved in a tick and the windows do not show it yet.
 bool ShownStateBehind();
 
-// The window system delivers a press of a pointer's button (pointer) or of a key; heldFromTick: it
-// was given during a tick, and the tick's changes wait for it.
-void Pressed(bool pointer, bool heldFromTick);
-// It delivers the release of a pointer's button: the release acts with its press's stamp.
-void Released();
-// A pointer's button pressed during a tick and not yet released: its release must reach the window as
-// it showed it when pressed, so the tick's changes wait (for a few ticks at most).
+// What the window system delivers. `which` tells the pointer's buttons and the keys apart, so a
+// release finds its press.
+enum class Input {
+    Press,    // a pointer's button or a key goes down: stamped with what the windows show
+    Repeat,   // the same press again (a key's repeat, a double click): its press's stamp
+    Release,  // it comes up: its press's stamp
+    Wheel,    // a notch of the wheel, a press and its release at once
+};
+// changesWait: the windows do not show the changes a tick made yet; a press given now was given on
+// the windows as they were, and its release must reach them so: the changes wait for it.
+void Given(Input input, int which, bool changesWait);
+// A press given while the changes waited is still down: its release must reach the window as it
+// showed it when pressed, so the changes go on waiting (for a few ticks at most).
 bool PressBehindHeld();
 }  // namespace PressStamp

@@ -1,5 +1,6 @@
 #include "platform/windows_after_tick.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QPointer>
@@ -187,6 +188,9 @@ namespace {
 void DeliverHeldInput() {
     if (gEnding || gDelivering) return;
     gDelivering = true;
+    // Woken first: a platform may look at its input only when the event loop was woken since it last
+    // took posted calls (xcb under glib), and this pass runs from such a call.
+    if (QAbstractEventDispatcher* loop = QAbstractEventDispatcher::instance()) loop->wakeUp();
     QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers | QEventLoop::X11ExcludeTimers);
     gDelivering = false;
 }
@@ -248,7 +252,7 @@ void ShowWindowsKeptFromTicks() {
     if (TickMark::InTick() || NothingWaits()) return;
     DeliverHeldInput();
     // A button pressed during the tick and still held acts on its release, on the window as it was
-    // when pressed: the changes wait for the release (InputReleased), and the kept windows with
+    // when pressed: the changes wait for the release (InputGiven), and the kept windows with
     // them.
     if (PressStamp::PressBehindHeld() && !gEnding) return;
     MakeChanges();
@@ -263,13 +267,15 @@ void ShowWindowsKeptFromTicks() {
 
 int WindowsKeptFromTicks() { return int(gKept.size()); }
 
-void InputPressed(bool pointer) { PressStamp::Pressed(pointer, gDelivering); }
-
-void InputReleased() {
+void InputGiven(PressStamp::Input input, int which) {
     const bool heldBehind = PressStamp::PressBehindHeld();
-    PressStamp::Released();
-    // The changes left for this release are made once it has reached its window.
-    if (heldBehind) Post();
+    // Inside a tick only a window of the tick's own takes input (its waits let in none): it shows
+    // what is current.
+    const bool changesWait =
+        !TickMark::InTick() && (gDelivering || !gChanges.empty() || PressStamp::ShownStateBehind());
+    PressStamp::Given(input, which, changesWait);
+    // The changes left for a release are made once it has reached its window.
+    if (heldBehind && !PressStamp::PressBehindHeld()) Post();
 }
 
 void ShowWindowsKeptBeforeTheEnd() {

@@ -12,6 +12,8 @@
 #include <QVariantMap>
 #include <functional>
 
+#include "platform/press_stamp.h"
+
 class PromptPort;
 class QObject;
 
@@ -51,13 +53,12 @@ void ShowWindowsKeptFromTicks();
 // The windows kept that wait to be shown.
 int WindowsKeptFromTicks();
 
-// The window system delivers the operator's press of a pointer's button (pointer) or of a key, or the
-// release of a pointer's button: the windows' input filter tells it here before the window takes it.
-// Each press is stamped with the program's state the windows showed (platform/press_stamp.h). A
-// button pressed during a tick and released after it acts on the window as it was when pressed: the
-// tick's changes wait for its release.
-void InputPressed(bool pointer);
-void InputReleased();
+// The window system delivers the operator's input (platform/press_stamp.h): the windows' input
+// filter tells it here before the window takes it. Each is stamped with the program's state the
+// windows showed. A press given while the windows did not yet show a tick's changes (whatever the
+// order in which the platform delivers it and the tick's return) acts on the window as it was when
+// pressed: the changes wait for its release.
+void InputGiven(PressStamp::Input input, int which);
 // A road that ends the program, the heater safe already: every window kept or held back is shown
 // now, one after the other in the order asked, inside a tick or a keeping scope alike, and from
 // then on nothing is kept or held back, so the end's own message follows them.

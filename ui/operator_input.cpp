@@ -2,8 +2,12 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPointer>
+#include <QWheelEvent>
 #include <QWidget>
+#include <optional>
 
 #include "platform/program_end.h"
 #include "platform/windows_after_tick.h"
@@ -35,6 +39,49 @@ bool IsInput(QEvent::Type type) {
     }
 }
 
+// The input as PressStamp takes it; `which` tells the pointer's buttons (negative) and the keys
+// apart. Empty for what is no press, release or notch.
+struct Given {
+    PressStamp::Input input;
+    int which = 0;
+    QEvent::Type type;
+    quint64 timestamp = 0;
+    bool operator==(const Given& o) const {
+        return input == o.input && which == o.which && type == o.type && timestamp == o.timestamp;
+    }
+};
+std::optional<Given> GivenBy(const QEvent* event) {
+    using PressStamp::Input;
+    const QEvent::Type type = event->type();
+    switch (type) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseButtonRelease: {
+            const auto* mouse = static_cast<const QMouseEvent*>(event);
+            const Input input = type == QEvent::MouseButtonPress     ? Input::Press
+                                : type == QEvent::MouseButtonRelease ? Input::Release
+                                                                     : Input::Repeat;
+            return Given{input, -int(mouse->button()), type, mouse->timestamp()};
+        }
+        case QEvent::ShortcutOverride:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease: {
+            const auto* key = static_cast<const QKeyEvent*>(event);
+            // A key held down repeats as releases and presses: each is its first press again. The
+            // shortcuts are tried before the key reaches a window: their test stamps the press.
+            const Input input = key->isAutoRepeat()          ? Input::Repeat
+                                : type == QEvent::KeyRelease ? Input::Release
+                                                             : Input::Press;
+            return Given{input, key->key(), type == QEvent::ShortcutOverride ? QEvent::KeyPress : type,
+                         key->timestamp()};
+        }
+        case QEvent::Wheel:
+            return Given{Input::Wheel, 0, type, static_cast<const QWheelEvent*>(event)->timestamp()};
+        default:
+            return std::nullopt;
+    }
+}
+
 class OperatorInputFilter : public QObject {
   public:
     using QObject::QObject;
@@ -47,17 +94,19 @@ class OperatorInputFilter : public QObject {
         if (!IsInput(type) || !watched->isWidgetType()) return false;
         if (EndBegun() && !static_cast<QWidget*>(watched)->window()->property(kShownInTheEnd).toBool())
             return true;
-        // Only what the window system delivers is the operator's (an event passed on to a widget's
-        // parents is seen again for each: stamping it again changes nothing).
-        if (!event->spontaneous()) return false;
-        if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick)
-            InputPressed(true);
-        else if (type == QEvent::KeyPress)
-            InputPressed(false);
-        else if (type == QEvent::MouseButtonRelease)
-            InputReleased();
+        // Only what the window system delivers is the operator's; the shortcuts' test of a key is
+        // made by its delivery. An input passed on to a widget's parents is seen again for each:
+        // it is stamped once.
+        if (!event->spontaneous() && type != QEvent::ShortcutOverride) return false;
+        const std::optional<Given> given = GivenBy(event);
+        if (!given || given == last_) return false;
+        last_ = given;
+        InputGiven(given->input, given->which);
         return false;
     }
+
+  private:
+    std::optional<Given> last_;
 };
 
 }  // namespace

@@ -113,14 +113,20 @@ QVariant QtPrompt::RunForm(const QString& formName, const QVariantMap& args) {
 // A modeless window the program opens, changes or closes is shown so once the clicks and keys
 // given during the tick that asked for it have reached the windows as they were.
 void QtPrompt::ShowModeless(const QString& formName, const QVariantMap& args) {
-    ChangeShownWindow([alive = std::weak_ptr<bool>(alive_), this, formName, args] {
-        if (alive.expired()) return;
+    auto dropped = std::make_shared<bool>(false);
+    opening_.insert(formName, dropped);
+    ChangeShownWindow([alive = std::weak_ptr<bool>(alive_), this, formName, args, dropped] {
+        if (alive.expired() || *dropped) return;
+        if (opening_.value(formName) == dropped) opening_.remove(formName);
         const QVariant shown = RunForm(formName, args);
         if (shown.canConvert<QWidget*>()) modeless_.insert(formName, shown.value<QWidget*>());
     });
 }
 
 void QtPrompt::CloseForm(const QString& formName) {
+    // Closed before it was shown (the operator's answer to the window before it ended its work):
+    // it never shows.
+    if (const std::shared_ptr<bool> opening = opening_.take(formName)) *opening = true;
     ChangeShownWindow([alive = std::weak_ptr<bool>(alive_), this, formName] {
         if (alive.expired()) return;
         const QPointer<QWidget> form = modeless_.take(formName);

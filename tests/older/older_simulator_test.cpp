@@ -289,7 +289,8 @@ TEST_P(OlderTcCalibrationSettlingHeldAbort, AnAbortGivenAsTheWaitEndsAborts) {
     CheckAnAbortGivenAsTheWaitEndsAborts();
 }
 INSTANTIATE_TEST_SUITE_P(Held, OlderTcCalibrationSettlingHeldAbort,
-                         testing::Values(HeldAs::Click, HeldAs::PressedInTheTickReleasedAfter),
+                         testing::Values(HeldAs::Click, HeldAs::PressedInTheTickReleasedAfter,
+                                         HeldAs::PressedInTheTickReleasedAfterUnderX),
                          [](const auto& info) { return std::string(Name(info.param)); });
 
 // Quit while the deviation list waits, the end from outside after an answer, and two channels

@@ -70,5 +70,8 @@ TEST_F(OlderKeyInTheStepsLastTick, AltF12IsRefusedAsGivenBeforeTheEndShowed) {
 
 using OlderTabInTheStartsTick = TabInTheStartsTickTest<OlderGateRoad>;
 TEST_F(OlderTabInTheStartsTick, TheCalibrationTabIsRefused) { CheckTheCalibrationTabIsRefused(); }
+TEST_F(OlderTabInTheStartsTick, TheCalibrationTabIsRefusedToTheWheel) {
+    CheckTheCalibrationTabIsRefused(true);
+}
 
 }  // namespace

@@ -28,7 +28,7 @@ class OlderInstrument {
     explicit OlderInstrument(const Sim::Config& config = Model9100()) : sim_(clock, config) {
         clock.AddListener([this](qint64) {
             if (held) return;
-            Dt::DeliverDueEvents();
+            RunTick(&Dt::DeliverDueEvents);
             RunPostedCalls();
         });
     }

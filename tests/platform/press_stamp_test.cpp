@@ -27,30 +27,30 @@ class PressStamps : public testing::Test {
 };
 
 TEST_F(PressStamps, APressGivenOutsideATickActsOnTheStateItSaw) {
-    InputPressed(false);
+    InputGiven(PressStamp::Input::Press, Qt::Key_F12);
     EXPECT_FALSE(PressStamp::GivenBeforeStateShown());
-    InputPressed(true);
-    InputReleased();
+    InputGiven(PressStamp::Input::Press, -Qt::LeftButton);
+    InputGiven(PressStamp::Input::Release, -Qt::LeftButton);
     EXPECT_FALSE(PressStamp::GivenBeforeStateShown());
     // The state moved by the press's own handler, outside a tick, is shown at once.
     gState = 2;
-    InputPressed(false);
+    InputGiven(PressStamp::Input::Press, Qt::Key_F12);
     EXPECT_FALSE(PressStamp::GivenBeforeStateShown());
 }
 
 TEST_F(PressStamps, APressHeldWhileTheStateMovedIsNoLongerCurrent) {
-    InputPressed(true);
+    InputGiven(PressStamp::Input::Press, -Qt::LeftButton);
     gState = 3;  // a tick changed it; the button is still down
-    InputReleased();
+    InputGiven(PressStamp::Input::Release, -Qt::LeftButton);
     EXPECT_TRUE(PressStamp::GivenBeforeStateShown());
 }
 
 // Once its window has taken it, a press is over: what runs later (a tick, a call of the program's
 // own) acts for no press, whatever the press saw.
 TEST_F(PressStamps, APressIsOverOnceItsWindowHasTakenIt) {
-    InputPressed(true);
+    InputGiven(PressStamp::Input::Press, -Qt::LeftButton);
     gState = 4;
-    InputReleased();
+    InputGiven(PressStamp::Input::Release, -Qt::LeftButton);
     ASSERT_TRUE(PressStamp::GivenBeforeStateShown());
     QCoreApplication::processEvents();
     EXPECT_FALSE(PressStamp::GivenBeforeStateShown());

@@ -98,7 +98,7 @@ class SimulatedTestRig : public SequencerTest {
     // its processing), what the event loop shows after it, then the rest of the second.
     void Tick() {
         const qint64 start = boards_.clock.MonotonicMs();
-        if (TheAcquisitionTimer().Enabled()) modDasCalls::ReadCycle();
+        if (TheAcquisitionTimer().Enabled()) RunTick(&modDasCalls::ReadCycle);
         RunPostedCalls();
         const qint64 spent = boards_.clock.MonotonicMs() - start;
         if (spent < 1000) boards_.clock.Advance(1000 - spent);

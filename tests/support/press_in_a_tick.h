@@ -1,7 +1,9 @@
 #pragma once
 // The operator's click on a button given while a tick runs, at the clock's first step inside it:
 // the tick holds it on the window system's queue until it has returned. Clicked there, or only
-// pressed there and released once the tick has returned (the button down meanwhile).
+// pressed there and released once the tick has returned (the button down meanwhile); the latter
+// also through a real X server, the program's posted calls run by the platform's event loop, so
+// the input reaches the program in the order the X window system delivers it (skipped elsewhere).
 #include <QCoreApplication>
 #include <QPointer>
 #include <QWidget>
@@ -9,20 +11,44 @@
 
 #include "platform/clock.h"
 #include "platform/tick_mark.h"
+#include "tests/support/test_env.h"
 #include "tests/support/window_input.h"
+#include "tests/support/x_input.h"
 
 // How the click meets the tick.
-enum class HeldAs { Click, PressedInTheTickReleasedAfter };
+enum class HeldAs { Click, PressedInTheTickReleasedAfter, PressedInTheTickReleasedAfterUnderX };
 inline const char* Name(HeldAs held) {
-    return held == HeldAs::Click ? "ClickedInTheTick" : "PressedInTheTickReleasedAfter";
+    switch (held) {
+        case HeldAs::Click:
+            return "ClickedInTheTick";
+        case HeldAs::PressedInTheTickReleasedAfter:
+            return "PressedInTheTickReleasedAfter";
+        case HeldAs::PressedInTheTickReleasedAfterUnderX:
+            return "PressedInTheTickReleasedAfterUnderX";
+    }
+    return "";
+}
+
+// What a case given as `held` needs: the X window system for the real server's input, its posted
+// calls then run by the platform's event loop while the returned scope lives.
+inline std::unique_ptr<PostedCallsByTheEventLoop> UnderTheWindowSystem(HeldAs held) {
+    if (held != HeldAs::PressedInTheTickReleasedAfterUnderX) return nullptr;
+    return std::make_unique<PostedCallsByTheEventLoop>();
+}
+inline bool WindowSystemMissing(HeldAs held) {
+    return held == HeldAs::PressedInTheTickReleasedAfterUnderX && !XInput::Available();
 }
 
 // What the operator gives the widget, from inside a tick.
 inline void GiveInATick(QWidget& widget, HeldAs held) {
-    if (held == HeldAs::Click)
-        WindowInput::Click(widget);
-    else
-        WindowInput::Press(widget);
+    switch (held) {
+        case HeldAs::Click:
+            return WindowInput::Click(widget);
+        case HeldAs::PressedInTheTickReleasedAfter:
+            return WindowInput::Press(widget);
+        case HeldAs::PressedInTheTickReleasedAfterUnderX:
+            return XInput::Press(widget);
+    }
 }
 
 // The operator clicks the widget, or presses it, while the next tick runs. The flag says when it
@@ -43,9 +69,12 @@ inline std::shared_ptr<bool> ClickDuringTheNextTick(VirtualClock& clock, QPointe
 // makes what the release let through.
 template <class Widget>
 void ReleaseAfterTheTick(HeldAs held, const QPointer<Widget>& widget) {
-    if (held != HeldAs::PressedInTheTickReleasedAfter) return;
+    if (held == HeldAs::Click) return;
     WindowInput::Deliver();
-    if (widget) WindowInput::Release(*widget);
+    if (widget && held == HeldAs::PressedInTheTickReleasedAfterUnderX)
+        XInput::Release(*widget);
+    else if (widget)
+        WindowInput::Release(*widget);
     WindowInput::Deliver();
     QCoreApplication::sendPostedEvents();
 }

@@ -13,8 +13,8 @@
 //   switches nothing on: the stage and the drive stay off under the "Heater Watch Abort" message
 //   and after it, until the operator presses the step again. Alt+F10 given there (on the idle
 //   calibration it opens the gauge nonlinear table) is refused the same way: no table opens.
-// - a click on the Calibration tab given in the tick that starts a test is refused and told; the
-//   test runs on.
+// - a click on the Calibration tab, or a notch of the wheel that turns the tab bar to it, given in
+//   the tick that starts a test is refused and told; the test runs on.
 // - Alt+F12 given in the tick that ends the voltage step with its reading is refused as given
 //   before the window showed the end, and told; given on the shown end, it switches the stage on.
 //
@@ -401,7 +401,8 @@ class KeyInTheStepsLastTickTest : public HeaterStepRoad<Road> {
 template <class Road>
 class TabInTheStartsTickTest : public Road {
   protected:
-    void CheckTheCalibrationTabIsRefused() {
+    // byWheel: a notch of the wheel over the tab bar turns it to the Calibration tab instead.
+    void CheckTheCalibrationTabIsRefused(bool byWheel = false) {
         this->prompt_.AllowModeless("frmResistWaitForTemp");
         ExpectTheStartsQuestion(this->prompt_);
         QTabWidget& tabs = *this->Main().SSTab1;
@@ -413,10 +414,13 @@ class TabInTheStartsTickTest : public Road {
 
         bool given = false;
         auto alive = std::make_shared<bool>(true);
-        this->Clock().AddListener([&given, &tabs, alive](qint64) {
+        this->Clock().AddListener([&given, &tabs, alive, byWheel](qint64) {
             if (!*alive || given || !TickMark::InTick()) return;
             given = true;
-            WindowInput::Click(*tabs.tabBar(), tabs.tabBar()->tabRect(kTabCalibration).center());
+            if (byWheel)
+                WindowInput::WheelDown(*tabs.tabBar(), tabs.tabBar()->tabRect(kTabTest).center());
+            else
+                WindowInput::Click(*tabs.tabBar(), tabs.tabBar()->tabRect(kTabCalibration).center());
         });
         this->prompt_.ExpectMsgBox("before the window showed the change", Vb::vbOK, Vb::vbExclamation,
                                    kNotStarted);

@@ -36,6 +36,19 @@ inline bool FinishShown() {
 
 namespace TcChannel {
 
+// Counts the deviation lists that show while it lives.
+class DeviationListsShown : public QObject {
+  public:
+    DeviationListsShown() { qApp->installEventFilter(this); }
+    int count = 0;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && qobject_cast<frmTcCalSetup*>(watched)) ++count;
+        return false;
+    }
+};
+
 // A click on the serial deviation list's button, given in the tick that reads the last point
 // and asks for Finish (clicked there, or pressed there and released after it), or after that
 // tick, on the Finish it shows.
@@ -52,6 +65,8 @@ inline const HeldClick kHeldClicks[] = {
     {"AbortCalGivenAsTheTickAsksForFinish", true, HeldAs::Click, false},
     {"AbortCalPressedAsTheTickAsksForFinishReleasedAfter", true, HeldAs::PressedInTheTickReleasedAfter,
      false},
+    {"AbortCalPressedAsTheTickAsksForFinishReleasedAfterUnderX", true,
+     HeldAs::PressedInTheTickReleasedAfterUnderX, false},
     {"FinishGivenAfterThatTick", false, HeldAs::Click, true},
 };
 
@@ -63,6 +78,8 @@ class HeldClickTest : public Road, public testing::WithParamInterface<HeldClick>
     // The button acts on what it showed when it was clicked, whatever the tick changed meanwhile.
     void CheckTheButtonMeansWhatItShowed() {
         const HeldClick& c = this->GetParam();
+        if (WindowSystemMissing(c.held)) GTEST_SKIP() << "needs the X window system and xdotool";
+        const auto underX = UnderTheWindowSystem(c.held);
         this->BeginChannel(false, 1);
         if (this->HasFatalFailure()) return;
         const Factors before = FactorsOf(1);
@@ -100,12 +117,14 @@ class HeldClickTest : public Road, public testing::WithParamInterface<HeldClick>
 // Abort Calibration clicked on the serial settling window while the tick that ends its
 // countdown runs, or pressed there and released after it: the window showed the wait, and the
 // click ends the channel, though the tick has closed the wait and opened the deviation list
-// meanwhile.
+// meanwhile: the list of the aborted channel never shows.
 template <class Road>
 class SettlingHeldAbortTest : public Road, public testing::WithParamInterface<HeldAs> {
   protected:
     void CheckAnAbortGivenAsTheWaitEndsAborts() {
         const HeldAs held = this->GetParam();
+        if (WindowSystemMissing(held)) GTEST_SKIP() << "needs the X window system and xdotool";
+        const auto underX = UnderTheWindowSystem(held);
         this->BeginChannel(false, 1);
         if (this->HasFatalFailure()) return;
         const Factors before = FactorsOf(1);
@@ -113,6 +132,7 @@ class SettlingHeldAbortTest : public Road, public testing::WithParamInterface<He
         WindowInput::Deliver();
         ASSERT_TRUE(SettlingWindow());
         // The click given in the tick that ends the wait, as it ends it: the window still shows.
+        const DeviationListsShown lists;
         const auto given = std::make_shared<bool>(false);
         const QPointer<QWidget> abort = SettlingWindow()->SonicClickAbortBtn;
         modTcCal::TcCalSettlingWait& wait = modTcCal::TcCalSettling();
@@ -131,6 +151,7 @@ class SettlingHeldAbortTest : public Road, public testing::WithParamInterface<He
         WindowInput::Deliver();
         EXPECT_FALSE(DeviationWindow());
         EXPECT_FALSE(SettlingWindow());
+        EXPECT_EQ(lists.count, 0) << "the deviation list of the aborted channel showed";
         ExpectSaved(false, before);
     }
 };

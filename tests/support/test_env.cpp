@@ -1,13 +1,17 @@
 #include "tests/support/test_env.h"
 
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
 
 #include "core/globals.h"
 #include "platform/global_state.h"
 #include "platform/paths.h"
 #include "platform/serial_port_map.h"
+#include "platform/tick_mark.h"
 
 namespace {
 const char* KindName(ExpectedPrompt::Kind k) {
@@ -163,3 +167,34 @@ void WriteBytes(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(bytes);
 }
+
+namespace {
+bool gByTheEventLoop = false;
+}  // namespace
+
+void RunPostedCalls() {
+    if (!gByTheEventLoop) return QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    // A tick's waits let in no user input; the rig runs the ticks itself.
+    QCoreApplication::processEvents(
+        QEventLoop::X11ExcludeTimers |
+        (TickMark::InTick() ? QEventLoop::ExcludeUserInputEvents : QEventLoop::AllEvents));
+}
+
+void RunTick(const std::function<void()>& tick) {
+    if (!gByTheEventLoop || TickMark::InTick()) return tick();
+    // The program's loop is woken often (its input, its posted calls): the pass that runs the tick's
+    // timer also takes, after the tick, the window system's input that came during it.
+    bool ran = false;
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, [&ran, &tick] {
+        ran = true;
+        tick();
+    });
+    timer.start(0);
+    if (QAbstractEventDispatcher* loop = QAbstractEventDispatcher::instance()) loop->wakeUp();
+    while (!ran) QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+PostedCallsByTheEventLoop::PostedCallsByTheEventLoop() { gByTheEventLoop = true; }
+PostedCallsByTheEventLoop::~PostedCallsByTheEventLoop() { gByTheEventLoop = false; }

@@ -90,7 +90,18 @@ class ScriptedPrompt : public PromptPort {
 
 // What the program's event loop runs between ticks: the calls posted to it, such as the
 // windows a tick kept to be shown once it had returned.
-inline void RunPostedCalls() { QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall); }
+void RunPostedCalls();
+// While one lives, the platform's own event loop runs them instead, as in the program: in the order
+// in which it takes them and the window system's input (outside a tick, the input too); and the
+// rigs' ticks (RunTick) run from a timer of that loop, in a pass woken as the program's is.
+void RunTick(const std::function<void()>& tick);
+class PostedCallsByTheEventLoop {
+  public:
+    PostedCallsByTheEventLoop();
+    ~PostedCallsByTheEventLoop();
+    PostedCallsByTheEventLoop(const PostedCallsByTheEventLoop&) = delete;
+    PostedCallsByTheEventLoop& operator=(const PostedCallsByTheEventLoop&) = delete;
+};
 
 // Records EndProgram calls; EndProgram then throws ProgramEnded out of the code under test.
 class EndRecorder {

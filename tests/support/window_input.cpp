@@ -47,14 +47,33 @@ void Click(QWidget& widget, const QPoint& at, Qt::MouseButton button) {
     Mouse(widget, at, QEvent::MouseButtonRelease, button, Qt::NoButton);
 }
 
-void Key(QWidget& widget, int key, Qt::KeyboardModifiers modifiers) {
-    QWindow* window = WindowOf(widget);
+namespace {
+void KeyEvent(QWidget& widget, QEvent::Type type, int key, Qt::KeyboardModifiers modifiers) {
     // The text a keyboard gives with the key: a letter is small unless Shift is held.
     QString text;
     if (key >= Qt::Key_Space && key <= Qt::Key_AsciiTilde && !(modifiers & ~Qt::ShiftModifier))
         text = modifiers & Qt::ShiftModifier ? QString(QChar(key)) : QString(QChar(key)).toLower();
-    QWindowSystemInterface::handleKeyEvent<Queued>(window, QEvent::KeyPress, key, modifiers, text);
-    QWindowSystemInterface::handleKeyEvent<Queued>(window, QEvent::KeyRelease, key, modifiers, text);
+    QWindowSystemInterface::handleKeyEvent<Queued>(WindowOf(widget), type, key, modifiers, text);
+}
+}  // namespace
+
+void Key(QWidget& widget, int key, Qt::KeyboardModifiers modifiers) {
+    KeyEvent(widget, QEvent::KeyPress, key, modifiers);
+    KeyEvent(widget, QEvent::KeyRelease, key, modifiers);
+}
+
+void KeyDown(QWidget& widget, int key) { KeyEvent(widget, QEvent::KeyPress, key, Qt::NoModifier); }
+
+void KeyUp(QWidget& widget, int key) { KeyEvent(widget, QEvent::KeyRelease, key, Qt::NoModifier); }
+
+void WheelDown(QWidget& widget, const QPoint& at) {
+    QWindow* window = WindowOf(widget);
+    const QPointF local = QPointF(widget.mapTo(widget.window(), at));
+    const QPointF global = QPointF(window->mapToGlobal(local.toPoint()));
+    QWindowSystemInterface::handleMouseEvent<Queued>(window, local, global, Qt::NoButton, Qt::NoButton,
+                                                     QEvent::MouseMove);
+    // Queued as the window system queues it (the default delivery).
+    QWindowSystemInterface::handleWheelEvent(window, local, global, QPoint(), QPoint(0, -120));
 }
 
 void CloseBox(QWidget& widget) { QWindowSystemInterface::handleCloseEvent<Queued>(WindowOf(widget)); }

@@ -21,6 +21,12 @@ void Click(QWidget& widget, const QPoint& at, Qt::MouseButton button = Qt::LeftB
 
 // A key pressed and released in the window that holds the widget (the key goes to its focus).
 void Key(QWidget& widget, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+// Only pressed, or only released (a button takes Space on its release).
+void KeyDown(QWidget& widget, int key);
+void KeyUp(QWidget& widget, int key);
+
+// One notch of the wheel turned towards the operator over a place of the widget's own.
+void WheelDown(QWidget& widget, const QPoint& at);
 
 // The window manager's close box: a close request for the widget's window.
 void CloseBox(QWidget& widget);

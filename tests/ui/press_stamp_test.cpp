@@ -153,4 +153,38 @@ TEST_F(HeldPresses, AButtonHeldLongerThanTwoTicksNoLongerHoldsTheChangesBack) {
     EXPECT_TRUE(clicked_->givenBefore) << "its release still acts on what was pressed";
 }
 
+// Space pressed on the focused button, then released while a tick moves the state: the button acts on
+// the release, with what its press saw.
+TEST_F(HeldPresses, AKeysReleaseActsWithItsPressStamp) {
+    button_->setFocus();
+    WindowInput::KeyDown(*button_, Qt::Key_Space);
+    WindowInput::Deliver();
+    QCoreApplication::processEvents();  // the press is over once its window has taken it
+    ASSERT_FALSE(clicked_);
+    TickMovesTheStateWhile([this] { WindowInput::KeyUp(*button_, Qt::Key_Space); });
+    WindowInput::Deliver();
+    ASSERT_TRUE(clicked_) << "Space's release never clicked";
+    EXPECT_TRUE(clicked_->givenBefore) << "the release did not act with its press's stamp";
+}
+
+// A notch of the wheel acts as it comes (a tab bar changes its tab): given in a tick that moved the
+// state, it was given before the state was shown.
+TEST_F(HeldPresses, AWheelNotchInATickThatMovedTheStateWasGivenBeforeItWasShown) {
+    std::optional<Seen> wheel;
+    struct WheelWatch : QObject {
+        std::function<void()> onWheel;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Wheel) onWheel();
+            return false;
+        }
+    } watch;
+    watch.onWheel = [this, &wheel] { wheel = Now(); };
+    button_->installEventFilter(&watch);
+    TickMovesTheStateWhile([this] { WindowInput::WheelDown(*button_, button_->rect().center()); });
+    WindowInput::Deliver();
+    ASSERT_TRUE(wheel) << "the notch never reached its window";
+    EXPECT_TRUE(wheel->givenBefore);
+    EXPECT_TRUE(wheel->shown.isEmpty()) << "the tick's change was shown before the held notch was delivered";
+}
+
 }  // namespace

@@ -84,5 +84,6 @@ TEST_F(KeyInTheStepsLastTick, AltF12IsRefusedAsGivenBeforeTheEndShowed) {
 
 using TabInTheStartsTick = TabInTheStartsTickTest<GateRoad>;
 TEST_F(TabInTheStartsTick, TheCalibrationTabIsRefused) { CheckTheCalibrationTabIsRefused(); }
+TEST_F(TabInTheStartsTick, TheCalibrationTabIsRefusedToTheWheel) { CheckTheCalibrationTabIsRefused(true); }
 
 }  // namespace

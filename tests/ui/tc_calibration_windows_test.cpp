@@ -177,7 +177,8 @@ TEST_P(TcCalibrationSettlingHeldAbort, AnAbortGivenAsTheWaitEndsAborts) {
     CheckAnAbortGivenAsTheWaitEndsAborts();
 }
 INSTANTIATE_TEST_SUITE_P(Held, TcCalibrationSettlingHeldAbort,
-                         testing::Values(HeldAs::Click, HeldAs::PressedInTheTickReleasedAfter),
+                         testing::Values(HeldAs::Click, HeldAs::PressedInTheTickReleasedAfter,
+                                         HeldAs::PressedInTheTickReleasedAfterUnderX),
                          [](const auto& info) { return std::string(Name(info.param)); });
 
 // The manual calibrator's Continue clicked, greyed, while the tick that asks for the next

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# A button pressed while a tick runs and released after it, through a real X server on a virtual
+# display without a window manager: both programs' window tests whose presses go through the X
+# server (their cases named ...UnderX) run on the display's own platform (xcb), the program's posted
+# calls run by the platform's event loop, so the press reaches the program in the order the X window
+# system delivers it. The settling window's "Abort Calibration" and the deviation list's "Abort Cal"
+# each end the channel unsaved.
+# Usage: held_presses_under_xvfb.sh <source dir> <build dir>. Exit 77: skipped (no Xvfb or xdotool).
+set -uo pipefail
+src="$1"
+build="$2"
+source "$(dirname "${BASH_SOURCE[0]}")/xvfb_common.sh"
+
+for program in test_ui test_older; do
+  out="$work/out-$program"
+  # -platform outranks the offscreen platform the window tests otherwise pin.
+  "$build/tests/$program" --gtest_filter='*UnderX' -platform xcb >"$out" 2>&1 ||
+    fail "$program: a press held through a tick did not act on the window it was given on"
+  grep -Eq "^\[  PASSED  \] 2 tests\." "$out" || fail "$program: the cases under X did not run"
+  grep -q "SKIPPED" "$out" && fail "$program: a case under X was skipped"
+done
+echo "passed"
