@@ -8,6 +8,7 @@
 #include "instrument/daq/das_calls.h"
 #include "older/enclosure_older.h"
 #include "platform/global_state.h"
+#include "platform/program_end.h"
 #include "platform/prompt.h"
 #include "sequencer/heater_power.h"
 #include "sequencer/safety_checks.h"
@@ -49,6 +50,7 @@ bool HeaterPowerOnOff(bool state) {
     // Whatever switches the heater on passes the gate (a test being ended, an end begun, an abort
     // not yet answered, a window owning the instrument switch nothing on).
     if (state && !MayStart(Starting::HeaterStage, AskedBy::Program)) return false;
+    const unsigned safeStatesAtStart = SafeStatesEntered();
     const bool enclosure = SysParamNum(kSp_EnclosureSensor) != 0;
     if (state) {
         if (!HeaterOutputsAnswer()) return false;
@@ -56,7 +58,7 @@ bool HeaterPowerOnOff(bool state) {
             gEnclosureLocked = EnclosureLockCheck(true);
             if (!gEnclosureLocked) return false;
         }
-        if (!SwitchStageOn(kStageOnPulseLine, kStageHoldLine, kRelayStep)) return false;
+        if (!SwitchStageOn(kStageOnPulseLine, kStageHoldLine, kRelayStep, safeStatesAtStart)) return false;
     } else {
         // The drive to 0 V, the stage's hold line, a relay step, the heaters line: the table of
         // safe writes in its order.
@@ -71,7 +73,7 @@ bool HeaterPowerOnOff(bool state) {
     }
     gbHeaterPower = state;
     Delay(0.2f);
-    return true;
+    return !state || StageStaysOnAfterItsWait(safeStatesAtStart);
 }
 
 void SetHeatersLine(bool state, bool force) {

@@ -15,6 +15,7 @@
 
 namespace {
 std::function<void()> gSafeStateHook;
+unsigned gSafeStatesEntered = 0;
 std::atomic<bool (*)()> gCrashSafeState{nullptr};
 std::function<void(int, const QString&)> gEndHandler;
 bool gEnteringSafeState = false;
@@ -87,12 +88,15 @@ void EnterSafeState() {
     // A failure inside the hook that ends the program again must not recurse.
     if (!gSafeStateHook || gEnteringSafeState) return;
     gEnteringSafeState = true;
+    ++gSafeStatesEntered;
     try {
         gSafeStateHook();
     } catch (...) {
     }
     gEnteringSafeState = false;
 }
+
+unsigned SafeStatesEntered() { return gSafeStatesEntered; }
 
 CrashSafeState EnterSafeStateAtCrash() {
     if (gEndedInOrder || gMadeSafeAtExit) return CrashSafeState::kAlreadySafe;

@@ -17,6 +17,9 @@ struct ProgramEnded {
 
 // Runs the safe-state hook now (best effort).
 void EnterSafeState();
+// How often the safe-state hook has run: a switch-on that waits compares it, so a heater made safe
+// meanwhile (a fault's, its message answered or not) keeps the stage off.
+unsigned SafeStatesEntered();
 // The program's end has begun: the ordered end (MarkEndBegun), or a road that can only end the
 // program (BeginFatalEnd, EndProgram). From then on nothing starts work or switches the heater on,
 // and the windows shown before it take no more input; what the end itself shows does.

@@ -14,6 +14,7 @@
 #include "platform/prompt.h"
 #include "sequencer/safety_checks.h"
 #include "sequencer/sequencer_globals.h"
+#include "sequencer/start_gate.h"
 #include "sequencer/termination.h"
 
 namespace modUtils {
@@ -22,6 +23,19 @@ namespace {
 
 constexpr int kRed = 255;  // &HBBGGRR
 constexpr int kBlack = 0;
+
+// What a wait of a switch-on let in stops it: the gate refuses now (an abort's message waits, the
+// end has begun, the test is being ended), or the heater was made safe meanwhile.
+bool SwitchOnStopped(unsigned safeStatesAtStart) {
+    return !StartRefusal(Starting::HeaterStage, AskedBy::Program).isEmpty() ||
+           SafeStatesEntered() != safeStatesAtStart;
+}
+
+// A switch-on given up: the stage and the heater safe, and the answer False.
+bool LeaveStageOff() {
+    EnterSafeState();
+    return false;
+}
 
 }  // namespace
 
@@ -46,19 +60,26 @@ bool HeaterOutputsAnswer() {
     return false;
 }
 
-bool SwitchStageOn(int pulseLine, int holdLine, float step) {
+bool SwitchStageOn(int pulseLine, int holdLine, float step, unsigned safeStatesAtStart) {
+    // Every wait before (the enclosure's window) and between the relay steps lets events in: what
+    // they brought is looked at before each write and before the drive is released. Nothing heats
+    // on a half-switched stage.
     for (const auto& [line, level] :
          {std::pair{pulseLine, true}, std::pair{holdLine, true}, std::pair{pulseLine, false}}) {
+        if (SwitchOnStopped(safeStatesAtStart)) return LeaveStageOff();
         modDasCalls::SetDoutLine(line, level);
-        if (gbTerminatePending || !modDasCalls::RefusingOutputs().isEmpty()) {
-            // Nothing heats on a half-switched stage.
-            EnterSafeState();
-            return false;
-        }
+        if (gbTerminatePending || !modDasCalls::RefusingOutputs().isEmpty()) return LeaveStageOff();
         Delay(step);
     }
+    if (SwitchOnStopped(safeStatesAtStart)) return LeaveStageOff();
     ReleaseHeaterDrive();
     return true;
+}
+
+bool StageStaysOnAfterItsWait(unsigned safeStatesAtStart) {
+    if (!SwitchOnStopped(safeStatesAtStart)) return true;
+    gbHeaterPower = false;
+    return LeaveStageOff();
 }
 
 void SwitchHeaterOff(bool stage, float relayStep) {

@@ -33,8 +33,9 @@ LampCues StatusLampCues(const LampInputs& in);
 
 // Switches the heater power stage on (after the enclosure check) or off, each relay
 // step 0.1 s apart with window events let in. True when switched; False when the
-// enclosure check refused switching on, a test is being ended (gbTerminatePending) or an
-// output refuses its writes (gbHeaterPower is left as it was). Switching on releases the
+// enclosure check refused switching on, a test is being ended (gbTerminatePending), an
+// output refuses its writes or the gate refuses before or after any of its waits
+// (gbHeaterPower is left as it was). Switching on releases the
 // heater drive held since the last abort.
 bool HeaterPowerOnOff(bool state);
 
@@ -44,8 +45,13 @@ bool HeaterPowerOnOff(bool state);
 bool HeaterOutputsAnswer();
 // The power stage's relay steps (pulse line on, hold line on, pulse line off), `step` s
 // apart; False, with the heater safe, as soon as an output refuses a write or the test is
-// being ended. Once on, the heater drive is released.
-bool SwitchStageOn(int pulseLine, int holdLine, float step);
+// being ended, and when, before a write or before the drive is released, the gate
+// (start_gate.h) refuses or the heater has been made safe since the switch-on began
+// (`safeStatesAtStart`, SafeStatesEntered then). Once on, the heater drive is released.
+bool SwitchStageOn(int pulseLine, int holdLine, float step, unsigned safeStatesAtStart);
+// After the switch-on's last wait, the stage recorded on: False, with the heater safe and the
+// stage recorded off, when the gate refuses now or the heater was made safe meanwhile.
+bool StageStaysOnAfterItsWait(unsigned safeStatesAtStart);
 
 // The heater switched off through the board layer's table of safe writes
 // (modDasCalls::SwitchHeaterOff): the command 0 and the drive to 0 V first, then the heaters

@@ -6,6 +6,7 @@
 #include "core/test_log.h"
 #include "core/utils.h"
 #include "instrument/daq/das_calls.h"
+#include "platform/program_end.h"
 #include "sequencer/heater_power.h"
 #include "sequencer/safety_checks.h"
 #include "sequencer/sequencer_globals.h"
@@ -28,10 +29,11 @@ bool HeaterPowerOnOff(bool state) {
     // Whatever switches the heater on passes the gate (a test being ended, an end begun, an abort
     // not yet answered, a window owning the instrument switch nothing on).
     if (state && !MayStart(Starting::HeaterStage, AskedBy::Program)) return false;
+    const unsigned safeStatesAtStart = SafeStatesEntered();
     if (state) {
         if (!HeaterOutputsAnswer()) return false;
         if (!EnclosureLatchOk()) return false;
-        if (!SwitchStageOn(kStageOnPulseLine, kStageHoldLine, kRelayStep)) return false;
+        if (!SwitchStageOn(kStageOnPulseLine, kStageHoldLine, kRelayStep, safeStatesAtStart)) return false;
     } else {
         // The drive to 0 V, the stage's hold line, a relay step, the heaters line: the table of
         // safe writes in its order.
@@ -44,7 +46,7 @@ bool HeaterPowerOnOff(bool state) {
     }
     gbHeaterPower = state;
     Delay(0.2f);
-    return true;
+    return !state || StageStaysOnAfterItsWait(safeStatesAtStart);
 }
 
 void SetHeatersLine(bool state, bool force) {

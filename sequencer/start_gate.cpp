@@ -73,6 +73,10 @@ Refusal Check(Starting what, AskedBy by) {
                 (what == Starting::RegulatorCalibration
                      ? "Start it in the ready state, on the Test tab."
                      : "Start it once the test or the calibration has ended.")};
+    // The regulator calibration's window opens from the tick of the Test tab; no other tab runs one.
+    if (what == Starting::RegulatorCalibration && frmMainSvc().Tab() != kTabTest)
+        return {subject + " cannot start on this tab: its window opens with the readings of the Test tab." +
+                kCrLf + "Start it in the ready state, on the Test tab."};
     // A repeating test's loop falls due while its Stop question waits: the loop waits for the answer.
     if (what == Starting::NextLoop && gbTermDialogShown) return {notStarted, false};
     if (what == Starting::HeaterStage && (gbDemoMode || gbTerminatePending)) return {notStarted, false};
@@ -92,6 +96,16 @@ bool MayStart(Starting what, AskedBy by) {
     const Refusal refusal = Check(what, by);
     if (refusal.why.isEmpty()) return true;
     if (refusal.told) MsgBoxAfterTick(refusal.why, Vb::vbExclamation, QStringLiteral("Not Started"));
+    return false;
+}
+
+bool MayChangeOutputs(const QString& what, AskedBy by) {
+    if (gOwner.isEmpty()) return true;
+    if (by == AskedBy::Operator)
+        MsgBoxAfterTick(what + " was not changed: the " + gOwner +
+                            " window is open and controls the instrument." + kCrLf +
+                            "Finish or close it first.",
+                        Vb::vbExclamation, QStringLiteral("Not Changed"));
     return false;
 }
 

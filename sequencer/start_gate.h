@@ -40,7 +40,8 @@ QString StartRefusal(Starting what, AskedBy by);
 bool MayStart(Starting what, AskedBy by);
 
 // A window that changes the instrument's outputs or switches one of its checks off owns the
-// instrument while it is open: nothing else starts meanwhile.
+// instrument while it is open: nothing else starts or moves its outputs meanwhile
+// (MayChangeOutputs), and it takes the instrument only where its window can open.
 class InstrumentOwner {
   public:
     explicit InstrumentOwner(QString window);
@@ -51,6 +52,10 @@ class InstrumentOwner {
   private:
     QString window_;
 };
+// The owner rule for whatever else changes the instrument's outputs (the contact pressure, the
+// chiller): while a window owns the instrument, no other control or timer moves them. False then;
+// an operator's change is told why (`what`: "The contact pressure"), a timer's waits quietly.
+bool MayChangeOutputs(const QString& what, AskedBy by);
 // The window that owns the instrument; empty when none does.
 QString InstrumentOwnedBy();
 

@@ -535,6 +535,10 @@ bool SampleTempClose(bool setPegged) {
 void ChillerIdleOff() {
     if (gChillerOffTime > 0) {
         if (modUtils::TimeLeft(gChillerOffTime) < 0) {
+            // A window that owns the instrument (the chiller test utility) keeps the chiller as
+            // it is: the switch-off waits for it to close.
+            if (!modUtils::MayChangeOutputs(QStringLiteral("The chiller"), modUtils::AskedBy::Program))
+                return;
             if (modChiller::SwitchChiller(false) && SysParamNum(kSp_ChillerControl) == 1)
                 frmMainSvc().SetVisible(MainCtl::SonicClickChillerOnBtn, true);
             gChillerOffTime = 0;

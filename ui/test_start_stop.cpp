@@ -68,6 +68,8 @@ void TestStartStop::SonicClickStopTestBtn_Click() { gbStopRequest = true; }
 void TestStartStop::SonicClickChillerOnBtn_Click() { MainWindowSteps::SwitchChillerOnByButton(); }
 
 void TestStartStop::SonicClickReleaseBtn_Click() {
+    if (!modUtils::MayChangeOutputs(QStringLiteral("The contact pressure"), modUtils::AskedBy::Operator))
+        return;
     gbPressRelease = true;
     w_.SetValue(MainCtl::PressLok, 0);
     const int minimum = w_.State().mPressMin;
@@ -77,6 +79,8 @@ void TestStartStop::SonicClickReleaseBtn_Click() {
 }
 
 void TestStartStop::ContactPress_LostFocus() {
+    if (!modUtils::MayChangeOutputs(QStringLiteral("The contact pressure"), modUtils::AskedBy::Operator))
+        return;
     // Rounded as a double: an entry too large for a pressure is held to the maximum, not
     // an overflow.
     double value = Vb::RoundHalfEven(Vb::Val(w_.Text(MainCtl::ContactPress)));

@@ -12,6 +12,7 @@
 #include "platform/clock.h"
 #include "platform/prompt.h"
 #include "platform/vb_format.h"
+#include "sequencer/start_gate.h"
 #include "sequencer/state_machine.h"
 #include "sequencer/targets.h"
 #include "sequencer/thickness_adjustment.h"
@@ -378,7 +379,11 @@ void TestTab::TextBoxThickness_Change() {
     w_.SetSelStart(MainCtl::TextBoxThickness, entry.caret);
 }
 
-void TestTab::UpDnPress_Change() { modUtils::SetContactPressure(0); }
+void TestTab::UpDnPress_Change() {
+    if (!modUtils::MayChangeOutputs(QStringLiteral("The contact pressure"), modUtils::AskedBy::Operator))
+        return;
+    modUtils::SetContactPressure(0);
+}
 
 // ---- Entering and leaving the tab ---------------------------------------------------
 
@@ -411,6 +416,12 @@ void TestTab::EnterTest() {
 }
 
 bool TestTab::ExitTest() {
+    // A window that owns the instrument works on this tab's readings, which no other tab takes.
+    if (const QString owner = modUtils::InstrumentOwnedBy(); !owner.isEmpty()) {
+        MsgBox("The " + owner + " window is open and controls the instrument.\r\nFinish or close it first.",
+               Vb::vbExclamation);
+        return false;
+    }
     gsBaseLineFile = w_.Text(MainCtl::BaseLineCombo);
     w_.DataToForm1(true);
     if (modUtils::GetTestStage() != 5 && gTestState != -2) {

@@ -1,5 +1,6 @@
 #include "calibration/forms/frmPressRegCal.h"
 
+#include <QCloseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,7 +12,7 @@
 
 frmPressRegCal::frmPressRegCal(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Press Regulator Calibration"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     auto* heading = new QLabel(
         QStringLiteral("Enter Gauge Reading When Stable  Then Hit Next Button and Repeat   "), this);
     heading->setStyleSheet(QStringLiteral("font-weight: bold;"));
@@ -56,6 +57,11 @@ void frmPressRegCal::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     logic_.Form_Activate();  // the first showing only starts the first pass
     txtEnteredPressure->setFocus();
+}
+
+void frmPressRegCal::closeEvent(QCloseEvent* event) {
+    if (!logic_.controls().closed) logic_.btnAbort_Click();
+    QDialog::closeEvent(event);
 }
 
 void frmPressRegCal::Refresh() {

@@ -25,7 +25,8 @@ class frmPressRegCal : public QDialog {
 
   protected:
     void showEvent(QShowEvent* event) override;
-    void reject() override {}  // Abort or the end of the second pass only
+    void closeEvent(QCloseEvent* event) override;  // the close box aborts as Abort does
+    void reject() override {}                      // Esc does not abort
 
   private:
     void Refresh();

@@ -177,7 +177,7 @@ QVariant frmGaugeNullWait::Run(QWidget* parent, const QVariantMap&) {
 
 frmNonLinLVDTCal::frmNonLinLVDTCal(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Gauge Nonlinear Calibration"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     txtEnteredThickness = new QLineEdit(this);
     txtEnteredThickness->setMaxLength(6);
     txtGaugeReading = new QLineEdit(this);

@@ -3,14 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
 
 #include "core/main_window.h"
 #include "instrument/daq/heater_watch.h"
+#include "instrument/pressure/contact_pressure.h"
 #include "older/dt_library.h"
 #include "platform/errors.h"
+#include "platform/global_state.h"
 #include "platform/program_end.h"
 #include "platform/tick_mark.h"
 #include "platform/windows_after_tick.h"
@@ -425,6 +428,71 @@ TEST_F(OlderHeaterLines, TheEnclosureDialogGuardsSwitchingOnOutsideCalibration) 
         if (!c.calibration && c.switched) offAnswers.ExpectForm("frmEnclosureLock", false);
         modUtils::HeaterPowerOnOff(false);
         EXPECT_TRUE(offAnswers.AllAnswered());
+    }
+}
+
+// The switch-on waits with events let in: in the enclosure's window, between its relay steps and
+// once the stage is recorded on. A board fault met in such a wait (a tick's, its message kept for
+// after the tick, which the wait's events show) makes the heater safe; after the wait the stage is
+// neither left on nor recorded on, and the drive stays held, the message answered or not.
+TEST_F(OlderHeaterLines, ABoardFaultInAWaitOfTheSwitchOnLeavesTheStageOff) {
+    enum class Wait { EnclosuresWindow, AfterTheFirstRelayStep, AfterTheStageIsRecordedOn };
+    struct Case {
+        const char* name;
+        Wait wait;
+    };
+    const QString kFault = QStringLiteral("Error in the module's buffer: the module stopped");
+    const auto fault = [kFault] {
+        const TickMark tick;
+        modDasCalls::ReportBoardFaultAfterTick(kFault);
+    };
+    const Case cases[] = {{"InTheEnclosuresWindow", Wait::EnclosuresWindow},
+                          {"AfterTheFirstRelayStep", Wait::AfterTheFirstRelayStep},
+                          {"AfterTheStageIsRecordedOn", Wait::AfterTheStageIsRecordedOn}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        instrument_.reset();
+        modDasCalls::ResetDasState();
+        ResetAllGlobals();
+        SetUpOlderParams();
+        StartModule();
+        modDasCalls::SetDoutLine(2, false);
+        ScriptedPrompt prompt;
+        const auto faulted = std::make_shared<bool>(false);
+        if (c.wait == Wait::EnclosuresWindow) {
+            SysParams[kSp_EnclosureSensor] = 1.0;
+            prompt.ExpectForm("frmEnclosureLock", false);
+            prompt.onPrompt = [faulted, fault](const SeenPrompt& p) {
+                if (p.text != "frmEnclosureLock" || *faulted) return;
+                *faulted = true;
+                fault();
+            };
+        } else {
+            clock().AddListener([faulted, fault, wait = c.wait](qint64) {
+                const bool now = wait == Wait::AfterTheFirstRelayStep
+                                     ? (Sim::TheSimulatedDtModule().LastPortValue() & 1) != 0
+                                     : gbHeaterPower;
+                if (*faulted || !now) return;
+                *faulted = true;
+                fault();
+            });
+        }
+        // The message shows once the tick has returned: within the wait here, the operator reading it.
+        prompt.ExpectMsgBox(kFault);
+        bool switched = true;
+        const std::vector<int> writes =
+            PortWrites([&switched] { switched = modUtils::HeaterPowerOnOff(true); });
+        EXPECT_TRUE(*faulted) << "no such wait";
+        EXPECT_FALSE(switched);
+        EXPECT_FALSE(Sim::TheInstrument().Now().stageOn);
+        EXPECT_FALSE(gbHeaterPower) << "the stage is recorded on";
+        EXPECT_TRUE(modUtils::HeaterDriveHeld()) << "the drive was released";
+        if (c.wait == Wait::EnclosuresWindow) {
+            for (int port : writes) EXPECT_EQ(port & 3, 0) << "a relay of the stage was switched on";
+        }
+        RunPostedCalls();
+        EXPECT_TRUE(prompt.AllAnswered());
+        EXPECT_FALSE(Sim::TheInstrument().Now().stageOn);
     }
 }
 

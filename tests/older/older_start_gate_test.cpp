@@ -53,6 +53,17 @@ INSTANTIATE_TEST_SUITE_P(Start, OlderRegulator, testing::ValuesIn(kStartsWhile),
 using OlderRegulatorDuringATest = RegulatorTest<OlderGateRoad>;
 TEST_F(OlderRegulatorDuringATest, AltF5IsRefused) { CheckAltF5IsRefusedDuringATest(); }
 
+using OlderRegulatorOnTheSetupTab = RegulatorTest<OlderGateRoad>;
+TEST_F(OlderRegulatorOnTheSetupTab, AltF5IsRefused) { CheckAltF5OnTheSetupTabIsRefused(); }
+
+using OlderRegulatorOwnsThePressure = RegulatorTest<OlderGateRoad>;
+TEST_F(OlderRegulatorOwnsThePressure, TheMainWindowsPressureControlsMoveNothing) {
+    CheckThePressureControlsMoveNothingUnderTheWizard();
+}
+
+using OlderRegulatorCloseBox = RegulatorTest<OlderGateRoad>;
+TEST_F(OlderRegulatorCloseBox, EndsTheWizardAsAbortDoes) { CheckTheCloseBoxEndsTheWizardAsAbortDoes(); }
+
 using OlderOrderedEnd = OrderedEndTest<OlderGateRoad>;
 TEST_P(OlderOrderedEnd, AClickInTheEndsWaitsActsOnNothing) { CheckAClickInTheEndsWaitsActsOnNothing(); }
 INSTANTIATE_TEST_SUITE_P(Click, OlderOrderedEnd, testing::ValuesIn(kEndClicks), EndClickName);

@@ -17,6 +17,7 @@
 #include "sequencer/pcm_tests.h"
 #include "sequencer/power_loop.h"
 #include "sequencer/safety_checks.h"
+#include "sequencer/start_gate.h"
 #include "sequencer/state_machine.h"
 #include "sequencer/substituted_steps.h"
 #include "sequencer/termination.h"
@@ -315,6 +316,25 @@ class OlderIdleChiller : public OlderStateMachine {
   private:
     ScopedSerialPortFactory factory_;
 };
+
+// Under a window that owns the instrument (the chiller test utility) the idle switch-off waits and
+// the chiller runs on; once the window has closed, the next tick switches it off.
+TEST_F(OlderIdleChiller, TheIdleSwitchOffWaitsWhileAWindowOwnsTheInstrument) {
+    ASSERT_TRUE(modChiller::SwitchChiller(true));
+    clock().SetNow(At(10, 0, 0));
+    gChillerOffTime = -1;
+    modControl::ChillerIdleOff();
+    clock().Advance(901 * 1000);
+    {
+        const modUtils::InstrumentOwner owner(QStringLiteral("Chiller Test Utility"));
+        modControl::ChillerIdleOff();
+        EXPECT_TRUE(chiller_.Now().on) << "switched off under the utility";
+        EXPECT_EQ(gChillerOffTime, 36900);
+    }
+    modControl::ChillerIdleOff();
+    EXPECT_FALSE(chiller_.Now().on);
+    EXPECT_EQ(gChillerOffTime, 0);
+}
 
 // The end of a PCM bake. Under serial control the chiller is switched on and the
 // measurement starts afresh from -1 with the tick's test time at 0, or the test ends

@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
+#include "instrument/pressure/contact_pressure.h"
 #include "platform/global_state.h"
 #include "platform/program_end.h"
 #include "platform/tick_mark.h"
@@ -143,6 +145,45 @@ TEST_F(StartGateOnTheBoards, TheHeaterStageStaysOffWhileAnAbortsMessageWaits) {
                                 "Not Started");
     RunPostedCalls();
     EXPECT_TRUE(operatorPrompt.AllAnswered());
+}
+
+// The switch-on waits with events let in, between its relay steps and once the stage is recorded
+// on. A board fault met in such a wait (a tick's, its message kept for after the tick) makes the
+// heater safe; the gate is asked again after the wait, so the stage is neither left on nor recorded
+// on, and the drive stays held under the fault's message, which the operator then reads.
+TEST_F(StartGateOnTheBoards, ABoardFaultInAWaitOfTheSwitchOnLeavesTheStageOff) {
+    struct Case {
+        const char* name;
+        std::function<bool()> waitsNow;  // the wait the fault comes in
+    };
+    const Case cases[] = {
+        {"AfterTheFirstRelayStep", [] { return Level(Sim::kStageA); }},
+        {"AfterTheStageIsRecordedOn", [] { return gbHeaterPower; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        modUtils::HeaterPowerOnOff(false);
+        gTestState = -1;
+        ScriptedPrompt prompt;
+        const auto faulted = std::make_shared<bool>(false);
+        clock.AddListener([faulted, waitsNow = c.waitsNow](qint64) {
+            if (*faulted || !waitsNow()) return;
+            *faulted = true;
+            const TickMark tick;
+            modDasCalls::ReportBoardFaultAfterTick("Error in cbGetStatus, GetSampleData: the board stopped");
+        });
+        EXPECT_FALSE(modUtils::HeaterPowerOnOff(true));
+        EXPECT_TRUE(*faulted) << "no such wait";
+        EXPECT_FALSE(Level(Sim::kStageA));
+        EXPECT_FALSE(Level(Sim::kStageB));
+        EXPECT_FALSE(gbHeaterPower) << "the stage is recorded on";
+        EXPECT_TRUE(modUtils::HeaterDriveHeld()) << "the drive was released";
+        prompt.ExpectMsgBox("the board stopped");
+        RunPostedCalls();
+        EXPECT_TRUE(prompt.AllAnswered());
+        EXPECT_FALSE(Level(Sim::kStageB));
+        *faulted = true;  // its listener stays with the clock
+    }
 }
 
 }  // namespace

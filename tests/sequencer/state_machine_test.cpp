@@ -16,6 +16,7 @@
 #include "platform/program_end.h"
 #include "platform/text_file.h"
 #include "sequencer/sequencer_globals.h"
+#include "sequencer/start_gate.h"
 #include "tests/instrument/das_test_env.h"
 #include "tests/support/fakes.h"
 #include "tests/support/test_env.h"
@@ -105,6 +106,26 @@ TEST_F(StateMachineTest, ChillerIdleOffArmsTenMinutesAheadThenWaits) {
     EXPECT_EQ(gChillerOffTime, 36000 + 600);
     modControl::ChillerIdleOff();  // not due yet
     EXPECT_EQ(gChillerOffTime, 36600);
+}
+
+// Under a window that owns the instrument (the chiller test utility) the idle switch-off waits: no
+// window asks for the chiller to be switched off and nothing is switched; once the window has closed,
+// the next tick switches it off.
+TEST_F(StateMachineTest, TheIdleSwitchOffWaitsWhileAWindowOwnsTheInstrument) {
+    SysParams[kSp_ChillerControl] = 0.0;  // manual control: the operator is asked
+    gChillerOnState = 1;
+    gChillerOffTime = 1;  // long due
+    {
+        const modUtils::InstrumentOwner owner(QStringLiteral("Chiller Test Utility"));
+        modControl::ChillerIdleOff();
+        EXPECT_TRUE(prompts.Seen().empty()) << "asked to switch the chiller off under the utility";
+        EXPECT_EQ(gChillerOffTime, 1);
+        EXPECT_EQ(gChillerOnState, 1);
+    }
+    prompts.ExpectForm("frmChillerOnOff");
+    modControl::ChillerIdleOff();
+    EXPECT_TRUE(prompts.AllAnswered());
+    EXPECT_EQ(gChillerOffTime, 0);
 }
 
 // The start waits, counting its ticks, while the Tc2 or the Tc3 4-reading mean is at

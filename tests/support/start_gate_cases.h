@@ -3,8 +3,10 @@
 // windows on the simulated instrument, the operator's clicks and keys given through the window
 // system:
 // - the regulator calibration owns the instrument from Alt+F5 to its end: Start is refused, told,
-//   and nothing heats, whether the wizard is open or only asked for; its Abort gives the instrument
-//   back. Alt+F5 during a test is refused, told, and no wizard opens.
+//   and nothing heats, whether the wizard is open or only asked for; the main window's contact
+//   pressure controls and the other tabs are refused and told; its Abort and its close box give the
+//   instrument back. Alt+F5 during a test, or on the Setup tab (no tick opens the wizard there), is refused,
+//   told, and no wizard opens.
 // - a click on the Calibration tab or on Start given in the ordered end's waits (after a request
 //   from outside or the close box's Yes) acts on nothing: no tab changes, calibration mode is not
 //   entered, nothing starts and the power stage stays off.
@@ -31,6 +33,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -178,6 +181,97 @@ class RegulatorTest : public Road, public testing::WithParamInterface<StartWhile
         EXPECT_EQ(modUtils::InstrumentOwnedBy(), QString());
         EXPECT_NE(gTestState, -2) << "the test ended";
         EXPECT_EQ(gPressCmd, testsPressure) << "the test's pressure was commanded away";
+    }
+
+    // Alt+F5 on the Setup tab, where no tick runs to open the wizard: refused and told, nothing is
+    // owned, and nothing refuses a start for a window that is not there.
+    void CheckAltF5OnTheSetupTabIsRefused() {
+        SysParams[kSp_ChillerControl] = 0.0;  // as the tab shows it: entering it opens no utility
+        QTabBar& tabs = *this->Main().SSTab1->tabBar();
+        WindowInput::Click(tabs, tabs.tabRect(kTabSetup).center());
+        WindowInput::Deliver();
+        ASSERT_EQ(this->Main().SSTab1->currentIndex(), int(kTabSetup));
+        this->prompt_.ExpectMsgBox("The pressure-regulator calibration cannot start on this tab", Vb::vbOK,
+                                   Vb::vbExclamation, kNotStarted);
+        WindowInput::Key(this->Main(), Qt::Key_F5, Qt::AltModifier);
+        WindowInput::Deliver();
+        EXPECT_TRUE(this->prompt_.AllAnswered()) << "Alt+F5 was not refused visibly";
+        EXPECT_EQ(gPressRegCalState, 0);
+        EXPECT_EQ(modUtils::InstrumentOwnedBy(), QString());
+        EXPECT_EQ(modUtils::StartRefusal(modUtils::Starting::Test, modUtils::AskedBy::Program), QString());
+        EXPECT_EQ(Wizard(), nullptr);
+    }
+
+    // Under the wizard the main window's contact pressure moves nothing: its up-down's arrow, its
+    // box left (which commands its entry) and Release are each refused and told, and the regulator keeps the
+    // wizard's point.
+    void CheckThePressureControlsMoveNothingUnderTheWizard() {
+        WindowInput::Key(this->Main(), Qt::Key_F5, Qt::AltModifier);
+        WindowInput::Deliver();
+        ASSERT_TRUE(this->RunUntilDone([this] { return WizardRuns(); }, 5)) << "the wizard did not open";
+        GiveTheMainWindow();
+        const float point = gPressCmd;
+        const double volts = Sim::TheInstrument().Now().analogOut[1];
+        QWidget& upDown = *this->Main().Widget(MainCtl::UpDnPress);
+        QWidget& box = *this->Main().Widget(MainCtl::ContactPress);
+        QWidget& release = *this->Main().Widget(MainCtl::SonicClickReleaseBtn);
+        struct Press {
+            const char* name;
+            std::function<void()> give;
+        };
+        const Press presses[] = {
+            {"the up-down's up arrow",
+             [&upDown] { WindowInput::Click(upDown, QPoint(upDown.width() / 2, upDown.height() / 4)); }},
+            {"the box left",
+             [&box] {
+                 WindowInput::Click(box);
+                 WindowInput::Key(box, Qt::Key_Tab);
+             }},
+            {"Release", [&release] { WindowInput::Click(release); }},
+        };
+        for (const Press& press : presses) {
+            SCOPED_TRACE(press.name);
+            this->prompt_.ExpectMsgBox(
+                "The contact pressure was not changed: the Press Regulator Calibration window is open",
+                Vb::vbOK, Vb::vbExclamation, QStringLiteral("Not Changed"));
+            press.give();
+            WindowInput::Deliver();
+            this->RunUntilDone([] { return false; }, 3);
+            EXPECT_TRUE(this->prompt_.AllAnswered()) << "not refused visibly";
+            EXPECT_EQ(gPressCmd, point) << "the regulator was commanded away from the wizard's point";
+            EXPECT_NEAR(Sim::TheInstrument().Now().analogOut[1], volts, 1e-6);
+            EXPECT_TRUE(WizardRuns());
+        }
+        // Nor does the Test tab, whose readings the wizard works on, give way to another.
+        this->prompt_.ExpectMsgBox(
+            "The Press Regulator Calibration window is open and controls the instrument");
+        QTabBar& tabs = *this->Main().SSTab1->tabBar();
+        WindowInput::Click(tabs, tabs.tabRect(kTabSetup).center());
+        WindowInput::Deliver();
+        EXPECT_TRUE(this->prompt_.AllAnswered()) << "the tab was left without a word";
+        EXPECT_EQ(this->Main().SSTab1->currentIndex(), int(kTabTest));
+        EXPECT_TRUE(WizardRuns());
+    }
+
+    // The wizard shows a close box, and the close box ends it as Abort does: the regulator at its
+    // minimum, the instrument free again, and Start then starts the test.
+    void CheckTheCloseBoxEndsTheWizardAsAbortDoes() {
+        WindowInput::Key(this->Main(), Qt::Key_F5, Qt::AltModifier);
+        WindowInput::Deliver();
+        ASSERT_TRUE(this->RunUntilDone([this] { return WizardRuns(); }, 5)) << "the wizard did not open";
+        EXPECT_TRUE(Wizard()->windowFlags().testFlag(Qt::WindowCloseButtonHint)) << "no close box shown";
+        WindowInput::CloseBox(*Wizard());
+        WindowInput::Deliver();
+        EXPECT_EQ(Wizard(), nullptr) << "the close box left the wizard open";
+        EXPECT_EQ(gPressRegCalState, 0);
+        EXPECT_EQ(gPressCmd, 3.0f) << "the regulator was not put back to its minimum";
+        EXPECT_EQ(modUtils::InstrumentOwnedBy(), QString());
+        GiveTheMainWindow();
+        ExpectTheStartsQuestion(this->prompt_);
+        WindowInput::Click(StartButton());
+        WindowInput::Deliver();
+        EXPECT_TRUE(this->RunUntilDone([this] { return this->StageOn(); }, 600)) << "the test did not start";
+        EXPECT_TRUE(this->prompt_.AllAnswered());
     }
 
   private:

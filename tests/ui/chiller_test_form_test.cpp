@@ -18,6 +18,7 @@
 #include "platform/serial_peer.h"
 #include "tests/support/fakes.h"
 #include "tests/support/test_env.h"
+#include "tests/support/window_input.h"
 
 namespace {
 
@@ -108,6 +109,36 @@ TEST(ChillerTestForm, FindsSendsAndCloses) {
     EXPECT_EQ(SysParamNum(kSp_ChillerControl), 1);
 
     frmPeripherals::ReleaseControls();
+    modUtils::SetAmbientSensorPort(nullptr);
+    ResetChillerControl();
+}
+
+// The utility owns the instrument while it is open: its close box leaves it as Exit does.
+TEST(ChillerTestForm, TheCloseBoxLeavesAsExitDoes) {
+    TempDataRoot data;
+    VirtualClock clock;
+    ScopedClock clockGuard(&clock);
+    ScriptedPrompt operatorPrompt;
+    FakeMainWindow window;
+    NoSensor sensor;
+    modUtils::SetAmbientSensorPort(&sensor);
+    ResetCoreGlobals();
+    ResetChillerControl();
+
+    frmChillerTest form;
+    int closes = 0;
+    QObject::connect(&form, &QDialog::finished, [&](int) { ++closes; });
+    form.show();
+    EXPECT_TRUE(form.windowFlags().testFlag(Qt::WindowCloseButtonHint)) << "no close box shown";
+    EXPECT_TRUE(gbChillerTestOpen);
+    operatorPrompt.ExpectForm("frmChillerOnOff");  // Exit leaves the chiller off: asked by hand
+    WindowInput::CloseBox(form);
+    WindowInput::Deliver();
+    EXPECT_EQ(closes, 1);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_FALSE(gbChillerTestOpen);
+    EXPECT_TRUE(operatorPrompt.AllAnswered());
+
     modUtils::SetAmbientSensorPort(nullptr);
     ResetChillerControl();
 }

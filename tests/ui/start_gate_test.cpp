@@ -67,6 +67,17 @@ INSTANTIATE_TEST_SUITE_P(Start, Regulator, testing::ValuesIn(kStartsWhile), Star
 using RegulatorDuringATest = RegulatorTest<GateRoad>;
 TEST_F(RegulatorDuringATest, AltF5IsRefused) { CheckAltF5IsRefusedDuringATest(); }
 
+using RegulatorOnTheSetupTab = RegulatorTest<GateRoad>;
+TEST_F(RegulatorOnTheSetupTab, AltF5IsRefused) { CheckAltF5OnTheSetupTabIsRefused(); }
+
+using RegulatorOwnsThePressure = RegulatorTest<GateRoad>;
+TEST_F(RegulatorOwnsThePressure, TheMainWindowsPressureControlsMoveNothing) {
+    CheckThePressureControlsMoveNothingUnderTheWizard();
+}
+
+using RegulatorCloseBox = RegulatorTest<GateRoad>;
+TEST_F(RegulatorCloseBox, EndsTheWizardAsAbortDoes) { CheckTheCloseBoxEndsTheWizardAsAbortDoes(); }
+
 using OrderedEnd = OrderedEndTest<GateRoad>;
 TEST_P(OrderedEnd, AClickInTheEndsWaitsActsOnNothing) { CheckAClickInTheEndsWaitsActsOnNothing(); }
 INSTANTIATE_TEST_SUITE_P(Click, OrderedEnd, testing::ValuesIn(kEndClicks), EndClickName);

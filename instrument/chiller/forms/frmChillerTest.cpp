@@ -1,5 +1,6 @@
 #include "instrument/chiller/forms/frmChillerTest.h"
 
+#include <QCloseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -36,7 +37,7 @@ void ApplyLook(QPushButton* button, bool enabled) {
 
 frmChillerTest::frmChillerTest(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Chiller Test Utility"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setModal(true);
 
     LabelTempCommand = new QLabel(QStringLiteral("Chiller Setpoint:"), this);
@@ -100,6 +101,17 @@ void frmChillerTest::showEvent(QShowEvent* event) {
     activated_ = true;
     logic_.Form_Activate();
     SonicClickExitBtn->setFocus();
+}
+
+void frmChillerTest::closeEvent(QCloseEvent* event) {
+    if (!logic_.controls().closed) {
+        if (!logic_.controls().exitEnabled) {
+            event->ignore();
+            return;
+        }
+        Handle(&ChillerTestUtility::SonicClickExitBtn_Click);
+    }
+    QDialog::closeEvent(event);
 }
 
 void frmChillerTest::Handle(void (ChillerTestUtility::*click)()) {

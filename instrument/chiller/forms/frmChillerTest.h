@@ -35,7 +35,9 @@ class frmChillerTest : public QDialog {
 
   protected:
     void showEvent(QShowEvent* event) override;
-    void reject() override {}  // no control box: only Exit closes it
+    // The close box leaves as Exit does, while Exit may be pressed (not during a search).
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override {}  // Esc does not leave
 
   private:
     void Refresh();
