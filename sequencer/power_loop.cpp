@@ -182,7 +182,10 @@ void PwrAdjPID(bool initialise) {
 }
 
 void HoldPowerForAveraging() {
-    gPowerCmd = gPowerLoop.searchCommands.Median(gPowerCmd);
+    // The median may stem from a time the ceiling stood higher: the power held stays under the
+    // ceiling of this moment, and on its floor.
+    const float median = gPowerLoop.searchCommands.Median(gPowerCmd);
+    gPowerCmd = std::clamp(median, PowerLaw::kMinPower, MaxHeaterPower(gPowerLoop.linearControl));
     gPowerLoop.previousPower = gPowerCmd;
     gPowerLoop.searchCommands.Clear();
 }
