@@ -1,8 +1,8 @@
 // The set-point search of the older program decides three minutes into heating on the estimate of
 // that moment, which may be far from the sample's own. A finding on it that the command lies within
 // 5 K of the reach of the sample (not reachable, yet not pegged) moves the chiller to the end of its
-// range, and is looked at again while it stands: once an estimate has settled in reach, the sample
-// is measured at its command.
+// range, and is looked at again every 90 s while it stands: once an estimate has settled in reach,
+// the finding ends and the sample is measured at its command.
 #include <gtest/gtest.h>
 
 #include "instrument/ambient/ambient_sensor.h"
@@ -60,6 +60,10 @@ TEST_F(OlderEarlyFinding, NearTheBoundIsLookedAtAgainAndTheSampleMeasuredAtItsCo
     float tsMin = 0, watts = 0;
     modControl::GetTsW(modUtils::MinChillerSetPt(), early, tsMin, watts, false, true);
     ASSERT_TRUE(40 >= Vb::CInt(tsMin) && 40 <= tsMin + 5) << "not near the bound: " << early << " K/W";
+    // The search looked at its finding again and, on a settled estimate, found 40 °C in reach.
+    const QStringList looks = log.filter("TsAchievable: TsDesired 40C at Rs ");
+    ASSERT_FALSE(looks.isEmpty()) << "the finding was never looked at again";
+    EXPECT_TRUE(looks.last().contains("C/W within reach")) << looks.last().toStdString();
     ASSERT_FALSE(Saved("R").isEmpty()) << "no result saved";
     EXPECT_NEAR(Vb::Val(Saved("Sample Temperature")), 40, 2) << Saved("Sample Temperature").toStdString();
     const double truth = Sim::TheInstrument().plantParams().r23Head + 3.0;
