@@ -240,13 +240,12 @@ bool LookAgainAtReach() {
         TargetMath::SearchResult res = Search(r, in);
         const QString found = "TsAchievable: TsDesired " + Vb::Format(TempComd, QStringLiteral("#")) +
                               "C at Rs " + Vb::Format(r, QStringLiteral("0.000")) + "C/W";
-        const short held = gTsampPegged;
+        const bool decided = gOutOfReach.standing;
         if (!res.reachable) {
-            const bool decided = gOutOfReach.standing;
             gOutOfReach.pending = false;
             gOutOfReach.standing = true;
             // Near a bound the sample stays as it is: a pegged one held, another heated on.
-            if (res.pegged == 0 || res.pegged == held) {
+            if (res.pegged == 0 || (decided && res.pegged == gTsampPegged)) {
                 if (!decided) TestLog(modFileUtils::kTl_Elapsed, found + " out of reach, a settled estimate");
                 return false;
             }
@@ -257,13 +256,16 @@ bool LookAgainAtReach() {
             TargetOfPeggedSample();
             return false;
         }
+        // In reach: the finding ends, and a sample held pegged is let go. The set point the search
+        // gives now is taken only where a settled finding had held the sample (the chiller moved
+        // on an unsettled one stays where it went).
+        const bool held = gTsampPegged != 0;
         gOutOfReach = {};
         TestLog(modFileUtils::kTl_Elapsed,
-                found + (held != 0 ? " within reach (Sample temp no longer pegged)" : " within reach"));
+                found + (held ? " within reach (Sample temp no longer pegged)" : " within reach"));
+        if (!held) return false;
         frmMainSvc().SetTsampPegged(0);
-        const short setPt = gChillerSetPt;
-        ApplySearchSetPt(res.newSetPt);
-        if (held == 0 && gChillerSetPt == setPt) return false;
+        if (decided) ApplySearchSetPt(res.newSetPt);
         // Heating starts again toward the command, from the target rule N gives for the set point
         // in force; its corrections take it on from there.
         SetTc1Target(TargetMath::RuleN(TempComd, gChillerSetPt));
