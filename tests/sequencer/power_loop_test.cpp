@@ -149,7 +149,7 @@ TEST_F(PowerLoopTest, FinalAveragingHoldsTheSearchsMedianCommand) {
 }
 
 // The power held stays under the ceiling of the moment the averaging begins: the search's commands
-// may stem from a time it stood higher (the core cooler), and on the floor.
+// may stem from a time the search's ceiling stood higher (the core cooler), and on the floor.
 TEST_F(PowerLoopTest, PowerHeldStaysWithinTheCeilingOfTheMoment) {
     struct Case {
         const char* name;
@@ -162,7 +162,7 @@ TEST_F(PowerLoopTest, PowerHeldStaysWithinTheCeilingOfTheMoment) {
         for (int i = 0; i < 10; ++i) gPowerLoop.searchCommands.Add(c.command);
         SetCore(120, 120);
         gTestState = 4;
-        const float ceiling = MaxHeaterPower(false);
+        const float ceiling = CeilingOfState(3, false);
         ASSERT_LT(ceiling, 250);
         HoldPowerForAveraging();
         EXPECT_FLOAT_EQ(gPowerCmd, std::clamp(c.command, PowerLaw::kMinPower, ceiling));
