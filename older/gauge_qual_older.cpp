@@ -15,6 +15,7 @@
 #include "platform/prompt.h"
 #include "platform/vb_format.h"
 #include "sequencer/sequencer_globals.h"
+#include "sequencer/targets.h"
 
 namespace modControl {
 namespace {
@@ -58,7 +59,7 @@ void StartPoint() {
     // A set point the chiller refuses is reported; the point is measured at the one it keeps.
     if (!modUtils::ChillerSetOk(kSetPts[gPoint.setPt]))
         MsgBox(QStringLiteral("Chiller Setpoint Problem."), Vb::vbCritical);
-    gTc1Target = kTc1Targets[gPoint.target];
+    SetTc1Target(kTc1Targets[gPoint.target]);
     modUtils::SetContactPressure(PointPressure());
     modUtils::Delay(kPressSettleS);
     gTestState = 3;

@@ -19,6 +19,7 @@
 #include "sequencer/sequencer_globals.h"
 #include "sequencer/state_machine.h"
 #include "sequencer/substituted_steps.h"
+#include "sequencer/targets.h"
 #include "sequencer/termination.h"
 
 namespace modControl {
@@ -70,10 +71,10 @@ void PcmRampTc1Target(bool reset) {
     const float m = gPCMMeltTemp;
     if (tc3 > m + kAboveMelt && tc1 > m + kAboveMelt && gTc1Target > m + kAboveMelt) {
         // Keep the sample's side of the stack a little above the melt temperature.
-        gTc1Target = std::max(tc1 - tc3 + m + kRampStep, m + kAboveMelt);
+        SetTc1Target(std::max(tc1 - tc3 + m + kRampStep, m + kAboveMelt));
         gPCMRampTime = gElapsedSec;
     } else if ((tc3 < m + kBelowMelt || tc1 < m + kBelowMelt) && gPCMRampTime > 0) {
-        gTc1Target += kRampStep;
+        SetTc1Target(gTc1Target + kRampStep);
         gPCMRampTime = gElapsedSec;
     }
 }

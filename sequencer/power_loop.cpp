@@ -182,7 +182,11 @@ void PwrAdjPID(bool initialise) {
 }
 
 void HoldPowerForAveraging() {
-    gPowerCmd = gPowerLoop.searchCommands.Median(gPowerCmd);
+    // The median may stem from a time the ceiling stood higher: the power held stays under the
+    // ceiling the search runs under at this moment (not that of a state just begun, whose margin
+    // allows for a core still rising), and on its floor.
+    const float median = gPowerLoop.searchCommands.Median(gPowerCmd);
+    gPowerCmd = std::clamp(median, PowerLaw::kMinPower, CeilingOfState(3, gPowerLoop.linearControl));
     gPowerLoop.previousPower = gPowerCmd;
     gPowerLoop.searchCommands.Clear();
 }
@@ -192,9 +196,11 @@ bool PowerLoopKeptTest() {
     return gTestState != -2;
 }
 
-float MaxHeaterPower(bool linearControl) {
+float MaxHeaterPower(bool linearControl) { return CeilingOfState(gTestState, linearControl); }
+
+float CeilingOfState(short state, bool linearControl) {
     PowerLaw::CeilingInput in;
-    short s = gTestState;
+    short s = state;
     if (s > 10) s = static_cast<short>(Vb::CInt(s / 10.0));
     in.secondModel = gbSecondModel;
     in.stage = s;

@@ -14,6 +14,8 @@ bool PowerLoopKeptTest();
 void HoldPowerForAveraging();
 // The highest power the heater may take in this tick, W.
 float MaxHeaterPower(bool linearControl);
+// The same in the given state (as if the test were in it), W.
+float CeilingOfState(short state, bool linearControl);
 // Power of a baseline test's first point, W.
 float BaselineStartPower();
 // Starting power of a batch step, W.

@@ -51,6 +51,13 @@ TsW TsWAt(float setPt, const Network& net, bool atMax, float normalPower, const 
     return r;
 }
 
+float PeggedAboveTarget(float tempComd, float setPt, const Network& net, float minPower) {
+    float target = setPt + minPower * net.total;
+    if (net.sampleToCoolant > 0)
+        target = std::min(target, setPt + (tempComd - setPt) * net.total / net.sampleToCoolant);
+    return target;
+}
+
 std::optional<float> CorrectedTarget(float target, float tc1, float dT, const Network& net, float tc1Max) {
     if (std::fabs(target - tc1) >= 1) return std::nullopt;
     if (net.sampleToCoolant == 0) throw OrvalisError(kErrDivisionByZero, "Division by zero");

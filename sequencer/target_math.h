@@ -9,7 +9,7 @@ namespace TargetMath {
 
 // Initial Tc1 target for a sample temperature and set point, before the limit.
 short RuleN(short tempComd, short setPt);
-// No rule but the pegged-above one sets Tc1 closer than 5 K to its limit.
+// The one limit every Tc1 target passes: 5 K below the model's Tc1 limit.
 float LimitTarget(float target, float tc1Max);
 
 // Resistances of the stack, K/W (the ratio has no unit).
@@ -41,6 +41,12 @@ struct HeaterLimits {
 // Sample temperature and power at a set point: with the heater at its limit (atMax) or at
 // the normal power.
 TsW TsWAt(float setPt, const Network& net, bool atMax, float normalPower, const HeaterLimits& lim);
+
+// The Tc1 target of a sample pegged above its command: the core temperature the heater's floor
+// (minPower) gives at the set point, so the sample is measured at the lowest temperature it can be.
+// Never above the core temperature that puts the sample at its command: an estimate of R too high
+// would otherwise take the sample past the floor's temperature. Before the limit.
+float PeggedAboveTarget(float tempComd, float setPt, const Network& net, float minPower);
 
 // The Tc1 target that moves the middle of the sample by dT, limited; none while Tc1 is
 // still 1 K or more from the present target or when the change would be 0.1 K or less.

@@ -16,6 +16,7 @@
 #include "platform/global_state.h"
 #include "platform/vb_format.h"
 #include "sequencer/baseline_checks.h"
+#include "sequencer/power_law.h"
 #include "sequencer/power_loop.h"
 #include "sequencer/results.h"
 #include "sequencer/sequencer_globals.h"
@@ -47,14 +48,14 @@ constexpr int kLookAgainSec = 90;
 // An estimate that moved by no more than this fraction of itself since the last look has settled.
 constexpr float kSettledEstimate = 0.02f;
 
-// A command the set-point search found out of reach. The search decides on the estimate of its
-// moment, which early in heating may be far from the sample's own (the power still falls), so the
-// sample is not held pegged on such a finding: its chiller set point is applied, the test heats on
-// toward the command, and the search looks again until an estimate has settled. Once decided, the
-// sample held pegged, it looks again should the estimate move past the decision's margin.
+// A command the set-point search found out of reach, pegged or only near a bound. The search
+// decides on the estimate of its moment, which early in heating may be far from the sample's own
+// (the power still falls), so the sample is not held pegged on such a finding: its chiller set
+// point is applied, the test heats on toward the command, and the search looks again until an
+// estimate has settled. Once decided, the finding stands and is looked at again while it does.
 struct OutOfReach {
     bool pending = false;   // found on an estimate not yet settled: the sample not held pegged
-    bool standing = false;  // decided: the sample held pegged below or above its command
+    bool standing = false;  // decided: a pegged sample held pegged below or above its command
     int lastLookSec = 0;    // test seconds of the finding or the last look
     float lastR = 0;        // the estimate it looked at
 };
@@ -72,6 +73,24 @@ TargetMath::SearchInputs SearchInputsFor(short tsDesired) {
     in.defaultSetPt = gChillerDefaultSetPt;
     in.fixedSetPt = SysParamNum(kSp_ChillerFixedTemp) == 1;
     return in;
+}
+
+// The sample is held pegged (the flag already set): the target of its bound, on the network of
+// the present estimate.
+void TargetOfPeggedSample() {
+    if (gTsampPegged == 1)
+        SetTc1Target(Tc1Max());
+    else
+        SetTc1Target(
+            TargetMath::PeggedAboveTarget(TempComd, gChillerSetPt, CurrentNetwork(), PowerLaw::kMinPower));
+}
+
+// The chiller to a set point the search gave (0 none); the target follows the one in force (the
+// chiller may keep another: a fixed one, or the dew-point floor).
+void ApplySearchSetPt(short sp) {
+    if (sp <= 0 || sp == gChillerSetPt) return;
+    modUtils::ChillerSetOk(sp);
+    SetTc1Target(TargetMath::RuleN(TempComd, gChillerSetPt));
 }
 
 TargetMath::SearchResult Search(float R, const TargetMath::SearchInputs& in) {
@@ -103,24 +122,27 @@ void SetTempComd() {
 void SetInitTc1TargetTemp() {
     if (gbBaseLineTest) return;
     try {
+        float target = 0;
         if (gbMacroTest) {
             if (gbPCMBaking && gbSecondModel)
                 gPCMMeltTemp =
                     static_cast<short>(Vb::CInt(gMacroParams[kMacroPCMMeltTemperature].toDouble()));
             // A macro test applies its own set point here.
             modUtils::ChillerSetOk(modUtils::MinChillerSetPt());
-            gTc1Target = TargetMath::RuleN(TempComd, gChillerSetPt);
+            target = TargetMath::RuleN(TempComd, gChillerSetPt);
         } else if (gbPCMBaking) {
-            gTc1Target = gbSecondModel ? gPCMMeltTemp + 15 : Tc1Max() - 10;
+            target = gbSecondModel ? gPCMMeltTemp + 15 : Tc1Max() - 10;
         } else {
-            gTc1Target = TargetMath::RuleN(TempComd, gChillerSetPt);
+            target = TargetMath::RuleN(TempComd, gChillerSetPt);
         }
-        gTc1Target = TargetMath::LimitTarget(gTc1Target, Tc1Max());
+        SetTc1Target(target);
         TestLog(modFileUtils::kTl_InitTc1Target, Vb::Format(gChillerSetPt, QStringLiteral("#")));
     } catch (const std::exception& e) {
         Report("modControl.SetInitTc1TargetTemp", e);
     }
 }
+
+void SetTc1Target(float target) { gTc1Target = TargetMath::LimitTarget(target, Tc1Max()); }
 
 void NewTc1TargetTemp() {
     if (gbMacroTest) return;
@@ -128,10 +150,7 @@ void NewTc1TargetTemp() {
         const float r = CalcFinalR(false);
         CalcNetworkR(r, false);
         if (gTsampPegged == 1 || gTsampPegged == -1) {
-            if (gTsampPegged == 1)
-                gTc1Target = Tc1Max() - 5;
-            else
-                gTc1Target = PowerForR(r) * gNetRTotal + gChillerSetPt + 2;
+            TargetOfPeggedSample();
             TestLog(modFileUtils::kTl_NewTc1Target, PeggedSampleText(gTsampPegged));
             PwrAdjPID(true);
             return;
@@ -145,7 +164,7 @@ void NewTc1TargetTemp() {
                 ? std::nullopt
                 : TargetMath::CorrectedTarget(gTc1Target, gReadings[1][3], dT, CurrentNetwork(), Tc1Max());
         if (d) {
-            gTc1Target = *d;
+            SetTc1Target(*d);
             TestLog(modFileUtils::kTl_NewTc1Target, QString());
             TestLog(modFileUtils::kTl_Elapsed, "DelSampTemp= " + Vb::Format(dT, QStringLiteral("0.0")));
             TestLog(modFileUtils::kTl_Elapsed, "Teststate= " + Vb::Format(gTestState, QStringLiteral("#")));
@@ -161,8 +180,9 @@ void AchieveSampleTemp() {
     try {
         const float r = CalcFinalR(false);
         short sp = 0;
-        // Without a sample result the network has nothing to search over.
-        if (r != 0 && !TsAchievable(r, TempComd, sp) && gOutOfReach.standing) {
+        // Without a sample result the network has nothing to search over. A finding out of reach,
+        // pegged or near a bound, is taken on an estimate not yet settled.
+        if (r != 0 && !TsAchievable(r, TempComd, sp)) {
             gOutOfReach = {true, false, gElapsedSec, r};
             frmMainSvc().SetTsampPegged(0);
             TestLog(modFileUtils::kTl_Elapsed, "TsAchievable: Rs " + Vb::Format(r, QStringLiteral("0.000")) +
@@ -174,10 +194,7 @@ void AchieveSampleTemp() {
         }
         TestLog(modFileUtils::kTl_Elapsed,
                 "AchieveSampleTemp NewSetPt: " + Vb::Format(sp, QStringLiteral("#")));
-        modUtils::ChillerSetOk(sp);
-        // The chiller may keep another set point (a fixed one, or the dew-point floor):
-        // the target follows the one in force.
-        gTc1Target = TargetMath::LimitTarget(TargetMath::RuleN(TempComd, gChillerSetPt), Tc1Max());
+        ApplySearchSetPt(sp);
         TestLog(modFileUtils::kTl_Elapsed,
                 QStringLiteral("Transition to Test State 20 in AchieveSampleTemp  "));
     } catch (const std::exception& e) {
@@ -197,10 +214,6 @@ bool TsAchievable(float R, short TsDesired, short& newSetPt) {
         if (!res.reachable) {
             frmMainSvc().SetTsampPegged(res.pegged);
             TestLog(modFileUtils::kTl_Elapsed, SetPtForUnreachableSample(in, res));
-            if (res.pegged != 0) {
-                gOutOfReach.standing = true;
-                gOutOfReach.lastR = R;
-            }
         }
         reachable = res.reachable;
         newSetPt = res.newSetPt;
@@ -221,35 +234,41 @@ bool LookAgainAtReach() {
         if (r <= 0) return false;
         const bool settled = std::fabs(r - gOutOfReach.lastR) <= kSettledEstimate * r;
         gOutOfReach.lastR = r;
-        const TargetMath::SearchResult res = Search(r, SearchInputsFor(TempComd));
-        const QString at = "C at Rs " + Vb::Format(r, QStringLiteral("0.000")) + "C/W";
-        const QString desired = "TsAchievable: TsDesired " + Vb::Format(TempComd, QStringLiteral("#"));
-        if (gOutOfReach.pending) {
-            if (res.reachable) {
-                gOutOfReach.pending = false;
-                TestLog(modFileUtils::kTl_Elapsed, desired + at + " within reach");
-            } else if (settled) {
-                // Decided on a settled estimate: from here the sample is held pegged.
-                gOutOfReach.pending = false;
-                TestLog(modFileUtils::kTl_Elapsed, desired + at + " out of reach, a settled estimate");
-                if (res.pegged != 0) {
-                    gOutOfReach.standing = true;
-                    frmMainSvc().SetTsampPegged(res.pegged);
-                }
+        // Every decision stands on a settled estimate: until then the finding stands as it is.
+        if (!settled) return false;
+        const TargetMath::SearchInputs in = SearchInputsFor(TempComd);
+        TargetMath::SearchResult res = Search(r, in);
+        const QString found = "TsAchievable: TsDesired " + Vb::Format(TempComd, QStringLiteral("#")) +
+                              "C at Rs " + Vb::Format(r, QStringLiteral("0.000")) + "C/W";
+        const bool decided = gOutOfReach.standing;
+        if (!res.reachable) {
+            gOutOfReach.pending = false;
+            gOutOfReach.standing = true;
+            // Near a bound the sample stays as it is: a pegged one held, another heated on.
+            if (res.pegged == 0 || (decided && res.pegged == gTsampPegged)) {
+                if (!decided) TestLog(modFileUtils::kTl_Elapsed, found + " out of reach, a settled estimate");
+                return false;
             }
+            TestLog(modFileUtils::kTl_Elapsed, found + " out of reach, a settled estimate");
+            TestLog(modFileUtils::kTl_Elapsed, SetPtForUnreachableSample(in, res));
+            ApplySearchSetPt(res.newSetPt);
+            frmMainSvc().SetTsampPegged(res.pegged);
+            TargetOfPeggedSample();
             return false;
         }
-        // Decided and pegged: in reach once the estimate has moved past the decision's margin
-        // (only near a bound, not pegged, on a settled estimate).
-        if (!res.reachable && !(settled && res.pegged == 0)) return false;
-        TestLog(modFileUtils::kTl_Elapsed, desired + at + " within reach (Sample temp no longer pegged)");
-        gOutOfReach.standing = false;
+        // In reach: the finding ends, and a sample held pegged is let go. The set point the search
+        // gives now is taken only where a settled finding had held the sample (the chiller moved
+        // on an unsettled one stays where it went).
+        const bool held = gTsampPegged != 0;
+        gOutOfReach = {};
+        TestLog(modFileUtils::kTl_Elapsed,
+                found + (held ? " within reach (Sample temp no longer pegged)" : " within reach"));
+        if (!held) return false;
         frmMainSvc().SetTsampPegged(0);
-        if (res.reachable && res.newSetPt > 0 && res.newSetPt != gChillerSetPt)
-            modUtils::ChillerSetOk(res.newSetPt);
+        if (decided) ApplySearchSetPt(res.newSetPt);
         // Heating starts again toward the command, from the target rule N gives for the set point
         // in force; its corrections take it on from there.
-        gTc1Target = TargetMath::LimitTarget(TargetMath::RuleN(TempComd, gChillerSetPt), Tc1Max());
+        SetTc1Target(TargetMath::RuleN(TempComd, gChillerSetPt));
         SetForState23(true, 2);
         return true;
     } catch (const std::exception& e) {

@@ -9,6 +9,9 @@ namespace modControl {
 // chiller at 18 °C; else the batch step's or the sample temperature).
 void SetTempComd();
 void SetInitTc1TargetTemp();
+// Sets the Tc1 target: every target of the heater's core, on every road, passes here and so
+// stays within the model's limit (TargetMath::LimitTarget).
+void SetTc1Target(float target);
 // Moves the Tc1 target by what the middle of the sample still lacks.
 void NewTc1TargetTemp();
 // Searches the set point and target that bring the sample to its command.
@@ -17,11 +20,13 @@ void AchieveSampleTemp();
 bool TsAchievable(float R, short TsDesired, short& newSetPt);
 // The search decides on the estimate of its moment, which early in heating may be far from the
 // sample's own (the power still falls). A command it finds out of reach on such an estimate
-// (AchieveSampleTemp) does not hold the sample pegged: its set point is applied, the test heats
-// on toward the command, and every 90 s of test time the search looks again on the present
-// estimate, deciding once it has settled. A sample held pegged is let go once the estimate has
-// moved past the decision's margin; heating then starts again (state 2) toward the command. True
-// when a look did so.
+// (AchieveSampleTemp), pegged or only near a bound, does not hold the sample pegged: its set point
+// is applied, the test heats on toward the command, and every 90 s of test time, while the
+// finding stands, the search looks again on the present estimate, deciding only once it has
+// settled. A settled finding out of reach holds the sample pegged (or, near a bound, heating on
+// toward the command) and is looked at again; one in reach ends the finding, and a sample held
+// pegged is let go: heating then starts again (state 2) toward the command. True when a look
+// did so.
 bool LookAgainAtReach();
 // Sample temperature and heater power at a set point, with the heater at its limit (bMax)
 // or at the normal power; R = 0 uses the present result.

@@ -94,7 +94,8 @@ TEST_F(OlderGaugeQual, ARefusedSetPointIsToldAndThePointGoesOn) {
     modControl::GaugeQualTest();
     EXPECT_TRUE(operatorPrompt.AllAnswered());
     EXPECT_EQ(gTestState, 3) << "the point is measured all the same";
-    EXPECT_EQ(gTc1Target, 100);
+    // The grid's 100 °C lies past the 9100's core limit (90 °C): the target stays 5 K under it.
+    EXPECT_EQ(gTc1Target, 85);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "instrument/chiller/chiller_control.h"
 #include "platform/vb_format.h"
 #include "sequencer/equilibrium.h"
+#include "sequencer/power_law.h"
 #include "sequencer/sequencer_globals.h"
 #include "tests/instrument/das_test_env.h"
 
@@ -145,6 +146,28 @@ TEST_F(PowerLoopTest, FinalAveragingHoldsTheSearchsMedianCommand) {
     SetCore(82.9f, 83);
     PwrAdjPID(false);
     EXPECT_FLOAT_EQ(gPowerCmd, median) << "held through the averaging";
+}
+
+// The power held stays under the ceiling of the moment the averaging begins: the search's commands
+// may stem from a time the search's ceiling stood higher (the core cooler), and on the floor.
+TEST_F(PowerLoopTest, PowerHeldStaysWithinTheCeilingOfTheMoment) {
+    struct Case {
+        const char* name;
+        float command;
+    };
+    const Case cases[] = {{"AboveTheCeiling", 250}, {"UnderTheFloor", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gPowerLoop.searchCommands.Clear();
+        for (int i = 0; i < 10; ++i) gPowerLoop.searchCommands.Add(c.command);
+        SetCore(120, 120);
+        gTestState = 4;
+        const float ceiling = CeilingOfState(3, false);
+        ASSERT_LT(ceiling, 250);
+        HoldPowerForAveraging();
+        EXPECT_FLOAT_EQ(gPowerCmd, std::clamp(c.command, PowerLaw::kMinPower, ceiling));
+        EXPECT_FLOAT_EQ(gPowerLoop.previousPower, gPowerCmd);
+    }
 }
 
 // The initialising call re-bases the integral once per test.

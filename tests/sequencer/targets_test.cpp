@@ -2,14 +2,19 @@
 // sequencer's globals.
 #include "sequencer/targets.h"
 
+#include <QFile>
+#include <functional>
 #include <map>
+#include <vector>
 
 #include "core/data_services.h"
 #include "core/main_window.h"
 #include "core/system_file.h"
 #include "instrument/chiller/chiller_control.h"
 #include "platform/errors.h"
+#include "sequencer/pcm_tests.h"
 #include "sequencer/sequencer_globals.h"
+#include "sequencer/substituted_steps.h"
 #include "sequencer/target_math.h"
 #include "tests/instrument/das_test_env.h"
 #include "tests/support/set_point_search_cases.h"
@@ -113,6 +118,17 @@ TEST(TargetMathTest, SampleTemperatureAndPowerAtASetPoint) {
     }
     // The power limit never raises the sample temperature.
     EXPECT_LE(TsWAt(20, Example(), true, 50, {90, 300, 80}).ts, tsFree);
+}
+
+// A sample pegged above its command: the core temperature of the heater's 5 W floor at the set
+// point (total 0.325 K/W: 1.625 K above it), or, should the estimate put that above the core
+// temperature the command itself needs (total / sample-to-coolant times the command's distance
+// from the set point), that one.
+TEST(TargetMathTest, PeggedAboveTargetIsTheFloorsCoreTemperature) {
+    const float gain = 0.325f / 0.165f;
+    EXPECT_FLOAT_EQ(PeggedAboveTarget(25, 20, Example(), 5), 20 + 5 * 0.325f);
+    EXPECT_FLOAT_EQ(PeggedAboveTarget(20.5f, 20, Example(), 5), 20 + 0.5f * gain);
+    EXPECT_FLOAT_EQ(PeggedAboveTarget(15, 20, Example(), 5), 20 - 5 * gain);
 }
 
 // The target moves only once Tc1 is within 1 K of it and by more than 0.1 K; the move is
@@ -235,6 +251,141 @@ TEST_F(TargetsTest, InitialTarget) {
         modControl::SetInitTc1TargetTemp();
         EXPECT_FLOAT_EQ(gTc1Target, c.expected);
     }
+}
+
+// Every road to the core's target passes the one limit, 5 K below the model's Tc1 limit, however
+// far past it the road's own rule or the estimate of the moment would put it: a sample pegged
+// above with a transient estimate of a few mK/W once asked for 3 / R watts through the stack.
+TEST_F(TargetsTest, EveryTargetIsLimited) {
+    struct Case {
+        const char* name;
+        float tc1Max;
+        std::function<void()> road;
+    };
+    const auto pegged = [](short flag, const std::function<void()>& step) {
+        return [flag, step] {
+            TempComd = 25;
+            gReadings[2].fill(30.2f);  // 0.2 K across the sample at 200 W
+            gTsampPegged = flag;
+            step();
+        };
+    };
+    const Case cases[] = {
+        {"InitialRule", 90,
+         [] {
+             TempComd = 60;
+             modControl::SetInitTc1TargetTemp();
+         }},
+        {"InitialPcmBake", 90,
+         [] {
+             gbPCMBaking = gbSecondModel = true;
+             gPCMMeltTemp = 80;
+             modControl::SetInitTc1TargetTemp();
+         }},
+        {"PeggedBelow", 90, pegged(1, modControl::NewTc1TargetTemp)},
+        {"PeggedAbove", 40, pegged(-1, modControl::NewTc1TargetTemp)},
+        {"PeggedAboveAsHeatingEnds", 40, pegged(-1, modControl::NewTargetAfterHeating)},
+        {"Correction", 90,
+         [] {
+             TempComd = 200;
+             gTc1Target = 80;  // Tc1 reads 80
+             modControl::NewTc1TargetTemp();
+         }},
+        {"SetPointOfTheSearch", 90,
+         [this] {
+             SysParams[kSp_ChillerFixedTemp] = 1.0;
+             SysParams[kSp_ChillerControl] = 0.0;  // manual: the operator is asked to set it
+             prompt_.ExpectForm("frmChillerSetPt");
+             gTestState = -1;
+             TempComd = 500;
+             modControl::AchieveSampleTemp();
+         }},
+        {"PcmRamp", 90,
+         [] {
+             gbPCMBaking = true;
+             gPCMMeltTemp = 200;  // the stack below its melt: the ramp steps up
+             gPCMRampTime = 1;
+             gElapsedSec = 1000;
+             gTc1Target = 84;
+             modControl::PcmRampTc1Target(false);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gConst[13] = c.tc1Max;
+        gChillerSetPt = 18;
+        gTc1Target = 0;
+        c.road();
+        EXPECT_LE(gTc1Target, c.tc1Max - 5);
+        EXPECT_GT(gTc1Target, gChillerSetPt) << "no target at all";
+        gbPCMBaking = gbSecondModel = false;
+        gTsampPegged = 0;
+        gReadings[2].fill(70);
+    }
+    EXPECT_TRUE(prompt_.AllAnswered());
+}
+
+// A finding "out of reach", pegged or near a bound, stands until an estimate has settled: the
+// search looks again every 90 s of test time, holds a sample pegged only once the estimate has held
+// still between two looks, and lets it go only the same way. A new command starts without it.
+TEST_F(TargetsTest, AFindingOutOfReachIsDecidedOnlyOnASettledEstimate) {
+    SysParams[kSp_ChillerMin] = 10.0;
+    SysParams[kSp_ChillerMax] = 35.0;
+    SysParams[kSp_SampleTemp] = 20.0;
+    gChillerSetPt = 10;
+    gTestState = 3;
+    // 40 K across the sample: at 20 W some 2 K/W, which the heater's normal 10 W holds above 20 °C
+    // with the coolant at 10 °C (pegged above); at 30 W some 1.3 K/W, within 5 K of that bound; at
+    // 200 W some 0.2 K/W, in reach.
+    struct Step {
+        const char* name;
+        float watts;
+        short pegged;
+        bool letGo;
+    };
+    struct Finding {
+        const char* name;
+        float watts;  // the estimate of the search three minutes into heating
+        std::vector<Step> looks;
+    };
+    const Finding findings[] = {
+        {"Pegged",
+         20,
+         {{"Settled", 20, -1, false}, {"MovedIntoReach", 200, -1, false}, {"SettledInReach", 200, 0, true}}},
+        {"NearTheBound",
+         30,
+         {{"Settled", 30, 0, false}, {"MovedIntoReach", 200, 0, false}, {"SettledInReach", 200, 0, false}}},
+    };
+    for (const Finding& f : findings) {
+        SCOPED_TRACE(f.name);
+        modControl::SetTempComd();
+        gPowerReadings.fill(f.watts);
+        gElapsedSec = 200;
+        modControl::AchieveSampleTemp();
+        EXPECT_EQ(gTsampPegged, 0) << "held pegged on the first estimate";
+        for (const Step& step : f.looks) {
+            SCOPED_TRACE(step.name);
+            gPowerReadings.fill(step.watts);
+            gElapsedSec += 89;
+            EXPECT_FALSE(modControl::LookAgainAtReach());
+            gElapsedSec += 1;
+            gTestState = 3;
+            EXPECT_EQ(modControl::LookAgainAtReach(), step.letGo);
+            EXPECT_EQ(gTsampPegged, step.pegged);
+            EXPECT_EQ(gTestState, step.letGo ? 2 : 3);
+        }
+        EXPECT_TRUE(ReadBytes(gsLogPath + "TestLog.txt").contains("TsAchievable: TsDesired 20C at Rs 0."))
+            << "no look found it in reach";
+        QFile::remove(gsLogPath + "TestLog.txt");
+    }
+    // The last finding went with its command.
+    modControl::SetTempComd();
+    gPowerReadings.fill(20);
+    gElapsedSec += 90;
+    EXPECT_FALSE(modControl::LookAgainAtReach());
+    gElapsedSec += 90;
+    EXPECT_FALSE(modControl::LookAgainAtReach());
+    EXPECT_EQ(gTsampPegged, 0);
 }
 
 // A macro test keeps its target: the correction does nothing, even when pegged.
