@@ -200,6 +200,7 @@ TEST_P(RegulatorCalibrationCutShort, LeavesTheRegulatorCalibratedLogsItAndReport
                 wizard.btnAbort_Click();
                 break;
             case WizardEnd::OrderedEnd:
+                prompt_.ExpectForm("frmChillerOnOff");  // the chiller under manual control
                 modUtils::TerminateSession();
                 break;
             case WizardEnd::EndRequest:
@@ -231,7 +232,13 @@ TEST_P(RegulatorCalibrationCutShort, LeavesTheRegulatorCalibratedLogsItAndReport
     QStringList lines;
     EXPECT_EQ(TextFile::ReadLines(PressRegCalibration::ReportPath(), lines), c.secondPass);
     if (c.secondPass) {
-        EXPECT_EQ(lines, PressRegCalibration::ReportLines(wizard.data()));
+        // As the report of a whole calibration, but for the points not checked; the time it was
+        // written aside.
+        QStringList expected = PressRegCalibration::ReportLines(wizard.data());
+        ASSERT_EQ(lines.size(), expected.size());
+        lines.removeAt(lines.size() - 2);
+        expected.removeAt(expected.size() - 2);
+        EXPECT_EQ(lines.join('\n').toStdString(), expected.join('\n').toStdString());
     }
     EXPECT_TRUE(prompt_.AllAnswered());
 }
@@ -255,6 +262,7 @@ TEST_F(RegulatorCalibration, AnEndBeforeTheAskedForWizardShowsLeavesTheRegulator
     SysParams[kSp_PcomSlope] = 1.1;
     SysParams[kSp_PcomOffset] = 1.5;
     ASSERT_TRUE(PressRegCalibration::Request());
+    prompt_.ExpectForm("frmChillerOnOff");  // the chiller under manual control
     EXPECT_THROW(modUtils::TerminateSession(), ProgramEnded);
     EXPECT_EQ(gPressRegCalState, 0);
     EXPECT_EQ(modUtils::InstrumentOwnedBy(), QString());

@@ -49,6 +49,8 @@ class OlderStartUp : public ::testing::Test {
         qputenv("PATH", previousPath_);
         SetMainWindowServices(nullptr);
         modSound::SetSoundPlayer(nullptr);
+        modUtils::SetScreenMetricsProvider(nullptr);
+        TextFile::SetFailRenameForTests(false);
         modControl::ReleaseInstanceLock();
         modDasCalls::ResetDasState();
         SetSafeStateHook(nullptr);
@@ -240,6 +242,8 @@ TEST_F(OlderStartUp, AnEndRequestUnderAFatalWindowEndsAsTheFailure) {
              t.prompt_.ExpectForm("frmGaugeNullOption", false).ExpectForm("frmChillerSetPt");
              ASSERT_FALSE(t.Run()) << t.end_.lastReason.toStdString();
              t.window_.Procedures(kTabSetup).enter();
+             // A change to store: an unchanged file is not written again.
+             t.view_.SetValue(MainCtl::AccuracyOpt, t.view_.Value(MainCtl::AccuracyOpt) == 0 ? 1 : 0);
              TextFile::SetFailRenameForTests(true);
          },
          [](OlderStartUp& t) { t.window_.Procedures(kTabSetup).leave(); },

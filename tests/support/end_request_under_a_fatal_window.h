@@ -11,6 +11,7 @@
 
 #include "platform/end_signals.h"
 #include "platform/program_end.h"
+#include "platform/prompt.h"
 #include "platform/signals.h"
 #include "sequencer/termination.h"
 #include "tests/support/test_env.h"
@@ -43,6 +44,8 @@ inline void ExpectTheEndOfTheFailure(ScriptedPrompt& prompt, const EndRecorder& 
     } catch (const ProgramEnded&) {
     }
     const QString stderrText = QString::fromStdString(testing::internal::GetCapturedStderr());
+    // The system's end leaves nobody to answer: the script answers again from here on.
+    SetPromptPort(&prompt);
     prompt.whileWaiting = nullptr;
     EndSignals::StopWatching();
     ASSERT_TRUE(requested) << "the window \"" << window.toStdString() << "\" never showed";
