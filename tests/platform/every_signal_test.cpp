@@ -243,7 +243,7 @@ TEST_F(EverySignalDeathTest, SignalsBlockedWhenTheProgramStartsAreTakenAllTheSam
             sigfillset(&all);
             pthread_sigmask(SIG_BLOCK, &all, nullptr);
             Signals::TakeAtStart();
-            SignalChild::StartOnCue([] { *SignalChild::BadPointer() = 1; });
+            SignalChild::StartOnCue([] { *BadPointer() = 1; });
             Heat();
             SignalChild::GiveTheCue();
             for (;;) pause();

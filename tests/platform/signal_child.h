@@ -9,7 +9,6 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,19 +19,13 @@
 
 #include "platform/program_end.h"
 #include "platform/signals.h"
+#include "tests/support/bad_pointer.h"
 
 namespace SignalChild {
 
 // As a signal handler can write.
 inline void Tell(const char* text) {
     [[maybe_unused]] const ssize_t n = write(STDERR_FILENO, text, std::strlen(text));
-}
-
-// An address no mapping holds, which the optimiser cannot see through (a constant one it warns
-// about): a write through it crashes.
-inline volatile int* BadPointer() {
-    static volatile std::uintptr_t address = 16;
-    return reinterpret_cast<volatile int*>(address);
 }
 
 // Sleeps as a signal handler can, through signals that interrupt it.
