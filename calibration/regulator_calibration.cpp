@@ -10,10 +10,12 @@
 #include "core/globals.h"
 #include "core/math_utils.h"
 #include "core/system_file.h"
+#include "core/test_log.h"
 #include "core/utils.h"
 #include "instrument/pressure/contact_pressure.h"
 #include "platform/clock.h"
 #include "platform/global_state.h"
+#include "platform/program_end.h"
 #include "platform/prompt.h"
 #include "platform/text_file.h"
 #include "platform/vb_format.h"
@@ -22,7 +24,9 @@
 namespace {
 
 const QString kRule(33, QLatin1Char('-'));
-bool gWizardOpen = false;
+constexpr short kReportLogOnly = 2;  // at the program's end nobody is left to answer
+// The wizard from its first activation to its end.
+PressRegCalibration* gRunning = nullptr;
 
 // The wizard's hold on the instrument, from Alt+F5's request (or its first activation) to its end.
 std::optional<modUtils::InstrumentOwner>& Ownership() {
@@ -35,7 +39,7 @@ void OwnTheInstrument() {
 void ReleaseTheInstrument() { Ownership().reset(); }
 
 void ResetWizard() {
-    gWizardOpen = false;
+    gRunning = nullptr;
     ReleaseTheInstrument();
 }
 [[maybe_unused]] const bool kStartValues = RegisterGlobals(&ResetWizard);
@@ -51,18 +55,19 @@ QString PointLine(float first, float second, float third) {
 }  // namespace
 
 PressRegCalibration::~PressRegCalibration() {
-    if (!activated_ || c_.closed) return;
-    gWizardOpen = false;
+    if (gRunning != this) return;
+    gRunning = nullptr;
     ReleaseTheInstrument();
 }
 
-bool PressRegCalibration::Open() { return gWizardOpen; }
+bool PressRegCalibration::Open() { return gRunning != nullptr; }
 
 bool PressRegCalibration::Request() {
     if (!modUtils::MayStart(modUtils::Starting::RegulatorCalibration, modUtils::AskedBy::Operator))
         return false;
     OwnTheInstrument();
     gPressRegCalState = 1;
+    SetCutShortAtTheEnd(&PressRegCalibration::CutShortAtTheEnd);
     return true;
 }
 
@@ -73,7 +78,8 @@ void PressRegCalibration::Changed() {
 void PressRegCalibration::Form_Activate() {
     if (activated_) return;
     activated_ = true;
-    gWizardOpen = true;
+    gRunning = this;
+    SetCutShortAtTheEnd(&PressRegCalibration::CutShortAtTheEnd);
     OwnTheInstrument();
     for (int p = 1; p <= kNumPoints; ++p) data_[size_t(p)][1] = float(10 * p);
     gPressRegCalState = 2;
@@ -129,18 +135,51 @@ void PressRegCalibration::cmdBtnNext_Click(const QString& entry) {
         CommandPoint();
         return;
     }
-    WriteRegCalReport();
+    WriteRegCalReport(true);
     End();
 }
 
-void PressRegCalibration::btnAbort_Click() { End(); }
+void PressRegCalibration::btnAbort_Click() {
+    if (!c_.closed) CutShort(false);
+}
+
+void PressRegCalibration::CutShortAtTheEnd() {
+    if (gRunning) {
+        gRunning->CutShort(true);
+    } else if (gPressRegCalState == 1) {
+        // Asked for and not shown yet: the end's commands are calibrated all the same.
+        gPressRegCalState = 0;
+        ReleaseTheInstrument();
+    }
+}
+
+void PressRegCalibration::CutShort(bool atTheEnd) {
+    // Its report written, the calibration is complete: only its end is left.
+    if (stage_ == Stage::kReported) {
+        End();
+        return;
+    }
+    const bool fitSaved = stage_ == Stage::kSecondPass;
+    // The corrections in force from here on, for the commands of the end too.
+    gPressRegCalState = 0;
+    modFileUtils::TestLog(modFileUtils::kTl_Dated,
+                          fitSaved
+                              ? QStringLiteral("Press Regulator Calibration cut short in its second pass: "
+                                               "its new factors are kept and reported")
+                              : QStringLiteral("Press Regulator Calibration cut short in its first pass: "
+                                               "the regulator factors are kept as they were"));
+    if (fitSaved) WriteRegCalReport(!atTheEnd);
+    End();
+}
 
 void PressRegCalibration::End() {
+    // The regulator's minimum with the corrections in force: a first pass left unfinished
+    // changed none.
+    gPressRegCalState = 0;
     short minimum = 1;
     modUtils::RefreshCommandToPressRegulator(minimum);
-    gPressRegCalState = 0;
     c_.closed = true;
-    gWizardOpen = false;
+    if (gRunning == this) gRunning = nullptr;
     ReleaseTheInstrument();
     Changed();
 }
@@ -170,6 +209,8 @@ bool PressRegCalibration::FitRegulator() {
     SysParams[kSp_PfbakOffset] = double(fbInter);
     SysParams[kSp_PcomSlope] = double(comSlope);
     SysParams[kSp_PcomOffset] = double(comInter);
+    // The fit is in force from here, whatever ends the wizard.
+    stage_ = Stage::kSecondPass;
     short minimum = 1;
     modUtils::RefreshCommandToPressRegulator(minimum);
     modFileUtils::ReadWriteSysFile(false);
@@ -211,15 +252,18 @@ QStringList PressRegCalibration::ReportLines(const Data& d) {
     return lines;
 }
 
-void PressRegCalibration::WriteRegCalReport() {
+void PressRegCalibration::WriteRegCalReport(bool tell) {
+    stage_ = Stage::kReported;
     const QString path = ReportPath();
     // A first regulator calibration of the instrument has no calibration folder yet.
     QDir().mkpath(QFileInfo(path).path());
     QString why;
     if (!TextFile::RewriteLines(path, ReportLines(data_), &why)) {
-        modUtils::ReportError(modUtils::kReportShow, QStringLiteral("frmPressRegCal"), why);
+        modUtils::ReportError(tell ? modUtils::kReportShow : kReportLogOnly, QStringLiteral("frmPressRegCal"),
+                              why);
         return;
     }
+    if (!tell) return;
     float maxCommand = 0, maxFeedback = 0;
     for (int p = 1; p <= kNumPoints; ++p) {
         maxCommand = std::max(maxCommand, std::fabs(data_[size_t(p)][4]));

@@ -5,6 +5,11 @@
 // (PcomSlope/PcomOffset, PfbakSlope/PfbakOffset), the same six pressures again with the
 // corrections in force, and the report "PressRegCal.txt". The window shows Controls()
 // and forwards its events here.
+//
+// Ended before its report (Abort, or any end of the program meanwhile: ordered, by a signal,
+// fatal), it is cut short: the regulator is commanded with the factors then in force (those it
+// began with in the first pass, its saved fit in the second), the test log says so, and a fit it
+// saved is reported with the points checked so far.
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -55,9 +60,16 @@ class PressRegCalibration {
     static QString ReportPath();
 
   private:
+    // Where the wizard is: its fit saved (the second pass), its report written.
+    enum class Stage { kFirstPass, kSecondPass, kReported };
+
     void CommandPoint();
     bool FitRegulator();
-    void WriteRegCalReport();
+    // tell: failures and large deviations are shown; else the failure is only logged.
+    void WriteRegCalReport(bool tell);
+    // atTheEnd: the program's end cuts it short; nothing is shown.
+    void CutShort(bool atTheEnd);
+    static void CutShortAtTheEnd();
     void End();
     void Changed();
 
@@ -65,4 +77,5 @@ class PressRegCalibration {
     Data data_{};
     int curPoint_ = 1;
     bool activated_ = false;
+    Stage stage_ = Stage::kFirstPass;
 };

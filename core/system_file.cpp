@@ -345,7 +345,11 @@ QString SysFilePath() { return ResolveNoCase(gsCommonDataPath + SysFileStem() + 
 
 QString SysParamTextForm(int index) { return TextForm(SysParams.at(index)); }
 
-bool ReadWriteSysFile(bool read, bool backup) {
+bool ReadWriteSysFile(bool read, bool backup, SysFileFailure failure) {
+    // A failure the caller cannot go on from is recorded before the operator is told of it.
+    const auto failed = [failure](const QString& reason) {
+        if (failure == SysFileFailure::kEndsProgram) BeginFatalEnd(1, reason);
+    };
     if (!read && !gbFullOperation) return true;  // limited operation changes no file
     // After a failed read the tables may be half-read; the read's report has told the
     // operator, and nothing of them is saved until a read succeeds.
@@ -355,7 +359,9 @@ bool ReadWriteSysFile(bool read, bool backup) {
     CheckRegionalSettings();
     const QString file = backup ? ResolveNoCase(BackupFileName(false)) : SysFilePath();
     if (read && !QFileInfo(file).isFile()) {
-        MsgBox("Missing Application File:  " + file, Vb::vbOKOnly);
+        const QString missing = "Missing Application File:  " + file;
+        failed(missing);
+        MsgBox(missing, Vb::vbOKOnly);
         return false;
     }
     try {
@@ -365,7 +371,9 @@ bool ReadWriteSysFile(bool read, bool backup) {
             WriteFile(file);
         return true;
     } catch (const OrvalisError& e) {
-        modUtils::ReportError(0, kProcName, e.Description() + (read ? " Reading file: " : " Writing file: "));
+        const QString description = e.Description() + (read ? " Reading file: " : " Writing file: ");
+        failed("Error in " + kProcName + ": " + description);
+        modUtils::ReportError(modUtils::kReportShow, kProcName, description);
         return false;
     }
 }

@@ -75,7 +75,11 @@ QString SysFilePath();
 // empty) and names them to the operator once; no backup is written (false) from the
 // tables it leaves until a read finds the file whole. False on a missing file when
 // reading (after telling the operator) or on any error (reported).
-bool ReadWriteSysFile(bool read, bool backup = false);
+// A caller that cannot go on without the file says so (kEndsProgram): the failure is then the
+// program's end, begun before its report shows (BeginFatalEnd), so that an end request while the
+// report waits still ends as the failure; the caller ends the program once it returns.
+enum class SysFileFailure { kReported, kEndsProgram };
+bool ReadWriteSysFile(bool read, bool backup = false, SysFileFailure failure = SysFileFailure::kReported);
 
 // add True appends " : " and the label of the index (the older program labels 0
 // "-unused-"); False cuts the text before

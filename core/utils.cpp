@@ -215,8 +215,10 @@ float ScreenHeight(bool physical) {
 bool VideoModeOk() {
     const double pixels = ScreenHeight(true) / Screen().twipsPerPixelY;
     if (pixels >= 900) return true;
+    const bool ok = pixels >= 768;
+    if (!ok) BeginFatalEnd(1, kScreenTooSmall);
     prompt().ShowForm("frmSystemVideoModeWarning", {});
-    return pixels >= 768;
+    return ok;
 }
 
 void ShowGeneralMessage(const QString& message, const QString& title) {

@@ -79,7 +79,10 @@ void SetScreenMetricsProvider(std::function<ScreenMetrics()> provider);  // empt
 float ScreenWidth(bool physical);
 float ScreenHeight(bool physical);
 // Start-up screen check: 900 pixels high or more passes; less shows
-// "frmSystemVideoModeWarning" and then passes from 768 pixels up.
+// "frmSystemVideoModeWarning" and then passes from 768 pixels up. Below that the program can
+// only end: its end (kScreenTooSmall) is begun before the notice shows, so that an end request
+// while the notice waits still ends as this failure; the caller ends the program.
+inline constexpr char kScreenTooSmall[] = "Screen too small";
 bool VideoModeOk();
 
 // ---- Messages and forms -------------------------------------------------------------

@@ -16,6 +16,8 @@
 namespace {
 std::function<void()> gSafeStateHook;
 unsigned gSafeStatesEntered = 0;
+std::function<void()> gCutShort;
+bool gCuttingShort = false;
 std::atomic<bool (*)()> gCrashSafeState{nullptr};
 std::function<void(int, const QString&)> gEndHandler;
 bool gEnteringSafeState = false;
@@ -34,14 +36,26 @@ void ResetFatalEnd() {
 }
 [[maybe_unused]] const bool kFatalEndStart = RegisterGlobals(&ResetFatalEnd);
 
+// Work under way cut short (SetCutShortAtTheEnd); an end met inside it does not start it again.
+void CutShortWorkUnderWay() {
+    if (!gCutShort || gCuttingShort) return;
+    gCuttingShort = true;
+    try {
+        gCutShort();
+    } catch (...) {
+    }
+    gCuttingShort = false;
+}
+
 // The heater safe first, then the failure the end is for kept (an end that comes while the
-// operator reads what follows still ends as that failure), then what the operator has not read
-// yet: a save or a step change under way holds back what it met, and nothing of it may go with
-// the program.
+// operator reads what follows still ends as that failure), work under way cut short, then what
+// the operator has not read yet: a save or a step change under way holds back what it met, and
+// nothing of it may go with the program.
 void BeforeTheEnd(int code, const QString& reason) {
     gEndBegun = true;
     EnterSafeState();
     if (code != 0) KeepFatalEnd(code, reason);
+    CutShortWorkUnderWay();
     ShowWindowsKeptBeforeTheEnd();
 }
 
@@ -80,6 +94,7 @@ void MakeSafeAtExit() {
 }
 
 void SetSafeStateHook(std::function<void()> hook) { gSafeStateHook = std::move(hook); }
+void SetCutShortAtTheEnd(std::function<void()> cutShort) { gCutShort = std::move(cutShort); }
 void SetCrashSafeState(bool (*writes)()) { gCrashSafeState.store(writes); }
 void SetEndHandler(std::function<void(int, const QString&)> handler) { gEndHandler = std::move(handler); }
 void ResetEndHandler() { gEndHandler = nullptr; }
@@ -105,7 +120,10 @@ CrashSafeState EnterSafeStateAtCrash() {
     return writes() ? CrashSafeState::kMade : CrashSafeState::kRefused;
 }
 
-void MarkEndBegun() { gEndBegun = true; }
+void MarkEndBegun() {
+    gEndBegun = true;
+    CutShortWorkUnderWay();
+}
 
 bool EndBegun() { return gEndBegun; }
 

@@ -65,6 +65,11 @@ void SetCrashSafeState(bool (*writes)());
 
 // Installed by the data-acquisition layer once it can drive the heater.
 void SetSafeStateHook(std::function<void()> hook);
+// Work under way that changed how the instrument is driven and that no end may leave half done
+// (a regulator calibration): it is cut short, what it changed put back, as every end begins
+// (MarkEndBegun; BeginFatalEnd and EndProgram once the heater is safe), before anything of the
+// end shows. It shows nothing itself; errors are ignored. Empty: none.
+void SetCutShortAtTheEnd(std::function<void()> cutShort);
 // Replaces the default handler (which calls std::exit). The handler must not return.
 void SetEndHandler(std::function<void(int, const QString&)> handler);
 void ResetEndHandler();

@@ -476,8 +476,11 @@ void MoistureCheck() {
                 : "Warning: moisture detected inside Conduvant ... RH = " +
                       Vb::Format(r.rh, QStringLiteral("#")) + "%." + kCrLf +
                       "... indicates either a coolant leak or condition ... tester is non-functional.");
-    // The program can only end from here: the heater goes off before the operator is told.
-    EnterSafeState();
+    // The program can only end from here: the heater goes off and the failure is the end's
+    // before the operator is told.
+    BeginFatalEnd(
+        1, r.water ? QStringLiteral("Water detected inside the Conduvant: tester is non-functional")
+                   : QStringLiteral("Moisture detected inside the Conduvant: tester is non-functional"));
     modChiller::SwitchChiller(false);
     prompt().ShowForm(QStringLiteral("frmMoistureDetected"), {});
     TerminateSession();

@@ -211,7 +211,8 @@ void SetupTab::ExitSetupOptions() {
     w_.SetMacroSelect();
 
     // The procedure has reported a failed write; the program cannot go on without its file.
-    if (!modFileUtils::ReadWriteSysFile(false)) EndProgram(1, QStringLiteral("ExitSetupOptions"));
+    if (!modFileUtils::ReadWriteSysFile(false, false, modFileUtils::SysFileFailure::kEndsProgram))
+        EndProgram(1, QStringLiteral("ExitSetupOptions"));
 }
 
 // ---- Sample area and pressure range ---------------------------------------------------

@@ -85,7 +85,7 @@ void CheckProgramSeries() {
 // Steps after the folders are known; the trace letters say how far start-up came.
 void Steps(QString& trace) {
     // The system parameter file; a missing, unreadable or damaged one ends the program.
-    if (!modFileUtils::ReadWriteSysFile(true))
+    if (!modFileUtils::ReadWriteSysFile(true, false, modFileUtils::SysFileFailure::kEndsProgram))
         EndWith(QStringLiteral("Orvalis software will now abort!"),
                 QStringLiteral("Invalid System Parameter File"));
 
@@ -110,7 +110,7 @@ void Steps(QString& trace) {
     UpdateSteps();
 
     trace += 'D';
-    if (!modUtils::VideoModeOk()) EndProgram(1, QStringLiteral("Screen too small"));
+    if (!modUtils::VideoModeOk()) EndProgram(1, modUtils::kScreenTooSmall);
     modFileUtils::HobbsMeterUpdate(QStringLiteral("0.00"));
     if (SysParamNum(kSp_SleeveExpiration) < gHobbsHours &&
         prompt().ShowForm(QStringLiteral("frmSleeveReplace"), {}).toBool()) {

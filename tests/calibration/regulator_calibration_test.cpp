@@ -4,13 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
 #include <functional>
 #include <memory>
 
 #include "instrument/pressure/contact_pressure.h"
+#include "platform/end_signals.h"
+#include "platform/program_end.h"
 #include "platform/text_file.h"
 #include "platform/vb_format.h"
 #include "sequencer/start_gate.h"
+#include "sequencer/termination.h"
 #include "tests/calibration/calibration_rig.h"
 #include "tests/calibration/step_rig.h"
 #include "tests/support/file_size_limit.h"
@@ -148,6 +153,121 @@ TEST_F(RegulatorCalibration, TheReportFolderIsMadeWhenMissing) {
     PressRegCalibration wizard;
     RunBothPasses(wizard);
     EXPECT_TRUE(QFileInfo::exists(PressRegCalibration::ReportPath()));
+}
+
+// Whatever ends the wizard before its report (Abort, the ordered end, the system's end request,
+// a fatal end), the regulator is left at a command with the corrections then in force: those it
+// began with in the first pass, its saved fit in the second. The test log says it was cut short,
+// and a fit it saved is reported with the points checked so far.
+struct WizardEnd {
+    const char* name;
+    enum { Abort, OrderedEnd, EndRequest, FatalEnd } road;
+    bool secondPass;
+};
+void PrintTo(const WizardEnd& c, std::ostream* os) { *os << c.name; }
+
+class RegulatorCalibrationCutShort : public RegulatorCalibration,
+                                     public testing::WithParamInterface<WizardEnd> {
+  protected:
+    void TearDown() override {
+        EndSignals::StopWatching();
+        RegulatorCalibration::TearDown();
+    }
+};
+
+TEST_P(RegulatorCalibrationCutShort, LeavesTheRegulatorCalibratedLogsItAndReportsASavedFit) {
+    const WizardEnd& c = GetParam();
+    SetErrors([](Sim::SensorErrors& e) { e.regulatorSlopePercent = 5; });
+    // The factors in force before the calibration: far from a plain pass-through.
+    SysParams[kSp_PcomSlope] = 1.1;
+    SysParams[kSp_PcomOffset] = 1.5;
+    PressRegCalibration wizard;
+    wizard.Form_Activate();
+    const int entries = (c.secondPass ? PressRegCalibration::kNumPoints : 0) + 2;
+    for (int entry = 0; entry < entries; ++entry) {
+        TickUntil([] { return false; }, 12);
+        wizard.cmdBtnNext_Click(GaugeReading());
+    }
+    ASSERT_EQ(gPressRegCalState, c.secondPass ? 0 : 2);
+    const double slope = SysParamNum(kSp_PcomSlope), offset = SysParamNum(kSp_PcomOffset);
+    if (c.secondPass) {
+        EXPECT_NE(slope, 1.1) << "the fit is in force";
+    }
+
+    try {
+        switch (c.road) {
+            case WizardEnd::Abort:
+                wizard.btnAbort_Click();
+                break;
+            case WizardEnd::OrderedEnd:
+                prompt_.ExpectForm("frmChillerOnOff");  // the chiller under manual control
+                modUtils::TerminateSession();
+                break;
+            case WizardEnd::EndRequest:
+                std::signal(SIGTERM, SIG_DFL);
+                modUtils::EndSessionOnSignals();
+                ASSERT_EQ(raise(SIGTERM), 0);
+                EndSignals::HandlePending();
+                break;
+            case WizardEnd::FatalEnd:
+                prompt_.ExpectMsgBox("Error in GateControl");
+                EndProgramWithMessage(QStringLiteral("Error in GateControl"));
+        }
+    } catch (const ProgramEnded&) {
+    }
+    EXPECT_EQ(end_.calls, c.road == WizardEnd::Abort ? 0 : 1);
+    EXPECT_TRUE(wizard.controls().closed);
+    EXPECT_EQ(gPressRegCalState, 0);
+    EXPECT_FALSE(PressRegCalibration::Open());
+    EXPECT_EQ(SysParamNum(kSp_PcomSlope), slope);
+    EXPECT_EQ(SysParamNum(kSp_PcomOffset), offset);
+    // The last command the regulator took, through the factors in force.
+    const double volts = std::min(5.0, (gPressCmd * slope + offset) * 5 / modUtils::RegulatorFullScale());
+    EXPECT_NEAR(Sim::TheInstrument().Now().analogOut[1], volts, 0.002) << gPressCmd << " psi";
+
+    const QString log = QString::fromLatin1(TestLogText());
+    EXPECT_TRUE(log.contains(c.secondPass ? "Press Regulator Calibration cut short in its second pass"
+                                          : "Press Regulator Calibration cut short in its first pass"))
+        << log.toStdString();
+    QStringList lines;
+    EXPECT_EQ(TextFile::ReadLines(PressRegCalibration::ReportPath(), lines), c.secondPass);
+    if (c.secondPass) {
+        // As the report of a whole calibration, but for the points not checked; the time it was
+        // written aside.
+        QStringList expected = PressRegCalibration::ReportLines(wizard.data());
+        ASSERT_EQ(lines.size(), expected.size());
+        lines.removeAt(lines.size() - 2);
+        expected.removeAt(expected.size() - 2);
+        EXPECT_EQ(lines.join('\n').toStdString(), expected.join('\n').toStdString());
+    }
+    EXPECT_TRUE(prompt_.AllAnswered());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, RegulatorCalibrationCutShort,
+                         testing::Values(WizardEnd{"AbortInTheFirstPass", WizardEnd::Abort, false},
+                                         WizardEnd{"AbortInTheSecondPass", WizardEnd::Abort, true},
+                                         WizardEnd{"OrderedEndInTheFirstPass", WizardEnd::OrderedEnd, false},
+                                         WizardEnd{"OrderedEndInTheSecondPass", WizardEnd::OrderedEnd, true},
+                                         WizardEnd{"EndRequestInTheFirstPass", WizardEnd::EndRequest, false},
+                                         WizardEnd{"EndRequestInTheSecondPass", WizardEnd::EndRequest, true},
+                                         WizardEnd{"FatalEndInTheFirstPass", WizardEnd::FatalEnd, false},
+                                         WizardEnd{"FatalEndInTheSecondPass", WizardEnd::FatalEnd, true}),
+                         [](const testing::TestParamInfo<WizardEnd>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// Alt+F5 asks for the wizard, which the next tick would show: the end that comes first commands
+// the regulator with the corrections in force all the same.
+TEST_F(RegulatorCalibration, AnEndBeforeTheAskedForWizardShowsLeavesTheRegulatorCalibrated) {
+    SysParams[kSp_PcomSlope] = 1.1;
+    SysParams[kSp_PcomOffset] = 1.5;
+    ASSERT_TRUE(PressRegCalibration::Request());
+    prompt_.ExpectForm("frmChillerOnOff");  // the chiller under manual control
+    EXPECT_THROW(modUtils::TerminateSession(), ProgramEnded);
+    EXPECT_EQ(gPressRegCalState, 0);
+    EXPECT_EQ(modUtils::InstrumentOwnedBy(), QString());
+    const double volts = std::min(5.0, (gPressCmd * 1.1 + 1.5) * 5 / modUtils::RegulatorFullScale());
+    EXPECT_NEAR(Sim::TheInstrument().Now().analogOut[1], volts, 0.002) << gPressCmd << " psi";
 }
 
 // Alt+F5 while the wizard is open is refused, also in its second pass, when the request

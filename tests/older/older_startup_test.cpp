@@ -10,14 +10,17 @@
 #include "core/sound.h"
 #include "core/system_file.h"
 #include "core/test_log.h"
+#include "core/utils.h"
 #include "instrument/chiller/chiller_control.h"
 #include "platform/global_state.h"
 #include "platform/profile.h"
 #include "platform/program_end.h"
+#include "platform/text_file.h"
 #include "sequencer/install_sequencer.h"
 #include "sequencer/sequencer_globals.h"
 #include "sim/simulation.h"
 #include "tests/older/older_test_env.h"
+#include "tests/support/end_request_under_a_fatal_window.h"
 #include "tests/support/operator_copies.h"
 #include "tests/support/simulated_model.h"
 #include "ui/main_window_logic.h"
@@ -46,6 +49,8 @@ class OlderStartUp : public ::testing::Test {
         qputenv("PATH", previousPath_);
         SetMainWindowServices(nullptr);
         modSound::SetSoundPlayer(nullptr);
+        modUtils::SetScreenMetricsProvider(nullptr);
+        TextFile::SetFailRenameForTests(false);
         modControl::ReleaseInstanceLock();
         modDasCalls::ResetDasState();
         SetSafeStateHook(nullptr);
@@ -200,6 +205,74 @@ TEST_F(OlderStartUp, RefusesTheNewerModels) {
         modControl::ReleaseInstanceLock();
         ResetAllGlobals();
         gsLogPath.clear();
+    }
+}
+
+// A failure that can only end the program is its end before its window shows: the system ending
+// the program while the window waits (a logout, a shutdown) ends it as the failure. At start-up
+// a parameter file that cannot be read whole and a screen too small; later, leaving the Setup
+// tab when the parameter file cannot be written.
+TEST_F(OlderStartUp, AnEndRequestUnderAFatalWindowEndsAsTheFailure) {
+    struct Case {
+        const char* name;
+        std::function<void(OlderStartUp&)> make;  // up to the moment the window is to show
+        std::function<void(OlderStartUp&)> road;  // what shows it
+        const char* window;
+        const char* reason;
+    };
+    const auto startUp = [](OlderStartUp& t) { t.Run(); };
+    const Case cases[] = {
+        {"garbled parameter file", [](OlderStartUp& t) { t.SetParam("Batch", "10/20"); }, startUp,
+         "Error in modFileUtils.ReadWriteSysFile: ",
+         "Error in modFileUtils.ReadWriteSysFile: Subscript out of range"},
+        {"screen too small",
+         [](OlderStartUp&) {
+             modUtils::SetScreenMetricsProvider([] {
+                 modUtils::ScreenMetrics m;
+                 m.widthPx = m.physicalWidthPx = 1024;
+                 m.heightPx = m.physicalHeightPx = 700;
+                 return m;
+             });
+         },
+         startUp, "frmSystemVideoModeWarning", "Screen too small"},
+        {"unwritable parameter file on leaving the Setup tab",
+         [](OlderStartUp& t) {
+             t.SetParam("ChillerControl", "0");
+             t.ExpectToTheMainWindow();
+             t.prompt_.ExpectForm("frmGaugeNullOption", false).ExpectForm("frmChillerSetPt");
+             ASSERT_FALSE(t.Run()) << t.end_.lastReason.toStdString();
+             t.window_.Procedures(kTabSetup).enter();
+             // A change to store: an unchanged file is not written again.
+             t.view_.SetValue(MainCtl::AccuracyOpt, t.view_.Value(MainCtl::AccuracyOpt) == 0 ? 1 : 0);
+             TextFile::SetFailRenameForTests(true);
+         },
+         [](OlderStartUp& t) { t.window_.Procedures(kTabSetup).leave(); },
+         "Error in modFileUtils.ReadWriteSysFile: ",
+         "Error in modFileUtils.ReadWriteSysFile: Could not save"},
+    };
+    for (const Case& c : cases) {
+        for (const int signal : FatalWindow::kEndRequests) {
+            SCOPED_TRACE(std::string(c.name) + ", " + Signals::Name(signal));
+            c.make(*this);
+            if (HasFatalFailure()) return;
+            if (QString::fromLatin1(c.window).startsWith("frm"))
+                prompt_.ExpectForm(c.window);
+            else
+                prompt_.ExpectMsgBox(c.window);
+            FatalWindow::ExpectTheEndOfTheFailure(prompt_, end_, signal, c.window, c.reason,
+                                                  [&] { c.road(*this); });
+            EXPECT_TRUE(prompt_.AllAnswered());
+            EXPECT_FALSE(Sim::TheInstrument().Now().stageOn);
+            TextFile::SetFailRenameForTests(false);
+            modUtils::SetScreenMetricsProvider(nullptr);
+            modControl::ReleaseInstanceLock();
+            ResetAllGlobals();
+            modDasCalls::ResetDasState();
+            gsLogPath.clear();
+            QFile::remove(root_.file("VEVUraVized.dat"));
+            QFile::copy(QStringLiteral(ORVALIS_SOURCE_RESOURCES "/stock/Orvalis/VEVUraVized.dat"),
+                        root_.file("VEVUraVized.dat"));
+        }
     }
 }
 

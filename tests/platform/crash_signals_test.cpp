@@ -76,8 +76,7 @@ struct Crash {
     void (*cause)();
 };
 const Crash kCrashes[] = {
-    {"a write through a bad pointer", SIGSEGV,
-     [] { *reinterpret_cast<volatile int*>(std::uintptr_t{16}) = 1; }},
+    {"a write through a bad pointer", SIGSEGV, [] { *BadPointer() = 1; }},
     // No stack left: the handler runs on its own.
     {"a stack overflow", SIGSEGV, [] { Deeper(0); }},
     {"SIGBUS", SIGBUS, [] { raise(SIGBUS); }},
@@ -134,7 +133,7 @@ TEST_F(CrashSignalsDeathTest, ASafeStateThatFailsIsTriedOnceAndTheCrashsSignalEn
         {"it crashes otherwise", SIGQUIT,
          [] {
              Tell("safe state begun\n");
-             *reinterpret_cast<volatile int*>(std::uintptr_t{16}) = 1;
+             *BadPointer() = 1;
              return true;
          },
          kUnfinished},
@@ -360,7 +359,7 @@ TEST_F(CrashSignalsDeathTest, TheEarlierHandlerGetsTheCrashAfterTheSafeState) {
         std::string told;
     };
     const Case cases[] = {
-        {"a write through a bad pointer", [] { *reinterpret_cast<volatile int*>(std::uintptr_t{16}) = 1; },
+        {"a write through a bad pointer", [] { *BadPointer() = 1; },
          "at 0x10, code " + std::to_string(SEGV_MAPERR) + ", raised again"},
         {"raise()", [] { raise(SIGSEGV); }, "at (nil), code " + std::to_string(SI_TKILL) + "\n"},
     };
@@ -398,7 +397,7 @@ TEST_F(CrashSignalsDeathTest, TheSanitizersReportFollowsTheSafeState) {
     EXPECT_EXIT(
         {
             StartWithSafeState(&SafeState);
-            *reinterpret_cast<volatile int*>(std::uintptr_t{16}) = 1;
+            *BadPointer() = 1;
         },
         ::testing::ExitedWithCode(1),
         ContainsRegex("drive 0 V, stage off\n.*heater was put in its safe state.*"

@@ -243,7 +243,7 @@ TEST_F(EverySignalDeathTest, SignalsBlockedWhenTheProgramStartsAreTakenAllTheSam
             sigfillset(&all);
             pthread_sigmask(SIG_BLOCK, &all, nullptr);
             Signals::TakeAtStart();
-            SignalChild::StartOnCue([] { *reinterpret_cast<volatile int*>(std::uintptr_t{16}) = 1; });
+            SignalChild::StartOnCue([] { *BadPointer() = 1; });
             Heat();
             SignalChild::GiveTheCue();
             for (;;) pause();

@@ -19,6 +19,7 @@
 
 #include "platform/program_end.h"
 #include "platform/signals.h"
+#include "tests/support/bad_pointer.h"
 
 namespace SignalChild {
 

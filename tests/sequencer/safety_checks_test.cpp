@@ -24,6 +24,7 @@
 #include "tests/instrument/chiller_rig.h"
 #include "tests/sequencer/simulated_test_rig.h"
 #include "tests/support/bench_settings.h"
+#include "tests/support/end_request_under_a_fatal_window.h"
 #include "tests/support/safety_faults_alike.h"
 #include "tests/support/shown_prompts.h"
 
@@ -804,10 +805,34 @@ TEST_F(SafetyCheck, MoistureReadingShowsAndEndsTheProgramAboveItsLimit) {
             ended = true;
         }
         EXPECT_EQ(ended, c.ends);
+        if (c.ends) {
+            EXPECT_EQ(end_.lastCode, 1) << "the instrument's failure";
+            EXPECT_TRUE(end_.lastReason.contains("detected inside the Conduvant"))
+                << end_.lastReason.toStdString();
+        }
         EXPECT_EQ(window_.controls.Text(MainCtl::TesterRH), c.shown);
         EXPECT_TRUE(prompt_.AllAnswered());
     }
 }
+
+// Water inside the instrument can only end the program: the system ending it while the window
+// waits (a logout, a shutdown) ends it as that failure.
+class MoistureEndRequest : public SafetyCheck, public testing::WithParamInterface<int> {};
+
+TEST_P(MoistureEndRequest, UnderItsWindowEndsAsTheFailure) {
+    SysParams[kSp_MoistureSensor] = 1.0;
+    Sim::Faults f;
+    f.moistureVolts = MoistureVolts(0);  // water
+    Sim::TheInstrument().SetFaults(f);
+    prompt_.ExpectForm("frmMoistureDetected");
+    FatalWindow::ExpectTheEndOfTheFailure(prompt_, end_, GetParam(), "frmMoistureDetected",
+                                          "Water detected inside the Conduvant",
+                                          [] { modUtils::MoistureCheck(); });
+    EXPECT_FALSE(StageOn());
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, MoistureEndRequest, testing::ValuesIn(FatalWindow::kEndRequests),
+                         FatalWindow::SignalName);
 
 TEST_F(SafetyCheck, MoistureSensorFaultStopsTheCheckForThisRunOnly) {
     SysParams[kSp_MoistureSensor] = 1.0;

@@ -12,11 +12,12 @@
 #include <thread>
 
 #include "instrument/daq/das_calls.h"
+#include "tests/support/bad_pointer.h"
 #include "tests/support/heater_at_a_crash.h"
 
 namespace HeaterAtACrash {
 
-inline void WriteThroughABadPointer() { *reinterpret_cast<volatile int*>(std::uintptr_t{16}) = 1; }
+inline void WriteThroughABadPointer() { *BadPointer() = 1; }
 
 struct SlowLinkRig {
     // Heating after the program's own board start-up; a crash by `signal` is told `lateMs`

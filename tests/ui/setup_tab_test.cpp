@@ -23,12 +23,14 @@
 #include "instrument/chiller/chiller_control.h"
 #include "instrument/daq/das_calls.h"
 #include "platform/profile.h"
+#include "platform/text_file.h"
 #include "platform/vb_format.h"
 #include "sequencer/forms/frmPressureRange.h"
 #include "sequencer/forms/sequencer_forms.h"
 #include "sequencer/safety_checks.h"
 #include "sequencer/start_gate.h"
 #include "tests/instrument/das_test_env.h"
+#include "tests/support/end_request_under_a_fatal_window.h"
 #include "tests/support/test_env.h"
 #include "tests/support/window_grab.h"
 #include "ui/frmMain.h"
@@ -154,6 +156,26 @@ TEST_F(SetupTabTest, LeavingWithoutAChangeStillWritesTheFile) {
     Leave();
     EXPECT_EQ(Key("AccuracyOption"), "0");
 }
+
+// Leaving the tab when the parameter file cannot be written can only end the program: the
+// system ending it while the failure's report waits (a logout, a shutdown) ends it as the failure.
+class SetupTabEndRequest : public SetupTabTest, public testing::WithParamInterface<int> {
+  protected:
+    ~SetupTabEndRequest() override { TextFile::SetFailRenameForTests(false); }
+};
+
+TEST_P(SetupTabEndRequest, UnderTheUnwritableFilesReportEndsAsTheFailure) {
+    EndRecorder end;
+    Enter();
+    TextFile::SetFailRenameForTests(true);
+    const QString report = QStringLiteral("Error in modFileUtils.ReadWriteSysFile: ");
+    prompt.ExpectMsgBox(report);
+    FatalWindow::ExpectTheEndOfTheFailure(prompt, end, GetParam(), report, report + "Could not save",
+                                          [this] { w.Procedures(kTabSetup).leave(); });
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SetupTabEndRequest, testing::ValuesIn(FatalWindow::kEndRequests),
+                         FatalWindow::SignalName);
 
 TEST_F(SetupTabTest, TheSampleAreaIsConvertedRoundedAndClamped) {
     const struct {

@@ -27,6 +27,7 @@
 #include "sim/instrument.h"
 #include "sim/simulation.h"
 #include "tests/instrument/das_test_env.h"
+#include "tests/support/end_request_under_a_fatal_window.h"
 #include "tests/support/fakes.h"
 #include "tests/support/operator_copies.h"
 #include "tests/support/simulated_model.h"
@@ -487,6 +488,53 @@ TEST_F(StartUp, ATooSmallScreenEndsAfterItsNotice) {
     EXPECT_TRUE(Run());
     EXPECT_TRUE(calls_.calls.empty());
     EXPECT_TRUE(TestLogText().startsWith("Orvalis v1.0.0  Launched: "));
+}
+
+// A failure of start-up that can only end the program is its end before its window shows: the
+// system ending the program while the window waits (a logout, a shutdown) ends it as the failure.
+TEST_F(StartUp, AnEndRequestUnderAFatalWindowEndsAsTheFailure) {
+    struct Case {
+        const char* name;
+        std::function<void(StartUp&)> make;
+        const char* window;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"missing parameter file", [](StartUp& t) { QFile::remove(t.root_.file("VEVUravized.dat")); },
+         "Missing Application File:", "Missing Application File:"},
+        {"garbled parameter file", [](StartUp& t) { t.SetParam("Batch", "10/20"); },
+         "Error in modFileUtils.ReadWriteSysFile: ",
+         "Error in modFileUtils.ReadWriteSysFile: Subscript out of range"},
+        {"screen too small",
+         [](StartUp&) {
+             modUtils::SetScreenMetricsProvider([] {
+                 modUtils::ScreenMetrics m;
+                 m.widthPx = m.physicalWidthPx = 1024;
+                 m.heightPx = m.physicalHeightPx = 700;
+                 return m;
+             });
+         },
+         "frmSystemVideoModeWarning", "Screen too small"},
+    };
+    for (const Case& c : cases) {
+        for (const int signal : FatalWindow::kEndRequests) {
+            SCOPED_TRACE(std::string(c.name) + ", " + Signals::Name(signal));
+            c.make(*this);
+            if (QString::fromLatin1(c.window).startsWith("frm"))
+                prompt_.ExpectForm(c.window);
+            else
+                prompt_.ExpectMsgBox(c.window);
+            FatalWindow::ExpectTheEndOfTheFailure(prompt_, end_, signal, c.window, c.reason,
+                                                  [this] { Run(); });
+            EXPECT_TRUE(calls_.calls.empty());
+            EXPECT_TRUE(prompt_.AllAnswered());
+            NextRun();
+            modUtils::SetScreenMetricsProvider(nullptr);
+            QFile::remove(root_.file("VEVUravized.dat"));
+            QFile::copy(QStringLiteral(ORVALIS_SOURCE_RESOURCES "/stock/VEVUravized.dat"),
+                        root_.file("VEVUravized.dat"));
+        }
+    }
 }
 
 TEST_F(StartUp, ThePasswordDecidesTheOperationMode) {

@@ -174,7 +174,8 @@ UlError ulGetDaqDeviceInventory(int, DaqDeviceDescriptor descriptors[], unsigned
     for (int board = 0; board <= last; ++board) {
         DaqDeviceDescriptor& d = descriptors[board];
         d = DaqDeviceDescriptor{};
-        std::snprintf(d.productName, sizeof d.productName, "%s",
+        // Cut to the descriptor's field, as the vendor's library fills it.
+        std::snprintf(d.productName, sizeof d.productName, "%.*s", int(sizeof d.productName) - 1,
                       names[board][0] ? names[board] : kOtherDevice);
         std::snprintf(d.devString, sizeof d.devString, "%s", d.productName);
         std::snprintf(d.uniqueId, sizeof d.uniqueId, "%02d", board);
