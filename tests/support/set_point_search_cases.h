@@ -4,8 +4,8 @@
 // 4.8 K/W at 12 W through the stack (30 °C out of reach, the sample held above it) and 0.86 K/W
 // at 50 W (30 °C within reach).
 // - A finding stands while the test goes on and is looked at again every 90 s of test time: on a
-//   settled estimate the sample is held pegged, and once the estimate brings the command within
-//   reach the sample is let go and heated again toward it.
+//   settled estimate the sample is held pegged, and once a settled estimate brings the command
+//   within reach the sample is let go and heated again toward it.
 // - A new command (a batch step's, a new test's) starts with no finding of the last command's: no
 //   look of its own lets go of a sample it never held, and a sample it leaves short of its command
 //   is told as short, not as out of reach.
@@ -13,6 +13,7 @@
 
 #include "core/globals.h"
 #include "core/system_file.h"
+#include "sequencer/results.h"
 #include "sequencer/sequencer_globals.h"
 #include "sequencer/targets.h"
 
@@ -49,14 +50,17 @@ inline void CheckAFindingIsLookedAtAgainEvery90sWhileItStands(short setPt) {
     EXPECT_FALSE(LookAt(279));
     EXPECT_EQ(gTsampPegged, -1) << "looked at before 90 s";
     EXPECT_EQ(gTestState, 3);
-    EXPECT_TRUE(LookAt(280)) << "the decision was not looked at again";
+    // The estimate moved since the last look: the decision stands until it has settled.
+    EXPECT_FALSE(LookAt(280)) << "let go on an estimate not yet settled";
+    EXPECT_EQ(gTsampPegged, -1);
+    EXPECT_TRUE(LookAt(370)) << "the decision was not looked at again";
     EXPECT_EQ(gTsampPegged, 0);
     EXPECT_EQ(gTestState, 2) << "heating did not start again";
     EXPECT_EQ(gChillerSetPt, setPt);
     // Let go, nothing stands to be looked at.
     gTestState = 3;
-    EXPECT_FALSE(LookAt(370));
     EXPECT_FALSE(LookAt(460));
+    EXPECT_FALSE(LookAt(550));
     EXPECT_EQ(gTestState, 3);
 }
 
@@ -77,11 +81,13 @@ inline void CheckANewCommandStartsWithNoFinding(short setPt, short newCommand) {
     EXPECT_EQ(gTestState, 3) << "a look of the last command's finding started heating again";
     EXPECT_FLOAT_EQ(gTc1Target, 70);
 
-    // Heating ended with the sample short of its command.
+    // Heating ended with the sample short of its command (5 °C under it, the command not set anew,
+    // so no new finding is made).
     gTsampPegged = 1;
+    TempComd = short(modControl::GetSampleTempText(0, false, false).toInt() + 5);
     const QString told = modControl::SampleTempLimitedText();
     EXPECT_TRUE(told.contains(
-        QString::fromUtf8("had not come within 2 °C of its commanded temperature of %1 °C").arg(newCommand)))
+        QString::fromUtf8("had not come within 2 °C of its commanded temperature of %1 °C").arg(TempComd)))
         << told.toStdString();
     EXPECT_FALSE(told.contains("out of this sample's reach")) << told.toStdString();
 }
