@@ -123,6 +123,16 @@ class RegulatorTest : public Road, public testing::WithParamInterface<StartWhile
         WindowInput::Deliver();
     }
 
+    // With the instrument given back, Start starts the test, which heats.
+    void ExpectStartToHeat() {
+        GiveTheMainWindow();
+        ExpectTheStartsQuestion(this->prompt_);
+        WindowInput::Click(StartButton());
+        WindowInput::Deliver();
+        EXPECT_TRUE(this->RunUntilDone([this] { return this->StageOn(); }, 600)) << "the test did not start";
+        EXPECT_TRUE(this->prompt_.AllAnswered());
+    }
+
     void CheckStartIsRefusedWhileTheWizardOwnsTheInstrument() {
         const StartWhile& when = this->GetParam();
         WindowInput::Key(this->Main(), Qt::Key_F5, Qt::AltModifier);
@@ -154,12 +164,7 @@ class RegulatorTest : public Road, public testing::WithParamInterface<StartWhile
         WindowInput::Deliver();
         EXPECT_EQ(Wizard(), nullptr);
         EXPECT_EQ(modUtils::InstrumentOwnedBy(), QString());
-        GiveTheMainWindow();
-        ExpectTheStartsQuestion(this->prompt_);
-        WindowInput::Click(StartButton());
-        WindowInput::Deliver();
-        EXPECT_TRUE(this->RunUntilDone([this] { return this->StageOn(); }, 600)) << "the test did not start";
-        EXPECT_TRUE(this->prompt_.AllAnswered());
+        ExpectStartToHeat();
     }
 
     void CheckAltF5IsRefusedDuringATest() {
@@ -266,12 +271,7 @@ class RegulatorTest : public Road, public testing::WithParamInterface<StartWhile
         EXPECT_EQ(gPressRegCalState, 0);
         EXPECT_EQ(gPressCmd, 3.0f) << "the regulator was not put back to its minimum";
         EXPECT_EQ(modUtils::InstrumentOwnedBy(), QString());
-        GiveTheMainWindow();
-        ExpectTheStartsQuestion(this->prompt_);
-        WindowInput::Click(StartButton());
-        WindowInput::Deliver();
-        EXPECT_TRUE(this->RunUntilDone([this] { return this->StageOn(); }, 600)) << "the test did not start";
-        EXPECT_TRUE(this->prompt_.AllAnswered());
+        ExpectStartToHeat();
     }
 
   private:

@@ -54,18 +54,29 @@ bool LooksDisabled(const QPushButton* b) {
     return !b->isEnabled() && b->styleSheet().contains("#808080", Qt::CaseInsensitive);
 }
 
-}  // namespace
-
-TEST(ChillerTestForm, FindsSendsAndCloses) {
+// The utility's surroundings: a virtual clock, no ambient sensor, the chiller's state reset.
+class ChillerTestForm : public ::testing::Test {
+  protected:
+    ChillerTestForm() {
+        modUtils::SetAmbientSensorPort(&sensor);
+        ResetCoreGlobals();
+        ResetChillerControl();
+    }
+    ~ChillerTestForm() override {
+        modUtils::SetAmbientSensorPort(nullptr);
+        ResetChillerControl();
+    }
     TempDataRoot data;
     VirtualClock clock;
-    ScopedClock clockGuard(&clock);
+    ScopedClock clockGuard{&clock};
     ScriptedPrompt operatorPrompt;
     FakeMainWindow window;
     NoSensor sensor;
-    modUtils::SetAmbientSensorPort(&sensor);
-    ResetCoreGlobals();
-    ResetChillerControl();
+};
+
+}  // namespace
+
+TEST_F(ChillerTestForm, FindsSendsAndCloses) {
     modChiller::ResetChillerProtocolState();
     modFileUtils::ResetTestLogState();
     SysParams[kSp_ChillerControl] = 0.0;
@@ -109,22 +120,10 @@ TEST(ChillerTestForm, FindsSendsAndCloses) {
     EXPECT_EQ(SysParamNum(kSp_ChillerControl), 1);
 
     frmPeripherals::ReleaseControls();
-    modUtils::SetAmbientSensorPort(nullptr);
-    ResetChillerControl();
 }
 
 // The utility owns the instrument while it is open: its close box leaves it as Exit does.
-TEST(ChillerTestForm, TheCloseBoxLeavesAsExitDoes) {
-    TempDataRoot data;
-    VirtualClock clock;
-    ScopedClock clockGuard(&clock);
-    ScriptedPrompt operatorPrompt;
-    FakeMainWindow window;
-    NoSensor sensor;
-    modUtils::SetAmbientSensorPort(&sensor);
-    ResetCoreGlobals();
-    ResetChillerControl();
-
+TEST_F(ChillerTestForm, TheCloseBoxLeavesAsExitDoes) {
     frmChillerTest form;
     int closes = 0;
     QObject::connect(&form, &QDialog::finished, [&](int) { ++closes; });
@@ -138,7 +137,4 @@ TEST(ChillerTestForm, TheCloseBoxLeavesAsExitDoes) {
     EXPECT_FALSE(form.isVisible());
     EXPECT_FALSE(gbChillerTestOpen);
     EXPECT_TRUE(operatorPrompt.AllAnswered());
-
-    modUtils::SetAmbientSensorPort(nullptr);
-    ResetChillerControl();
 }
