@@ -13,6 +13,7 @@
 #include "platform/clock.h"
 #include "platform/errors.h"
 #include "platform/global_state.h"
+#include "platform/press_stamp.h"
 #include "platform/prompt.h"
 #include "platform/vb_format.h"
 #include "platform/windows_after_tick.h"
@@ -123,6 +124,11 @@ bool PhaseStep() {
 }
 
 const QString kWarmupForm = QStringLiteral("frmGaugeNullStart");
+// The warm-up's countdown waits for the operator's answer, as a part of the state the windows show.
+const int kCountdownShown = PressStamp::AddStatePart([] {
+    const GaugeWork& w = gGaugeWork;
+    return QByteArray(w.running && w.firstTick && w.warmupAnswer == WarmupAnswer::None ? "1" : "0");
+});
 
 // The warm-up, one tick of it: the window shown at the first tick and its countdown refreshed at
 // each until the operator's answer or the warm-up's end. True when the zeroing begins in this tick.
@@ -137,12 +143,8 @@ bool WarmupEnds() {
     }
     // Over: an answer the closing window gives now is not the operator's. Ended by the countdown,
     // the window shows it until the input given during this tick has reached it: a Cancel given
-    // there is the operator's.
+    // there is the operator's (AnswerGaugeWarmup).
     w.firstTick = false;
-    if (w.warmupAnswer == WarmupAnswer::None) {
-        w.warmupEnding = true;
-        ChangeShownWindow([] { gGaugeWork.warmupEnding = false; });
-    }
     prompt().CloseForm(kWarmupForm);
     if (w.warmupAnswer == WarmupAnswer::Cancel) {
         gbCalib = false;
@@ -242,11 +244,13 @@ void GaugeTableClosed() {
 
 void AnswerGaugeWarmup(bool startNow) {
     GaugeWork& w = gGaugeWork;
-    if (std::exchange(w.warmupEnding, false)) {
-        if (!startNow && w.running) GaugeNullWaitCancel();
+    if (!w.firstTick) {
+        // Given on the countdown the window still showed as the tick ended it: a Cancel cancels
+        // the zeroing that tick began.
+        if (!startNow && w.running && PressStamp::GivenBeforeShown(kCountdownShown)) GaugeNullWaitCancel();
         return;
     }
-    if (!w.firstTick || w.warmupAnswer != WarmupAnswer::None) return;
+    if (w.warmupAnswer != WarmupAnswer::None) return;
     w.warmupAnswer = startNow ? WarmupAnswer::StartNow : WarmupAnswer::Cancel;
 }
 

@@ -23,9 +23,6 @@ struct GaugeWork {
     bool firstTick = false;   // the warm-up has not ended: the zeroing has not begun
     qint64 warmupEndMs = -1;  // when the warm-up ends (program's clock); -1 until its window shows
     WarmupAnswer warmupAnswer = WarmupAnswer::None;  // the operator's, for the next tick
-    // The countdown has ended in a tick whose changes are not made yet: the window still shows it,
-    // and a Cancel the operator gives there cancels the zeroing that tick began.
-    bool warmupEnding = false;
     short phase = 0;     // 0..6: even phases at the low pressure, odd ones at the high
     short readings = 0;  // settled readings taken in the phase
     short retries = 0;   // unsettled ticks in a row

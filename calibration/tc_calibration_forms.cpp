@@ -6,6 +6,7 @@
 #include "calibration/calibration_globals.h"
 #include "core/globals.h"
 #include "platform/clock.h"
+#include "platform/press_stamp.h"
 #include "platform/prompt.h"
 #include "platform/vb_format.h"
 
@@ -126,6 +127,12 @@ void TcCalSettlingWait::Abort_Click() {
 
 // ---- Deviation list -------------------------------------------------------------------
 
+namespace {
+// The question the deviation list asks, as a part of the state the windows show.
+const int kQuestionShown =
+    PressStamp::AddStatePart([] { return QByteArray::number(TcCalDeviation().controls().question); });
+}  // namespace
+
 TcCalDeviationForm& TcCalDeviation() {
     static TcCalDeviationForm form;
     return form;
@@ -218,10 +225,10 @@ TcCalDeviationForm::Answer TcCalDeviationForm::answer() const {
     return answered_ == c_.question ? Answer::Pressed : Answer::Waiting;
 }
 
-void TcCalDeviationForm::Continue_Click(int questionShown) {
+void TcCalDeviationForm::Continue_Click() {
     if (!c_.open || !c_.buttonEnabled) return;
     if (!ChannelRuns()) return Close();
-    const bool onTheQuestion = questionShown == c_.question;
+    const bool onTheQuestion = !PressStamp::GivenBeforeShown(kQuestionShown);
     if (c_.manual) {
         // Taken once, for the prompt it was given on; given on one the window showed before,
         // it answers nothing.

@@ -87,7 +87,7 @@ class TcCalDeviationForm {
         bool abortVisible = true;  // manual form: SonicClick1Abort
         QString message;           // manual form: MessBox
         QString status;            // manual form: StatusBar1's first panel, the point asked for
-        int question = 0;          // the question shown: a new number at each
+        int question = 0;          // the question asked: a new number at each
     };
     enum class Answer { Waiting, Pressed, Aborted };
     const Controls& controls() const { return c_; }
@@ -112,10 +112,10 @@ class TcCalDeviationForm {
     // on it, Aborted for Abort or the close box (kept until the window opens again).
     Answer answer() const;
 
-    // The button, given on the question the window showed (Controls::question as it was
-    // drawn): "Finish" on the Finish it showed, "Abort Cal" on any earlier question, Continue
+    // The button, given on the question the window showed as it was pressed (the press's
+    // stamp): "Finish" on the Finish it showed, "Abort Cal" on any earlier question, Continue
     // on the prompt it showed and on no other.
-    void Continue_Click(int questionShown);
+    void Continue_Click();
     void Abort_Click();  // manual form's Abort
     // The window's close box: the channel ends unfinished, whatever the window asks.
     void CloseBox_Click();

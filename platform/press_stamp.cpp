@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <algorithm>
 #include <map>
+#include <vector>
 
 #include "platform/global_state.h"
 
@@ -10,13 +11,21 @@ namespace PressStamp {
 
 namespace {
 
+// The program's state as one stamp: what decides the starts first, then the parts added.
+using Stamp = QByteArrayList;
+
 struct Down {
-    QByteArray stamp;     // what the windows showed as it went down
+    Stamp stamp;          // what the windows showed as it went down
     bool behind = false;  // ... before the changes of a tick: they wait for its release
 };
 
 std::function<QByteArray()> gStateOf;
-QByteArray gShown;           // the program's state as the windows show it
+// The parts added as their modules load: kept through every reset of the program's state.
+std::vector<std::function<QByteArray()>>& Parts() {
+    static std::vector<std::function<QByteArray()>> parts;
+    return parts;
+}
+Stamp gShown;                // the program's state as the windows show it
 bool gBehind = false;        // a tick moved the state; the windows show it after the held input
 std::map<int, Down> gDowns;  // the buttons and keys down, by `which`
 int gTicksHeld = 0;          // ticks returned while a press behind is held
@@ -24,11 +33,15 @@ int gTicksHeld = 0;          // ticks returned while a press behind is held
 // that never comes must not keep the program's state off the screen); its release is still
 // stamped as its press.
 constexpr int kMostTicksHeld = 2;
-QByteArray gCurrent;     // the stamp of the input being handled
+Stamp gCurrent;          // the stamp of the input being handled
 bool gHandling = false;  // ... while its window takes it
 quint64 gInputs = 0;     // the inputs delivered
 
-QByteArray StateNow() { return gStateOf ? gStateOf() : QByteArray(); }
+Stamp StateNow() {
+    Stamp now{gStateOf ? gStateOf() : QByteArray()};
+    for (const auto& part : Parts()) now << part();
+    return now;
+}
 
 void ResetPressStamp() {
     gShown.clear();
@@ -41,11 +54,11 @@ void ResetPressStamp() {
 [[maybe_unused]] const bool kStartValues = RegisterGlobals(&ResetPressStamp);
 
 // What the windows show as the input is given.
-QByteArray ShownNow() { return gBehind ? gShown : StateNow(); }
+Stamp ShownNow() { return gBehind ? gShown : StateNow(); }
 
 // The input's stamp holds while its window takes it: what the event loop runs after its delivery
 // (a timer, a call of the program's own) is no input of the operator's.
-void Handling(QByteArray stamp) {
+void Handling(Stamp stamp) {
     gCurrent = std::move(stamp);
     gHandling = true;
     const quint64 input = ++gInputs;
@@ -68,7 +81,18 @@ void Press(int which, bool changesWait) {
 
 void SetProgramState(std::function<QByteArray()> state) { gStateOf = std::move(state); }
 
-bool GivenBeforeStateShown() { return gHandling && gCurrent != StateNow(); }
+int AddStatePart(std::function<QByteArray()> part) {
+    Parts().push_back(std::move(part));
+    return int(Parts().size());
+}
+
+bool GivenBeforeStateShown() { return GivenBeforeShown(0); }
+
+bool GivenBeforeShown(int part) {
+    if (!gHandling) return false;
+    const Stamp now = StateNow();
+    return part < now.size() && part < gCurrent.size() && gCurrent.at(part) != now.at(part);
+}
 
 void TickBegins() {
     if (!gBehind) gShown = StateNow();

@@ -8,6 +8,7 @@
 // given before the state it would act on was shown. A release (a button acts on the release of
 // the pointer or of Space) carries the stamp of its press; a wheel's notch acts as it comes.
 #include <QByteArray>
+#include <QByteArrayList>
 #include <functional>
 
 namespace PressStamp {
@@ -16,11 +17,19 @@ namespace PressStamp {
 // end runs ...), as a value that differs whenever that state does. Installed once by the program's
 // logic; without one every press counts as given on the state it acts on.
 void SetProgramState(std::function<QByteArray()> state);
+// Another part of the state the windows show, that decides what one window's button does (what a
+// dialog's Yes does, which question a window asks): a value that differs whenever that part does.
+// Each is added once, as its module loads; the number it hands back names it to GivenBeforeShown.
+// The stamp is one: every part is stamped with every input, and shown with the tick's changes.
+int AddStatePart(std::function<QByteArray()> part);
 
 // The input being handled (a press, a release, a wheel's notch, while its window takes it) was
 // given before the state it would act on was shown: the program's state has changed since the
 // windows showed what the operator gave it on. False when no input is being handled.
 bool GivenBeforeStateShown();
+// The same for one part added by AddStatePart: the window showed that part otherwise when the input
+// was given (a Yes pressed on what the dialog said before a tick changed it).
+bool GivenBeforeShown(int part);
 
 // ---- The windows' side (platform/windows_after_tick, the operator-input filter) ----------------
 // The outermost tick begins: unless a tick's changes still wait to be shown, the windows show the

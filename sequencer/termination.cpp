@@ -22,6 +22,7 @@
 #include "instrument/pressure/contact_pressure.h"
 #include "platform/end_signals.h"
 #include "platform/global_state.h"
+#include "platform/press_stamp.h"
 #include "platform/program_end.h"
 #include "platform/prompt.h"
 #include "platform/signals.h"
@@ -71,7 +72,7 @@ bool HeaterStepRuns() { return gbCalib && (std::abs(gCalibState) == 1 || std::ab
 namespace {
 struct StopAnswer {
     bool yes = false;
-    int version = 0;  // what the dialog showed Yes does
+    std::optional<StopOffer> shown;  // what the dialog showed Yes does; none: the press saw an older one
 };
 std::optional<StopAnswer> gStopAnswer;  // pressed, for the next tick to apply
 StopOffer gStopOffer;                   // what Yes does, as the tick last worked it out
@@ -82,6 +83,9 @@ void ResetStopAnswer() {
 }
 // The reset above is the one place that states the start values; they are given at load.
 [[maybe_unused]] const bool kStopAnswerStart = RegisterGlobals(&ResetStopAnswer);
+// What Yes does, as a part of the state the windows show.
+const int kStopOfferShown = PressStamp::AddStatePart(
+    [] { return QByteArray::number(int(gStopOffer.what)) + (gStopOffer.batch ? "b" : ""); });
 
 StopOffer::What WhatYesDoes() {
     if (gTestState != -2) return StopSavesResult() ? StopOffer::kSave : StopOffer::kAbort;
@@ -113,7 +117,7 @@ void WorkOutStopOffer() {
     if (what == StopOffer::kNothing) DropStopRequest();
     const bool batch = gbPressBatch || gbTempBatch;
     if (what == gStopOffer.what && batch == gStopOffer.batch) return;
-    gStopOffer = {what, batch, gStopOffer.version + 1};
+    gStopOffer = {what, batch};
     if (gStopOfferShown) gStopOfferShown();
 }
 
@@ -121,7 +125,11 @@ StopOffer CurrentStopOffer() { return gStopOffer; }
 
 void SetStopOfferShown(std::function<void()> changed) { gStopOfferShown = std::move(changed); }
 
-void AnswerStopRequest(bool yes, int version) { gStopAnswer = StopAnswer{yes, version}; }
+void AnswerStopRequest(bool yes) {
+    std::optional<StopOffer> shown;
+    if (!PressStamp::GivenBeforeShown(kStopOfferShown)) shown = gStopOffer;
+    gStopAnswer = StopAnswer{yes, shown};
+}
 
 void ApplyStopAnswer() {
     if (!gStopAnswer) return;
@@ -133,7 +141,7 @@ void ApplyStopAnswer() {
     WorkOutStopOffer();
     const StopOffer::What what = gStopOffer.what;
     if (what == StopOffer::kNothing) return;
-    if (answer.version != gStopOffer.version) {
+    if (answer.shown != gStopOffer) {
         // What the dialog showed no longer holds: it asks again, saying what Yes does now.
         gbStopRequest = true;
         return;

@@ -30,7 +30,8 @@ bool HeaterStepRuns();
 bool StopSavesResult();
 // What Yes of the termination dialog does in test mode. The tick works it out (as it shows the
 // dialog and as it ends) and the dialog shows it as it stands; nothing works it out as the
-// dialog is activated. `version` changes with each change of what Yes does.
+// dialog is activated. It is a part of the state the windows show (PressStamp): a Yes pressed
+// before a tick changed it means what the dialog said when pressed.
 struct StopOffer {
     enum What {
         kSave,       // the result saved; a batch goes on with its next step
@@ -40,18 +41,18 @@ struct StopOffer {
     };
     What what = kNothing;
     bool batch = false;  // a pressure or temperature batch runs
-    int version = 0;
+    bool operator==(const StopOffer&) const = default;
 };
 // The tick's part: works out what Yes does now; a change is passed to the dialog at once
-// (SetStopOfferShown) and given a new version.
+// (SetStopOfferShown).
 void WorkOutStopOffer();
 StopOffer CurrentStopOffer();
 // The dialog's part: told of every change the tick makes (nothing while none is set).
 void SetStopOfferShown(std::function<void()> changed);
 // The operator's answer, taken by the event loop and kept for the next tick, which applies it
-// as it begins: never in the middle of a test step. `version`: what the dialog showed Yes does
-// when the operator pressed it.
-void AnswerStopRequest(bool yes, int version);
+// as it begins: never in the middle of a test step. A Yes stands for what the dialog showed Yes
+// does when the operator pressed it (the press's stamp).
+void AnswerStopRequest(bool yes);
 // The answer kept, as the tick begins: No lets the test go on; Yes does what it was shown to
 // do, or, when that no longer holds (the test converged since, or moved on to a new step or
 // ended), the dialog asks again with what Yes does now.

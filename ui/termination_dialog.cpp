@@ -42,15 +42,13 @@ TerminationTexts Texts() {
                 QStringLiteral("Do you want to exit Orvalis?"),
                 {QStringLiteral("(On-going tests will be aborted without data-save)"), QString()}};
     const modUtils::StopOffer offer = modUtils::CurrentStopOffer();
-    TerminationTexts texts{QStringLiteral("Test-Termination Request"),
-                           QStringLiteral("Do you want to end this test?"),
-                           {},
-                           offer.version};
+    TerminationTexts texts{
+        QStringLiteral("Test-Termination Request"), QStringLiteral("Do you want to end this test?"), {}};
     SayWhatYesDoes(offer, texts);
     return texts;
 }
 
-void Yes(int versionShown) {
+void Yes() {
     if (gbExitRequest) {
         if (!StaysUpWhileSessionEnds()) Unloaded();
         modUtils::BeginOrderedEnd();
@@ -58,12 +56,12 @@ void Yes(int versionShown) {
         modUtils::TerminateSession();
     }
     Unloaded();
-    modUtils::AnswerStopRequest(true, versionShown);
+    modUtils::AnswerStopRequest(true);
 }
 
 void No() {
     Unloaded();
-    if (!gbExitRequest) return modUtils::AnswerStopRequest(false, 0);
+    if (!gbExitRequest) return modUtils::AnswerStopRequest(false);
     gbStopRequest = false;
     gbExitRequest = false;
 }

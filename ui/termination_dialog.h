@@ -9,7 +9,6 @@ struct TerminationTexts {
     QString caption;
     QString query;         // LabelQuery
     QString saveOrNot[2];  // lblSaveOrNot(0), lblSaveOrNot(1)
-    int version = 0;       // in test mode, of what the tick worked out Yes does
 };
 
 namespace TerminationDialog {
@@ -17,9 +16,9 @@ namespace TerminationDialog {
 // worked it out (modUtils::CurrentStopOffer), never worked out here.
 TerminationTexts Texts();
 // Yes: in exit mode ends the program in order (does not return), keeping what is finished;
-// in test mode the next tick does what the texts of `versionShown` said Yes does, or asks
+// in test mode the next tick does what the texts said Yes does as it was pressed, or asks
 // again when that no longer holds (modUtils::AnswerStopRequest).
-void Yes(int versionShown);
+void Yes();
 // No: the program goes on; in test mode the next tick takes the answer, and the test goes on.
 void No();
 // Whether the dialog stays on the screen, both buttons grey, while Yes ends the program

@@ -197,8 +197,7 @@ frmTcCalSetup::frmTcCalSetup(QWidget* parent) : QDialog(parent) {
     layout->addWidget(StatusBar1);
     modTcCal::TcCalDeviationForm& logic = modTcCal::TcCalDeviation();
     // The click answers what the window showed as it was given, whatever a tick has asked since.
-    connect(SonicClickContinueBtn, &QPushButton::clicked, this,
-            [this, &logic] { logic.Continue_Click(questionShown_); });
+    connect(SonicClickContinueBtn, &QPushButton::clicked, this, [&logic] { logic.Continue_Click(); });
     connect(SonicClick1Abort, &QPushButton::clicked, this, [&logic] { logic.Abort_Click(); });
     logic.onChanged = RefreshShownWindow(this, [this] { Refresh(); });
     Refresh();
@@ -231,7 +230,6 @@ void frmTcCalSetup::Refresh() {
     SonicClickContinueBtn->setEnabled(c.buttonEnabled);
     SonicClick1Abort->setVisible(c.manual && c.abortVisible);
     StatusPanels[0]->setText(c.status);
-    questionShown_ = c.question;
     if (!c.open) accept();
 }
 

@@ -81,7 +81,6 @@ class frmTcCalSetup : public QDialog {
 
   private:
     void Refresh();
-    int questionShown_ = 0;
 };
 
 void RegisterTcCalForms();

@@ -8,6 +8,7 @@
 #include "calibration/cal_record.h"
 #include "platform/text_file.h"
 #include "tests/calibration/tc_calibration_rig.h"
+#include "tests/support/pressed_before_a_change.h"
 #include "tests/support/tc_channel_cases.h"
 
 namespace {
@@ -223,7 +224,7 @@ TEST_F(TcCalibration, AbortCalWhilePointsAreReadEndsTheChannel) {
     PressCal(1);
     TickUntil([] { return modTcCal::gTcCalPoint == 4; });
     ASSERT_EQ(modTcCal::TcCalDeviation().controls().buttonCaption, "Abort Cal");
-    modTcCal::TcCalDeviation().Continue_Click(modTcCal::TcCalDeviation().controls().question);
+    modTcCal::TcCalDeviation().Continue_Click();
     EXPECT_EQ(gCalibState, 10);
     EXPECT_TRUE(gbUserAbort);
     EXPECT_FALSE(modTcCal::TcCalDeviation().controls().open);
@@ -339,7 +340,7 @@ bool AtFinish() {
 void Abort() { modTcCal::TcCalSettling().Abort_Click(); }
 void AbortList() { modTcCal::TcCalDeviation().Abort_Click(); }
 void CloseList() { modTcCal::TcCalDeviation().CloseBox_Click(); }
-void AbortCal() { modTcCal::TcCalDeviation().Continue_Click(modTcCal::TcCalDeviation().controls().question); }
+void AbortCal() { modTcCal::TcCalDeviation().Continue_Click(); }
 // Continue given at the 40 °C prompt and taken by a tick: the next prompt is not asked yet.
 bool NoPromptWaits() {
     const modTcCal::TcCalDeviationForm::Controls& c = modTcCal::TcCalDeviation().controls();
@@ -373,20 +374,19 @@ TEST_F(TcCalibration, TheManualCalibratorsContinueIsTakenOnceForItsPrompt) {
               }),
               3600);
     modTcCal::TcCalDeviationForm& list = modTcCal::TcCalDeviation();
-    const int shown = list.controls().question;
     manualSetting_ = 40;
-    list.Continue_Click(shown);
-    list.Continue_Click(shown);  // a double click
+    list.Continue_Click();
+    list.Continue_Click();  // a double click
     const auto nextPromptWaits = [&list] {
         EXPECT_EQ(modTcCal::gTcCalPoint, 5);
         EXPECT_EQ(list.controls().message, QString::fromUtf8("Set Calibrator to 50.0 °C"));
         EXPECT_TRUE(list.controls().buttonEnabled);
         EXPECT_EQ(modTcCal::gTcCalLines[1][6].mid(16).trimmed(), "") << "point 5 read without the operator";
     };
-    TickUntil([] { return false; }, 10);
+    // Pressed again on that prompt, released once the ticks have asked for the next one.
+    PressedBeforeAChange([this] { TickUntil([] { return false; }, 10); }, [&list] { list.Continue_Click(); });
     EXPECT_FALSE(modTcCal::gTcCalLines[1][5].mid(16).trimmed().isEmpty()) << "point 4 not read";
     nextPromptWaits();
-    list.Continue_Click(shown);  // on the prompt before
     TickUntil([] { return false; }, 10);
     nextPromptWaits();
     EXPECT_TRUE(prompt_.AllAnswered());
@@ -406,7 +406,7 @@ TEST_F(TcCalibration, EachManualPromptIsToldFromTheOneBefore) {
             if (c.message.contains("30.0") && misses > 0) {
                 --misses;
                 manualSetting_ = 32;
-                return list.Continue_Click(c.question);
+                return list.Continue_Click();
             }
         }
         FollowTheInstructions();
@@ -486,7 +486,7 @@ TEST_F(TcCalibration, TheNewFactorsWaitForFinish) {
     EXPECT_EQ(gCalibState, 4) << "Finish waits across the ticks";
     EXPECT_EQ(gscale, before);
     // Finish: the next tick puts the new factors in and saves them.
-    modTcCal::TcCalDeviation().Continue_Click(modTcCal::TcCalDeviation().controls().question);
+    modTcCal::TcCalDeviation().Continue_Click();
     EXPECT_EQ(gscale, before);
     Tick();
     EXPECT_EQ(gCalibState, 10);

@@ -252,7 +252,7 @@ TEST_F(OlderHighResistance, YesDuringAnAveragingThatStillSettlesKeepsNoResult) {
     ASSERT_TRUE(RunUntil([] { return gbTermDialogShown; }, 10));
     const TerminationTexts shown = TerminationDialog::Texts();
     EXPECT_EQ(shown.saveOrNot[0].toStdString(), "(Premature termination ... no data saved)");
-    TerminationDialog::Yes(shown.version);
+    TerminationDialog::Yes();
     ASSERT_TRUE(RunUntil([] { return gTestState == -2; }, 10));
     EXPECT_TRUE(Saved(1, "R").isEmpty()) << "a result still settling was saved";
     EXPECT_FALSE(LoggedFinished());

@@ -384,7 +384,7 @@ TEST_F(OlderWindow, TheExitDialogStaysUpWhileTheProgramEnds) {
     EndRecorder ends;
     gbExitRequest = true;
     gbTermDialogShown = true;
-    EXPECT_THROW(TerminationDialog::Yes(0), ProgramEnded);
+    EXPECT_THROW(TerminationDialog::Yes(), ProgramEnded);
     EXPECT_EQ(ends.calls, 1);
     EXPECT_TRUE(gbTermDialogShown);
 }

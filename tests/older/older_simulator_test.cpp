@@ -190,8 +190,7 @@ TEST_F(OlderTcCalibration, EachChannelRecoversItsSlopeAndOffsetErrors) {
         ASSERT_TRUE(RunUntil(
             [] {
                 modTcCal::TcCalDeviationForm& form = modTcCal::TcCalDeviation();
-                if (form.controls().open && form.controls().buttonCaption == "Finish")
-                    form.Continue_Click(form.controls().question);
+                if (form.controls().open && form.controls().buttonCaption == "Finish") form.Continue_Click();
                 return gCalibState == 10;
             },
             3600));

@@ -106,7 +106,7 @@ TEST_F(AveragingWindows, YesAfterAWindowThatMovedKeepsNoResult) {
     ASSERT_TRUE(RunUntilDone([] { return gbTermDialogShown; }, 10));
     const TerminationTexts shown = TerminationDialog::Texts();
     EXPECT_EQ(shown.saveOrNot[0].toStdString(), "(Premature termination ... no data saved)");
-    TerminationDialog::Yes(shown.version);
+    TerminationDialog::Yes();
     ASSERT_TRUE(RunUntilDone([] { return gTestState == -2; }, 10));
     EXPECT_TRUE(data_.results.isEmpty()) << "a result after a window that moved was saved";
 }

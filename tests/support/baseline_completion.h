@@ -179,7 +179,7 @@ std::vector<Case<Road>> CasesAlike() {
              road.StartABaseline(kName);
              ASSERT_TRUE(road.RunUntilDone(
                  [] { return BaselineCutShort::SavedPoints() == 1 && gTestState == 3; }, 4 * 3600));
-             modUtils::AnswerStopRequest(true, modUtils::CurrentStopOffer().version);
+             modUtils::AnswerStopRequest(true);
              ASSERT_TRUE(road.RunUntilDone([] { return gTestState == -2; }, 60));
              ASSERT_FALSE(QFileInfo::exists(File()));
          },

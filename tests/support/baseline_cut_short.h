@@ -145,10 +145,7 @@ std::vector<Case<Road>> CasesAlike() {
          {Message("Error in WriteDataToFile", ""),
           Message("Data-to-file Save was Unsuccessful at Test Completion.", "File Saving Error")}},
         // The operator's Stop, answered Yes.
-        {"Stopped",
-         FirstPointSaved,
-         [](Road&) { modUtils::AnswerStopRequest(true, modUtils::CurrentStopOffer().version); },
-         {}},
+        {"Stopped", FirstPointSaved, [](Road&) { modUtils::AnswerStopRequest(true); }, {}},
         // Its check file cannot be written (a folder has its name): one message, at the first point.
         {"CheckFileNotWritten",
          [] { return gTestState == 3; },

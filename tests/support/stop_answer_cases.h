@@ -37,6 +37,7 @@
 #include "sequencer/read_set_processing.h"
 #include "sequencer/sequencer_globals.h"
 #include "sequencer/termination.h"
+#include "tests/support/pressed_before_a_change.h"
 #include "ui/termination_dialog.h"
 
 namespace StopAnswer {
@@ -73,7 +74,7 @@ inline void AskForTheOrderedEnd(EndAsked asked) {
     if (asked == EndAsked::CloseBox) {
         // The close box asked its question (exit mode), and the operator answers Yes.
         gbExitRequest = true;
-        EXPECT_THROW(TerminationDialog::Yes(0), ProgramEnded);
+        EXPECT_THROW(TerminationDialog::Yes(), ProgramEnded);
         return;
     }
     modUtils::EndSessionOnSignals();
@@ -162,7 +163,7 @@ class StopAnswerTest : public Road {
     // The operator reads the dialog (its texts as the tick last set them) and presses Yes.
     static QString ReadAndPressYes() {
         const TerminationTexts texts = TerminationDialog::Texts();
-        TerminationDialog::Yes(texts.version);
+        TerminationDialog::Yes();
         return texts.saveOrNot[0];
     }
 
@@ -216,10 +217,10 @@ class StopAnswerTest : public Road {
         RunToTheFirstFinish(s);
         if (this->HasFatalFailure()) return;
         PressStop();
-        const TerminationTexts before = TerminationDialog::Texts();
-        ASSERT_EQ(before.saveOrNot[0], kSaved);
-        this->NextTick();  // the finishing tick, the dialog showing what it said before it
-        TerminationDialog::Yes(before.version);
+        ASSERT_EQ(TerminationDialog::Texts().saveOrNot[0], kSaved);
+        // Yes pressed before the finishing tick, released after it, the dialog still showing what
+        // it said before the tick.
+        PressedBeforeAChange([this] { this->NextTick(); }, [] { TerminationDialog::Yes(); });
         this->prompt_.ExpectModeless("frmTerminateTest");
         this->NextTick();
         EXPECT_TRUE(this->prompt_.AllAnswered()) << "not asked again";
@@ -269,7 +270,7 @@ class StopAnswerTest : public Road {
         this->NextTick();
         ASSERT_TRUE(this->prompt_.AllAnswered());
         EXPECT_EQ(saidAtShow, kPremature);
-        TerminationDialog::Yes(TerminationDialog::Texts().version);
+        TerminationDialog::Yes();
         ExpectTheNextTickEndsTheSeries();
     }
 
@@ -290,7 +291,7 @@ class StopAnswerTest : public Road {
         if (e.yesKept) {
             const TerminationTexts shown = TerminationDialog::Texts();
             ASSERT_EQ(shown.saveOrNot[0], kSaved);
-            TerminationDialog::Yes(shown.version);
+            TerminationDialog::Yes();
         }
         AskForTheOrderedEnd(e.asked);
         EXPECT_EQ(this->Saved(), 1) << "the finished measurement is lost";
@@ -377,7 +378,7 @@ class StopAnswerTest : public Road {
         if (this->HasFatalFailure()) return;
         const TerminationTexts shown = TerminationDialog::Texts();
         ASSERT_EQ(shown.saveOrNot[0], kSaved);
-        TerminationDialog::Yes(shown.version);
+        TerminationDialog::Yes();
         faultAtTickStart_ = [] { modUtils::FaultEndsRunningTest()(); };
         this->NextTick();
         EXPECT_EQ(gTestState, -2);

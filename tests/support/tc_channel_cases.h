@@ -137,7 +137,7 @@ class ChannelRoad : public Road {
     // The button the list shows (Continue, Finish), pressed on what it showed.
     static void PressTheListsButton() {
         modTcCal::TcCalDeviationForm& list = modTcCal::TcCalDeviation();
-        list.Continue_Click(list.controls().question);
+        list.Continue_Click();
     }
     Factors before_{0, 0};  // the channel's factors as it began
 };

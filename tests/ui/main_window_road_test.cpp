@@ -143,7 +143,7 @@ TEST_F(MainWindowRoad, TheCloseBoxEndsTheSessionOnlyOnYes) {
     QCloseEvent again;
     QApplication::sendEvent(main_.get(), &again);
     QFile::remove(modIO::SettingsFilePath());
-    EXPECT_THROW(TerminationDialog::Yes(0), ProgramEnded);
+    EXPECT_THROW(TerminationDialog::Yes(), ProgramEnded);
     EXPECT_FALSE(StageOn());
     EXPECT_NEAR(HeaterDrive(), 0.0, 0.001);
     for (int line : {3, 4}) EXPECT_FALSE(Sim::TheInstrument().AuxLineLevel(line)) << "heater line " << line;

@@ -142,7 +142,7 @@ TEST_F(TerminationTest, YesSavesOrAbortsAsTheDialogSaid) {
         modUtils::WorkOutStopOffer();
         const TerminationTexts shown = TerminationDialog::Texts();
         EXPECT_EQ(shown.saveOrNot[0], c.expectedState == 5 ? kSaved : kPremature);
-        TerminationDialog::Yes(shown.version);
+        TerminationDialog::Yes();
         EXPECT_FALSE(gbTermDialogShown) << "a later Stop shows the dialog again";
         EXPECT_EQ(gTestState, 3) << "taken by the next tick";
 
@@ -175,7 +175,7 @@ TEST_F(TerminationTest, AYesToWhatNoLongerHoldsAsksAgain) {
         gLoopCount = 1;
         gConvergence = c.shown;
         modUtils::WorkOutStopOffer();
-        TerminationDialog::Yes(TerminationDialog::Texts().version);
+        TerminationDialog::Yes();
         gConvergence = c.now;
         modUtils::ApplyStopAnswer();
         EXPECT_EQ(gTestState, 3);
@@ -201,7 +201,7 @@ TEST_F(TerminationTest, YesWhileARepeatingTestWaitsSavesNothingAgain) {
     const TerminationTexts shown = TerminationDialog::Texts();
     EXPECT_EQ(shown.saveOrNot[0], "(The results of the finished loops stay saved)");
     EXPECT_EQ(shown.saveOrNot[1], "(No further loop will be started.)");
-    TerminationDialog::Yes(shown.version);
+    TerminationDialog::Yes();
     modUtils::ApplyStopAnswer();
     EXPECT_EQ(gTestState, -2);
     EXPECT_EQ(gLoopCount, 0);
@@ -256,7 +256,7 @@ TEST_F(TerminationTest, YesInExitModeEndsTheProgramInOrder) {
     gbExitRequest = true;
     prompts.ExpectForm("frmChillerOnOff");  // manual chiller: the operator switches it off
 
-    EXPECT_THROW(TerminationDialog::Yes(0), ProgramEnded);
+    EXPECT_THROW(TerminationDialog::Yes(), ProgramEnded);
 
     EXPECT_EQ(ends.calls, 1);
     EXPECT_TRUE(prompts.AllAnswered());

@@ -56,9 +56,6 @@ frmTerminateTest::frmTerminateTest(QWidget* parent) : QDialog(parent) {
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    // What Yes does is what the texts said as it went down: a change between the press and the
-    // release asks again.
-    connect(SonicClickYesBtn, &QPushButton::pressed, this, [this] { versionPressed_ = versionShown_; });
     connect(SonicClickYesBtn, &QPushButton::clicked, this, &frmTerminateTest::SonicClickYesBtn_Click);
     connect(SonicClickNoBtn, &QPushButton::clicked, this, &frmTerminateTest::SonicClickNoBtn_Click);
 }
@@ -83,7 +80,6 @@ void frmTerminateTest::ShowTexts() {
     LabelQuery->setText(texts.query);
     lblSaveOrNot[0]->setText(texts.saveOrNot[0]);
     lblSaveOrNot[1]->setText(texts.saveOrNot[1]);
-    versionShown_ = texts.version;
 }
 
 void frmTerminateTest::Form_Activate() { SonicClickNoBtn->setFocus(); }
@@ -113,7 +109,7 @@ void frmTerminateTest::SonicClickYesBtn_Click() {
     SonicClickYesBtn->setEnabled(false);
     SonicClickNoBtn->setEnabled(false);
     if (!gbExitRequest || !TerminationDialog::StaysUpWhileSessionEnds()) Unload();
-    TerminationDialog::Yes(versionPressed_);
+    TerminationDialog::Yes();
 }
 
 void frmTerminateTest::SonicClickNoBtn_Click() {

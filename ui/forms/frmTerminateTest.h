@@ -2,7 +2,7 @@
 // The termination dialog "frmTerminateTest": modeless and on top, without a close box.
 // Its texts and what Yes and No decide are TerminationDialog's; the window shows them
 // and passes its buttons on. In test mode its texts change only as the tick changes what Yes
-// does, never as the window is activated, and Yes carries what it showed when pressed; it
+// does, never as the window is activated, and Yes means what it showed when pressed; it
 // closes when the test it was asked about has ended.
 #include <QDialog>
 #include <QVariantMap>
@@ -43,8 +43,6 @@ class frmTerminateTest : public QDialog {
     // The texts of the mode in force (exit or test), as they stand.
     void ShowTexts();
     bool unloading_ = false;
-    int versionShown_ = 0;     // of what Yes does, as the texts say
-    int versionPressed_ = -1;  // the texts' as Yes was pressed
 };
 
 // Registers the dialog with the prompt port under its name.
