@@ -112,7 +112,8 @@ TEST_P(OlderGaugeZeroingHeldCancel, CancelGivenAsTheCountdownEndsCancels) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Warmup, OlderGaugeZeroingHeldCancel,
-                         testing::Values(HeldAs::Click, HeldAs::PressedInTheTickReleasedAfter),
+                         testing::Values(HeldAs::Click, HeldAs::PressedInTheTickReleasedAfter,
+                                         HeldAs::PressedInTheTickTakenFirstReleasedAfter),
                          [](const auto& info) { return std::string(Name(info.param)); });
 
 using OlderGaugeZeroingHeldStartNow = WarmupHeldAnswerTest<OlderGaugeZeroingWarmup>;
@@ -122,7 +123,8 @@ TEST_P(OlderGaugeZeroingHeldStartNow, StartNowGivenAsTheCountdownEndsStarts) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Warmup, OlderGaugeZeroingHeldStartNow,
-                         testing::Values(HeldAs::Click, HeldAs::PressedInTheTickReleasedAfter),
+                         testing::Values(HeldAs::Click, HeldAs::PressedInTheTickReleasedAfter,
+                                         HeldAs::PressedInTheTickTakenFirstReleasedAfter),
                          [](const auto& info) { return std::string(Name(info.param)); });
 
 // Yes to the missing table's offer: the table opens after the tick, the ticks go on under it

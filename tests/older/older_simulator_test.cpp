@@ -289,6 +289,7 @@ TEST_P(OlderTcCalibrationSettlingHeldAbort, AnAbortGivenAsTheWaitEndsAborts) {
 }
 INSTANTIATE_TEST_SUITE_P(Held, OlderTcCalibrationSettlingHeldAbort,
                          testing::Values(HeldAs::Click, HeldAs::PressedInTheTickReleasedAfter,
+                                         HeldAs::PressedInTheTickTakenFirstReleasedAfter,
                                          HeldAs::PressedInTheTickReleasedAfterUnderX),
                          [](const auto& info) { return std::string(Name(info.param)); });
 

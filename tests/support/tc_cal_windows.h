@@ -65,6 +65,8 @@ inline const HeldClick kHeldClicks[] = {
     {"AbortCalGivenAsTheTickAsksForFinish", true, HeldAs::Click, false},
     {"AbortCalPressedAsTheTickAsksForFinishReleasedAfter", true, HeldAs::PressedInTheTickReleasedAfter,
      false},
+    {"AbortCalPressedAsTheTickAsksForFinishTakenFirstReleasedAfter", true,
+     HeldAs::PressedInTheTickTakenFirstReleasedAfter, false},
     {"AbortCalPressedAsTheTickAsksForFinishReleasedAfterUnderX", true,
      HeldAs::PressedInTheTickReleasedAfterUnderX, false},
     {"FinishGivenAfterThatTick", false, HeldAs::Click, true},
@@ -97,7 +99,11 @@ class HeldClickTest : public Road, public testing::WithParamInterface<HeldClick>
         if (c.inTheTick) {
             const std::shared_ptr<bool> given = ClickDuringTheNextTick(this->Clock(), button.data(), c.held);
             ASSERT_TRUE(this->RunUntilDone([given] { return *given; }, 5)) << "no tick ran";
-            ReleaseAfterTheTick(c.held, button);
+            // The window shows what the operator pressed until the button comes up.
+            ReleaseAfterTheTick(c.held, button, [&button] {
+                EXPECT_TRUE(button && button->text() == "Abort Cal")
+                    << "the button changed under the pointer";
+            });
         } else {
             ASSERT_TRUE(this->RunUntilDone(
                 [] { return modTcCal::TcCalDeviation().controls().buttonCaption == "Finish"; }, 5));

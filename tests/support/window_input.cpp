@@ -90,6 +90,8 @@ void Deliver(int ms) {
     } while (timer.elapsed() < ms);
 }
 
+void TakeQueuedInputFirst() { QWindowSystemInterface::sendWindowSystemEvents(QEventLoop::AllEvents); }
+
 bool InputWaiting() { return QWindowSystemInterface::windowSystemEventsQueued() > 0; }
 
 }  // namespace WindowInput

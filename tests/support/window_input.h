@@ -38,6 +38,10 @@ void Activate(QWidget& widget);
 // input included (at least one pass).
 void Deliver(int ms = 0);
 
+// The input queued so far taken by its windows now, before anything posted to the event loop runs
+// (the order in which X hands the real programs a press read while a tick ran).
+void TakeQueuedInputFirst();
+
 // True while the queue still holds input the event loop has not taken.
 bool InputWaiting();
 

@@ -151,7 +151,8 @@ TEST_P(GaugeZeroingHeldCancel, CancelGivenAsTheCountdownEndsCancels) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Warmup, GaugeZeroingHeldCancel,
-                         testing::Values(HeldAs::Click, HeldAs::PressedInTheTickReleasedAfter),
+                         testing::Values(HeldAs::Click, HeldAs::PressedInTheTickReleasedAfter,
+                                         HeldAs::PressedInTheTickTakenFirstReleasedAfter),
                          [](const auto& info) { return std::string(Name(info.param)); });
 
 using GaugeZeroingHeldStartNow = WarmupHeldAnswerTest<GaugeZeroingWarmup>;
@@ -161,7 +162,8 @@ TEST_P(GaugeZeroingHeldStartNow, StartNowGivenAsTheCountdownEndsStarts) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Warmup, GaugeZeroingHeldStartNow,
-                         testing::Values(HeldAs::Click, HeldAs::PressedInTheTickReleasedAfter),
+                         testing::Values(HeldAs::Click, HeldAs::PressedInTheTickReleasedAfter,
+                                         HeldAs::PressedInTheTickTakenFirstReleasedAfter),
                          [](const auto& info) { return std::string(Name(info.param)); });
 
 // A question the zeroing asks inside its tick (the air supply's, with the heater off) is a modal

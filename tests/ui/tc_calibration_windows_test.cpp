@@ -178,6 +178,7 @@ TEST_P(TcCalibrationSettlingHeldAbort, AnAbortGivenAsTheWaitEndsAborts) {
 }
 INSTANTIATE_TEST_SUITE_P(Held, TcCalibrationSettlingHeldAbort,
                          testing::Values(HeldAs::Click, HeldAs::PressedInTheTickReleasedAfter,
+                                         HeldAs::PressedInTheTickTakenFirstReleasedAfter,
                                          HeldAs::PressedInTheTickReleasedAfterUnderX),
                          [](const auto& info) { return std::string(Name(info.param)); });
 
