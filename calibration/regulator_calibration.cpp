@@ -160,8 +160,6 @@ void PressRegCalibration::CutShort(bool atTheEnd) {
         return;
     }
     const bool fitSaved = stage_ == Stage::kSecondPass;
-    // The corrections in force from here on, for the commands of the end too.
-    gPressRegCalState = 0;
     modFileUtils::TestLog(modFileUtils::kTl_Dated,
                           fitSaved
                               ? QStringLiteral("Press Regulator Calibration cut short in its second pass: "

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "instrument/pressure/contact_pressure.h"
@@ -148,17 +149,21 @@ TEST_F(StartGateOnTheBoards, TheHeaterStageStaysOffWhileAnAbortsMessageWaits) {
 }
 
 // The switch-on waits with events let in, between its relay steps and once the stage is recorded
-// on. A board fault met in such a wait (a tick's, its message kept for after the tick) makes the
-// heater safe; the gate is asked again after the wait, so the stage is neither left on nor recorded
-// on, and the drive stays held under the fault's message, which the operator then reads.
+// on. A board fault met in such a wait (a tick's, its message kept for after the tick; or met
+// outside a tick, its message shown and answered within the wait) makes the heater safe; the gate
+// is asked again after the wait, and the heater's safe state looked at, so the stage is neither
+// left on nor recorded on, and the drive stays held; the operator reads the fault's message.
 TEST_F(StartGateOnTheBoards, ABoardFaultInAWaitOfTheSwitchOnLeavesTheStageOff) {
     struct Case {
         const char* name;
         std::function<bool()> waitsNow;  // the wait the fault comes in
+        bool inATick = true;             // else its message is answered before the wait returns
     };
     const Case cases[] = {
         {"AfterTheFirstRelayStep", [] { return Level(Sim::kStageA); }},
         {"AfterTheStageIsRecordedOn", [] { return gbHeaterPower; }},
+        {"AnsweredAfterTheFirstRelayStep", [] { return Level(Sim::kStageA); }, false},
+        {"AnsweredAfterTheStageIsRecordedOn", [] { return gbHeaterPower; }, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -166,10 +171,12 @@ TEST_F(StartGateOnTheBoards, ABoardFaultInAWaitOfTheSwitchOnLeavesTheStageOff) {
         gTestState = -1;
         ScriptedPrompt prompt;
         const auto faulted = std::make_shared<bool>(false);
-        clock.AddListener([faulted, waitsNow = c.waitsNow](qint64) {
+        if (!c.inATick) prompt.ExpectMsgBox("the board stopped");
+        clock.AddListener([faulted, waitsNow = c.waitsNow, inATick = c.inATick](qint64) {
             if (*faulted || !waitsNow()) return;
             *faulted = true;
-            const TickMark tick;
+            std::optional<TickMark> tick;
+            if (inATick) tick.emplace();
             modDasCalls::ReportBoardFaultAfterTick("Error in cbGetStatus, GetSampleData: the board stopped");
         });
         EXPECT_FALSE(modUtils::HeaterPowerOnOff(true));
@@ -178,7 +185,7 @@ TEST_F(StartGateOnTheBoards, ABoardFaultInAWaitOfTheSwitchOnLeavesTheStageOff) {
         EXPECT_FALSE(Level(Sim::kStageB));
         EXPECT_FALSE(gbHeaterPower) << "the stage is recorded on";
         EXPECT_TRUE(modUtils::HeaterDriveHeld()) << "the drive was released";
-        prompt.ExpectMsgBox("the board stopped");
+        if (c.inATick) prompt.ExpectMsgBox("the board stopped");
         RunPostedCalls();
         EXPECT_TRUE(prompt.AllAnswered());
         EXPECT_FALSE(Level(Sim::kStageB));
