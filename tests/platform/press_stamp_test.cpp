@@ -45,6 +45,23 @@ TEST_F(PressStamps, APressHeldWhileTheStateMovedIsNoLongerCurrent) {
     EXPECT_TRUE(PressStamp::GivenBeforeStateShown());
 }
 
+// A key held down repeats: each repeat is its first press again, stamped as that press was, however
+// long the key is held; the second press of a double click, its first press released, is a press of
+// its own.
+TEST_F(PressStamps, ARepeatCarriesItsPresssStamp) {
+    InputGiven(PressStamp::Input::Press, Qt::Key_F12);
+    gState = 5;
+    InputGiven(PressStamp::Input::Repeat, Qt::Key_F12);
+    EXPECT_TRUE(PressStamp::GivenBeforeStateShown())
+        << "a held key's repeat acts on a state its press never saw";
+    InputGiven(PressStamp::Input::Release, Qt::Key_F12);
+    InputGiven(PressStamp::Input::Press, -Qt::LeftButton);
+    InputGiven(PressStamp::Input::Release, -Qt::LeftButton);
+    gState = 6;
+    InputGiven(PressStamp::Input::Repeat, -Qt::LeftButton);  // the double click's second press
+    EXPECT_FALSE(PressStamp::GivenBeforeStateShown());
+}
+
 // Once its window has taken it, a press is over: what runs later (a tick, a call of the program's
 // own) acts for no press, whatever the press saw.
 TEST_F(PressStamps, APressIsOverOnceItsWindowHasTakenIt) {
