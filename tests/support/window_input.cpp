@@ -48,12 +48,13 @@ void Click(QWidget& widget, const QPoint& at, Qt::MouseButton button) {
 }
 
 namespace {
-void KeyEvent(QWidget& widget, QEvent::Type type, int key, Qt::KeyboardModifiers modifiers) {
+void KeyEvent(QWidget& widget, QEvent::Type type, int key, Qt::KeyboardModifiers modifiers,
+              bool repeat = false) {
     // The text a keyboard gives with the key: a letter is small unless Shift is held.
     QString text;
     if (key >= Qt::Key_Space && key <= Qt::Key_AsciiTilde && !(modifiers & ~Qt::ShiftModifier))
         text = modifiers & Qt::ShiftModifier ? QString(QChar(key)) : QString(QChar(key)).toLower();
-    QWindowSystemInterface::handleKeyEvent<Queued>(WindowOf(widget), type, key, modifiers, text);
+    QWindowSystemInterface::handleKeyEvent<Queued>(WindowOf(widget), type, key, modifiers, text, repeat);
 }
 }  // namespace
 
@@ -65,6 +66,11 @@ void Key(QWidget& widget, int key, Qt::KeyboardModifiers modifiers) {
 void KeyDown(QWidget& widget, int key) { KeyEvent(widget, QEvent::KeyPress, key, Qt::NoModifier); }
 
 void KeyUp(QWidget& widget, int key) { KeyEvent(widget, QEvent::KeyRelease, key, Qt::NoModifier); }
+
+void KeyRepeat(QWidget& widget, int key) {
+    KeyEvent(widget, QEvent::KeyRelease, key, Qt::NoModifier, true);
+    KeyEvent(widget, QEvent::KeyPress, key, Qt::NoModifier, true);
+}
 
 void WheelDown(QWidget& widget, const QPoint& at) {
     QWindow* window = WindowOf(widget);

@@ -24,6 +24,8 @@ void Key(QWidget& widget, int key, Qt::KeyboardModifiers modifiers = Qt::NoModif
 // Only pressed, or only released (a button takes Space on its release).
 void KeyDown(QWidget& widget, int key);
 void KeyUp(QWidget& widget, int key);
+// A key held down repeats once (the keyboard's auto-repeat: a release and a press, both repeats).
+void KeyRepeat(QWidget& widget, int key);
 
 // One notch of the wheel turned towards the operator over a place of the widget's own.
 void WheelDown(QWidget& widget, const QPoint& at);

@@ -13,6 +13,7 @@
 #include <QWidget>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "platform/tick_mark.h"
 #include "platform/windows_after_tick.h"
@@ -89,6 +90,23 @@ TEST_F(HeldPresses, AKeyHeldThroughATickThatMovedTheStateWasGivenBeforeItWasShow
     WindowInput::Deliver();
     ASSERT_TRUE(key);
     EXPECT_FALSE(key->givenBefore) << "given on the window that shows the new state";
+}
+
+// A key held down while a tick moves the state goes on repeating once the window shows the new
+// state: each repeat is its first press again, given before the state was shown.
+TEST_F(HeldPresses, AKeyHeldDownThroughATickRepeatsAsItsFirstPress) {
+    std::vector<bool> givenBefore;
+    keys_.onKey = [this, &givenBefore] { givenBefore.push_back(Now().givenBefore); };
+    WindowInput::KeyDown(*box_, Qt::Key_F12);
+    WindowInput::Deliver();
+    TickMovesTheStateWhile([] {});
+    WindowInput::Deliver();
+    ASSERT_EQ(shown_, QStringList{"state 1"});
+    WindowInput::KeyRepeat(*box_, Qt::Key_F12);
+    WindowInput::Deliver();
+    WindowInput::KeyUp(*box_, Qt::Key_F12);
+    WindowInput::Deliver();
+    EXPECT_EQ(givenBefore, (std::vector<bool>{false, true})) << "the press, then its repeat";
 }
 
 TEST_F(HeldPresses, AClickHeldThroughATickThatMovedNothingItActsOnIsCurrent) {
