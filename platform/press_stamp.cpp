@@ -37,9 +37,15 @@ Stamp gCurrent;          // the stamp of the input being handled
 bool gHandling = false;  // ... while its window takes it
 quint64 gInputs = 0;     // the inputs delivered
 
+// One part as it is now: 0 the state that decides the starts, then the parts added.
+QByteArray PartNow(int part) {
+    if (part > 0) return Parts().at(size_t(part - 1))();
+    return gStateOf ? gStateOf() : QByteArray();
+}
+
 Stamp StateNow() {
-    Stamp now{gStateOf ? gStateOf() : QByteArray()};
-    for (const auto& part : Parts()) now << part();
+    Stamp now;
+    for (int part = 0; part <= int(Parts().size()); ++part) now << PartNow(part);
     return now;
 }
 
@@ -89,9 +95,8 @@ int AddStatePart(std::function<QByteArray()> part) {
 bool GivenBeforeStateShown() { return GivenBeforeShown(0); }
 
 bool GivenBeforeShown(int part) {
-    if (!gHandling) return false;
-    const Stamp now = StateNow();
-    return part < now.size() && part < gCurrent.size() && gCurrent.at(part) != now.at(part);
+    if (!gHandling || part >= gCurrent.size()) return false;
+    return gCurrent.at(part) != PartNow(part);
 }
 
 void TickBegins() {
