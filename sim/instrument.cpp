@@ -16,7 +16,8 @@ using Lock = std::lock_guard<std::recursive_mutex>;
 constexpr double kHiLimitHysteresis = 10;  // K below the trip temperature before it resets
 constexpr double kOpenTcVolts = 9.99;      // an open thermocouple drives its amplifier upscale
 constexpr double kMaxCatchUpS = 6 * 3600;  // a longer gap (a suspended machine) is not replayed
-constexpr double kChunkS = 1.0;            // hi-limit and regulator are updated between chunks
+constexpr double kChunkS = 1.0;            // hi-limit, regulator and coolant are updated between chunks
+constexpr double kPi = 3.14159265358979323846;
 
 // The heated column between the gauge and the upper test surface: its mean runs 0.02 K
 // per heater watt above the surface, and it grows 0.000078 inch per kelvin above the
@@ -81,7 +82,8 @@ void Instrument::Configure(const Config& c) {
     regulatorPsi_ = 0;
     tcSources_ = {};
     headContent_ = nullptr;
-    coolantTemp_ = c.env.coolantTemp;
+    coolantTemp_ = headCoolant_ = c.env.coolantTemp;
+    coolantSeconds_ = 0;
     coolantFlowing_ = c.env.coolantFlowing;
     rng_.seed(c.instrument.seed);
     noise_.reset();
@@ -188,6 +190,14 @@ void Instrument::SetCoolantTemp(double celsius) {
     coolantTemp_ = celsius;
 }
 
+void Instrument::SetCoolant(const CoolantSpec& c) {
+    Lock lock(mutex_);
+    headCoolant_ = c.from.value_or(config_.coolant.lagS > 0 ? headCoolant_ : coolantTemp_);
+    config_.coolant = c;
+    // A warm start: the head has stood at the coolant it starts from.
+    if (c.from) SettleLocked();
+}
+
 void Instrument::SetCoolantFlowing(bool flowing) {
     Lock lock(mutex_);
     coolantFlowing_ = flowing;
@@ -237,6 +247,10 @@ void Instrument::StepLocked(double seconds) {
         seconds -= dt;
         const PlantInputs in = InputsLocked();
         plant_.Step(dt, in);
+        const CoolantSpec& coolant = config_.coolant;
+        if (coolant.lagS > 0)
+            headCoolant_ = coolantTemp_ + (headCoolant_ - coolantTemp_) * std::exp(-dt / coolant.lagS);
+        coolantSeconds_ += dt;
         const double grown = ExpansionTargetLocked(in);
         expansion_ = grown + (expansion_ - grown) * std::exp(-dt / model_.expansionLagS);
 
@@ -279,7 +293,10 @@ PlantInputs Instrument::InputsLocked() const {
                  : content == HeadContent::SiliconeOil ? kOilFilmR
                                                        : 0;
     in.roomTemp = config_.env.roomTemp;
-    in.coolantTemp = coolantTemp_;
+    const CoolantSpec& coolant = config_.coolant;
+    in.coolantTemp = coolant.lagS > 0 ? headCoolant_ : coolantTemp_;
+    if (coolant.swingK > 0)
+        in.coolantTemp += coolant.swingK * std::sin(2 * kPi * coolantSeconds_ / coolant.swingPeriodS);
     in.coolantFlowing = coolantFlowing_ && !config_.faults.noFlow;
     return in;
 }
@@ -425,7 +442,7 @@ Instrument::State Instrument::Now() {
     s.tc1 = t[0];
     s.tc2 = t[1];
     s.tc3 = t[2];
-    s.coolantTemp = coolantTemp_;
+    s.coolantTemp = in.coolantTemp;
     s.coolantFlowing = in.coolantFlowing;
     s.heaterAmps = HeaterAmpsLocked();
     s.heaterVolts = HeaterVoltsLocked();

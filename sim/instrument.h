@@ -92,8 +92,11 @@ class Instrument {
     // called with the instrument's lock held.
     using HeadContentSource = std::function<HeadContent()>;
     void SetHeadContent(HeadContentSource content);
-    // The coolant, as the chiller delivers it.
+    // The coolant, as the chiller delivers it: its bath's temperature.
     void SetCoolantTemp(double celsius);
+    // How the head's coolant follows the bath from now on (Config's coolant at Configure); with
+    // c.from the head starts at rest at that coolant temperature, as after standing warm.
+    void SetCoolant(const CoolantSpec& c);
     void SetCoolantFlowing(bool flowing);
 
     // ---- Time ----
@@ -133,7 +136,7 @@ class Instrument {
     // ---- What is physically going on (tests, the chiller simulator) ----
     struct State {
         double tc1, tc2, tc3;  // °C
-        double coolantTemp;
+        double coolantTemp;    // reaching the head
         bool coolantFlowing;
         double heaterVolts, heaterAmps, heaterWatts;
         double auxWatts;
@@ -197,8 +200,10 @@ class Instrument {
     double regulatorPsi_ = 0;
     std::array<TcSource, 3> tcSources_;
     HeadContentSource headContent_;
-    double expansion_ = 0;  // inch
-    double coolantTemp_ = 18;
+    double expansion_ = 0;       // inch
+    double coolantTemp_ = 18;    // the bath's
+    double headCoolant_ = 18;    // reaching the head, before the swing
+    double coolantSeconds_ = 0;  // plant time the swing runs on
     bool coolantFlowing_ = true;
     std::mt19937 rng_;
     std::normal_distribution<double> noise_;  // standard: scaled by the noise level set

@@ -87,6 +87,11 @@ Config LoadConfig(const QString& iniPath, QStringList* problems) {
     r.Read("Environment", "CoolantFlowing", e.coolantFlowing);
     r.Read("Environment", "MoistureRH", 0.0, 100.0, e.moistureRH);
 
+    CoolantSpec& coolant = c.coolant;
+    r.Read("Coolant", "Lag", 0.0, 36000.0, coolant.lagS);
+    r.Read("Coolant", "Swing", 0.0, 10.0, coolant.swingK);
+    r.Read("Coolant", "SwingPeriod", 10.0, 36000.0, coolant.swingPeriodS);
+
     Faults& f = c.faults;
     r.Read("Faults", "NoChillerReply", f.noChillerReply);
     r.Read("Faults", "HiLimitTrip", f.hiLimitTrip);

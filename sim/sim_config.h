@@ -31,6 +31,16 @@ struct Environment {
     double moistureRH = 30;  // % inside the instrument
 };
 
+// How the coolant reaching the head follows the chiller's bath: at once and steady by default; a
+// chiller just switched on may bring it down with a lag (a warm reservoir, long hoses), and a bath
+// may swing about its temperature with the chiller's own regulation.
+struct CoolantSpec {
+    double lagS = 0;             // first-order lag behind the bath, s (0: none)
+    double swingK = 0;           // amplitude of the swing, K
+    double swingPeriodS = 600;   // its period, s
+    std::optional<double> from;  // °C the head's coolant starts at (SetCoolant), else where it is
+};
+
 struct Faults {
     bool noChillerReply = false;          // the simulated chiller keeps silent
     bool hiLimitTrip = false;             // hi-limit input reads tripped (and cuts the heater)
@@ -87,6 +97,7 @@ struct InstrumentSpec {
 struct Config {
     SampleSpec sample;
     Environment env;
+    CoolantSpec coolant;
     Faults faults;
     InstrumentSpec instrument;
     SensorErrors errors;
@@ -111,8 +122,9 @@ bool IsSimulatedModel(double model);
 // HeaterVoltsOffset (V), HeaterAmpsGain and HeaterAmpsOffset (A) put an error on the
 // heater sense channels. [Errors] takes TcSlope1..3 (%), TcOffset1..3 (°C), GaugeOffset
 // (inch), GaugeCompliance (inch/lbf), GaugeNonlinearity (1/inch) and RegulatorSlope (%);
-// [Calibrator] Type (-1 none, 0..3) and ComPort. [Instrument] Model names the model;
-// without it the simulated model is the parameter file's.
+// [Calibrator] Type (-1 none, 0..3) and ComPort. [Coolant] Lag (s), Swing (K) and SwingPeriod
+// (s) make the head's coolant settle slowly from [Environment] CoolantTemp and swing. [Instrument] Model
+// names the model; without it the simulated model is the parameter file's.
 Config LoadConfig(const QString& iniPath, QStringList* problems = nullptr);
 
 }  // namespace Sim

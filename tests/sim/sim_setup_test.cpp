@@ -4,8 +4,11 @@
 
 #include <QFile>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "instrument/daq/mcc/cbw.h"
 #include "platform/clock.h"
@@ -29,6 +32,7 @@ TEST(SimulatorIni, SampleEnvironmentFaultsAndBuildAreRead) {
         "[Simulator]\r\nSpeed=20\r\n"
         "[Sample]\r\nResistance=0.5\r\nThickness=0.025\r\nArea=2\r\nCompressibility=0.001\r\n"
         "[Environment]\r\nRoomTemp=24.5\r\nRoomRH=35\r\nCoolantTemp=20\r\nMoistureRH=45\r\n"
+        "[Coolant]\r\nLag=400\r\nSwing=0.3\r\nSwingPeriod=900\r\n"
         "[Faults]\r\nNoChillerReply=1\r\nHiLimitTrip=1\r\nNoFlow=1\r\nDoorOpen=1\r\nDeadTc=2\r\n"
         "NoAir=1\r\nMoistureVolts=0.75\r\nAmbientFault=nodevice\r\n"
         "[Instrument]\r\nMainBoard=2\r\nDio24Board=-1\r\nSeed=7\r\nNoiseVolts=0.001\r\nHiLimitTemp=140\r\n"
@@ -44,6 +48,9 @@ TEST(SimulatorIni, SampleEnvironmentFaultsAndBuildAreRead) {
     EXPECT_EQ(c.env.roomRH, 35);
     EXPECT_EQ(c.env.coolantTemp, 20);
     EXPECT_EQ(c.env.moistureRH, 45);
+    EXPECT_EQ(c.coolant.lagS, 400);
+    EXPECT_EQ(c.coolant.swingK, 0.3);
+    EXPECT_EQ(c.coolant.swingPeriodS, 900);
     EXPECT_TRUE(c.faults.noChillerReply && c.faults.hiLimitTrip && c.faults.noFlow && c.faults.doorOpen &&
                 c.faults.noAir);
     EXPECT_EQ(c.faults.deadTc, 2);
@@ -462,6 +469,34 @@ TEST_F(SimFaults, CoolantInputMovesTheBase) {
     EXPECT_NEAR(TcCelsius(k_, 3, ReadBlockMeans(1, 7, 600, 1143)[5]), Sim::TheInstrument().SteadyState()[2],
                 0.02);
     EXPECT_GT(Sim::TheInstrument().Now().tc3, 29);
+}
+
+// A chiller just switched on brings the head's coolant down from 28 °C with a 400 s lag; a bath
+// swinging 0.3 K with a 10-minute period swings the head's coolant so; by default it is the bath's.
+TEST_F(SimFaults, TheHeadsCoolantSettlesWithItsLagAndSwings) {
+    struct Case {
+        const char* name;
+        Sim::CoolantSpec coolant;
+        std::vector<std::pair<double, double>> expected;  // s from now, °C of the head's coolant
+    };
+    const double e = std::exp(-1.0);
+    const Case cases[] = {
+        {"steady", {}, {{0, 18}, {150, 18}, {450, 18}}},
+        {"settling", {400, 0, 600, 28.0}, {{0, 28}, {400, 18 + 10 * e}, {800, 18 + 10 * e * e}}},
+        {"swinging", {0, 0.3, 600, std::nullopt}, {{150, 18.3}, {300, 18}, {450, 17.7}, {600, 18}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sim::TheInstrument().Configure(Sim::Config());
+        Sim::TheInstrument().SetCoolantTemp(18);
+        Sim::TheInstrument().SetCoolant(c.coolant);
+        double at = 0;
+        for (const auto& [seconds, celsius] : c.expected) {
+            clock_.Advance(qint64((seconds - at) * 1000));
+            at = seconds;
+            EXPECT_NEAR(Sim::TheInstrument().Now().coolantTemp, celsius, 0.01) << "at " << seconds << " s";
+        }
+    }
 }
 
 TEST_F(SimFaults, SameSeedGivesTheSameSamples) {
