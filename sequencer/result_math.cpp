@@ -1,5 +1,6 @@
 #include "sequencer/result_math.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/errors.h"
@@ -36,6 +37,13 @@ double Uncertainty(float r, float power, float sampleTemp, float heatLoss, float
         throw OrvalisError(kErrDivisionByZero, QStringLiteral("Division by zero"));
     const float terms = std::fabs(50 - sampleTemp) / 30 + 40 / (r * power) + 35 * heatLoss / netStage;
     return static_cast<double>(terms * nominalArea) / area;
+}
+
+float StoredHeat(float capacity, float dT1, float dT2, float seconds, float netPower) {
+    if (!(seconds > 0)) return 0;
+    const float watts = capacity * std::max(std::fabs(dT1), std::fabs(dT2)) / seconds;
+    // A column with no power through it to weigh against cannot be judged settled.
+    return netPower > 0 ? 100 * watts / netPower : (watts > 0 ? 100.0f : 0.0f);
 }
 
 float Drift(float first, float last) {

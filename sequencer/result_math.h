@@ -28,6 +28,11 @@ float MidSampleTemp(float tc2, float r, float upperContactR, float power, float 
 double Uncertainty(float r, float power, float sampleTemp, float heatLoss, float stagePower,
                    float nominalArea, float area);
 
+// Share of the net heater power, percent, that a heated column of `capacity` J/K still stores
+// (or gives up) while its thermocouples move by dT1 and dT2 K in `seconds`: heat that does not
+// pass through the sample, so R is off by as much. The faster of the two counts.
+float StoredHeat(float capacity, float dT1, float dT2, float seconds, float netPower);
+
 // How far a result moved from `first` to `last`, percent of `last`.
 float Drift(float first, float last);
 

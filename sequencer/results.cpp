@@ -35,11 +35,12 @@ QString Description(const std::exception& e) {
     return QString::fromUtf8(e.what());
 }
 
-// The accuracy estimate of the result texts: none outside a test.
-float ShownUncertainty() {
+// The accuracy estimate of the result texts: none outside a test. With storedHeat it holds the
+// heat the heated column still stores or gives up.
+float ShownUncertainty(bool storedHeat = true) {
     if (gTestState < -1) return 0;
     float u = modUtils::KUncertainty(gFinalR, gPowerReadings[modUtils::GetTestStage() + 1]);
-    if (u >= 0.1f) u += gConvergence;
+    if (u >= 0.1f) u += gConvergence + (storedHeat ? modControl::StoredHeatShare() : 0.0f);
     return u;
 }
 
@@ -118,9 +119,16 @@ constexpr int kWindowLengthsForConvergence = 5;
 // still to go, so a window holds still only within this fraction of what the accuracy allows.
 constexpr float kWindowsToSettle = 4;
 
+// The stored heat is judged over a minute at least: over a few seconds the noise of the
+// thermocouples' means would look like a drift.
+constexpr int kStoredHeatSeconds = 60;
+
 struct Averaging {
     bool begun = false;          // BeginAveraging has run
     std::optional<float> first;  // the window's first result
+    float tc1 = 0, tc2 = 0;      // ... and the heated column's temperatures with it
+    float stored = 0;            // StoredHeatShare
+    float storedBefore = 0;      // ... as the window before ended
     int windows = 0;             // windows begun
     int startSec = 0;            // test seconds as the averaging began
     int windowStartSec = 0;      // ... and as this window began
@@ -140,8 +148,33 @@ int WindowSeconds() { return gbPCMTest ? 2 * gStage4Time : gStage4Time; }
 // A window's length from now.
 void SetWindowDeadline() { gStage4Deadline = static_cast<int32_t>(Vb::RoundHalfEven(FinalStageDeadline())); }
 
-void BeginWindow(float r) {
+// The window's first result, with the temperatures the column's stored heat is judged from.
+void NoteFirst(float r) {
     gAveraging.first = r;
+    const short s = modUtils::GetTestStage();
+    gAveraging.tc1 = gReadings[1][s];
+    gAveraging.tc2 = gReadings[2][s];
+}
+
+// The heated column's heat capacity, J/K, as the model's constants bound it: the stack settles
+// with the model's time constant through the heater block, the upper surface, a sample and the
+// lower surface to the coolant, at least the bare head's resistance, so its capacity is no more
+// than the time constant over that.
+float ColumnCapacity() { return Convergence::TimeConstant(gConst[6]) / (gConst[21] + gConst[23]); }
+
+void NoteStoredHeat() {
+    const short s = modUtils::GetTestStage();
+    const int seconds = gElapsedSec - gAveraging.windowStartSec;
+    const float stored = ResultMath::StoredHeat(
+        ColumnCapacity(), gReadings[1][s] - gAveraging.tc1, gReadings[2][s] - gAveraging.tc2,
+        float(std::max(seconds, kStoredHeatSeconds)), gPowerReadings[5] - modUtils::HeatLossTerm());
+    // Until its minute has run, a window's own figure understates: the last window's still holds.
+    gAveraging.stored = seconds < kStoredHeatSeconds ? std::max(stored, gAveraging.storedBefore) : stored;
+}
+
+void BeginWindow(float r) {
+    NoteFirst(r);
+    gAveraging.storedBefore = gAveraging.stored;
     ++gAveraging.windows;
     gAveraging.windowStartSec = gElapsedSec;
     SetWindowDeadline();
@@ -161,11 +194,12 @@ constexpr std::array<int, 3> kResultBoxes{6, 7, 8};
 
 // An averaging that no search began keeps the deadline it was given.
 void NoteAveragedR(float r) {
-    if (gAveraging.first) return;
-    if (gAveraging.begun)
+    if (gAveraging.first)
+        NoteStoredHeat();
+    else if (gAveraging.begun)
         BeginWindow(r);
     else
-        gAveraging.first = r;
+        NoteFirst(r);
 }
 
 void BeginAveraging() {
@@ -179,13 +213,19 @@ bool AveragingWindowEnded() { return modUtils::TimeLeft(gStage4Deadline) <= 0; }
 
 float AveragingDriftLimit() {
     const float chosen = gEquilibLimit[size_t(AccuracyIndex())];
-    const float figure = ShownUncertainty();
+    const float figure = ShownUncertainty(false);
     return (figure > 0 ? std::min(chosen, figure) : chosen) / kWindowsToSettle;
 }
 
 float AveragingDrift(float r) { return ResultMath::Drift(Stack(gAveraging.first.value_or(r)), Stack(r)); }
 
-bool HeldStillThroughAveraging(float r) { return AveragingDrift(r) <= AveragingDriftLimit(); }
+float StoredHeatShare() { return gAveraging.stored; }
+
+float StoredHeatLimit() { return gEquilibLimit[size_t(AccuracyIndex())]; }
+
+bool HeldStillThroughAveraging(float r) {
+    return AveragingDrift(r) <= AveragingDriftLimit() && StoredHeatShare() <= StoredHeatLimit();
+}
 
 bool AveragingSettled(float r) { return gAveraging.windows <= 1 && HeldStillThroughAveraging(r); }
 

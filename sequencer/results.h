@@ -29,7 +29,8 @@ void BeginAveraging();
 void NoteAveragedR(float r);
 // This window has run its whole length.
 bool AveragingWindowEnded();
-// This window has held still so far, within what the accuracy allows.
+// This window has held still so far, within what the accuracy allows: R's drift, and the heat the
+// heated column still stores or gives up as it follows the coolant (StoredHeatShare).
 bool HeldStillThroughAveraging(float r);
 // No window of this averaging has ended still moving and this one has held still so far: a
 // result Stop's Yes may save.
@@ -43,6 +44,13 @@ bool AverageAnotherWindow(float r);
 // may move, percent.
 float AveragingDrift(float r);
 float AveragingDriftLimit();
+// Percent of the heater's net power the heated column still stored or gave up through this window
+// so far (over a minute at least), as the last averaged result was noted; 0 outside an averaging.
+// Heat that does not pass through the sample puts R off by as much, whatever one window's drift:
+// it is part of the accuracy estimate, and a window holds still only with it within the chosen
+// accuracy's limit (StoredHeatLimit).
+float StoredHeatShare();
+float StoredHeatLimit();
 // The window's first result; 0 before one is noted.
 float FirstAveragedR();
 // Test seconds since the averaging began, and since this window began.

@@ -259,6 +259,12 @@ QString WindowDrift() {
            " K/W, by " + Vb::Format(AveragingDrift(gFinalR), "0.0") + " %";
 }
 
+// What the heated blocks still stored or gave up through that window.
+QString WindowStoredHeat() {
+    return "the heated blocks still stored or gave up as much as " + Vb::Format(StoredHeatShare(), "0.0") +
+           " % of the heater's " + Vb::Format(gPowerReadings[5], "0.0") + " W";
+}
+
 // What a refusal ends: the test, or a series whose results saved before it stay saved.
 QString RefusalOpening() {
     const int saved = ResultsSavedInSeries();
@@ -283,25 +289,28 @@ void EndWithUnsettledResult() {
     const QString drift = WindowDrift();
     const QString window = Minutes(AveragingWindowSeconds());
     const QString convergence = Vb::Format(gConvergence, "0.0") + " %";
+    const QString stored = WindowStoredHeat();
+    const QString chosen = QString::number(gEquilibLimit[size_t(AccuracyIndex())]) + " %";
     modFileUtils::TestLog(modFileUtils::kTl_Elapsed,
                           "Result not settled after " + Minutes(AveragingSeconds()) +
                               " of final averaging: R moved " + drift + " in the last " + window +
-                              ", convergence " + convergence);
-    QString text =
-        RefusalOpening() + Minutes(AveragingSeconds()) +
-        " of final averaging the sample stack had still not settled. In the last " + window + " R moved " +
-        drift + " where a settled result moves by " + QString::number(AveragingDriftLimit(), 'g', 2) +
-        " % at most, and the convergence stood at " + convergence + " where the accuracy chosen needs " +
-        QString::number(gEquilibLimit[size_t(AccuracyIndex())]) +
-        " % or less, so the error of the result cannot be bounded.";
+                              ", convergence " + convergence + ", " + stored);
+    QString text = RefusalOpening() + Minutes(AveragingSeconds()) +
+                   " of final averaging the sample stack had still not settled. In the last " + window +
+                   " R moved " + drift + " where a settled result moves by " +
+                   QString::number(AveragingDriftLimit(), 'g', 2) + " % at most, " + stored +
+                   ", which can put R off by as much, where the accuracy chosen allows " + chosen +
+                   ", and the convergence stood at " + convergence + " where the accuracy chosen needs " +
+                   chosen + " or less, so the error of the result cannot be bounded.";
     // Near its floor the power loop has no room to pull the stack to its temperature, which it
     // then nears only as fast as the stack's own time constant allows.
     if (gPowerCmd < 2 * PowerLaw::kMinPower)
         text += "\r\nThe heater ran at only " + Vb::Format(gPowerCmd, "0.0") + " W, near its lowest power (" +
                 QString::number(PowerLaw::kMinPower) +
                 " W), to hold the sample so little above the coolant's " + Vb::Format(gChillerSetPt, "#") +
-                " °C, and a stack of this resistance settles only slowly with so little power: command a "
-                "higher sample temperature.";
+                " °C, and a stack of this resistance settles only slowly with so little power: at this "
+                "power the sample cannot be measured to the accuracy chosen (" +
+                chosen + "): command a higher sample temperature.";
     else
         text +=
             "\r\nCheck that the sample lies flat in the head, that the contact pressure holds and "
@@ -330,7 +339,7 @@ void FinalAveraging() {
     if (converged && AveragingWindowEnded()) {
         if (!HeldStillThroughAveraging(gFinalR)) {
             // The stack still settles: the averaging goes on while its windows last.
-            const QString drift = WindowDrift();
+            const QString drift = WindowDrift() + ", " + WindowStoredHeat();
             if (!AverageAnotherWindow(gFinalR)) {
                 EndWithUnsettledResult();
                 return;
