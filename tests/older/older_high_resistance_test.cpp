@@ -234,7 +234,7 @@ TEST_F(OlderHighResistance, AVeryLowSampleAgainstABaselineIsSaved) {
 }
 
 // Stop during the final averaging of a result that still settles: a window has ended with R
-// moving, and the one now running has held still so far with the convergence figure passing;
+// moving, and in the one now running R has held still so far with the convergence figure passing;
 // the dialog promises no result and Yes keeps none.
 TEST_F(OlderHighResistance, YesDuringAnAveragingThatStillSettlesKeepsNoResult) {
     PutSample(5.0, 25);
@@ -242,8 +242,9 @@ TEST_F(OlderHighResistance, YesDuringAnAveragingThatStillSettlesKeepsNoResult) {
     PressStart();
     ASSERT_TRUE(RunUntil(
         [this] {
+            // R itself holds still in this window; the heat the blocks still store may not.
             return gTestState == 4 && gConvergence <= gEquilibLimit[0] &&
-                   modControl::HeldStillThroughAveraging(gFinalR) &&
+                   modControl::AveragingDrift(gFinalR) <= modControl::AveragingDriftLimit() &&
                    TestLogLines().filter("Result still settling").size() > 0;
         },
         2 * 3600))
