@@ -20,11 +20,12 @@ TEST_P(ResultUnderNoiseMC, IsWithinHalfAPercentOfTheTruth) {
 }
 
 // A sample of 1 K/W at 40 °C on the second model line, and one near the first line's heater
-// floor (about 6 W) at 25 °C.
-INSTANTIATE_TEST_SUITE_P(
-    NewerModels, ResultUnderNoiseMC,
-    ::testing::ValuesIn(ResultUnderNoise::Joined(ResultUnderNoise::AtEachNoise(9221, 1.0, 40),
-                                                 ResultUnderNoise::AtEachNoise(9121, 1.2, 25))),
-    ResultUnderNoise::CaseName);
+// floor (about 6 W) at 25 °C; the first also with the coolant swinging ±0.3 K.
+INSTANTIATE_TEST_SUITE_P(NewerModels, ResultUnderNoiseMC,
+                         ::testing::ValuesIn(ResultUnderNoise::Joined(
+                             ResultUnderNoise::Joined(ResultUnderNoise::AtEachNoise(9221, 1.0, 40),
+                                                      ResultUnderNoise::AtEachNoise(9121, 1.2, 25)),
+                             {{9221, 1.0, 40, 1, 0.3}})),
+                         ResultUnderNoise::CaseName);
 
 }  // namespace

@@ -3,8 +3,9 @@
 // simulated instrument without noise, at the simulator's default noise and at two and five
 // times it reads within 0.5 % of the path between the test surfaces each time: the power
 // held through the final averaging is the one the stack settled at, not the last command of
-// the search with the noise of its core reading. Both programs' tests run their table on
-// their own rigs.
+// the search with the noise of its core reading. So does one whose coolant swings ±0.3 K, a
+// chiller's own regulation: the heat the blocks store and give up is weighed, not saved as R. Both programs'
+// tests run their table on their own rigs.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -24,16 +25,18 @@ struct Case {
     double resistance;  // K/W of the sample
     int sampleTemp;     // °C commanded
     int noiseTimes;     // the simulator's default noise on each sample, times this
+    double swingK = 0;  // the coolant swinging this much about the bath, over 10 minutes
 };
 
 inline std::string CaseName(const testing::TestParamInfo<Case>& info) {
     const Case& c = info.param;
     return "Model" + std::to_string(c.model) + "_" + std::to_string(int(c.resistance * 1000 + 0.5)) +
-           "mKperW_" + std::to_string(c.sampleTemp) + "C_Noise" + std::to_string(c.noiseTimes) + "x";
+           "mKperW_" + std::to_string(c.sampleTemp) + "C_Noise" + std::to_string(c.noiseTimes) + "x" +
+           (c.swingK > 0 ? "_Swing" + std::to_string(int(c.swingK * 10 + 0.5)) + "dK" : "");
 }
 inline void PrintTo(const Case& c, std::ostream* os) {
     *os << "model " << c.model << ", " << c.resistance << " K/W at " << c.sampleTemp << " °C, noise x"
-        << c.noiseTimes;
+        << c.noiseTimes << ", coolant swinging " << c.swingK << " K";
 }
 
 // A sample at its commanded temperature, at each noise level.
@@ -58,6 +61,9 @@ inline void ExpectATrueResult(const Case& c, const std::function<void()>& pressS
     sample.resistance = c.resistance;
     sim.SetSample(sample);
     sim.SetNoiseVolts(c.noiseTimes * Sim::InstrumentSpec().noiseVolts);
+    Sim::CoolantSpec coolant;
+    coolant.swingK = c.swingK;
+    sim.SetCoolant(coolant);
     SysParams[kSp_SampleTemp] = double(c.sampleTemp);
     pressStart();
     bool started = false;
