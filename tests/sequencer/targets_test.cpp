@@ -120,15 +120,19 @@ TEST(TargetMathTest, SampleTemperatureAndPowerAtASetPoint) {
     EXPECT_LE(TsWAt(20, Example(), true, 50, {90, 300, 80}).ts, tsFree);
 }
 
-// A sample pegged above its command: the core temperature of the heater's 5 W floor at the set
-// point (total 0.325 K/W: 1.625 K above it), or, should the estimate put that above the core
-// temperature the command itself needs (total / sample-to-coolant times the command's distance
-// from the set point), that one.
-TEST(TargetMathTest, PeggedAboveTargetIsTheFloorsCoreTemperature) {
+// A sample pegged above its command: the core temperature its command needs (total /
+// sample-to-coolant times the command's distance from the set point), whether the floor's (5 W:
+// 1.625 K above the set point) lies below it (the floor can reach the command: measured there)
+// or above it (the power held at the floor keeps the sample as low as it can be). Only a network
+// that gives the command none takes the floor's.
+TEST(TargetMathTest, PeggedAboveTargetIsTheCommandsCoreTemperature) {
     const float gain = 0.325f / 0.165f;
-    EXPECT_FLOAT_EQ(PeggedAboveTarget(25, 20, Example(), 5), 20 + 5 * 0.325f);
+    EXPECT_FLOAT_EQ(PeggedAboveTarget(25, 20, Example(), 5), 20 + 5 * gain);
     EXPECT_FLOAT_EQ(PeggedAboveTarget(20.5f, 20, Example(), 5), 20 + 0.5f * gain);
     EXPECT_FLOAT_EQ(PeggedAboveTarget(15, 20, Example(), 5), 20 - 5 * gain);
+    // No sample and r20 equal to a contact: nothing from the sample's middle to the coolant.
+    EXPECT_NEAR(PeggedAboveTarget(25, 20, NetworkFor(0.04f, 0.01f, 0, 0.01f, 0.05f), 5), 20 + 5 * 0.06f,
+                1e-4);
 }
 
 // The target moves only once Tc1 is within 1 K of it and by more than 0.1 K; the move is
@@ -158,7 +162,7 @@ TEST(TargetMathTest, TargetCorrection) {
 }
 
 // A plant where the heater at its limit puts the sample 30 K above the set point, the
-// normal power 5 K, and the power at set point sp is sp W; set points 5 .. 25.
+// normal power 5 K, its floor 2.5 K, and the power at set point sp is sp W; set points 5 .. 25.
 TEST(TargetMathTest, SetPointSearch) {
     struct Case {
         const char* name;
@@ -168,11 +172,13 @@ TEST(TargetMathTest, SetPointSearch) {
         SearchResult expected;
     };
     const Case cases[] = {
-        // Reach runs from 15 (min 5 + 5 + 5) to 50 (max 25 + 30 - 5), bounds excluded.
+        // Reach runs from 8 (the floor at min 5: 7.5, rounded) to 50 (max 25 + 30 - 5, excluded).
         {"NearTsMax", 53, 15, 15, false, 100, {false, 0, 0, true}},
         {"AboveTsMax", 56, 15, 15, false, 100, {false, 0, 1, true}},
-        {"NearTsMin", 13, 15, 15, false, 100, {false, 0, 0, false}},
-        {"BelowTsMin", 9, 15, 15, false, 100, {false, 0, -1, false}},
+        {"WithinTheNormalPowersMargin", 13, 15, 15, false, 100, {true, 5, 0, false}},
+        {"BetweenTheFloorAndTheNormalPower", 9, 5, 5, false, 100, {true, 5, 0, false}},
+        {"AtTheFloor", 8, 15, 15, false, 100, {true, 5, 0, false}},
+        {"BelowTheFloor", 7, 15, 15, false, 100, {false, 0, -1, false}},
         {"FixedGivesDefault", 56, 15, 18, true, 100, {false, 18, 1, true}},
         {"FixedDefaultInUse", 56, 15, 15, true, 100, {false, 0, 1, true}},
         {"InReach", 40, 15, 15, false, 100, {true, 0, 0, false}},
@@ -187,7 +193,10 @@ TEST(TargetMathTest, SetPointSearch) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const SearchInputs in{c.desired, c.setPt, 25, 5, c.defaultSetPt, c.fixed};
-        const auto tsw = [](short sp, bool atMax) { return TsW{sp + (atMax ? 30.0f : 5.0f), float(sp)}; };
+        const auto tsw = [](short sp, HeaterAt heater) {
+            const float above[] = {30, 5, 2.5f};  // Max, Normal, Floor
+            return TsW{sp + above[int(heater)], float(sp)};
+        };
         const auto uncertainty = [&c](float w) { return w > c.maxUncertaintyPower ? 10.0f : 0.0f; };
         const SearchResult r = SearchSetPt(in, tsw, uncertainty);
         EXPECT_EQ(r.reachable, c.expected.reachable);
