@@ -153,14 +153,14 @@ TEST_F(PowerLoopTest, FinalAveragingHoldsTheSearchsMedianCommand) {
 // a test's start, a batch step's start scaled from a last test at the model's maximum, the law
 // while heating and while waiting for the chiller, the equilibrium search's halving toward a
 // command from before the ceiling fell, and the power held through the averaging from a search
-// under a higher ceiling (the core cooler) or below the floor. The core at 120 °C keeps every
-// ceiling far under the 300 W the roads would otherwise command.
+// under a higher ceiling (the core cooler) or below the floor. A stack of 1 K/W from the core to
+// the coolant at 10 °C keeps every ceiling at 135 W, under the 300 W the roads would command.
 TEST_F(PowerLoopTest, EveryPowerStaysWithinTheCeilingOfItsMoment) {
     struct Road {
         const char* name;
         short state;
         bool linear;
-        float tslope;        // K below the target of 120 °C
+        float tslope;        // K below the target of 85 °C
         float command;       // before the tick: the law's last, or every command of the search
         bool floor = false;  // the road would command less than the floor
     };
@@ -187,14 +187,16 @@ TEST_F(PowerLoopTest, EveryPowerStaysWithinTheCeilingOfItsMoment) {
         SysParams[kSp_BatchType] = 1.0;
         SetBatch({"50", "60", "0", "0", "0", "0"});
         gBatchIndex = gbTempBatch ? 1 : 0;
-        SetCore(120 - r.tslope, 120);
+        SetCore(85 - r.tslope, 85);
+        gNetRTotal = 1;
         gTestState = r.state;
         gElapsedSec = 600;
         gPowerLoop.correctionDone = true;  // no look at the sample temperature in this tick
         gPowerLoop.linearControl = gPowerLoop.linearLogged = r.linear;
         gPowerCmd = gPowerLoop.previousPower = r.command;
-        // The law alone would stay under the ceiling: 2 W per K·s of integral.
-        gPowerLoop.integral = 30;
+        // The law's own command (2 W per K·s of integral) over the ceiling; in the search under it,
+        // its halving toward the old command over it.
+        gPowerLoop.integral = r.state == 3 ? 30 : 100;
         if (r.state == 4) {
             gPowerLoop.searchCommands.Clear();
             for (int i = 0; i < 10; ++i) gPowerLoop.searchCommands.Add(r.command);
@@ -211,6 +213,7 @@ TEST_F(PowerLoopTest, EveryPowerStaysWithinTheCeilingOfItsMoment) {
             EXPECT_FLOAT_EQ(gPowerLoop.previousPower, gPowerCmd);
         }
         gbPCMTest = gbTempBatch = false;
+        gNetRTotal = 0;
     }
 }
 

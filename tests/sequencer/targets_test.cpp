@@ -340,12 +340,12 @@ TEST_F(TargetsTest, EveryTargetIsLimited) {
 TEST_F(TargetsTest, AFindingOutOfReachIsDecidedOnlyOnASettledEstimate) {
     SysParams[kSp_ChillerMin] = 10.0;
     SysParams[kSp_ChillerMax] = 35.0;
-    SysParams[kSp_SampleTemp] = 20.0;
     gChillerSetPt = 10;
     gTestState = 3;
-    // 40 K across the sample: at 20 W some 2 K/W, which the heater's normal 10 W holds above 20 °C
-    // with the coolant at 10 °C (pegged above); at 30 W some 1.3 K/W, within 5 K of that bound; at
-    // 200 W some 0.2 K/W, in reach.
+    // 40 K across the sample: at 8 W some 5 K/W, which the heater's 5 W floor holds above 20 °C with
+    // the coolant at 10 °C (pegged above); at 200 W some 0.2 K/W, 20 °C in reach. Whatever the
+    // estimate, the hottest sample the heater gives at the highest set point is some 60 °C: 57 °C
+    // lies within 5 K of that bound.
     struct Step {
         const char* name;
         float watts;
@@ -354,19 +354,26 @@ TEST_F(TargetsTest, AFindingOutOfReachIsDecidedOnlyOnASettledEstimate) {
     };
     struct Finding {
         const char* name;
+        double command;
         float watts;  // the estimate of the search three minutes into heating
         std::vector<Step> looks;
+        const char* looked;  // what a look logged
     };
     const Finding findings[] = {
         {"Pegged",
          20,
-         {{"Settled", 20, -1, false}, {"MovedIntoReach", 200, -1, false}, {"SettledInReach", 200, 0, true}}},
+         8,
+         {{"Settled", 8, -1, false}, {"MovedIntoReach", 200, -1, false}, {"SettledInReach", 200, 0, true}},
+         "TsAchievable: TsDesired 20C at Rs 0."},
         {"NearTheBound",
+         57,
          30,
-         {{"Settled", 30, 0, false}, {"MovedIntoReach", 200, 0, false}, {"SettledInReach", 200, 0, false}}},
+         {{"Settled", 30, 0, false}, {"Moved", 200, 0, false}, {"SettledNearTheBound", 200, 0, false}},
+         "TsAchievable: TsDesired 57C at Rs 1."},
     };
     for (const Finding& f : findings) {
         SCOPED_TRACE(f.name);
+        SysParams[kSp_SampleTemp] = f.command;
         modControl::SetTempComd();
         gPowerReadings.fill(f.watts);
         gElapsedSec = 200;
@@ -383,8 +390,7 @@ TEST_F(TargetsTest, AFindingOutOfReachIsDecidedOnlyOnASettledEstimate) {
             EXPECT_EQ(gTsampPegged, step.pegged);
             EXPECT_EQ(gTestState, step.letGo ? 2 : 3);
         }
-        EXPECT_TRUE(ReadBytes(gsLogPath + "TestLog.txt").contains("TsAchievable: TsDesired 20C at Rs 0."))
-            << "no look found it in reach";
+        EXPECT_TRUE(ReadBytes(gsLogPath + "TestLog.txt").contains(f.looked)) << "no look logged";
         QFile::remove(gsLogPath + "TestLog.txt");
     }
     // The last finding went with its command.
@@ -427,7 +433,7 @@ TEST_F(TargetsTest, NoResistanceTakesTheErrorPath) {
 }
 
 // The set-point search's findings (tests/support/set_point_search_cases.h), at the set point in
-// force of 20 °C: the new command 50 °C is within reach of the sample at 4.8 K/W.
+// force of 20 °C: the new command 50 °C is within reach of the sample at 10 K/W.
 TEST_F(TargetsTest, AFindingOutOfReachIsLookedAtAgainEvery90sWhileItStands) {
     SetPointSearch::CheckAFindingIsLookedAtAgainEvery90sWhileItStands(20);
 }
