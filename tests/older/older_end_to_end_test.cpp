@@ -49,6 +49,7 @@ TEST_F(OlderEndToEnd, ATemperatureBatchsStepsStartUnderTheCeilingAndAreBothSaved
     SysParams[kSp_Batch + 1] = QStringLiteral("60");
     window_.SetValue(MainCtl::BatchCheck, 1);  // the operator ticks the batch box
     ASSERT_TRUE(gbTempBatch);
+    prompt_.AllowModeless("frmResistWaitForTemp");  // a step may wait for the head
     double hottestTj = 0;
     bool started = false;
     PressStart();

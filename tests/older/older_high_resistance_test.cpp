@@ -147,7 +147,7 @@ TEST_P(OlderHighResistanceSamples, SaveATrueResultAtItsCommandOrMarkedLimited) {
     EXPECT_EQ(cells[6], temp + mark) << "the sample temperature's cell";
 }
 
-// The Range Estimator puts 1.4 to 3.0 K/W at 40 °C within the instrument's reach (3.0 K/W: 26 to
+// The Range Estimator puts 1.4 to 3.0 K/W at 40 °C within the instrument's reach (3.0 K/W: 18 to
 // 60 °C); the set-point search's estimate three minutes into heating, taken while the power still
 // falls, is several times the sample's own.
 INSTANTIATE_TEST_SUITE_P(
