@@ -154,8 +154,7 @@ INSTANTIATE_TEST_SUITE_P(
     Model9100, OlderHighResistanceSamples,
     ::testing::Values(SampleCase{"R1_4At40", 1.4, 40, false}, SampleCase{"R2_0At40", 2.0, 40, false},
                       SampleCase{"R3_0At40", 3.0, 40, false}, SampleCase{"R3_0At50", 3.0, 50, false},
-                      SampleCase{"R5_0At50", 5.0, 50, true}, SampleCase{"WorkedExampleAt50", 0.2, 50, true},
-                      SampleCase{"R4_5At25", 4.5, 25, false}),
+                      SampleCase{"R5_0At50", 5.0, 50, true}, SampleCase{"WorkedExampleAt50", 0.2, 50, true}),
     [](const testing::TestParamInfo<SampleCase>& info) { return std::string(info.param.name); });
 
 // A sample of 3.0 K/W, 0.080 in thick, commanded a little above what the heater's 5 W floor gives
@@ -179,11 +178,11 @@ INSTANTIATE_TEST_SUITE_P(AtTheFloor, OlderHighResistanceSamples,
                              return std::string(info.param.name);
                          });
 
-// A sample of 5 K/W commanded to 25 °C at standard accuracy (4.5 K/W is saved true at its command,
-// above): the heater holds it near its lowest power, where the stack settles too slowly for its R to
-// hold still through the averaging's first window and the five after it. The test ends without a result, the
-// heater safe, told truly why and what to do (a sample told held off its command stood beyond the control
-// band); nothing of it is saved, logged or shown as a result.
+// A sample of 4.5 or 5 K/W commanded to 25 °C at standard accuracy, 0.010 in thick: the heater holds
+// it near its lowest power (4.5 K/W: in the floor's reach, at some 5.3 W), where the stack settles too
+// slowly for its R to hold still through the averaging's first window and the five after it. The test ends
+// without a result, the heater safe, told truly why and what to do (a sample told held off its command stood
+// beyond the control band); nothing of it is saved, logged or shown as a result.
 class OlderSlowStacks : public OlderHighResistance, public ::testing::WithParamInterface<double> {};
 
 TEST_P(OlderSlowStacks, AResultThatCannotBeBoundedIsRefusedToldAndNotShown) {
@@ -229,8 +228,10 @@ TEST_P(OlderSlowStacks, AResultThatCannotBeBoundedIsRefusedToldAndNotShown) {
     EXPECT_EQ(window_.Text(MainCtl::txtConvergence).toStdString(), " - ");
 }
 
-INSTANTIATE_TEST_SUITE_P(At25Standard, OlderSlowStacks, ::testing::Values(5.0),
-                         [](const testing::TestParamInfo<double>&) { return std::string("R5_0"); });
+INSTANTIATE_TEST_SUITE_P(At25Standard, OlderSlowStacks, ::testing::Values(4.5, 5.0),
+                         [](const testing::TestParamInfo<double>& info) {
+                             return std::string(info.param < 5 ? "R4_5" : "R5_0");
+                         });
 
 // A second test is judged by its own averaging, and the limited temperature told of the first
 // result goes once the next test has its command.
