@@ -105,6 +105,8 @@ bool LawOfTheTick(PowerLaw::Loop& loop) {
             return false;
         case 1:
             StartingPower(loop);
+            // A baseline's points are its schedule's; every other start is a command of the loop.
+            if (!gbBaseLineTest) loop.powerCmd = WithinCeiling(loop.powerCmd, gTestState, loop.linearControl);
             return false;
         case 2:
         case 20: {
@@ -141,6 +143,9 @@ bool LawOfTheTick(PowerLaw::Loop& loop) {
     if (PowerLaw::LawTick(loop, gTestState, modUtils::GetTestStage(), maxP, SlopeNow()))
         modFileUtils::TestLog(modFileUtils::kTl_Elapsed,
                               "Starting Linear Control in TestState " + Vb::Format(gTestState, "#"));
+    // The search's halving, or a target the tick's look moved, may leave the law's clamp behind.
+    if (maxP > 0)
+        loop.powerCmd = loop.previousPower = WithinCeiling(loop.powerCmd, gTestState, loop.linearControl);
     if (!std::isfinite(loop.powerCmd) || !std::isfinite(loop.integral))
         throw OrvalisError(kErrOverflow, "Overflow");
     return true;
@@ -186,7 +191,7 @@ void HoldPowerForAveraging() {
     // ceiling the search runs under at this moment (not that of a state just begun, whose margin
     // allows for a core still rising), and on its floor.
     const float median = gPowerLoop.searchCommands.Median(gPowerCmd);
-    gPowerCmd = std::clamp(median, PowerLaw::kMinPower, CeilingOfState(3, gPowerLoop.linearControl));
+    gPowerCmd = WithinCeiling(median, 3, gPowerLoop.linearControl);
     gPowerLoop.previousPower = gPowerCmd;
     gPowerLoop.searchCommands.Clear();
 }
@@ -197,6 +202,10 @@ bool PowerLoopKeptTest() {
 }
 
 float MaxHeaterPower(bool linearControl) { return CeilingOfState(gTestState, linearControl); }
+
+float WithinCeiling(float power, short state, bool linearControl) {
+    return std::clamp(power, PowerLaw::kMinPower, CeilingOfState(state, linearControl));
+}
 
 float CeilingOfState(short state, bool linearControl) {
     PowerLaw::CeilingInput in;

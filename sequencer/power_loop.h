@@ -16,6 +16,8 @@ void HoldPowerForAveraging();
 float MaxHeaterPower(bool linearControl);
 // The same in the given state (as if the test were in it), W.
 float CeilingOfState(short state, bool linearControl);
+// The one clamp every power the loop commands passes: the floor and the ceiling of the state, W.
+float WithinCeiling(float power, short state, bool linearControl);
 // Power of a baseline test's first point, W.
 float BaselineStartPower();
 // Starting power of a batch step, W.

@@ -52,10 +52,8 @@ TsW TsWAt(float setPt, const Network& net, bool atMax, float normalPower, const 
 }
 
 float PeggedAboveTarget(float tempComd, float setPt, const Network& net, float minPower) {
-    float target = setPt + minPower * net.total;
-    if (net.sampleToCoolant > 0)
-        target = std::min(target, setPt + (tempComd - setPt) * net.total / net.sampleToCoolant);
-    return target;
+    if (net.sampleToCoolant > 0) return setPt + (tempComd - setPt) * net.total / net.sampleToCoolant;
+    return setPt + minPower * net.total;
 }
 
 std::optional<float> CorrectedTarget(float target, float tc1, float dT, const Network& net, float tc1Max) {
@@ -69,12 +67,14 @@ std::optional<float> CorrectedTarget(float target, float tc1, float dT, const Ne
 SearchResult SearchSetPt(const SearchInputs& in, const TsWAtSetPt& tsw, const Uncertainty& uncertainty) {
     SearchResult r;
     const float desired = in.tsDesired;
-    const float tsMax = tsw(in.maxSetPt, true).ts;
-    const float tsMin = tsw(in.minSetPt, false).ts;
-    if (tsMax - 5 <= desired || tsMin + 5 >= desired) {
+    const float tsMax = tsw(in.maxSetPt, HeaterAt::Max).ts;
+    // The heater is held down to its floor, not only to the normal power: what the floor gives
+    // at the lowest set point is in reach.
+    const bool belowFloor = desired < Vb::CInt(tsw(in.minSetPt, HeaterAt::Floor).ts);
+    if (tsMax - 5 <= desired || belowFloor) {
         if (desired > Vb::CInt(tsMax))
             r.pegged = 1;
-        else if (desired < Vb::CInt(tsMin))
+        else if (belowFloor)
             r.pegged = -1;
         if (in.fixedSetPt) r.newSetPt = in.defaultSetPt;
         r.beyondMax = tsMax - 5 < desired;
@@ -82,24 +82,25 @@ SearchResult SearchSetPt(const SearchInputs& in, const TsWAtSetPt& tsw, const Un
         return r;
     }
     r.reachable = true;
-    const float tsHi = tsw(in.setPt, true).ts;
-    const float tsLo = tsw(in.setPt, false).ts;
+    const float tsHi = tsw(in.setPt, HeaterAt::Max).ts;
+    const float tsLo = tsw(in.setPt, HeaterAt::Normal).ts;
     if (desired > tsHi) {
         short sp = static_cast<short>(in.setPt + 2);
-        while (sp <= in.maxSetPt && !(tsw(sp, true).ts > desired + 5)) ++sp;
+        while (sp <= in.maxSetPt && !(tsw(sp, HeaterAt::Max).ts > desired + 5)) ++sp;
         if (sp > in.maxSetPt - 1) sp = in.maxSetPt;
-        if (sp < in.defaultSetPt && tsw(in.defaultSetPt, true).ts > desired + 5) sp = in.defaultSetPt;
+        if (sp < in.defaultSetPt && tsw(in.defaultSetPt, HeaterAt::Max).ts > desired + 5)
+            sp = in.defaultSetPt;
         r.newSetPt = sp;
     } else if (desired < tsLo) {
         const auto good = [&](short sp) {
-            const TsW t = tsw(sp, false);
+            const TsW t = tsw(sp, HeaterAt::Normal);
             return t.ts < desired - 5 && uncertainty(t.w) < 6;
         };
         short sp = static_cast<short>(in.setPt - 2);
         while (sp >= in.minSetPt && !good(sp)) --sp;
         if (sp < in.minSetPt + 1) sp = in.minSetPt;
         if (sp > in.defaultSetPt) {
-            const TsW t = tsw(in.defaultSetPt, false);
+            const TsW t = tsw(in.defaultSetPt, HeaterAt::Normal);
             if (uncertainty(t.w) < 6 && t.ts < desired + 5) sp = in.defaultSetPt;
         }
         r.newSetPt = sp;

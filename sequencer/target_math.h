@@ -42,10 +42,11 @@ struct HeaterLimits {
 // the normal power.
 TsW TsWAt(float setPt, const Network& net, bool atMax, float normalPower, const HeaterLimits& lim);
 
-// The Tc1 target of a sample pegged above its command: the core temperature the heater's floor
-// (minPower) gives at the set point, so the sample is measured at the lowest temperature it can be.
-// Never above the core temperature that puts the sample at its command: an estimate of R too high
-// would otherwise take the sample past the floor's temperature. Before the limit.
+// The Tc1 target of a sample pegged above its command: the core temperature that puts the sample
+// at its command, neither below it (a floor that can reach the command measures there) nor above
+// it (where it cannot, the power held at its floor keeps the sample at the lowest temperature it
+// can be, whatever the estimate makes of the floor's). The floor's (minPower) core temperature
+// where the network gives the command none. Before the limit.
 float PeggedAboveTarget(float tempComd, float setPt, const Network& net, float minPower);
 
 // The Tc1 target that moves the middle of the sample by dT, limited; none while Tc1 is
@@ -64,11 +65,15 @@ struct SearchInputs {
 struct SearchResult {
     bool reachable = false;
     short newSetPt = 0;      // 0 = no change
-    short pegged = 0;        // 1 below, -1 above, 0 reachable or only near a bound
+    short pegged = 0;        // 1 below, -1 above, 0 reachable or only near the upper bound
     bool beyondMax = false;  // out of reach above (else below), for the log
 };
-using TsWAtSetPt = std::function<TsW(short setPt, bool atMax)>;
+// The heater at its limit, at the normal power of PowerForR, or at its floor.
+enum class HeaterAt { Max, Normal, Floor };
+using TsWAtSetPt = std::function<TsW(short setPt, HeaterAt heater)>;
 using Uncertainty = std::function<float(float power)>;  // percent
+// Reach below is judged with the heater at its floor at the lowest set point: a command the floor
+// can reach is in reach.
 SearchResult SearchSetPt(const SearchInputs& in, const TsWAtSetPt& tsw, const Uncertainty& uncertainty);
 
 }  // namespace TargetMath

@@ -40,6 +40,8 @@ TargetMath::Network CurrentNetwork() {
 
 float Tc1Max() { return gConst[13]; }
 
+TargetMath::HeaterLimits HeaterLimits() { return {gConst[13], gConst[3], gConst[15]}; }
+
 const QString kLimitedResult = QStringLiteral("Result saved at a limited sample temperature");
 
 // Test seconds between two looks of the set-point search at a command it found out of reach:
@@ -94,9 +96,12 @@ void ApplySearchSetPt(short sp) {
 }
 
 TargetMath::SearchResult Search(float R, const TargetMath::SearchInputs& in) {
-    const auto tsw = [R](short sp, bool atMax) {
+    const auto tsw = [R](short sp, TargetMath::HeaterAt heater) {
         TargetMath::TsW t{};
-        GetTsW(sp, R, t.ts, t.w, atMax, false);
+        GetTsW(sp, R, t.ts, t.w, heater == TargetMath::HeaterAt::Max, false);
+        // GetTsW has set the network up for R.
+        if (heater == TargetMath::HeaterAt::Floor)
+            t = TargetMath::TsWAt(sp, CurrentNetwork(), false, PowerLaw::kMinPower, HeaterLimits());
         return t;
     };
     const auto uncertainty = [R](float w) { return modUtils::KUncertainty(R, w); };
@@ -282,8 +287,7 @@ void GetTsW(float SetPt, float R, float& Ts, float& W, bool bMax, bool bDefaultN
         if (R == 0) R = CalcFinalR(false);
         CalcNetworkR(R, bDefaultNet);
         const float normal = bMax ? 0 : PowerForR(R);
-        const TargetMath::TsW t =
-            TargetMath::TsWAt(SetPt, CurrentNetwork(), bMax, normal, {gConst[13], gConst[3], gConst[15]});
+        const TargetMath::TsW t = TargetMath::TsWAt(SetPt, CurrentNetwork(), bMax, normal, HeaterLimits());
         Ts = t.ts;
         W = t.w;
     } catch (const std::exception& e) {

@@ -5,6 +5,7 @@
 #include "core/system_file.h"
 #include "platform/prompt.h"
 #include "platform/vb_format.h"
+#include "sequencer/power_law.h"
 #include "sequencer/targets.h"
 
 namespace TsampEstimator {
@@ -29,13 +30,16 @@ class InstalledModel {
     int code_;
 };
 
-// Upper and lower sample temperature on the model in use, "#".
+// Upper and lower sample temperature on the model in use, "#". The lower is the heater's floor's,
+// as the set-point search judges reach: the sample rises above the coolant in proportion to the
+// power, from what the normal power gives.
 void Range(const Estimate& estimate, float R, float chillerMin, float chillerMax, QString& tsMax,
            QString& tsMin) {
     float ts = 0, w = 0;
     estimate(chillerMax, R, ts, w, true, true);
     tsMax = Vb::Format(ts, QStringLiteral("#"));
     estimate(chillerMin, R, ts, w, false, true);
+    if (w > PowerLaw::kMinPower) ts = chillerMin + (ts - chillerMin) * PowerLaw::kMinPower / w;
     tsMin = Vb::Format(ts, QStringLiteral("#"));
 }
 

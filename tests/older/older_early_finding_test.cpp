@@ -27,11 +27,13 @@ class OlderEarlyFinding : public OlderTestRig {
     }
 };
 
-// A sample of 3.0 K/W at 40 °C on the model 9100, inside the Range Estimator's 26 to 60 °C. The
-// test puts the early finding there: until the search three minutes into heating has looked, the
-// head holds a sample of 1.37 K/W, whose estimate of that moment, taken while the power still falls,
-// reads about 5 K/W; from then on the 3.0 K/W sample.
-TEST_F(OlderEarlyFinding, NearTheBoundIsLookedAtAgainAndTheSampleMeasuredAtItsCommand) {
+// A sample of 3.0 K/W at 40 °C on the model 9100, inside the Range Estimator's 18 to 60 °C. Until
+// the search three minutes into heating has looked, the head holds a sample of 1.37 K/W, whose
+// estimate of that moment, taken while the power still falls, reads about 5 K/W; from then on the
+// 3.0 K/W sample. Within 5 K of what the power law's normal power gives at the lowest set point, the
+// command is well above what the heater's floor gives there: in reach, the chiller goes to its
+// lowest set point at once and the sample is measured at its command.
+TEST_F(OlderEarlyFinding, AnEarlyEstimateWithinTheFloorsReachMeasuresTheSampleAtItsCommand) {
     Sim::SampleSpec sample;
     sample.resistance = 1.37;
     Sim::TheInstrument().SetSample(sample);
@@ -51,19 +53,16 @@ TEST_F(OlderEarlyFinding, NearTheBoundIsLookedAtAgainAndTheSampleMeasuredAtItsCo
     EXPECT_TRUE(prompt_.AllAnswered());
 
     const QStringList log = TestLogLines();
-    // The search found 40 °C out of reach on its estimate: within 5 K of the lowest temperature the
-    // sample can be held at with the chiller at its lowest set point, yet not below it.
     const QStringList searches = log.filter("TsAchievable Rs, Ts desired: ");
     ASSERT_EQ(searches.size(), 1) << log.join('\n').toStdString();
-    ASSERT_EQ(log.filter("TsAchievable: TsDesired < TsMin").size(), 1) << log.join('\n').toStdString();
     const float early = float(Vb::Val(searches[0].section(": ", 1)));
     float tsMin = 0, watts = 0;
     modControl::GetTsW(modUtils::MinChillerSetPt(), early, tsMin, watts, false, true);
-    ASSERT_TRUE(40 >= Vb::CInt(tsMin) && 40 <= tsMin + 5) << "not near the bound: " << early << " K/W";
-    // The search looked at its finding again and, on a settled estimate, found 40 °C in reach.
-    const QStringList looks = log.filter("TsAchievable: TsDesired 40C at Rs ");
-    ASSERT_FALSE(looks.isEmpty()) << "the finding was never looked at again";
-    EXPECT_TRUE(looks.last().contains("C/W within reach")) << looks.last().toStdString();
+    ASSERT_TRUE(40 >= Vb::CInt(tsMin) && 40 <= tsMin + 5) << "not near the normal power's bound: " << early;
+    // No finding out of reach: the chiller went to its lowest set point on the search.
+    EXPECT_TRUE(log.filter("TsAchievable: TsDesired").isEmpty()) << log.join('\n').toStdString();
+    EXPECT_EQ(
+        log.filter("AchieveSampleTemp NewSetPt: " + QString::number(modUtils::MinChillerSetPt())).size(), 1);
     ASSERT_FALSE(Saved("R").isEmpty()) << "no result saved";
     EXPECT_NEAR(Vb::Val(Saved("Sample Temperature")), 40, 2) << Saved("Sample Temperature").toStdString();
     const double truth = Sim::TheInstrument().plantParams().r23Head + 3.0;

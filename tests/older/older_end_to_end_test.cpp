@@ -5,11 +5,13 @@
 
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 
 #include "core/globals.h"
 #include "platform/profile.h"
 #include "platform/vb_format.h"
+#include "sequencer/power_loop.h"
 #include "tests/older/older_test_rig.h"
 #include "tests/pdf/pdf_test_support.h"
 
@@ -33,6 +35,38 @@ TEST_F(OlderEndToEnd, AFinishedTestReportsTheResistanceBetweenTheTestSurfaces) {
     const double path = sim.plantParams().r23Head + sim.Now().sampleResistance;
     EXPECT_NEAR(gFinalR, path, 0.005 * path);
     EXPECT_TRUE(prompt_.AllAnswered());
+}
+
+// A temperature batch of the stock sample, 50 °C then 60 °C: the second step's starting power,
+// the first step's scaled to its own distance from the coolant, would lie past the heater's ceiling
+// of that moment; it starts under that ceiling, the computed heater temperature stays under its
+// limit, and both steps are saved without an over-temperature abort.
+TEST_F(OlderEndToEnd, ATemperatureBatchsStepsStartUnderTheCeilingAndAreBothSaved) {
+    InstallReportResources();
+    SysParams[kSp_BatchType] = 1.0;
+    for (int i = 0; i < kSp_BatchCount; ++i) SysParams[kSp_Batch + i] = QStringLiteral("0");
+    SysParams[kSp_Batch] = QStringLiteral("50");
+    SysParams[kSp_Batch + 1] = QStringLiteral("60");
+    window_.SetValue(MainCtl::BatchCheck, 1);  // the operator ticks the batch box
+    ASSERT_TRUE(gbTempBatch);
+    prompt_.AllowModeless("frmResistWaitForTemp");  // a step may wait for the head
+    double hottestTj = 0;
+    bool started = false;
+    PressStart();
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            if (gTestState >= 1) hottestTj = std::max(hottestTj, double(modControl::ComputedTj()));
+            started = started || gTestState != -2;
+            return started && gTestState == -2;
+        },
+        4 * 3600));
+    EXPECT_TRUE(prompt_.AllAnswered());
+    for (const SeenPrompt& p : prompt_.Seen())
+        EXPECT_NE(p.title.toStdString(), "Critical Overtemp Error!") << p.text.toStdString();
+    EXPECT_LT(hottestTj, gConst[16]) << "the computed heater temperature past its limit";
+    const QString dataFile = gsDataFolder + "Sample1_TIM.txt";
+    for (const char* test : {"Test #1", "Test #2"})
+        EXPECT_GT(Vb::Val(modFileUtils::ReadIniValue(dataFile, test, "R")), 0) << test << " not saved";
 }
 
 // The ready state that follows a finished test switches the power stage off, the drive at 0 V.

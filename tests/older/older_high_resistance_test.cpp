@@ -29,6 +29,9 @@ struct SampleCase {
     double resistance;  // K/W of the sample
     double sampleTemp;  // °C commanded
     bool limited;       // the head cannot bring the sample to its command
+    int model = 9100;
+    double thickness = 0.010;  // in
+    int accuracy = 0;          // 0 standard, 1 high
 };
 
 void PrintTo(const SampleCase& c, std::ostream* os) { *os << c.name; }
@@ -45,10 +48,12 @@ class OlderHighResistance : public OlderTestRig {
         WriteBytes(gsCommonDataPath + "Logosml.jpg", ReadBytes(ResourceFile("Logosml.jpg")));
     }
 
-    void PutSample(double resistance, double sampleTemp) {
+    void PutSample(double resistance, double sampleTemp, double thickness = 0.010) {
         Sim::SampleSpec sample;
         sample.resistance = resistance;
+        sample.thickness = thickness;
         Sim::TheInstrument().SetSample(sample);
+        window_.SetText(MainCtl::TextBoxThickness, QString::number(thickness, 'f', 3));
         SysParams[kSp_SampleTemp] = sampleTemp;
     }
     // Without a baseline the result is the whole path between the two test surfaces.
@@ -94,11 +99,15 @@ class OlderHighResistance : public OlderTestRig {
 };
 
 class OlderHighResistanceSamples : public OlderHighResistance,
-                                   public ::testing::WithParamInterface<SampleCase> {};
+                                   public ::testing::WithParamInterface<SampleCase> {
+  protected:
+    OlderHighResistanceSamples() { model_ = GetParam().model; }
+};
 
 TEST_P(OlderHighResistanceSamples, SaveATrueResultAtItsCommandOrMarkedLimited) {
     const SampleCase& c = GetParam();
-    PutSample(c.resistance, c.sampleTemp);
+    PutSample(c.resistance, c.sampleTemp, c.thickness);
+    SysParams[kSp_AccuracyOption] = c.accuracy;
 
     const Run run = RunTheTest();
 
@@ -138,22 +147,42 @@ TEST_P(OlderHighResistanceSamples, SaveATrueResultAtItsCommandOrMarkedLimited) {
     EXPECT_EQ(cells[6], temp + mark) << "the sample temperature's cell";
 }
 
-// The Range Estimator puts 1.4 to 3.0 K/W at 40 °C within the instrument's reach (3.0 K/W: 26 to
+// The Range Estimator puts 1.4 to 3.0 K/W at 40 °C within the instrument's reach (3.0 K/W: 18 to
 // 60 °C); the set-point search's estimate three minutes into heating, taken while the power still
 // falls, is several times the sample's own.
 INSTANTIATE_TEST_SUITE_P(
     Model9100, OlderHighResistanceSamples,
     ::testing::Values(SampleCase{"R1_4At40", 1.4, 40, false}, SampleCase{"R2_0At40", 2.0, 40, false},
                       SampleCase{"R3_0At40", 3.0, 40, false}, SampleCase{"R3_0At50", 3.0, 50, false},
-                      SampleCase{"R5_0At50", 5.0, 50, true}, SampleCase{"WorkedExampleAt50", 0.2, 50, true},
-                      SampleCase{"R4_5At25", 4.5, 25, false}),
+                      SampleCase{"R5_0At50", 5.0, 50, true}, SampleCase{"WorkedExampleAt50", 0.2, 50, true}),
     [](const testing::TestParamInfo<SampleCase>& info) { return std::string(info.param.name); });
 
-// A sample of 5 K/W commanded to 25 °C at standard accuracy (4.5 K/W is saved true at its command,
-// above): the heater holds it near its lowest power, where the stack settles too slowly for its R to
-// hold still through the averaging's first window and the five after it. The test ends without a result, the
-// heater safe, told truly why and what to do (a sample told held off its command stood beyond the control
-// band); nothing of it is saved, logged or shown as a result.
+// A sample of 3.0 K/W, 0.080 in thick, commanded a little above what the heater's 5 W floor gives
+// with the chiller at the low end of its range (some 19 °C), below what the power law's normal
+// 10 W gives: in reach at the floor, measured at its command, at both accuracies, on both model
+// lines.
+INSTANTIATE_TEST_SUITE_P(AtTheFloor, OlderHighResistanceSamples,
+                         ::testing::Values(SampleCase{"M9100At22", 3.0, 22, false, 9100, 0.080, 0},
+                                           SampleCase{"M9100At24", 3.0, 24, false, 9100, 0.080, 0},
+                                           SampleCase{"M9100At25", 3.0, 25, false, 9100, 0.080, 0},
+                                           SampleCase{"M9100At22High", 3.0, 22, false, 9100, 0.080, 1},
+                                           SampleCase{"M9100At24High", 3.0, 24, false, 9100, 0.080, 1},
+                                           SampleCase{"M9100At25High", 3.0, 25, false, 9100, 0.080, 1},
+                                           SampleCase{"M9201At22", 3.0, 22, false, 9201, 0.080, 0},
+                                           SampleCase{"M9201At24", 3.0, 24, false, 9201, 0.080, 0},
+                                           SampleCase{"M9201At25", 3.0, 25, false, 9201, 0.080, 0},
+                                           SampleCase{"M9201At22High", 3.0, 22, false, 9201, 0.080, 1},
+                                           SampleCase{"M9201At24High", 3.0, 24, false, 9201, 0.080, 1},
+                                           SampleCase{"M9201At25High", 3.0, 25, false, 9201, 0.080, 1}),
+                         [](const testing::TestParamInfo<SampleCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// A sample of 4.5 or 5 K/W commanded to 25 °C at standard accuracy, 0.010 in thick: the heater holds
+// it near its lowest power (4.5 K/W: in the floor's reach, at some 5.3 W), where the stack settles too
+// slowly for its R to hold still through the averaging's first window and the five after it. The test ends
+// without a result, the heater safe, told truly why and what to do (a sample told held off its command stood
+// beyond the control band); nothing of it is saved, logged or shown as a result.
 class OlderSlowStacks : public OlderHighResistance, public ::testing::WithParamInterface<double> {};
 
 TEST_P(OlderSlowStacks, AResultThatCannotBeBoundedIsRefusedToldAndNotShown) {
@@ -199,8 +228,10 @@ TEST_P(OlderSlowStacks, AResultThatCannotBeBoundedIsRefusedToldAndNotShown) {
     EXPECT_EQ(window_.Text(MainCtl::txtConvergence).toStdString(), " - ");
 }
 
-INSTANTIATE_TEST_SUITE_P(At25Standard, OlderSlowStacks, ::testing::Values(5.0),
-                         [](const testing::TestParamInfo<double>&) { return std::string("R5_0"); });
+INSTANTIATE_TEST_SUITE_P(At25Standard, OlderSlowStacks, ::testing::Values(4.5, 5.0),
+                         [](const testing::TestParamInfo<double>& info) {
+                             return std::string(info.param < 5 ? "R4_5" : "R5_0");
+                         });
 
 // A second test is judged by its own averaging, and the limited temperature told of the first
 // result goes once the next test has its command.

@@ -180,7 +180,7 @@ TEST(OlderChannelNoise, OverTheScansFromOne) {
 
 // The set-point search's findings (tests/support/set_point_search_cases.h), with the chiller at
 // the low end of its range, where a sample held above its command leaves it: the new command
-// 45 °C is within reach of the sample at 4.8 K/W there.
+// 45 °C is within reach of the sample at 10 K/W there.
 TEST_F(OlderTargets, AFindingOutOfReachIsLookedAtAgainEvery90sWhileItStands) {
     SetPointSearch::CheckAFindingIsLookedAtAgainEvery90sWhileItStands(10);
     EXPECT_TRUE(operatorPrompt.AllAnswered());

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "core/test_log.h"
@@ -148,25 +149,71 @@ TEST_F(PowerLoopTest, FinalAveragingHoldsTheSearchsMedianCommand) {
     EXPECT_FLOAT_EQ(gPowerCmd, median) << "held through the averaging";
 }
 
-// The power held stays under the ceiling of the moment the averaging begins: the search's commands
-// may stem from a time the search's ceiling stood higher (the core cooler), and on the floor.
-TEST_F(PowerLoopTest, PowerHeldStaysWithinTheCeilingOfTheMoment) {
-    struct Case {
+// Every road that commands heater power stays within the ceiling of its moment and on the floor:
+// a test's start, a batch step's start scaled from a last test at the model's maximum, the law
+// while heating and while waiting for the chiller, the equilibrium search's halving toward a
+// command from before the ceiling fell, and the power held through the averaging from a search
+// under a higher ceiling (the core cooler) or below the floor. A stack of 1 K/W from the core to
+// the coolant at 10 °C keeps every ceiling at 135 W, under the 300 W the roads would command.
+TEST_F(PowerLoopTest, EveryPowerStaysWithinTheCeilingOfItsMoment) {
+    struct Road {
         const char* name;
-        float command;
+        short state;
+        bool linear;
+        float tslope;        // K below the target of 85 °C
+        float command;       // before the tick: the law's last, or every command of the search
+        bool floor = false;  // the road would command less than the floor
     };
-    const Case cases[] = {{"AboveTheCeiling", 250}, {"UnderTheFloor", 1}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        gPowerLoop.searchCommands.Clear();
-        for (int i = 0; i < 10; ++i) gPowerLoop.searchCommands.Add(c.command);
-        SetCore(120, 120);
-        gTestState = 4;
-        const float ceiling = CeilingOfState(3, false);
-        ASSERT_LT(ceiling, 250);
-        HoldPowerForAveraging();
-        EXPECT_FLOAT_EQ(gPowerCmd, std::clamp(c.command, PowerLaw::kMinPower, ceiling));
-        EXPECT_FLOAT_EQ(gPowerLoop.previousPower, gPowerCmd);
+    const Road roads[] = {
+        {"TestStart", 1, false, 12, 0},
+        {"PcmStart", 1, false, 5, 0},
+        {"BatchStepStart", 1, false, 5, 0},
+        {"HeatingBeforeTheLaw", 2, false, 12, 300},
+        {"HeatingUnderTheLaw", 2, true, 0.5f, 300},
+        {"WaitingForTheChiller", 20, true, 0.5f, 300},
+        {"SearchHalvingTowardAnOldCommand", 3, true, 0, 300},
+        {"AveragingAboveTheCeiling", 4, true, 0, 300},
+        {"AveragingUnderTheFloor", 4, true, 0, 1, true},
+    };
+    for (const Road& r : roads) {
+        SCOPED_TRACE(r.name);
+        SetUpInstrumentParams(9121);
+        ResetPowerLoopGlobals();
+        ResetStateMachineGlobals();  // the core history the ceiling reads
+        gChillerSetPt = 10;
+        data_.lastTestPower = 300;
+        gbPCMTest = std::string(r.name) == "PcmStart";
+        gbTempBatch = std::string(r.name) == "BatchStepStart";
+        SysParams[kSp_BatchType] = 1.0;
+        SetBatch({"50", "60", "0", "0", "0", "0"});
+        gBatchIndex = gbTempBatch ? 1 : 0;
+        SetCore(85 - r.tslope, 85);
+        gNetRTotal = 1;
+        gTestState = r.state;
+        gElapsedSec = 600;
+        gPowerLoop.correctionDone = true;  // no look at the sample temperature in this tick
+        gPowerLoop.linearControl = gPowerLoop.linearLogged = r.linear;
+        gPowerCmd = gPowerLoop.previousPower = r.command;
+        // The law's own command (2 W per K·s of integral) over the ceiling; in the search under it,
+        // its halving toward the old command over it.
+        gPowerLoop.integral = r.state == 3 ? 30 : 100;
+        if (r.state == 4) {
+            gPowerLoop.searchCommands.Clear();
+            for (int i = 0; i < 10; ++i) gPowerLoop.searchCommands.Add(r.command);
+            HoldPowerForAveraging();
+        } else {
+            PwrAdjPID(false);
+        }
+        const float ceiling = CeilingOfState(r.state == 4 ? 3 : r.state, gPowerLoop.linearControl);
+        ASSERT_LT(ceiling, 150);
+        EXPECT_GE(gPowerCmd, PowerLaw::kMinPower);
+        EXPECT_LE(gPowerCmd, ceiling);
+        EXPECT_FLOAT_EQ(gPowerCmd, r.floor ? PowerLaw::kMinPower : ceiling);
+        if (r.state >= 2) {
+            EXPECT_FLOAT_EQ(gPowerLoop.previousPower, gPowerCmd);
+        }
+        gbPCMTest = gbTempBatch = false;
+        gNetRTotal = 0;
     }
 }
 

@@ -181,6 +181,20 @@ TEST_F(SequencerTest, TsampEstimatorRangeOfR) {
     }
 }
 
+// The lowest sample temperature is what the heater's floor (5 W) gives at the lowest set point, as
+// the set-point search judges reach, not the normal power's: a plant 2 K/W from the sample's middle
+// to the coolant, its normal power 10 W.
+TEST_F(SequencerTest, TsampEstimatorsLowestTemperatureIsTheHeatersFloors) {
+    const auto plant = [](float setPt, float, float& Ts, float& W, bool bMax, bool) {
+        W = bMax ? 200 : 10;
+        Ts = setPt + 2 * W;
+    };
+    const TsampEstimator::Result r = TsampEstimator::Run(3.0f, 10, 60, plant);
+    EXPECT_EQ(r.tsMin9100.toStdString(), "20");
+    EXPECT_EQ(r.tsMin9200.toStdString(), "20");
+    EXPECT_EQ(r.tsMax9200.toStdString(), "460");
+}
+
 // Each line is estimated on its model's constants; the installed model's are back
 // afterwards.
 TEST_F(SequencerTest, TsampEstimatorSwitchesModelsAndRestores) {

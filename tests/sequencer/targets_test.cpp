@@ -120,15 +120,19 @@ TEST(TargetMathTest, SampleTemperatureAndPowerAtASetPoint) {
     EXPECT_LE(TsWAt(20, Example(), true, 50, {90, 300, 80}).ts, tsFree);
 }
 
-// A sample pegged above its command: the core temperature of the heater's 5 W floor at the set
-// point (total 0.325 K/W: 1.625 K above it), or, should the estimate put that above the core
-// temperature the command itself needs (total / sample-to-coolant times the command's distance
-// from the set point), that one.
-TEST(TargetMathTest, PeggedAboveTargetIsTheFloorsCoreTemperature) {
+// A sample pegged above its command: the core temperature its command needs (total /
+// sample-to-coolant times the command's distance from the set point), whether the floor's (5 W:
+// 1.625 K above the set point) lies below it (the floor can reach the command: measured there)
+// or above it (the power held at the floor keeps the sample as low as it can be). Only a network
+// that gives the command none takes the floor's.
+TEST(TargetMathTest, PeggedAboveTargetIsTheCommandsCoreTemperature) {
     const float gain = 0.325f / 0.165f;
-    EXPECT_FLOAT_EQ(PeggedAboveTarget(25, 20, Example(), 5), 20 + 5 * 0.325f);
+    EXPECT_FLOAT_EQ(PeggedAboveTarget(25, 20, Example(), 5), 20 + 5 * gain);
     EXPECT_FLOAT_EQ(PeggedAboveTarget(20.5f, 20, Example(), 5), 20 + 0.5f * gain);
     EXPECT_FLOAT_EQ(PeggedAboveTarget(15, 20, Example(), 5), 20 - 5 * gain);
+    // No sample and r20 equal to a contact: nothing from the sample's middle to the coolant.
+    EXPECT_NEAR(PeggedAboveTarget(25, 20, NetworkFor(0.04f, 0.01f, 0, 0.01f, 0.05f), 5), 20 + 5 * 0.06f,
+                1e-4);
 }
 
 // The target moves only once Tc1 is within 1 K of it and by more than 0.1 K; the move is
@@ -158,7 +162,7 @@ TEST(TargetMathTest, TargetCorrection) {
 }
 
 // A plant where the heater at its limit puts the sample 30 K above the set point, the
-// normal power 5 K, and the power at set point sp is sp W; set points 5 .. 25.
+// normal power 5 K, its floor 2.5 K, and the power at set point sp is sp W; set points 5 .. 25.
 TEST(TargetMathTest, SetPointSearch) {
     struct Case {
         const char* name;
@@ -168,11 +172,13 @@ TEST(TargetMathTest, SetPointSearch) {
         SearchResult expected;
     };
     const Case cases[] = {
-        // Reach runs from 15 (min 5 + 5 + 5) to 50 (max 25 + 30 - 5), bounds excluded.
+        // Reach runs from 8 (the floor at min 5: 7.5, rounded) to 50 (max 25 + 30 - 5, excluded).
         {"NearTsMax", 53, 15, 15, false, 100, {false, 0, 0, true}},
         {"AboveTsMax", 56, 15, 15, false, 100, {false, 0, 1, true}},
-        {"NearTsMin", 13, 15, 15, false, 100, {false, 0, 0, false}},
-        {"BelowTsMin", 9, 15, 15, false, 100, {false, 0, -1, false}},
+        {"WithinTheNormalPowersMargin", 13, 15, 15, false, 100, {true, 5, 0, false}},
+        {"BetweenTheFloorAndTheNormalPower", 9, 5, 5, false, 100, {true, 5, 0, false}},
+        {"AtTheFloor", 8, 15, 15, false, 100, {true, 5, 0, false}},
+        {"BelowTheFloor", 7, 15, 15, false, 100, {false, 0, -1, false}},
         {"FixedGivesDefault", 56, 15, 18, true, 100, {false, 18, 1, true}},
         {"FixedDefaultInUse", 56, 15, 15, true, 100, {false, 0, 1, true}},
         {"InReach", 40, 15, 15, false, 100, {true, 0, 0, false}},
@@ -187,7 +193,10 @@ TEST(TargetMathTest, SetPointSearch) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const SearchInputs in{c.desired, c.setPt, 25, 5, c.defaultSetPt, c.fixed};
-        const auto tsw = [](short sp, bool atMax) { return TsW{sp + (atMax ? 30.0f : 5.0f), float(sp)}; };
+        const auto tsw = [](short sp, HeaterAt heater) {
+            const float above[] = {30, 5, 2.5f};  // Max, Normal, Floor
+            return TsW{sp + above[int(heater)], float(sp)};
+        };
         const auto uncertainty = [&c](float w) { return w > c.maxUncertaintyPower ? 10.0f : 0.0f; };
         const SearchResult r = SearchSetPt(in, tsw, uncertainty);
         EXPECT_EQ(r.reachable, c.expected.reachable);
@@ -331,12 +340,12 @@ TEST_F(TargetsTest, EveryTargetIsLimited) {
 TEST_F(TargetsTest, AFindingOutOfReachIsDecidedOnlyOnASettledEstimate) {
     SysParams[kSp_ChillerMin] = 10.0;
     SysParams[kSp_ChillerMax] = 35.0;
-    SysParams[kSp_SampleTemp] = 20.0;
     gChillerSetPt = 10;
     gTestState = 3;
-    // 40 K across the sample: at 20 W some 2 K/W, which the heater's normal 10 W holds above 20 °C
-    // with the coolant at 10 °C (pegged above); at 30 W some 1.3 K/W, within 5 K of that bound; at
-    // 200 W some 0.2 K/W, in reach.
+    // 40 K across the sample: at 8 W some 5 K/W, which the heater's 5 W floor holds above 20 °C with
+    // the coolant at 10 °C (pegged above); at 200 W some 0.2 K/W, 20 °C in reach. Whatever the
+    // estimate, the hottest sample the heater gives at the highest set point is some 60 °C: 57 °C
+    // lies within 5 K of that bound.
     struct Step {
         const char* name;
         float watts;
@@ -345,19 +354,26 @@ TEST_F(TargetsTest, AFindingOutOfReachIsDecidedOnlyOnASettledEstimate) {
     };
     struct Finding {
         const char* name;
+        double command;
         float watts;  // the estimate of the search three minutes into heating
         std::vector<Step> looks;
+        const char* looked;  // what a look logged
     };
     const Finding findings[] = {
         {"Pegged",
          20,
-         {{"Settled", 20, -1, false}, {"MovedIntoReach", 200, -1, false}, {"SettledInReach", 200, 0, true}}},
+         8,
+         {{"Settled", 8, -1, false}, {"MovedIntoReach", 200, -1, false}, {"SettledInReach", 200, 0, true}},
+         "TsAchievable: TsDesired 20C at Rs 0."},
         {"NearTheBound",
+         57,
          30,
-         {{"Settled", 30, 0, false}, {"MovedIntoReach", 200, 0, false}, {"SettledInReach", 200, 0, false}}},
+         {{"Settled", 30, 0, false}, {"Moved", 200, 0, false}, {"SettledNearTheBound", 200, 0, false}},
+         "TsAchievable: TsDesired 57C at Rs 1."},
     };
     for (const Finding& f : findings) {
         SCOPED_TRACE(f.name);
+        SysParams[kSp_SampleTemp] = f.command;
         modControl::SetTempComd();
         gPowerReadings.fill(f.watts);
         gElapsedSec = 200;
@@ -374,8 +390,7 @@ TEST_F(TargetsTest, AFindingOutOfReachIsDecidedOnlyOnASettledEstimate) {
             EXPECT_EQ(gTsampPegged, step.pegged);
             EXPECT_EQ(gTestState, step.letGo ? 2 : 3);
         }
-        EXPECT_TRUE(ReadBytes(gsLogPath + "TestLog.txt").contains("TsAchievable: TsDesired 20C at Rs 0."))
-            << "no look found it in reach";
+        EXPECT_TRUE(ReadBytes(gsLogPath + "TestLog.txt").contains(f.looked)) << "no look logged";
         QFile::remove(gsLogPath + "TestLog.txt");
     }
     // The last finding went with its command.
@@ -418,7 +433,7 @@ TEST_F(TargetsTest, NoResistanceTakesTheErrorPath) {
 }
 
 // The set-point search's findings (tests/support/set_point_search_cases.h), at the set point in
-// force of 20 °C: the new command 50 °C is within reach of the sample at 4.8 K/W.
+// force of 20 °C: the new command 50 °C is within reach of the sample at 10 K/W.
 TEST_F(TargetsTest, AFindingOutOfReachIsLookedAtAgainEvery90sWhileItStands) {
     SetPointSearch::CheckAFindingIsLookedAtAgainEvery90sWhileItStands(20);
 }

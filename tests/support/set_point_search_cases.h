@@ -1,8 +1,8 @@
 #pragma once
 // The set-point search's finding that a command is out of reach, alike in both programs, through
 // the procedures the sequencer calls, on a rig whose sample has 40 K across it: it measures
-// 4.8 K/W at 12 W through the stack (30 °C out of reach, the sample held above it) and 0.86 K/W
-// at 50 W (30 °C within reach).
+// 10 K/W at 4 W through the stack (30 °C out of reach, the heater's floor holds the sample above it)
+// and 0.8 K/W at 50 W (30 °C within reach).
 // - A finding stands while the test goes on and is looked at again every 90 s of test time: on a
 //   settled estimate the sample is held pegged, and once a settled estimate brings the command
 //   within reach the sample is let go and heated again toward it.
@@ -19,7 +19,7 @@
 
 namespace SetPointSearch {
 
-constexpr float kHighRPower = 12;
+constexpr float kHighRPower = 4;
 constexpr float kLowRPower = 50;
 
 // A look of the search at test second `sec`; true when it started heating again.
@@ -64,7 +64,7 @@ inline void CheckAFindingIsLookedAtAgainEvery90sWhileItStands(short setPt) {
     EXPECT_EQ(gTestState, 3);
 }
 
-// newCommand: within reach of the sample at 4.8 K/W with the chiller at setPt.
+// newCommand: within reach of the sample at 10 K/W with the chiller at setPt.
 inline void CheckANewCommandStartsWithNoFinding(short setPt, short newCommand) {
     FindThirtyOutOfReach(setPt);
     LookAt(190);
