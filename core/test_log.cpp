@@ -36,6 +36,7 @@ struct LogState {
     bool baseNotice = false;
     bool sampleNotice = false;
     QString lastBatchText;
+    bool testStartWritten = false;  // the running test's start record, once per test
     short lastLoggedState = -2;
     bool held = false;  // nothing is written until the launch record
     // A log that cannot be written would tell it at every record.
@@ -132,6 +133,8 @@ void TestStart(const TestLogValues& v, const QString& path) {
     ClearNotices();
     if (SecondsSince(gLog.lastLineMs) < 20) return;
     if (!gBatchText.isEmpty() && gBatchText == gLog.lastBatchText) return;
+    // A start that waits (for the head to cool, say) is asked for its record at every tick.
+    if (gBatchText.isEmpty() && gLog.testStartWritten) return;
 
     const QString kind = gbMacroTest      ? "Starting Macro-Test: "
                          : gbBaseLineTest ? "Starting Baseline Test: "
@@ -169,6 +172,7 @@ void TestStart(const TestLogValues& v, const QString& path) {
     if (v.pcmTest)
         Append(path, blanks + "PCM Melt Temp: " + Num(v.pcmMeltTemp) + kDegC +
                          "  PCM Bake Time: " + Num(v.pcmMeltMinutes) + " min");
+    gLog.testStartWritten = true;
     gLog.lastLineMs = NowMs();
 }
 
@@ -209,6 +213,8 @@ QString Record(short code, const QString& text, const TestLogValues& v) {
         case kTl_Timed:
             return text + "  " + TimeText();
         case kTl_StateChange: {
+            // A test's start (a new test, a batch's next step) moves it to -1: its record is due.
+            if (gTestState == -1) gLog.testStartWritten = false;
             if (gTestState == gLog.lastLoggedState) return {};
             const QString line = text + "Teststate changed from " +
                                  RightAligned(QString::number(gLog.lastLoggedState), 2) + " to " +
@@ -226,6 +232,7 @@ QString Record(short code, const QString& text, const TestLogValues& v) {
         case kTl_TestFinished:
             ClearNotices();
             gLog.lastBatchText.clear();
+            gLog.testStartWritten = false;
             return "Test Finished" + text + " @ time " + TimeText() + " " + suffix;
         case kTl_StatusAlways:
             return StatusLine(text);

@@ -42,10 +42,16 @@ namespace {
 
 TickTiming::CyclePeriod gPeriod;  // the tick-interval history behind gCyclePeriod
 int gHistoryTicks;                // ticks since the base history last moved
+// Since when (the monotonic clock, ms) the test has waited for the head to cool to its start, or
+// for the coolant to come to its set point; -1 while it does not.
+qint64 gHeadWaitSinceMs;
+qint64 gCoolantWaitSinceMs;
 
 void ResetStateMachineModule() {
     gPeriod = TickTiming::CyclePeriod();
     gHistoryTicks = 0;
+    gHeadWaitSinceMs = -1;
+    gCoolantWaitSinceMs = -1;
 }
 // The reset above is the one place that states the start values; they are given at load.
 [[maybe_unused]] const bool kStartValues = RegisterGlobals(&ResetStateMachineModule);
@@ -331,6 +337,66 @@ void EndWithUnsettledResult() {
     MsgBoxAfterTick(text, Vb::vbExclamation, QStringLiteral("Test Ended Without a Result"));
 }
 
+// The longest a test waits for the head to cool to its start or for the coolant to come to its
+// set point: a chiller brings its bath across its range, and the head down from a hot test, well
+// within it. A wait longer than that does not end by itself (a sample commanded at the coolant's
+// temperature, a chiller that cannot hold its set point).
+constexpr int kWaitLimitSec = 30 * 60;
+
+// Whether a wait that holds now has lasted the limit; its start is kept while it holds.
+bool WaitedOut(qint64& sinceMs, bool waiting) {
+    if (!waiting) {
+        sinceMs = -1;
+        return false;
+    }
+    const qint64 now = AppClock().MonotonicMs();
+    if (sinceMs < 0) sinceMs = now;
+    return now - sinceMs >= qint64(kWaitLimitSec) * 1000;
+}
+
+// The test ends without a result, as an aborted one does (the heater off before the message),
+// and the operator is told what it waited for and what to do.
+void EndWaitWithoutEnd(const QString& waited, const QString& told) {
+    const QString minutes = Minutes(kWaitLimitSec);
+    modFileUtils::TestLog(modFileUtils::kTl_Elapsed, "Test ended after " + minutes + " waiting " + waited);
+    const QString text = RefusalOpening() + minutes + " of waiting " + waited + ".\r\n" + told;
+    gLoopCount = 0;
+    gContCount = 0;
+    gTestState = -5;
+    FinishCurrentTest();
+    MsgBoxAfterTick(text, Vb::vbExclamation, QStringLiteral("Test Ended Without a Result"));
+}
+
+// The waits of a test's start (the head to cool, its window shown) and of its heating (the
+// coolant to come to its set point; a PCM bake keeps its own watch). True: one has ended the test.
+bool WaitEndsTest() {
+    const bool head = gTestState == 0 && gbResistWaitVisible;
+    const bool coolant =
+        (gTestState == 2 || gTestState == 20 || gTestState == 3) && gbWaitingForChiller && !gbPCMBaking;
+    const QString setPt = Vb::Format(gChillerSetPt, "#") + " °C";
+    const QString base = Vb::Format(gReadings[3][2], "0.0") + " °C";
+    if (WaitedOut(gHeadWaitSinceMs, head)) {
+        EndWaitWithoutEnd(
+            "for the head to cool to the temperature the test starts from (the heater block at " +
+                Vb::Format(gReadings[1][2], "0.0") + " °C, the coolant's set point " + setPt + ")",
+            "A sample cannot be held at or below the coolant's temperature: command a sample "
+            "temperature well above the coolant's set point of " +
+                setPt + ". If the head was hot from an earlier test, or its base (" + base +
+                ") stays above the set point, check that the chiller runs and holds its set point and "
+                "that the coolant flows, then run the test again.");
+        return true;
+    }
+    if (WaitedOut(gCoolantWaitSinceMs, coolant)) {
+        EndWaitWithoutEnd("for the coolant to come to the chiller's set point of " + setPt +
+                              " (the base of the head at " + base + ")",
+                          "The chiller does not bring the coolant to its set point: check that it runs "
+                          "and cools (its bath level, fan and filter) and that the coolant flows through "
+                          "the head, then run the test again.");
+        return true;
+    }
+    return false;
+}
+
 void FinalAveraging() {
     if (!PowerLoopKeptTest()) return;
     gFinalR = CalcFinalR(true);
@@ -386,6 +452,7 @@ void Dispatch() {
     // A test watches the core in each of its states, the head wait and a baseline's first
     // minutes included; in the ready state the power loop watches it.
     if (gTestState != -2 && OverTempAbort()) return;
+    if (WaitEndsTest()) return;
     switch (gTestState) {
         case -2:
             Ready();

@@ -312,8 +312,14 @@ std::unique_ptr<ChillerOnPty> StartSimulatedChiller() {
     auto chiller = std::make_unique<ChillerOnPty>(model, port, params);
     if (!chiller->ok()) return nullptr;
     chiller->chiller().SetFault(fault);
-    chiller->chiller().SetCoolantSink([](double celsius, bool flowing) {
-        TheInstrument().SetCoolantTemp(celsius);
+    // A chiller that cannot reach its set point (a failing compressor, a bath too small for the
+    // load): while it runs, its coolant stays at this temperature.
+    const QString held = Profile::GetString(ini, "Chiller", "HeldAt").trimmed();
+    bool number = false;
+    const double heldAt = held.toDouble(&number);
+    const bool holds = number && std::isfinite(heldAt) && heldAt >= -20 && heldAt <= 100;
+    chiller->chiller().SetCoolantSink([holds, heldAt](double celsius, bool flowing) {
+        TheInstrument().SetCoolantTemp(holds && flowing ? heldAt : celsius);
         TheInstrument().SetCoolantFlowing(flowing);
     });
     return chiller;

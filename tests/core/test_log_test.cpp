@@ -387,6 +387,23 @@ TEST_F(TestLogTest, TestStartIsHeldBackWithinTwentySecondsAndForTheSameBatchStep
     EXPECT_GT(Written().size(), afterBatch + 2);
 }
 
+// A start that waits (for the head to cool) asks for its record at every tick: a test has it once,
+// and the next test its own.
+TEST_F(TestLogTest, TestStartIsWrittenOnceATest) {
+    TestLog(kTl_Launch, QString());
+    const auto records = [this] { return Written().filter("Starting Test: '").size(); };
+    for (int tick = 0; tick < 3600; ++tick) {
+        Advance(1);
+        TestLog(kTl_TestStart, QString());
+    }
+    EXPECT_EQ(records(), 1);
+    gTestState = -1;  // the next test's start
+    TestLog(kTl_StateChange, "StartTestPrep: ");
+    Advance(1);
+    TestLog(kTl_TestStart, QString());
+    EXPECT_EQ(records(), 2);
+}
+
 TEST_F(TestLogTest, RotationKeepsTwentyCopies) {
     // Launch i (0-based) happens at 09:26:53 + i minutes; the banner time tells them apart.
     auto bannerOf = [](int launch) {
