@@ -194,7 +194,7 @@ TEST_P(FullDiskAtTheEnd, EndsAsTheFailureAndKeepsTheOldFilesWhole) {
     const std::string stderrText = captured.Take();
     EXPECT_EQ(end_.calls, 1);
     EXPECT_EQ(end_.lastCode, 1);
-    EXPECT_EQ(end_.lastReason, iniFailure);
+    EXPECT_EQ(end_.lastReason.toStdString(), iniFailure.toStdString());
     EXPECT_THAT(stderrText, testing::HasSubstr(iniFailure.toStdString()));
     if (road != FullDiskEnd::CloseBox) {
         // Nobody to tell: each failure on stderr.

@@ -115,9 +115,11 @@ class RegulatorTest : public Road, public testing::WithParamInterface<StartWhile
         Road::TearDown();
     }
 
+    // The wizard shown (one closed before may wait for its deletion).
     frmPressRegCal* Wizard() {
-        frmPressRegCal* form = this->Main().template findChild<frmPressRegCal*>();
-        return form && form->isVisible() ? form : nullptr;
+        for (frmPressRegCal* form : this->Main().template findChildren<frmPressRegCal*>())
+            if (form->isVisible()) return form;
+        return nullptr;
     }
     bool WizardRuns() { return Wizard() && gPressRegCalState == 2; }
     QWidget& StartButton() { return *this->Main().Widget(MainCtl::SonicClickStartBtn); }
