@@ -24,6 +24,8 @@
 namespace {
 
 const QString kRule(33, QLatin1Char('-'));
+// A point of the second pass that a cut-short calibration never reached.
+const QString kNotChecked = QStringLiteral("   not checked");
 constexpr short kReportLogOnly = 2;  // at the program's end nobody is left to answer
 // The wizard from its first activation to its end.
 PressRegCalibration* gRunning = nullptr;
@@ -44,12 +46,10 @@ void ResetWizard() {
 }
 [[maybe_unused]] const bool kStartValues = RegisterGlobals(&ResetWizard);
 
+QString Field(float v, int width) { return Vb::Format(v, "0.0").rightJustified(width, QLatin1Char(' ')); }
 // A point line: the first value right-aligned in 7 characters, each further one in 10.
 QString PointLine(float first, float second, float third) {
-    auto field = [](float v, int width) {
-        return Vb::Format(v, "0.0").rightJustified(width, QLatin1Char(' '));
-    };
-    return field(first, 7) + field(second, 10) + field(third, 10);
+    return Field(first, 7) + Field(second, 10) + Field(third, 10);
 }
 
 }  // namespace
@@ -135,7 +135,7 @@ void PressRegCalibration::cmdBtnNext_Click(const QString& entry) {
         CommandPoint();
         return;
     }
-    WriteRegCalReport(true);
+    WriteRegCalReport(true, kNumPoints);
     End();
 }
 
@@ -166,7 +166,8 @@ void PressRegCalibration::CutShort(bool atTheEnd) {
                                                "its new factors are kept and reported")
                               : QStringLiteral("Press Regulator Calibration cut short in its first pass: "
                                                "the regulator factors are kept as they were"));
-    if (fitSaved) WriteRegCalReport(!atTheEnd);
+    // The second pass's points before the one commanded have been checked.
+    if (fitSaved) WriteRegCalReport(!atTheEnd, curPoint_ - 1);
     End();
 }
 
@@ -219,7 +220,7 @@ QString PressRegCalibration::ReportPath() {
     return gsCommonDataPath + "Calib-" + Vb::Format(gSerialNumber, "#") + "/PressRegCal.txt";
 }
 
-QStringList PressRegCalibration::ReportLines(const Data& d) {
+QStringList PressRegCalibration::ReportLines(const Data& d, int checked) {
     const QString stars = QString(6, QLatin1Char(' ')) + QString(38, QLatin1Char('*'));
     QStringList lines{stars,
                       "      **  Pressure Regulator Calibration  **",
@@ -240,8 +241,16 @@ QStringList PressRegCalibration::ReportLines(const Data& d) {
     lines << QString() << kRule << "Deviations After Calibration (psi):" << kRule
           << "  Command   Comm.Dev   Fdbk.Dev"
           << "  -------   --------   --------";
-    for (int p = 1; p <= kNumPoints; ++p)
-        lines << PointLine(d[size_t(p)][1], d[size_t(p)][4], d[size_t(p)][5]);
+    for (int p = 1; p <= kNumPoints; ++p) {
+        if (p <= checked)
+            lines << PointLine(d[size_t(p)][1], d[size_t(p)][4], d[size_t(p)][5]);
+        else
+            lines << Field(d[size_t(p)][1], 7) + kNotChecked;
+    }
+    if (checked < kNumPoints)
+        lines << QString()
+              << "Calibration cut short in its second pass after " + QString::number(checked) + " of its " +
+                     QString::number(kNumPoints) + " points";
     const QDateTime now = AppClock().Now();
     lines << QString() << QString()
           << "Orvalis Software: " + gsVersion + "  " + Vb::FormatDate(now, "mm-dd-yyyy") + "  " +
@@ -250,20 +259,20 @@ QStringList PressRegCalibration::ReportLines(const Data& d) {
     return lines;
 }
 
-void PressRegCalibration::WriteRegCalReport(bool tell) {
+void PressRegCalibration::WriteRegCalReport(bool tell, int checked) {
     stage_ = Stage::kReported;
     const QString path = ReportPath();
     // A first regulator calibration of the instrument has no calibration folder yet.
     QDir().mkpath(QFileInfo(path).path());
     QString why;
-    if (!TextFile::RewriteLines(path, ReportLines(data_), &why)) {
+    if (!TextFile::RewriteLines(path, ReportLines(data_, checked), &why)) {
         modUtils::ReportError(tell ? modUtils::kReportShow : kReportLogOnly, QStringLiteral("frmPressRegCal"),
                               why);
         return;
     }
     if (!tell) return;
     float maxCommand = 0, maxFeedback = 0;
-    for (int p = 1; p <= kNumPoints; ++p) {
+    for (int p = 1; p <= checked; ++p) {
         maxCommand = std::max(maxCommand, std::fabs(data_[size_t(p)][4]));
         maxFeedback = std::max(maxFeedback, std::fabs(data_[size_t(p)][5]));
     }

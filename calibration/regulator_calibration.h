@@ -9,7 +9,8 @@
 // Ended before its report (Abort, or any end of the program meanwhile: ordered, by a signal,
 // fatal), it is cut short: the regulator is commanded with the factors then in force (those it
 // began with in the first pass, its saved fit in the second), the test log says so, and a fit it
-// saved is reported with the points checked so far.
+// saved is reported with the points checked so far: the report says where it was cut short, and
+// a point never checked reads "not checked", never as a deviation of 0.0.
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -54,8 +55,9 @@ class PressRegCalibration {
     void cmdBtnNext_Click(const QString& entry);
     void btnAbort_Click();
 
-    // The report's lines for the data of both passes.
-    static QStringList ReportLines(const Data& data);
+    // The report's lines for the data of both passes, `checked` points of the second pass checked
+    // (fewer than all: the calibration was cut short).
+    static QStringList ReportLines(const Data& data, int checked = kNumPoints);
     // gsCommonDataPath + "Calib-<serial>/PressRegCal.txt".
     static QString ReportPath();
 
@@ -65,8 +67,9 @@ class PressRegCalibration {
 
     void CommandPoint();
     bool FitRegulator();
-    // tell: failures and large deviations are shown; else the failure is only logged.
-    void WriteRegCalReport(bool tell);
+    // tell: failures and large deviations are shown; else the failure is only logged. `checked`:
+    // the points of the second pass checked.
+    void WriteRegCalReport(bool tell, int checked);
     // atTheEnd: the program's end cuts it short; nothing is shown.
     void CutShort(bool atTheEnd);
     static void CutShortAtTheEnd();

@@ -9,6 +9,7 @@
 #include "platform/errors.h"
 #include "platform/global_state.h"
 #include "platform/profile.h"
+#include "platform/program_end.h"
 #include "platform/vb_format.h"
 
 bool gbTipsStatus;
@@ -114,9 +115,12 @@ void WriteAll(const QString& file) {
     };
     // One rewrite for all keys: a save is kept whole or not at all.
     QString why;
-    if (!Profile::WriteStrings(file, keys, &why))
-        modUtils::ReportError(0, QStringLiteral("modIO.WriteOrvalisIni"),
-                              "Could not save " + file + " (" + why + ")");
+    if (Profile::WriteStrings(file, keys, &why)) return;
+    const QString failure = "Could not save " + file + " (" + why + ")";
+    // Failed in the program's end, what the session changed is lost: the end is this failure,
+    // kept before it is told, whatever request comes while the message waits.
+    if (EndBegun()) KeepFatalEnd(1, failure);
+    modUtils::ReportError(0, QStringLiteral("modIO.WriteOrvalisIni"), failure);
 }
 
 }  // namespace

@@ -260,10 +260,12 @@ void TerminateSession() {
     // and the drive to 0 V once more before the files and the chiller, whose failures
     // may wait for the operator.
     EnterSafeState();
+    // A file that cannot be written makes the end a failure (status 1, its reason on stderr),
+    // kept before the operator is told; the old file stays whole.
     ShutdownStep([] { modIO::ReadWriteOrvalisIni(false); });
     ShutdownStep([] {
-        modFileUtils::ReadWriteSysFile(false);
-        modFileUtils::ReadWriteSysFile(false, true);
+        modFileUtils::ReadWriteSysFile(false, false, modFileUtils::SysFileFailure::kEndsProgram);
+        modFileUtils::ReadWriteSysFile(false, true, modFileUtils::SysFileFailure::kEndsProgram);
     });
     // Forced: the older program sends the off command whatever state it remembers.
     ShutdownStep([] { modChiller::SwitchChiller(false, true); });

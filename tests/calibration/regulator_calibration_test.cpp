@@ -8,7 +8,9 @@
 #include <csignal>
 #include <functional>
 #include <memory>
+#include <tuple>
 
+#include "instrument/daq/mcc/cbw_faults.h"
 #include "instrument/pressure/contact_pressure.h"
 #include "platform/end_signals.h"
 #include "platform/program_end.h"
@@ -19,11 +21,12 @@
 #include "tests/calibration/calibration_rig.h"
 #include "tests/calibration/step_rig.h"
 #include "tests/support/file_size_limit.h"
+#include "tests/support/regulator_report.h"
 
 namespace {
 
 class RegulatorCalibration : public CalibrationStepRig {
-  protected:
+  public:
     void SetUp() override {
         CalibrationStepRig::SetUp();
         gTestState = -2;
@@ -38,6 +41,41 @@ class RegulatorCalibration : public CalibrationStepRig {
              ++entry) {
             TickUntil([] { return false; }, 12);
             wizard.cmdBtnNext_Click(GaugeReading());
+        }
+    }
+
+    // The ways the wizard is ended before its report: its Abort (the close box's too), the ordered
+    // end, the system's end request, a fatal end, and a board fault that ends the program.
+    enum class Road { Abort, OrderedEnd, EndRequest, FatalEnd, BoardFault };
+    void CutShortBy(Road road, PressRegCalibration& wizard) {
+        try {
+            switch (road) {
+                case Road::Abort:
+                    wizard.btnAbort_Click();
+                    break;
+                case Road::OrderedEnd:
+                    prompt_.ExpectForm("frmChillerOnOff");  // the chiller under manual control
+                    modUtils::TerminateSession();
+                    break;
+                case Road::EndRequest:
+                    std::signal(SIGTERM, SIG_DFL);
+                    modUtils::EndSessionOnSignals();
+                    ASSERT_EQ(raise(SIGTERM), 0);
+                    EndSignals::HandlePending();
+                    break;
+                case Road::FatalEnd:
+                    prompt_.ExpectMsgBox("Error in GateControl");
+                    EndProgramWithMessage(QStringLiteral("Error in GateControl"));
+                case Road::BoardFault: {
+                    // The board stops answering: the next tick's scan cannot start.
+                    const ScopedCbwFaults faults;
+                    CbwFaults::FailNext(CbwCall::AInScan, DEVNOTRESPONDING, -1);
+                    prompt_.ExpectMsgBox("Error in SetupSeqReads, cbAinScan:USB device is not responding.");
+                    TickUntil([] { return false; }, 3);
+                    break;
+                }
+            }
+        } catch (const ProgramEnded&) {
         }
     }
 };
@@ -161,7 +199,7 @@ TEST_F(RegulatorCalibration, TheReportFolderIsMadeWhenMissing) {
 // and a fit it saved is reported with the points checked so far.
 struct WizardEnd {
     const char* name;
-    enum { Abort, OrderedEnd, EndRequest, FatalEnd } road;
+    RegulatorCalibration::Road road;
     bool secondPass;
 };
 void PrintTo(const WizardEnd& c, std::ostream* os) { *os << c.name; }
@@ -194,28 +232,8 @@ TEST_P(RegulatorCalibrationCutShort, LeavesTheRegulatorCalibratedLogsItAndReport
         EXPECT_NE(slope, 1.1) << "the fit is in force";
     }
 
-    try {
-        switch (c.road) {
-            case WizardEnd::Abort:
-                wizard.btnAbort_Click();
-                break;
-            case WizardEnd::OrderedEnd:
-                prompt_.ExpectForm("frmChillerOnOff");  // the chiller under manual control
-                modUtils::TerminateSession();
-                break;
-            case WizardEnd::EndRequest:
-                std::signal(SIGTERM, SIG_DFL);
-                modUtils::EndSessionOnSignals();
-                ASSERT_EQ(raise(SIGTERM), 0);
-                EndSignals::HandlePending();
-                break;
-            case WizardEnd::FatalEnd:
-                prompt_.ExpectMsgBox("Error in GateControl");
-                EndProgramWithMessage(QStringLiteral("Error in GateControl"));
-        }
-    } catch (const ProgramEnded&) {
-    }
-    EXPECT_EQ(end_.calls, c.road == WizardEnd::Abort ? 0 : 1);
+    CutShortBy(c.road, wizard);
+    EXPECT_EQ(end_.calls, c.road == Road::Abort ? 0 : 1);
     EXPECT_TRUE(wizard.controls().closed);
     EXPECT_EQ(gPressRegCalState, 0);
     EXPECT_FALSE(PressRegCalibration::Open());
@@ -232,29 +250,81 @@ TEST_P(RegulatorCalibrationCutShort, LeavesTheRegulatorCalibratedLogsItAndReport
     QStringList lines;
     EXPECT_EQ(TextFile::ReadLines(PressRegCalibration::ReportPath(), lines), c.secondPass);
     if (c.secondPass) {
-        // As the report of a whole calibration, but for the points not checked; the time it was
-        // written aside.
-        QStringList expected = PressRegCalibration::ReportLines(wizard.data());
-        ASSERT_EQ(lines.size(), expected.size());
-        lines.removeAt(lines.size() - 2);
-        expected.removeAt(expected.size() - 2);
-        EXPECT_EQ(lines.join('\n').toStdString(), expected.join('\n').toStdString());
+        ASSERT_EQ(lines.size(), RegulatorReport::kCutShortReportLines);
+        EXPECT_EQ(lines.mid(RegulatorReport::kAfterCalibrationLine, 12),
+                  RegulatorReport::CutShortEnd(wizard.data(), 2));
     }
     EXPECT_TRUE(prompt_.AllAnswered());
 }
 
+using Road = RegulatorCalibration::Road;
 INSTANTIATE_TEST_SUITE_P(Ends, RegulatorCalibrationCutShort,
-                         testing::Values(WizardEnd{"AbortInTheFirstPass", WizardEnd::Abort, false},
-                                         WizardEnd{"AbortInTheSecondPass", WizardEnd::Abort, true},
-                                         WizardEnd{"OrderedEndInTheFirstPass", WizardEnd::OrderedEnd, false},
-                                         WizardEnd{"OrderedEndInTheSecondPass", WizardEnd::OrderedEnd, true},
-                                         WizardEnd{"EndRequestInTheFirstPass", WizardEnd::EndRequest, false},
-                                         WizardEnd{"EndRequestInTheSecondPass", WizardEnd::EndRequest, true},
-                                         WizardEnd{"FatalEndInTheFirstPass", WizardEnd::FatalEnd, false},
-                                         WizardEnd{"FatalEndInTheSecondPass", WizardEnd::FatalEnd, true}),
+                         testing::Values(WizardEnd{"AbortInTheFirstPass", Road::Abort, false},
+                                         WizardEnd{"AbortInTheSecondPass", Road::Abort, true},
+                                         WizardEnd{"OrderedEndInTheFirstPass", Road::OrderedEnd, false},
+                                         WizardEnd{"OrderedEndInTheSecondPass", Road::OrderedEnd, true},
+                                         WizardEnd{"EndRequestInTheFirstPass", Road::EndRequest, false},
+                                         WizardEnd{"EndRequestInTheSecondPass", Road::EndRequest, true},
+                                         WizardEnd{"FatalEndInTheFirstPass", Road::FatalEnd, false},
+                                         WizardEnd{"FatalEndInTheSecondPass", Road::FatalEnd, true}),
                          [](const testing::TestParamInfo<WizardEnd>& info) {
                              return std::string(info.param.name);
                          });
+
+// Cut short in its second pass after 0, 2 or 5 points, whatever road ends it, the report lists the
+// points checked with their deviations and each other point as not checked (never as 0.0, which a
+// perfect check reads), and says where it was cut short; before it, all six points as measured.
+class RegulatorCalibrationCutShortInTheSecondPass
+    : public RegulatorCalibration,
+      public testing::WithParamInterface<std::tuple<RegulatorCalibration::Road, int>> {
+  protected:
+    void TearDown() override {
+        EndSignals::StopWatching();
+        RegulatorCalibration::TearDown();
+    }
+};
+
+TEST_P(RegulatorCalibrationCutShortInTheSecondPass, TheReportSaysWhichPointsWereChecked) {
+    const auto [road, checked] = GetParam();
+    SetErrors([](Sim::SensorErrors& e) { e.regulatorSlopePercent = 5; });
+    PressRegCalibration wizard;
+    wizard.Form_Activate();
+    for (int entry = 0; entry < PressRegCalibration::kNumPoints + checked; ++entry) {
+        TickUntil([] { return false; }, 12);
+        wizard.cmdBtnNext_Click(GaugeReading());
+    }
+    ASSERT_EQ(gPressRegCalState, 0) << "the second pass";
+    CutShortBy(road, wizard);
+    EXPECT_EQ(end_.calls, road == Road::Abort ? 0 : 1);
+    EXPECT_TRUE(wizard.controls().closed);
+    EXPECT_TRUE(prompt_.AllAnswered());
+
+    QStringList lines;
+    ASSERT_TRUE(TextFile::ReadLines(PressRegCalibration::ReportPath(), lines));
+    ASSERT_EQ(lines.size(), RegulatorReport::kCutShortReportLines) << lines.join('\n').toStdString();
+    EXPECT_EQ(lines[17], "Deviations Before Calibration (psi):");
+    for (int p = 1; p <= PressRegCalibration::kNumPoints; ++p) {
+        SCOPED_TRACE(p);
+        EXPECT_EQ(lines[20 + p], Vb::Format(10.0f * float(p), "0.0").rightJustified(7) +
+                                     Vb::Format(wizard.data()[size_t(p)][6], "0.0").rightJustified(10) +
+                                     Vb::Format(wizard.data()[size_t(p)][7], "0.0").rightJustified(10));
+        EXPECT_NEAR(wizard.data()[size_t(p)][6], 0.5f * float(p), 0.15f) << "5 % too much";
+    }
+    EXPECT_EQ(lines.mid(RegulatorReport::kAfterCalibrationLine, 12).join('\n').toStdString(),
+              RegulatorReport::CutShortEnd(wizard.data(), checked).join('\n').toStdString());
+    EXPECT_TRUE(lines[43].startsWith("Orvalis Software: "));
+    EXPECT_TRUE(lines[44].startsWith("Instrument Serial Number: "));
+}
+
+std::string SecondPassEndName(const testing::TestParamInfo<std::tuple<Road, int>>& info) {
+    const char* roads[] = {"Abort", "OrderedEnd", "EndRequest", "FatalEnd", "BoardFault"};
+    return std::string(roads[int(std::get<0>(info.param))]) + "After" +
+           std::to_string(std::get<1>(info.param)) + "Points";
+}
+INSTANTIATE_TEST_SUITE_P(Ends, RegulatorCalibrationCutShortInTheSecondPass,
+                         testing::Combine(testing::Values(Road::Abort, Road::EndRequest, Road::BoardFault),
+                                          testing::Values(0, 2, 5)),
+                         SecondPassEndName);
 
 // Alt+F5 asks for the wizard, which the next tick would show: the end that comes first commands
 // the regulator with the corrections in force all the same.

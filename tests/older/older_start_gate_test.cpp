@@ -64,6 +64,11 @@ TEST_F(OlderRegulatorOwnsThePressure, TheMainWindowsPressureControlsMoveNothing)
 using OlderRegulatorCloseBox = RegulatorTest<OlderGateRoad>;
 TEST_F(OlderRegulatorCloseBox, EndsTheWizardAsAbortDoes) { CheckTheCloseBoxEndsTheWizardAsAbortDoes(); }
 
+using OlderRegulatorCloseBoxInTheSecondPass = RegulatorTest<OlderGateRoad>;
+TEST_F(OlderRegulatorCloseBoxInTheSecondPass, TheReportSaysWhichPointsWereChecked) {
+    CheckTheCloseBoxInTheSecondPassReportsWhatWasChecked();
+}
+
 using OlderOrderedEnd = OrderedEndTest<OlderGateRoad>;
 TEST_P(OlderOrderedEnd, AClickInTheEndsWaitsActsOnNothing) { CheckAClickInTheEndsWaitsActsOnNothing(); }
 INSTANTIATE_TEST_SUITE_P(Click, OlderOrderedEnd, testing::ValuesIn(kEndClicks), EndClickName);

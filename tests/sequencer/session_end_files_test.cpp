@@ -1,16 +1,25 @@
 // The session end writes the parameter file and rolls its backup: never from a file that
 // was read damaged, which would leave the instrument without its only good copy.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <csignal>
+#include <cstdio>
+#include <string>
 
+#include "core/settings_file.h"
 #include "core/sysparam_backups.h"
 #include "core/system_file.h"
+#include "platform/end_signals.h"
 #include "platform/profile.h"
 #include "sequencer/heater_power.h"
 #include "sequencer/termination.h"
 #include "tests/sequencer/heater_rig.h"
+#include "tests/support/file_size_limit.h"
+#include "ui/termination_dialog.h"
 
 namespace {
 
@@ -99,5 +108,112 @@ TEST_F(SessionEndFiles, AWholeFileRollsTheBackup) {
     EndSession();
     EXPECT_TRUE(ReadBytes(Backup()).contains("SampleTemp=70\r\n"));
 }
+
+// stderr taken through a pipe, which a file-size limit does not cut as it would a file.
+class StderrThroughAPipe {
+  public:
+    StderrThroughAPipe() {
+        std::fflush(stderr);
+        if (pipe(fds_) != 0) return;
+        saved_ = dup(2);
+        dup2(fds_[1], 2);
+        close(fds_[1]);
+    }
+    std::string Take() {
+        std::fflush(stderr);
+        if (saved_ < 0) return {};
+        dup2(saved_, 2);  // the pipe's last writer closed: the read below ends
+        close(saved_);
+        saved_ = -1;
+        std::string text;
+        char buffer[4096];
+        for (ssize_t n; (n = read(fds_[0], buffer, sizeof buffer)) > 0;) text.append(buffer, size_t(n));
+        close(fds_[0]);
+        return text;
+    }
+    ~StderrThroughAPipe() { Take(); }
+
+  private:
+    int fds_[2] = {-1, -1};
+    int saved_ = -1;
+};
+
+// The close box's Yes, or a request from outside, with the disk full: neither the settings nor
+// the parameter file can be saved. The end says so, to the operator where there is one and on
+// stderr, and ends with status 1 and the first failure as its reason, also when a request from
+// outside comes while the operator reads of it; the old files stay whole.
+enum class FullDiskEnd { CloseBox, Signal, SignalWhileTheMessageWaits };
+
+class FullDiskAtTheEnd : public SessionEndFiles, public ::testing::WithParamInterface<FullDiskEnd> {
+  protected:
+    void TearDown() override {
+        EndSignals::StopWatching();
+        SessionEndFiles::TearDown();
+    }
+};
+
+TEST_P(FullDiskAtTheEnd, EndsAsTheFailureAndKeepsTheOldFilesWhole) {
+    const FullDiskEnd road = GetParam();
+    WriteBytes(Main(), Stock());
+    ASSERT_TRUE(modFileUtils::ReadWriteSysFile(true));
+    modIO::ReadWriteOrvalisIni(false);
+    const QString ini = modIO::SettingsFilePath();
+    const QByteArray oldIni = ReadBytes(ini), oldMain = ReadBytes(Main()), oldBackup = ReadBytes(Backup());
+    ASSERT_FALSE(oldIni.isEmpty());
+    // Changed in the session.
+    gLastTip += 1;
+    SysParams[kSp_SampleTemp] = 70.0;
+
+    const QString iniFailure = "Could not save " + ini + " (File too large)";
+    const QString mainFailure = "Could not save " + Main() + " (File too large)";
+    const QString backupFailure = "Could not save " + Backup() + " (File too large)";
+    std::signal(SIGTERM, SIG_DFL);
+    modUtils::EndSessionOnSignals();
+    if (road == FullDiskEnd::CloseBox) {
+        operatorPrompt.ExpectMsgBox(iniFailure).ExpectMsgBox(mainFailure).ExpectMsgBox(backupFailure);
+    } else if (road == FullDiskEnd::SignalWhileTheMessageWaits) {
+        operatorPrompt.ExpectMsgBox(iniFailure);
+        operatorPrompt.whileWaiting = [](const SeenPrompt&) {
+            ASSERT_EQ(raise(SIGTERM), 0);
+            EndSignals::HandlePending();
+        };
+    }
+    gsLogPath.clear();  // nor is the test log written
+    StderrThroughAPipe captured;
+    try {
+        const FileSizeLimit full(rlim_t(oldIni.size() / 2));
+        if (road == FullDiskEnd::Signal) {
+            ASSERT_EQ(raise(SIGTERM), 0);
+            EndSignals::HandlePending();
+        } else {
+            gbExitRequest = true;
+            TerminationDialog::Yes();
+        }
+    } catch (const ProgramEnded&) {
+    }
+    const std::string stderrText = captured.Take();
+    EXPECT_EQ(end_.calls, 1);
+    EXPECT_EQ(end_.lastCode, 1);
+    EXPECT_EQ(end_.lastReason.toStdString(), iniFailure.toStdString());
+    EXPECT_THAT(stderrText, testing::HasSubstr(iniFailure.toStdString()));
+    if (road != FullDiskEnd::CloseBox) {
+        // Nobody to tell: each failure on stderr.
+        EXPECT_THAT(stderrText, testing::HasSubstr(mainFailure.toStdString()));
+        EXPECT_THAT(stderrText, testing::HasSubstr(backupFailure.toStdString()));
+    }
+    EXPECT_TRUE(operatorPrompt.AllAnswered());
+    EXPECT_TRUE(ReadBytes(ini) == oldIni) << "the settings file is whole";
+    EXPECT_TRUE(ReadBytes(Main()) == oldMain) << "the parameter file is whole";
+    EXPECT_TRUE(ReadBytes(Backup()) == oldBackup) << "the backup is whole";
+}
+
+std::string FullDiskEndName(const ::testing::TestParamInfo<FullDiskEnd>& info) {
+    const char* names[] = {"CloseBoxsYes", "Sigterm", "SigtermWhileTheMessageWaits"};
+    return names[int(info.param)];
+}
+INSTANTIATE_TEST_SUITE_P(Ends, FullDiskAtTheEnd,
+                         ::testing::Values(FullDiskEnd::CloseBox, FullDiskEnd::Signal,
+                                           FullDiskEnd::SignalWhileTheMessageWaits),
+                         FullDiskEndName);
 
 }  // namespace

@@ -5,7 +5,8 @@
 // - the regulator calibration owns the instrument from Alt+F5 to its end: Start is refused, told,
 //   and nothing heats, whether the wizard is open or only asked for; the main window's contact
 //   pressure controls and the other tabs are refused and told; its Abort and its close box give the
-//   instrument back. Alt+F5 during a test, or on the Setup tab (no tick opens the wizard there), is refused,
+//   instrument back; cut short by its close box in the second pass, its report says which points
+//   were checked. Alt+F5 during a test, or on the Setup tab (no tick opens the wizard there), is refused,
 //   told, and no wizard opens.
 // - a click on the Calibration tab or on Start given in the ordered end's waits (after a request
 //   from outside or the close box's Yes) acts on nothing: no tab changes, calibration mode is not
@@ -48,6 +49,7 @@
 #include "instrument/pressure/contact_pressure.h"
 #include "platform/program_end.h"
 #include "platform/prompt.h"
+#include "platform/text_file.h"
 #include "platform/tick_mark.h"
 #include "platform/windows_after_tick.h"
 #include "sequencer/sequencer_globals.h"
@@ -56,6 +58,7 @@
 #include "tests/support/forwarding_prompt.h"
 #include "tests/support/heater_step_cases.h"
 #include "tests/support/held_ticks.h"
+#include "tests/support/regulator_report.h"
 #include "tests/support/stop_answer_cases.h"
 #include "tests/support/test_env.h"
 #include "tests/support/window_input.h"
@@ -112,9 +115,11 @@ class RegulatorTest : public Road, public testing::WithParamInterface<StartWhile
         Road::TearDown();
     }
 
+    // The wizard shown (one closed before may wait for its deletion).
     frmPressRegCal* Wizard() {
-        frmPressRegCal* form = this->Main().template findChild<frmPressRegCal*>();
-        return form && form->isVisible() ? form : nullptr;
+        for (frmPressRegCal* form : this->Main().template findChildren<frmPressRegCal*>())
+            if (form->isVisible()) return form;
+        return nullptr;
     }
     bool WizardRuns() { return Wizard() && gPressRegCalState == 2; }
     QWidget& StartButton() { return *this->Main().Widget(MainCtl::SonicClickStartBtn); }
@@ -272,6 +277,39 @@ class RegulatorTest : public Road, public testing::WithParamInterface<StartWhile
         EXPECT_EQ(gPressCmd, 3.0f) << "the regulator was not put back to its minimum";
         EXPECT_EQ(modUtils::InstrumentOwnedBy(), QString());
         ExpectStartToHeat();
+    }
+
+    // The close box in the second pass, after 0, 2 and 5 of its points: the report lists the points
+    // checked with their deviations and each other one as not checked, and says where the
+    // calibration was cut short.
+    void CheckTheCloseBoxInTheSecondPassReportsWhatWasChecked() {
+        for (const int checked : {0, 2, 5}) {
+            SCOPED_TRACE(checked);
+            GiveTheMainWindow();
+            WindowInput::Key(this->Main(), Qt::Key_F5, Qt::AltModifier);
+            WindowInput::Deliver();
+            ASSERT_TRUE(this->RunUntilDone([this] { return WizardRuns(); }, 5)) << "the wizard did not open";
+            for (int entry = 0; entry < PressRegCalibration::kNumPoints + checked; ++entry) {
+                this->RunUntilDone([] { return false; }, 12);
+                ASSERT_NE(Wizard(), nullptr);
+                WindowInput::Activate(*Wizard());
+                Wizard()->txtEnteredPressure->setText(
+                    Vb::Format(Sim::TheInstrument().Now().regulatorPsi, "0.0"));
+                WindowInput::Click(*Wizard()->cmdBtnNext);
+                WindowInput::Deliver();
+            }
+            ASSERT_EQ(gPressRegCalState, 0) << "the second pass";
+            const PressRegCalibration::Data data = Wizard()->logic().data();
+            WindowInput::CloseBox(*Wizard());
+            WindowInput::Deliver();
+            EXPECT_EQ(Wizard(), nullptr) << "the close box left the wizard open";
+            QStringList lines;
+            ASSERT_TRUE(TextFile::ReadLines(PressRegCalibration::ReportPath(), lines));
+            ASSERT_EQ(lines.size(), RegulatorReport::kCutShortReportLines) << lines.join('\n').toStdString();
+            EXPECT_EQ(lines.mid(RegulatorReport::kAfterCalibrationLine, 12).join('\n').toStdString(),
+                      RegulatorReport::CutShortEnd(data, checked).join('\n').toStdString());
+            EXPECT_TRUE(this->prompt_.AllAnswered());
+        }
     }
 
   private:

@@ -78,6 +78,11 @@ TEST_F(RegulatorOwnsThePressure, TheMainWindowsPressureControlsMoveNothing) {
 using RegulatorCloseBox = RegulatorTest<GateRoad>;
 TEST_F(RegulatorCloseBox, EndsTheWizardAsAbortDoes) { CheckTheCloseBoxEndsTheWizardAsAbortDoes(); }
 
+using RegulatorCloseBoxInTheSecondPass = RegulatorTest<GateRoad>;
+TEST_F(RegulatorCloseBoxInTheSecondPass, TheReportSaysWhichPointsWereChecked) {
+    CheckTheCloseBoxInTheSecondPassReportsWhatWasChecked();
+}
+
 using OrderedEnd = OrderedEndTest<GateRoad>;
 TEST_P(OrderedEnd, AClickInTheEndsWaitsActsOnNothing) { CheckAClickInTheEndsWaitsActsOnNothing(); }
 INSTANTIATE_TEST_SUITE_P(Click, OrderedEnd, testing::ValuesIn(kEndClicks), EndClickName);
