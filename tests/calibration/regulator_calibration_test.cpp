@@ -259,17 +259,12 @@ INSTANTIATE_TEST_SUITE_P(Ends, RegulatorCalibrationCutShort,
                              return std::string(info.param.name);
                          });
 
-// An end request cutting the calibration short in its second pass commands the regulator back
+// The ordered end cutting the calibration short in its second pass commands the regulator back
 // before anything of the report is shown: neither a remaining deviation it would warn of (two points
 // checked 2 psi high) nor a report that cannot be written (a folder in its place) is shown over a
 // regulator left at the point's pressure.
-class RegulatorCalibrationEndRequest : public RegulatorCalibration, public testing::WithParamInterface<bool> {
-  protected:
-    void TearDown() override {
-        EndSignals::StopWatching();
-        RegulatorCalibration::TearDown();
-    }
-};
+class RegulatorCalibrationOrderedEnd : public RegulatorCalibration,
+                                       public testing::WithParamInterface<bool> {};
 
 // Each message shown, with the regulator's command as it stood then.
 class ShownOverTheRegulator : public ForwardingPrompt {
@@ -282,7 +277,7 @@ class ShownOverTheRegulator : public ForwardingPrompt {
     std::vector<std::pair<QString, double>> shown;
 };
 
-TEST_P(RegulatorCalibrationEndRequest, ShowsNothingOfTheReportBeforeTheRegulatorIsBack) {
+TEST_P(RegulatorCalibrationOrderedEnd, ShowsNothingOfTheReportBeforeTheRegulatorIsBack) {
     const bool unwritable = GetParam();
     if (unwritable) {
         ASSERT_TRUE(QDir().mkpath(PressRegCalibration::ReportPath()));
@@ -297,13 +292,8 @@ TEST_P(RegulatorCalibrationEndRequest, ShowsNothingOfTheReportBeforeTheRegulator
     }
     ASSERT_EQ(gPressRegCalState, 0) << "not in the second pass";
     ShownOverTheRegulator messages(prompt_);
-    try {
-        std::signal(SIGTERM, SIG_DFL);
-        modUtils::EndSessionOnSignals();
-        ASSERT_EQ(raise(SIGTERM), 0);
-        EndSignals::HandlePending();
-    } catch (const ProgramEnded&) {
-    }
+    prompt_.ExpectForm("frmChillerOnOff");  // the chiller under manual control
+    EXPECT_THROW(modUtils::TerminateSession(), ProgramEnded);
     EXPECT_EQ(end_.calls, 1);
     EXPECT_TRUE(wizard.controls().closed);
     EXPECT_LT(gPressCmd, 5.0f) << "the regulator was not put back to its minimum";
@@ -313,7 +303,7 @@ TEST_P(RegulatorCalibrationEndRequest, ShowsNothingOfTheReportBeforeTheRegulator
     EXPECT_TRUE(prompt_.AllAnswered());
 }
 
-INSTANTIATE_TEST_SUITE_P(Report, RegulatorCalibrationEndRequest, testing::Values(false, true),
+INSTANTIATE_TEST_SUITE_P(Report, RegulatorCalibrationOrderedEnd, testing::Values(false, true),
                          [](const testing::TestParamInfo<bool>& info) {
                              return std::string(info.param ? "ThatCannotBeWritten"
                                                            : "WithADeviationToWarnOf");
