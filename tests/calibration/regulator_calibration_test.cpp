@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include "instrument/daq/mcc/cbw_faults.h"
 #include "instrument/pressure/contact_pressure.h"
@@ -22,6 +24,7 @@
 #include "tests/calibration/step_rig.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/regulator_report.h"
+#include "tests/support/forwarding_prompt.h"
 
 namespace {
 
@@ -325,6 +328,55 @@ INSTANTIATE_TEST_SUITE_P(Ends, RegulatorCalibrationCutShortInTheSecondPass,
                          testing::Combine(testing::Values(Road::Abort, Road::EndRequest, Road::BoardFault),
                                           testing::Values(0, 2, 5)),
                          SecondPassEndName);
+// The ordered end cutting the calibration short in its second pass commands the regulator back
+// before anything of the report is shown: neither a remaining deviation it would warn of (two points
+// checked 2 psi high) nor a report that cannot be written (a folder in its place) is shown over a
+// regulator left at the point's pressure.
+class RegulatorCalibrationOrderedEnd : public RegulatorCalibration,
+                                       public testing::WithParamInterface<bool> {};
+
+// Each message shown, with the regulator's command as it stood then.
+class ShownOverTheRegulator : public ForwardingPrompt {
+  public:
+    using ForwardingPrompt::ForwardingPrompt;
+    int MsgBox(const QString& text, int, const QString&) override {
+        shown.push_back({text, Sim::TheInstrument().Now().analogOut[1]});
+        return Vb::vbOK;
+    }
+    std::vector<std::pair<QString, double>> shown;
+};
+
+TEST_P(RegulatorCalibrationOrderedEnd, ShowsNothingOfTheReportBeforeTheRegulatorIsBack) {
+    const bool unwritable = GetParam();
+    if (unwritable) {
+        ASSERT_TRUE(QDir().mkpath(PressRegCalibration::ReportPath()));
+    }
+    PressRegCalibration wizard;
+    wizard.Form_Activate();
+    for (int entry = 0; entry < PressRegCalibration::kNumPoints + 2; ++entry) {
+        TickUntil([] { return false; }, 3);
+        const float command = wizard.controls().commandText.toFloat();
+        wizard.cmdBtnNext_Click(
+            Vb::Format(entry < PressRegCalibration::kNumPoints ? command : command + 2, "0.0"));
+    }
+    ASSERT_EQ(gPressRegCalState, 0) << "not in the second pass";
+    ShownOverTheRegulator messages(prompt_);
+    prompt_.ExpectForm("frmChillerOnOff");  // the chiller under manual control
+    EXPECT_THROW(modUtils::TerminateSession(), ProgramEnded);
+    EXPECT_EQ(end_.calls, 1);
+    EXPECT_TRUE(wizard.controls().closed);
+    EXPECT_LT(gPressCmd, 5.0f) << "the regulator was not put back to its minimum";
+    const double back = Sim::TheInstrument().Now().analogOut[1];
+    for (const auto& [text, volts] : messages.shown)
+        EXPECT_NEAR(volts, back, 1e-6) << "shown before the regulator was back: " << text.toStdString();
+    EXPECT_TRUE(prompt_.AllAnswered());
+}
+
+INSTANTIATE_TEST_SUITE_P(Report, RegulatorCalibrationOrderedEnd, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "ThatCannotBeWritten"
+                                                           : "WithADeviationToWarnOf");
+                         });
 
 // Alt+F5 asks for the wizard, which the next tick would show: the end that comes first commands
 // the regulator with the corrections in force all the same.

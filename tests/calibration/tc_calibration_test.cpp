@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "calibration/cal_record.h"
+#include "platform/press_stamp.h"
 #include "platform/text_file.h"
 #include "tests/calibration/tc_calibration_rig.h"
 #include "tests/support/pressed_before_a_change.h"
@@ -389,6 +390,33 @@ TEST_F(TcCalibration, TheManualCalibratorsContinueIsTakenOnceForItsPrompt) {
     nextPromptWaits();
     TickUntil([] { return false; }, 10);
     nextPromptWaits();
+    EXPECT_TRUE(prompt_.AllAnswered());
+}
+
+// Another part of what the windows show (another window's question), moved while Finish is down.
+int gAnotherWindowsQuestion = 0;
+[[maybe_unused]] const int kAnotherWindowsQuestion =
+    PressStamp::AddStatePart([] { return QByteArray::number(gAnotherWindowsQuestion); });
+
+// Finish pressed on the serial deviation list as it asks for it; before its release something else
+// the windows show moves. The press was given on the question it answers: the channel is finished
+// and saved, not taken as "Abort Cal".
+TEST_F(TcCalibration, FinishIsTakenWhateverElseMovedWhileItWasDown) {
+    SetErrors([](Sim::SensorErrors& e) { e.tcOffset[0] = 0.8; });
+    Connect(modTcComm::kTcCalMartel8001);
+    const auto before = gscale;
+    PressCal(1);
+    ASSERT_LT(TickUntil([this] {
+                  if (AtFinish()) return true;
+                  FollowTheInstructions();
+                  return false;
+              }),
+              3600);
+    PressedBeforeAChange([] { ++gAnotherWindowsQuestion; },
+                         [] { modTcCal::TcCalDeviation().Continue_Click(); });
+    TickUntil([] { return gCalibState == 10; }, 5);
+    EXPECT_TRUE(gCalDone[3]) << "Finish was taken as Abort Cal";
+    EXPECT_NE(gscale, before) << "the channel's new factors were not kept";
     EXPECT_TRUE(prompt_.AllAnswered());
 }
 

@@ -433,22 +433,28 @@ TEST_F(OlderHeaterLines, TheEnclosureDialogGuardsSwitchingOnOutsideCalibration) 
 
 // The switch-on waits with events let in: in the enclosure's window, between its relay steps and
 // once the stage is recorded on. A board fault met in such a wait (a tick's, its message kept for
-// after the tick, which the wait's events show) makes the heater safe; after the wait the stage is
-// neither left on nor recorded on, and the drive stays held, the message answered or not.
+// after the tick, which the wait's events show; or met outside a tick, its message shown and
+// answered before the wait returns, so that no message waits when the switch-on goes on) makes the
+// heater safe; after the wait the stage is neither left on nor recorded on, and the drive stays
+// held. Met in the enclosure's window, no relay of the stage is switched on at all.
 TEST_F(OlderHeaterLines, ABoardFaultInAWaitOfTheSwitchOnLeavesTheStageOff) {
     enum class Wait { EnclosuresWindow, AfterTheFirstRelayStep, AfterTheStageIsRecordedOn };
     struct Case {
         const char* name;
         Wait wait;
+        bool inATick = true;
     };
     const QString kFault = QStringLiteral("Error in the module's buffer: the module stopped");
-    const auto fault = [kFault] {
-        const TickMark tick;
+    const auto fault = [kFault](bool inATick) {
+        std::optional<TickMark> tick;
+        if (inATick) tick.emplace();
         modDasCalls::ReportBoardFaultAfterTick(kFault);
     };
     const Case cases[] = {{"InTheEnclosuresWindow", Wait::EnclosuresWindow},
                           {"AfterTheFirstRelayStep", Wait::AfterTheFirstRelayStep},
-                          {"AfterTheStageIsRecordedOn", Wait::AfterTheStageIsRecordedOn}};
+                          {"AfterTheStageIsRecordedOn", Wait::AfterTheStageIsRecordedOn},
+                          {"AnsweredInTheEnclosuresWindow", Wait::EnclosuresWindow, false},
+                          {"AnsweredAfterTheFirstRelayStep", Wait::AfterTheFirstRelayStep, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         instrument_.reset();
@@ -462,19 +468,20 @@ TEST_F(OlderHeaterLines, ABoardFaultInAWaitOfTheSwitchOnLeavesTheStageOff) {
         if (c.wait == Wait::EnclosuresWindow) {
             SysParams[kSp_EnclosureSensor] = 1.0;
             prompt.ExpectForm("frmEnclosureLock", false);
-            prompt.onPrompt = [faulted, fault](const SeenPrompt& p) {
+            // Met while the window waits for the operator, its message then shown over it.
+            prompt.whileWaiting = [faulted, fault, inATick = c.inATick](const SeenPrompt& p) {
                 if (p.text != "frmEnclosureLock" || *faulted) return;
                 *faulted = true;
-                fault();
+                fault(inATick);
             };
         } else {
-            clock().AddListener([faulted, fault, wait = c.wait](qint64) {
+            clock().AddListener([faulted, fault, wait = c.wait, inATick = c.inATick](qint64) {
                 const bool now = wait == Wait::AfterTheFirstRelayStep
                                      ? (Sim::TheSimulatedDtModule().LastPortValue() & 1) != 0
                                      : gbHeaterPower;
                 if (*faulted || !now) return;
                 *faulted = true;
-                fault();
+                fault(inATick);
             });
         }
         // The message shows once the tick has returned: within the wait here, the operator reading it.

@@ -187,6 +187,23 @@ TEST_F(Results, ASampleTemperatureIsLimitedOnlyOffItsCommandBeyondTheBand) {
     }
 }
 
+// A continuous or repeating series saves result after result at one command: each is told on its
+// own, so one saved at its command after a limited one takes the limited text off the status bar.
+TEST_F(Results, AResultAtItsCommandAfterALimitedOneIsNotToldAsLimited) {
+    const QString limited = QStringLiteral("Result saved at a limited sample temperature");
+    TempComd = 52;
+    gTsampPegged = 1;
+    ASSERT_TRUE(modControl::SampleTempLimited());
+    modControl::BookResultSaved();
+    ASSERT_TRUE(window_.StatusText(1).startsWith(limited)) << window_.StatusText(1).toStdString();
+    // The sample 2 °C warmer by the next result: within the band of its command.
+    SetReadings(83, 76.75f, 30.3f, 209.2f);
+    ASSERT_FALSE(modControl::SampleTempLimited());
+    modControl::BookResultSaved();
+    EXPECT_FALSE(window_.StatusText(1).startsWith(limited))
+        << "still told of the last result: " << window_.StatusText(1).toStdString();
+}
+
 TEST_F(Results, ApparentConductivityNeedsAnRAAndAThickness) {
     struct Case {
         float thickness, ra;

@@ -49,6 +49,14 @@ class TargetsTest : public DasTest {
     }
 };
 
+// On the set-point search's rig of 40 K across the sample (tests/support/set_point_search_cases.h),
+// the core's limit at 120 °C: at 4 W a command of 74 °C is out of reach above with the chiller's
+// set points up to 35 °C, and below with those up to 30 °C. At 12 W the search lowers the set
+// point of 20 °C for 42 °C.
+constexpr short kTurningCommand = 74;
+constexpr float kTurningWatts = 4;
+constexpr short kMovedSetPtCommand = 42;
+
 // A network whose terms are easy to follow: total 0.325, core to sample 0.16, heater
 // to sample 0.21, sample to coolant 0.165.
 Network Example() { return NetworkFor(0.04f, 0.075f, 0.2f, 0.01f, 0.05f); }
@@ -440,4 +448,67 @@ TEST_F(TargetsTest, AFindingOutOfReachIsLookedAtAgainEvery90sWhileItStands) {
 
 TEST_F(TargetsTest, ANewCommandStartsWithNoFinding) {
     SetPointSearch::CheckANewCommandStartsWithNoFinding(20, 50);
+}
+
+// A decided finding whose settled estimate puts the command out of reach at the other bound (here
+// the chiller's highest set point changed between two looks) takes that bound's target, as the next
+// correction of a sample pegged there sets it: a sample held below its command (the core at its
+// limit) and then found held above it is no longer heated at the limit, nor one found below it
+// left at the floor's temperature.
+TEST_F(TargetsTest, AFindingThatTurnsToTheOtherBoundTakesItsTarget) {
+    SysParams[kSp_ChillerMin] = 10.0;
+    gConst[13] = 120;
+    struct Case {
+        const char* name;
+        double chillerMax, turnedChillerMax;
+        short pegged, turned;
+    };
+    const Case cases[] = {
+        {"BelowToAbove", 30, 35, 1, -1},
+        {"AboveToBelow", 35, 30, -1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SysParams[kSp_ChillerMax] = c.chillerMax;
+        modControl::SetTempComd();
+        TempComd = kTurningCommand;
+        gChillerSetPt = 35;
+        gTestState = 3;
+        gElapsedSec = 100;
+        gPowerReadings.fill(kTurningWatts);
+        modControl::AchieveSampleTemp();
+        SetPointSearch::LookAt(190);
+        ASSERT_EQ(gTsampPegged, c.pegged) << "not decided at the first bound";
+        const float first = gTc1Target;
+        SysParams[kSp_ChillerMax] = c.turnedChillerMax;
+        SetPointSearch::LookAt(280);
+        ASSERT_EQ(gTsampPegged, c.turned) << "not turned to the other bound";
+        const float turned = gTc1Target;
+        modControl::NewTc1TargetTemp();
+        EXPECT_NE(gTc1Target, first) << "the bounds' targets alike";
+        EXPECT_FLOAT_EQ(turned, gTc1Target) << "the target of the bound it turned from kept";
+    }
+    SysParams[kSp_ChillerMax] = 35.0;
+}
+
+// The search's set point goes to the chiller, which may keep another: under the fixed set-point
+// option it keeps its default. The target follows the set point in force.
+TEST_F(TargetsTest, TheTargetAfterASearchSetPointFollowsTheOneTheChillerKeeps) {
+    SysParams[kSp_ChillerMin] = 10.0;
+    SysParams[kSp_ChillerMax] = 35.0;
+    SysParams[kSp_ChillerFixedTemp] = 1.0;
+    gChillerDefaultSetPt = 20;
+    gChillerSetPt = 20;
+    TempComd = kMovedSetPtCommand;
+    gTestState = 3;
+    gElapsedSec = 100;
+    gPowerReadings.fill(SetPointSearch::kHighRPower);
+    short searched = 0;
+    ASSERT_TRUE(modControl::TsAchievable(modControl::CalcFinalR(false), TempComd, searched));
+    ASSERT_NE(searched, 0) << "the search moves no set point";
+    ASSERT_NE(searched, 20);
+    modControl::AchieveSampleTemp();
+    EXPECT_EQ(gChillerSetPt, 20) << "the fixed set point was not kept";
+    EXPECT_FLOAT_EQ(gTc1Target, LimitTarget(RuleN(TempComd, 20), gConst[13]))
+        << "the target worked on the set point asked, " << searched;
 }

@@ -74,22 +74,34 @@ inline void CheckANewCommandStartsWithNoFinding(short setPt, short newCommand) {
     modControl::SetTempComd();
     ASSERT_EQ(TempComd, newCommand);
     EXPECT_EQ(gTsampPegged, 0);
+    // Heating ended with the sample short of its command (5 °C under it, the command not set anew,
+    // so no new finding is made), at once and after the looks that would end a finding kept.
+    const auto toldShort = [] {
+        const short command = TempComd;
+        const short pegged = gTsampPegged;
+        gTsampPegged = 1;
+        TempComd = short(modControl::GetSampleTempText(0, false, false).toInt() + 5);
+        const QString told = modControl::SampleTempLimitedText();
+        EXPECT_TRUE(
+            told.contains(QString::fromUtf8("had not come within 2 °C of its commanded temperature of %1 °C")
+                              .arg(TempComd)))
+            << told.toStdString();
+        EXPECT_FALSE(told.contains("out of this sample's reach")) << told.toStdString();
+        TempComd = command;
+        gTsampPegged = pegged;
+    };
+    {
+        SCOPED_TRACE("at once");
+        toldShort();
+    }
     gTestState = 3;
     gTc1Target = 70;
     EXPECT_FALSE(LookAt(280));
     EXPECT_FALSE(LookAt(370));
     EXPECT_EQ(gTestState, 3) << "a look of the last command's finding started heating again";
     EXPECT_FLOAT_EQ(gTc1Target, 70);
-
-    // Heating ended with the sample short of its command (5 °C under it, the command not set anew,
-    // so no new finding is made).
-    gTsampPegged = 1;
-    TempComd = short(modControl::GetSampleTempText(0, false, false).toInt() + 5);
-    const QString told = modControl::SampleTempLimitedText();
-    EXPECT_TRUE(told.contains(
-        QString::fromUtf8("had not come within 2 °C of its commanded temperature of %1 °C").arg(TempComd)))
-        << told.toStdString();
-    EXPECT_FALSE(told.contains("out of this sample's reach")) << told.toStdString();
+    SCOPED_TRACE("after the looks");
+    toldShort();
 }
 
 }  // namespace SetPointSearch
