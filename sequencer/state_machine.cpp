@@ -267,6 +267,9 @@ QString RefusalOpening() {
     const QString earlier = saved == 1 ? QStringLiteral("1") : "1 to " + QString::number(saved);
     const QString kept = saved == 1 ? QStringLiteral(" saved before it is kept. After ")
                                     : QStringLiteral(" saved before it are kept. After ");
+    if (gbPressBatch || gbTempBatch)
+        return "The batch test has ended without a result for step " + n + "; the result" +
+               (saved == 1 ? " of step " : "s of steps ") + earlier + kept;
     if (gLoopCount > 0)
         return "The repeating test has ended without a result for loop " + n + "; the result" +
                (saved == 1 ? " of loop " : "s of loops ") + earlier + kept;
@@ -287,13 +290,21 @@ void EndWithUnsettledResult() {
                           "Result not settled after " + Minutes(AveragingSeconds()) +
                               " of final averaging: R moved " + drift + " in the last " + window +
                               ", convergence " + convergence);
-    QString text =
-        RefusalOpening() + Minutes(AveragingSeconds()) +
-        " of final averaging the sample stack had still not settled. In the last " + window + " R moved " +
-        drift + " where a settled result moves by " + QString::number(AveragingDriftLimit(), 'g', 2) +
-        " % at most, and the convergence stood at " + convergence + " where the accuracy chosen needs " +
-        QString::number(gEquilibLimit[size_t(AccuracyIndex())]) +
-        " % or less, so the error of the result cannot be bounded.";
+    // Only what kept it from settling is named as the reason.
+    const float convergenceLimit = gEquilibLimit[size_t(AccuracyIndex())];
+    const bool notConverged = !(gConvergence <= convergenceLimit);
+    const bool moved = !HeldStillThroughAveraging(gFinalR) || !notConverged;
+    const QString movedText = "R moved " + drift + " where a settled result moves by " +
+                              QString::number(AveragingDriftLimit(), 'g', 2) + " % at most";
+    const QString convergenceText = "the convergence stood at " + convergence +
+                                    " where the accuracy chosen needs " + QString::number(convergenceLimit) +
+                                    " % or less";
+    QString text = RefusalOpening() + Minutes(AveragingSeconds()) +
+                   " of final averaging the sample stack had still not settled. ";
+    if (moved) text += "In the last " + window + " " + movedText + (notConverged ? ", and " : "");
+    if (notConverged)
+        text += moved ? convergenceText : convergenceText.left(1).toUpper() + convergenceText.mid(1);
+    text += ", so the error of the result cannot be bounded.";
     // Near its floor the power loop has no room to pull the stack to its temperature, which it
     // then nears only as fast as the stack's own time constant allows.
     if (gPowerCmd < 2 * PowerLaw::kMinPower)
