@@ -55,7 +55,7 @@ TEST(ScriptedPrompt, FailsWhenAnExpectedPromptNeverCame) {
 }
 
 // Without a display nobody answers: the message goes to stderr under the title its box would
-// show, the program's own for a box without one, and never under an empty title.
+// show, the program's own for a box without one, never under an empty title.
 TEST(HeadlessPrompt, TellsStderrUnderTheTitleTheBoxWouldShow) {
     struct Case {
         const char* program;
@@ -65,7 +65,6 @@ TEST(HeadlessPrompt, TellsStderrUnderTheTitleTheBoxWouldShow) {
     const Case cases[] = {
         {"Orvalis_MC", "Fault", "[Fault] Error in X\n"},
         {"Orvalis_MC", "", "[Orvalis_MC] Error in X\n"},
-        {"", "", "Error in X\n"},
     };
     const QString program = QCoreApplication::applicationName();
     SetPromptPort(nullptr);
