@@ -125,7 +125,7 @@ Result ResultKeys(int n) {
         r.report << "Sample Temperature = " + temp + ReportTemperatureUnit() + mark;
         r.row << (temp.isEmpty() ? QStringLiteral(" ") : temp);
         if (!mark.isEmpty())
-            r.note = "Sample temperature limited (" + Vb::Format(TempComd, "#") + " °C commanded)";
+            r.note = "Sample temperature limited (" + Vb::Format(TempComd, "0") + " °C commanded)";
     }
     add(QStringLiteral("Apparent Thermal Cond."), 6, gThickness);
     const QString minutes = frmMainSvc().Text(MainCtl::TimeKeeper);
