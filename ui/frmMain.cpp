@@ -28,6 +28,8 @@ constexpr int kDefaultWidth = 1024;
 constexpr int kDefaultHeight = 720;
 // The status bar's panels' shares, percent: the two messages, the date and the time.
 constexpr std::array<int, 4> kStatusShares{35, 35, 15, 15};
+// What the bar's own spacing and size grip take from the panels' shares, pixels.
+constexpr int kStatusSlack = 32;
 
 }  // namespace
 
@@ -197,7 +199,7 @@ void frmMain::FitStatusPanels() {
             const QLabel* panel = statusPanels_[size_t(i)];
             const QMargins m = panel->contentsMargins();
             return panel->fontMetrics().horizontalAdvance(panel->text()) + m.left() + m.right() +
-                   2 * panel->frameWidth() + 2 * std::max(panel->margin(), 0) + 4;
+                   2 * panel->frameWidth() + 2 * std::max(panel->margin(), 0) + kStatusSlack;
         };
         // In pixels of the bar: the shares, then what a long message takes from the other one.
         for (size_t i = 0; i < stretch.size(); ++i) stretch[i] = bar * kStatusShares[i] / 100;
