@@ -64,9 +64,9 @@ void RefreshBaselineComboList(bool useRemembered) {
     const QString wanted = BaselineToRestore(w.Text(MainCtl::BaseLineCombo), useRemembered);
     w.ListClear(MainCtl::BaseLineCombo);
     w.ListAddItem(MainCtl::BaseLineCombo, QStringLiteral("None"));
-    if (!okDataDirectory(BaselineFolder()))
-        EndProgramWithMessage("Error: Baseline folder cannot be found or created.\r\n", Vb::vbExclamation,
-                              QStringLiteral("Baseline Folder"));
+    const QString noFolder = QStringLiteral("Error: Baseline folder cannot be found or created.\r\n");
+    if (!okDataDirectory(BaselineFolder(), noFolder))
+        EndProgramWithMessage(noFolder, Vb::vbExclamation, QStringLiteral("Baseline Folder"));
     const QStringList names = NamesEndingIn(BaselineFolder(), kBaselineSuffix);
     for (const QString& name : names) w.ListAddItem(MainCtl::BaseLineCombo, name);
     w.SetListIndex(MainCtl::BaseLineCombo, 0);

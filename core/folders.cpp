@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <functional>
 
 #include "core/file_lists.h"
 #include "core/globals.h"
@@ -173,22 +174,25 @@ bool okDataFileName() {
     return true;
 }
 
-bool okDataDirectory(const QString& folderPath) {
-    const QString listed = frmMainSvc().Text(MainCtl::DataFolderCombo);
-    QString copy = listed;
-    if (!StripIllegalChars(copy)) return false;
-    // A folder entry the filter would change, or a path that leaves the data root, is refused.
-    if (copy != TrimBlanks(listed) || !PathInside(folderPath, DataRootFolder())) {
-        WarnIllegalName();
+bool okDataDirectory(const QString& folderPath, const QString& failureEndsProgramAs) {
+    // A caller that cannot go on without the folder has its end begun before the warning shows.
+    const auto refused = [&failureEndsProgramAs](const std::function<void()>& warn) {
+        if (!failureEndsProgramAs.isEmpty()) BeginFatalEnd(1, failureEndsProgramAs);
+        warn();
         return false;
-    }
+    };
+    const QString listed = frmMainSvc().Text(MainCtl::DataFolderCombo);
+    // A folder entry the filter would change, or a path that leaves the data root, is refused.
+    if (LegalName(listed) != TrimBlanks(listed) || !PathInside(folderPath, DataRootFolder()))
+        return refused(&WarnIllegalName);
     if (QFileInfo(folderPath).isDir()) return true;
     // The data root itself may be missing on a fresh machine; it lies inside the
     // common data folder, so it is made along with the folder.
-    if (!QDir().mkpath(folderPath)) {
-        MsgBox("Could not create data directory: " + folderPath, Vb::vbExclamation, "Folder Creation Error");
-        return false;
-    }
+    if (!QDir().mkpath(folderPath))
+        return refused([&folderPath] {
+            MsgBox("Could not create data directory: " + folderPath, Vb::vbExclamation,
+                   "Folder Creation Error");
+        });
     RefreshDataFolderComboList(MainCtl::DataFolderCombo);
     return true;
 }

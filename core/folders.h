@@ -37,8 +37,9 @@ QString LegalName(const QString& name);
 // "_ZEVOD.txt" for a baseline test, else "_TIM.txt".
 QString DataFileSuffix();
 // Makes sure the data folder exists (creating it when missing) and lies inside the
-// data root; warns and returns false otherwise.
-bool okDataDirectory(const QString& folderPath);
+// data root; warns and returns false otherwise. A caller that can only end the program without it
+// names that end's reason: the end is begun (BeginFatalEnd) before the warning.
+bool okDataDirectory(const QString& folderPath, const QString& failureEndsProgramAs = QString());
 
 // The data root: every data folder and the baseline folder lie below it.
 QString DataRootFolder();

@@ -83,7 +83,10 @@ float ToHours(double hours) {
 
 namespace {
 QString ErrorLogLine(const QString& text) {
-    return text + ErrorLogFolderText() + " " + gsDataFileName + " " + DateText() + " " + TimeText();
+    // A folder the line carries is set off from the text, never run into it.
+    const QString folder = ErrorLogFolderText();
+    return text + (folder.isEmpty() ? QString() : " " + folder) + " " + gsDataFileName + " " + DateText() +
+           " " + TimeText();
 }
 
 // Appends the line; the failure's description, or "" when written.

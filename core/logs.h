@@ -12,14 +12,14 @@ extern float gHobbsHours;
 
 namespace modFileUtils {
 
-// Appends text + ErrorLogFolderText() + " " + gsDataFileName + " " + date + " " + time to "ErrorLog.txt",
-// starting the file afresh when it has grown above 50,000 bytes.
+// Appends text + (" " + ErrorLogFolderText(), when not empty) + " " + gsDataFileName + " " + date +
+// " " + time to "ErrorLog.txt", starting the file afresh when it has grown above 50,000 bytes.
 void ErrorLog(const QString& text);
 // The same line, dropped unreported when it cannot be written: for what is noted before the
 // log folder is made, which nothing then may stop.
 void ErrorLogIfWritable(const QString& text);
-// What the error-log line carries between the text and the data file name: nothing, the
-// older program the data folder.
+// What the error-log line carries between the text and the data file name, after a blank:
+// nothing, the older program the data folder.
 QString ErrorLogFolderText();
 
 // The power history as the heater loop keeps it: row 0 unused, columns 1..5

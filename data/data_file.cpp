@@ -76,6 +76,8 @@ struct Key {
 struct Result {
     std::vector<Key> keys;
     QStringList report, row;
+    // Beside the spreadsheet's cells, which stay numbers.
+    QString note;
 
     // A key with its report line and spreadsheet cell.
     void Add(const QString& name, const QString& value, const QString& cell) {
@@ -120,7 +122,10 @@ Result ResultKeys(int n) {
         // A limited temperature is marked wherever the result is kept.
         const QString mark = modControl::SampleTempLimited() ? QStringLiteral(" (limited)") : QString();
         r.keys.push_back({QStringLiteral("Sample Temperature"), " " + temp + " °C" + mark});
-        r.Listed("Sample Temperature = " + temp + ReportTemperatureUnit() + mark, temp + mark);
+        r.report << "Sample Temperature = " + temp + ReportTemperatureUnit() + mark;
+        r.row << (temp.isEmpty() ? QStringLiteral(" ") : temp);
+        if (!mark.isEmpty())
+            r.note = "Sample temperature limited (" + Vb::Format(TempComd, "0") + " °C commanded)";
     }
     add(QStringLiteral("Apparent Thermal Cond."), 6, gThickness);
     const QString minutes = frmMainSvc().Text(MainCtl::TimeKeeper);
@@ -204,7 +209,7 @@ bool WriteDataToFile(bool bHobbs) {
         }
         progress = QStringLiteral("Starting excel write");
         if (!gbBaseLineTest && !SurfaceTestResult())
-            WriteExcelFile(QStringList{gsDataFolder + gsDataFileName + ".xls"} + r.row, short(n));
+            WriteExcelFile(QStringList{gsDataFolder + gsDataFileName + ".xls"} + r.row, short(n), r.note);
         result = true;
         progress = QStringLiteral("Starting macro write");
         // A macro that could not be stored never fails the saving of the test.

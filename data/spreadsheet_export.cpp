@@ -65,13 +65,14 @@ void SplitSampleId(const QString& sampleId, QString& idPart, QString& title, QSt
     while (idPart.endsWith(' ')) idPart.chop(1);
 }
 
-void WriteExcelFile(const QStringList& row, short /*testNumber*/) {
+void WriteExcelFile(const QStringList& row, short /*testNumber*/, const QString& note) {
     try {
         const QString title = ReadXlsColCode();
         QStringList fields = row.mid(1, title.isEmpty() ? 10 : 11);
         while (fields.size() < (title.isEmpty() ? 10 : 11)) fields << QString();
         const QDateTime now = AppClock().Now();
         fields << Vb::FormatDate(now, "mm-dd-yyyy") << Vb::FormatDate(now, "hh:nn:ss");
+        if (!note.isEmpty()) fields << note;
         // A file that cannot be written keeps the others from nothing: each takes its row, and
         // the failures are told together.
         QStringList failed;

@@ -33,11 +33,11 @@ QString SpreadsheetRow(const QStringList& fields, const QString& separator);
 void SplitSampleId(const QString& sampleId, QString& idPart, QString& title, QString& extra);
 
 // row[0] the spreadsheet path (<folder><name>.xls), row[1..] the cells: 10, or 11 with
-// the extra column. Appends the row, followed by the date and time, to each spreadsheet
-// file in turn and copies each to the remote stores. A file that cannot be written is
-// reported (the failures of one row in one message) and the others are written all the
-// same; nothing already in any file is lost.
-void WriteExcelFile(const QStringList& row, short testNumber);
+// the extra column. Appends the row, followed by the date and time and, when there is one, a
+// note on the result (its cells stay numbers), to each spreadsheet file in turn and copies each
+// to the remote stores. A file that cannot be written is reported (the failures of one row in
+// one message) and the others are written all the same; nothing already in any file is lost.
+void WriteExcelFile(const QStringList& row, short testNumber, const QString& note = QString());
 
 // row[0] the report path, row[1..] the values; header[1..] the titles, written first
 // when the report is new.

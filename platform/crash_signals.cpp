@@ -38,6 +38,9 @@ std::atomic<const char*> gWhy{kCrashed};
 enum Phase { kNone, kSafeState, kHandedOn };
 std::atomic<int> gPhase{kNone};
 
+// The heater watch holds the heater in its safe state (NoteHeldSafe).
+std::atomic<bool> gHeldSafe{false};
+
 // Board writes under way, in the whole program and on this thread.
 std::atomic<int> gWritesUnderWay{0};
 thread_local int tWritesUnderWay = 0;
@@ -45,7 +48,7 @@ thread_local int tWritesUnderWay = 0;
 long ThisThread() { return syscall(SYS_gettid); }
 
 void Say(int signal, const char* after) {
-    char line[192];
+    char line[256];
     size_t n = 0;
     for (const char* part : {gWhy.load(), " (", Signals::Name(signal), ")", after, "\n"})
         for (; *part && n < sizeof line; ++part) line[n++] = *part;
@@ -54,7 +57,10 @@ void Say(int signal, const char* after) {
 
 [[noreturn]] void EndUnfinished() {
     const int signal = gCrashSignal.load();
-    if (gPhase.load() == kSafeState) Say(signal, ": the heater's safe state did not complete.");
+    if (gPhase.load() == kSafeState)
+        Say(signal, gHeldSafe.load() ? ": the heater's safe state did not complete again; the heater watch "
+                                       "had put the heater in its safe state before."
+                                     : ": the heater's safe state did not complete.");
     Signals::EndByDefaultAction(signal);
 }
 
@@ -210,6 +216,8 @@ void Install() {
 }
 
 bool Crashing() { return gCrashingThread.load() != 0; }
+
+void NoteHeldSafe(bool held) { gHeldSafe.store(held); }
 
 void EndAtOnce(int signal, const char* why) {
     long first = 0;

@@ -28,6 +28,11 @@ bool Crashing();
 // ends the process.
 void EndAtOnce(int signal, const char* why);
 
+// The heater watch has put the heater in its safe state and holds it there (true), or has let it
+// go (false): a crash's own safe state that does not complete then says the heater was safe
+// before it.
+void NoteHeldSafe(bool held);
+
 // An alternate stack for a thread the program starts, for its lifetime, so that a stack
 // overflow on that thread still reaches the crash's safe state. One at the top of the
 // thread's function.

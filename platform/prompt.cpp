@@ -1,5 +1,6 @@
 #include "platform/prompt.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <cstdio>
 
@@ -8,7 +9,12 @@ namespace {
 class HeadlessPrompt : public PromptPort {
   public:
     int MsgBox(const QString& text, int style, const QString& title) override {
-        std::fprintf(stderr, "[%s] %s\n", qPrintable(title), qPrintable(text));
+        // A box without a title of its own shows the program's.
+        const QString shown = title.isEmpty() ? QCoreApplication::applicationName() : title;
+        if (shown.isEmpty())
+            std::fprintf(stderr, "%s\n", qPrintable(text));
+        else
+            std::fprintf(stderr, "[%s] %s\n", qPrintable(shown), qPrintable(text));
         switch (style & Vb::kButtonMask) {
             case Vb::vbYesNo:
             case Vb::vbYesNoCancel:

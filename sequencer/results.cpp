@@ -180,13 +180,19 @@ void BeginWindow(float r) {
     SetWindowDeadline();
 }
 
-// The result boxes' texts of the last result the series saved.
+// The result boxes' texts of the last result the test saved, with its duration.
 struct ShownResult {
     std::array<QString, 3> boxes;  // 6, 7 and 8
     QString convergence;
+    QString duration;
 };
 ShownResult gLastSavedShown;
-void ResetLastSavedShown() { gLastSavedShown = {}; }
+// The results the test has saved since its start: loops, continuous results and batch steps alike.
+int gResultsSaved = 0;
+void ResetLastSavedShown() {
+    gLastSavedShown = {};
+    gResultsSaved = 0;
+}
 // The reset above is the one place that states the start value; it is given at load.
 [[maybe_unused]] const bool kLastSavedShownStart = RegisterGlobals(&ResetLastSavedShown);
 constexpr std::array<int, 3> kResultBoxes{6, 7, 8};
@@ -246,17 +252,21 @@ int AveragingSeconds() { return gElapsedSec - gAveraging.startSec; }
 
 int AveragingWindowSeconds() { return gElapsedSec - gAveraging.windowStartSec; }
 
-int ResultsSavedInSeries() { return std::max(0, std::max<int>(gLoopCount, gContCount) - 1); }
+int ResultsSavedInSeries() { return gResultsSaved; }
+
+void StartCountingResults() { gResultsSaved = 0; }
 
 void ForgetRefusedResult() {
     gFinalR = 0;
     gFinalRA = 0;
     gConvergence = Convergence::kNotConverged;
     const bool earlier = ResultsSavedInSeries() > 0;
-    const ShownResult shown = earlier ? gLastSavedShown : ShownResult{{}, QStringLiteral(" - ")};
+    const ShownResult shown = earlier ? gLastSavedShown : ShownResult{{}, QStringLiteral(" - "), QString()};
     MainWindowServices& w = frmMainSvc();
     for (size_t i = 0; i < kResultBoxes.size(); ++i) w.SetText(TestDataBox(kResultBoxes[i]), shown.boxes[i]);
     w.SetText(MainCtl::txtConvergence, shown.convergence);
+    // Beside a saved result its own duration, not the refused one's.
+    if (earlier) w.SetText(MainCtl::TimeKeeper, shown.duration);
 }
 
 void BookResultSaved() {
@@ -265,6 +275,14 @@ void BookResultSaved() {
     gLastSavedShown.boxes = {modUtils::OutputString(6, 0, true), modUtils::OutputString(1, 0, true),
                              GetSampleTempText(0, false, false)};
     gLastSavedShown.convergence = frmMainSvc().Text(MainCtl::txtConvergence);
+    gLastSavedShown.duration = frmMainSvc().Text(MainCtl::TimeKeeper);
+    // A baseline's points make one baseline, kept only whole, and show no result.
+    if (gbBaseLineTest) return;
+    ++gResultsSaved;
+    // The boxes show the result as saved: one rounding of the value the file has, not the last tick's.
+    MainWindowServices& w = frmMainSvc();
+    for (size_t i = 0; i < kResultBoxes.size(); ++i)
+        w.SetText(TestDataBox(kResultBoxes[i]), gLastSavedShown.boxes[i]);
 }
 
 bool SampleTempLimited() {

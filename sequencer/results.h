@@ -57,13 +57,16 @@ float FirstAveragedR();
 int AveragingSeconds();
 int AveragingWindowSeconds();
 // A result refused is no result: its R, RA and convergence are dropped, and the main window's
-// result boxes show the last result the series saved, or nothing.
+// result boxes show the last result the test saved, with its duration, or nothing.
 void ForgetRefusedResult();
 // A result has been saved: the status bar tells whether it is limited, and its figures, as the
 // main window's result boxes show them, are what a later refusal in its series shows again.
 void BookResultSaved();
-// Results the test has saved since it started (earlier loops or results of its series).
+// Results the test has saved since it started: its earlier loops, continuous results or batch
+// steps alike (a baseline's points are not results of their own).
 int ResultsSavedInSeries();
+// A test starts (not a later loop of it): nothing of it is saved yet.
+void StartCountingResults();
 
 // A sample within this of its command is at it, °C: the band the test brings it into.
 constexpr float kSampleTempBand = 2.0f;

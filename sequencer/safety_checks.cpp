@@ -37,6 +37,7 @@ const QString kWaitingForChiller = QStringLiteral("Waiting for chiller-");
 // The abort types CheckVIP finds.
 constexpr short kHeaterFaultTypes[] = {1, 2, 3, 4, 7, 9};
 constexpr short kThermocoupleFault = 6;
+const QString kNeedsFullOperation = QStringLiteral(" (its diagnosis needs Full Operation Mode)");
 
 // A fault of the instrument that lasts is told once (the others come from what the
 // operator asked for, and are told each time); never in calibration mode, where each
@@ -104,10 +105,14 @@ void AbortErrors(short errType) {
             modDasCalls::StartADReads();
             return;
         }
+        const SafetyMath::AbortMessage m = AbortMessageNow(errType);
+        // Limited operation cannot diagnose the instrument: the program can only close, and the
+        // end is the fault's before anything of it is told (an end request meanwhile ends as it).
+        const bool endsProgram = m.tab == kTabCalibration && !gbFullOperation;
+        if (endsProgram) BeginFatalEnd(1, m.title + ": " + m.text.section(kCrLf, 0, 0) + kNeedsFullOperation);
         // The heater is off before the warning sounds.
         EndTestForFault(false);
         modSound::PlaySoundFile(QStringLiteral("Attention.wav"));
-        const SafetyMath::AbortMessage m = AbortMessageNow(errType);
         if (errType == 7) {
             PressureOk(true, true);
             prompt().ShowForm(QStringLiteral("frmAirPressError"), {{QStringLiteral("LabInfo"), m.text}});
@@ -118,8 +123,7 @@ void AbortErrors(short errType) {
         modFileUtils::TestLog(modFileUtils::kTl_Elapsed, m.text);
         if (errType != 7) MsgBox(m.text, Vb::vbOKOnly, m.title);
         if (toldAs != 0) gUtilState.FaultTold[size_t(errType)] = toldAs;
-        if (m.tab == kTabCalibration && !gbFullOperation) {
-            // Limited operation cannot diagnose the instrument: the program closes.
+        if (endsProgram) {
             ShowFatalMessage(
                 "Diagnosis the problem in Full Operation Mode." + kCrLf + "Orvalis will now close.",
                 Vb::vbCritical, QStringLiteral("System Measurement Problem"));

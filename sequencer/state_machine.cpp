@@ -279,6 +279,9 @@ QString RefusalOpening() {
     const QString earlier = saved == 1 ? QStringLiteral("1") : "1 to " + QString::number(saved);
     const QString kept = saved == 1 ? QStringLiteral(" saved before it is kept. After ")
                                     : QStringLiteral(" saved before it are kept. After ");
+    if (gbPressBatch || gbTempBatch)
+        return "The batch test has ended without a result for step " + n + "; the result" +
+               (saved == 1 ? " of step " : "s of steps ") + earlier + kept;
     if (gLoopCount > 0)
         return "The repeating test has ended without a result for loop " + n + "; the result" +
                (saved == 1 ? " of loop " : "s of loops ") + earlier + kept;
@@ -301,13 +304,19 @@ void EndWithUnsettledResult() {
                           "Result not settled after " + Minutes(AveragingSeconds()) +
                               " of final averaging: R moved " + drift + " in the last " + window +
                               ", convergence " + convergence + ", " + stored);
+    // R's movement and the heat the blocks still moved are the figures the refusal stands on; the
+    // convergence is named only where it had not met its limit.
+    const float convergenceLimit = gEquilibLimit[size_t(AccuracyIndex())];
+    const bool notConverged = !(gConvergence <= convergenceLimit);
+    QString because = "In the last " + window + " R moved " + drift + " where a settled result moves by " +
+                      QString::number(AveragingDriftLimit(), 'g', 2) + " % at most, " + stored +
+                      ", which can put R off by as much, where the accuracy chosen allows " + chosen;
+    if (notConverged)
+        because += ", and the convergence stood at " + convergence + " where the accuracy chosen needs " +
+                   chosen + " or less";
     QString text = RefusalOpening() + Minutes(AveragingSeconds()) +
-                   " of final averaging the sample stack had still not settled. In the last " + window +
-                   " R moved " + drift + " where a settled result moves by " +
-                   QString::number(AveragingDriftLimit(), 'g', 2) + " % at most, " + stored +
-                   ", which can put R off by as much, where the accuracy chosen allows " + chosen +
-                   ", and the convergence stood at " + convergence + " where the accuracy chosen needs " +
-                   chosen + " or less, so the error of the result cannot be bounded.";
+                   " of final averaging the sample stack had still not settled. " + because +
+                   ", so the error of the result cannot be bounded.";
     // Near its floor the power loop has no room to pull the stack to its temperature, which it
     // then nears only as fast as the stack's own time constant allows.
     if (gPowerCmd < 2 * PowerLaw::kMinPower)

@@ -217,10 +217,12 @@ void TerminateTest(bool quiet) {
     step([] { SwitchHeaterOff(false); });
     HoldHeaterDrive();
     step([] { StatusLamp(true); });
+    // A repeating test waiting for its next loop is at -2 already: no change to record.
+    const bool changed = gTestState != -2;
     gTestState = -2;
     // Nothing is left waiting for the head: an Abort there would end the test again.
     HideWaitWindow();
-    modFileUtils::TestLog(modFileUtils::kTl_StateChange, QStringLiteral("TerminateTest: "));
+    if (changed) modFileUtils::TestLog(modFileUtils::kTl_StateChange, QStringLiteral("TerminateTest: "));
     if (gbMacroTest) SetContactPressure(0);
     // The step ends here: a thermocouple channel that ran ends with its windows.
     if (gbCalib) step([] { calibrationSvc().QuitTcChannel(); });

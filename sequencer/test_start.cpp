@@ -18,6 +18,7 @@
 #include "sequencer/compression_wizard.h"
 #include "sequencer/convergence.h"
 #include "sequencer/heater_power.h"
+#include "sequencer/results.h"
 #include "sequencer/safety_checks.h"
 #include "sequencer/sequencer_globals.h"
 #include "sequencer/start_gate.h"
@@ -59,6 +60,8 @@ void FirstRunPrompts() {
 }  // namespace
 
 void StartTestPrep() {
+    // A later loop of a repeating test goes on counting what the test has saved.
+    if (gContCount + gLoopCount <= 1) modControl::StartCountingResults();
     // A new test tells every fault again, also one that never cleared.
     gUtilState.FaultTold.fill(0);
     gUtilState.OverTempTold = false;

@@ -9,6 +9,8 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <array>
 
 #include "core/forms/sonic_button.h"
 #include "instrument/daq/acquisition_timer.h"
@@ -24,6 +26,10 @@
 namespace {
 constexpr int kDefaultWidth = 1024;
 constexpr int kDefaultHeight = 720;
+// The status bar's panels' shares, percent: the two messages, the date and the time.
+constexpr std::array<int, 4> kStatusShares{35, 35, 15, 15};
+// What the bar's own spacing and size grip take from the panels' shares, pixels.
+constexpr int kStatusSlack = 32;
 
 }  // namespace
 
@@ -52,16 +58,16 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     setCentralWidget(central);
     MainWindowSteps::SetProgramControls(*this);
 
-    // Panels 1 and 2 take 0.35 of the status bar's room each, the date and time 0.15 each, whatever
-    // their texts: a long status message is cut at its panel's end, never the window's.
-    constexpr std::array<int, 4> kShares{35, 35, 15, 15};
+    // Panels 1 and 2 take 0.35 of the status bar's room each, the date and time 0.15 each
+    // (FitStatusPanels): a long status message never widens the window.
     for (size_t i = 0; i < statusPanels_.size(); ++i) {
         statusPanels_[i] = new QLabel(this);
         statusPanels_[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i + 1));
         statusPanels_[i]->setFrameShape(QFrame::StyledPanel);
         statusPanels_[i]->setFrameShadow(QFrame::Sunken);
         statusPanels_[i]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        statusBar()->addWidget(statusPanels_[i], kShares[i]);
+        statusStretch_[i] = kStatusShares[i];
+        statusBar()->addWidget(statusPanels_[i], statusStretch_[i]);
     }
     statusPanels_[2]->setAlignment(Qt::AlignCenter);
     statusPanels_[3]->setAlignment(Qt::AlignCenter);
@@ -175,7 +181,43 @@ QString frmMain::StatusText(int panel) const {
 }
 
 void frmMain::SetStatusText(int panel, const QString& text) {
-    if (panel >= 1 && panel <= 4) statusPanels_[panel - 1]->setText(text);
+    if (panel < 1 || panel > 4) return;
+    statusPanels_[panel - 1]->setText(text);
+    FitStatusPanels();
+}
+
+void frmMain::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    FitStatusPanels();
+}
+
+void frmMain::FitStatusPanels() {
+    const int bar = statusBar()->width();
+    std::array<int, 4> stretch = kStatusShares;
+    if (bar > 0) {
+        const auto need = [this](int i) {
+            const QLabel* panel = statusPanels_[size_t(i)];
+            const QMargins m = panel->contentsMargins();
+            return panel->fontMetrics().horizontalAdvance(panel->text()) + m.left() + m.right() +
+                   2 * panel->frameWidth() + 2 * std::max(panel->margin(), 0) + kStatusSlack;
+        };
+        // In pixels of the bar: the shares, then what a long message takes from the other one.
+        for (size_t i = 0; i < stretch.size(); ++i) stretch[i] = bar * kStatusShares[i] / 100;
+        for (int i : {0, 1}) {
+            const int other = 1 - i;
+            const int spare = std::max(0, stretch[size_t(other)] - need(other));
+            const int moved = std::clamp(need(i) - stretch[size_t(i)], 0, spare);
+            stretch[size_t(i)] += moved;
+            stretch[size_t(other)] -= moved;
+        }
+    }
+    if (stretch == statusStretch_) return;
+    statusStretch_ = stretch;
+    for (size_t i = 0; i < statusPanels_.size(); ++i) {
+        statusBar()->removeWidget(statusPanels_[i]);
+        statusBar()->insertWidget(int(i), statusPanels_[i], std::max(1, stretch[i]));
+        statusPanels_[i]->show();
+    }
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {

@@ -78,9 +78,13 @@ class frmMain : public QMainWindow, public MainWindowControls {
     // The window sees every key first: F1 and the service keys.
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
   private:
     QWidget* BuildButtonRow();
+    // Shares the status bar among its panels: a message longer than its panel's share takes what
+    // it needs of the other message panel's spare room.
+    void FitStatusPanels();
 
     ControlBinding controls_;
     // The window's (kWholeWindow) and its tabs' enabling, as the binding shows its controls'.
@@ -88,6 +92,7 @@ class frmMain : public QMainWindow, public MainWindowControls {
     SettingsAhead<int> enabledAhead_;
     MainWindowLogic logic_{*this};
     std::array<QLabel*, 4> statusPanels_{};
+    std::array<int, 4> statusStretch_{};
     int shownTab_ = kTabTest;  // the tab before the operator's click
     bool activated_ = false;
 };

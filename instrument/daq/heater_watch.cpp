@@ -115,7 +115,7 @@ bool Look() {
     if (!HeldTooLong(since, now)) return false;
     int watching = kWatching;
     if (!gState.compare_exchange_strong(watching, kTaking)) return false;
-    modDasCalls::HeaterSafeStateAtCrash();
+    CrashSignals::NoteHeldSafe(modDasCalls::HeaterSafeStateAtCrash());
     gHeldSince.Set(since);
     gMadeSafe.Set(now);
     gState.store(kHolding);
@@ -167,6 +167,7 @@ void AtTickEnd() {
     const QString text = HeldText(*gHeldSince.Get(), *gMadeSafe.Get(), MomentNow());
     // The outputs stay held until the test has ended; the message waits outside the tick.
     modDasCalls::ReportBoardFaultAfterTick(text, Vb::vbExclamation, QStringLiteral("Heater Watch Abort"));
+    CrashSignals::NoteHeldSafe(false);
     gState.store(kWatching);
 }
 

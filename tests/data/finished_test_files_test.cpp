@@ -89,8 +89,10 @@ TEST_F(FinishedTestFiles, ALimitedResultIsToldAndMarkedWhereverItIsKept) {
             QString::fromLatin1(ReadBytes(gsDataFolder + "Sample1" + ext)).split("\r\n");
         ASSERT_EQ(lines.size(), 3) << ext;
         const QStringList cells = lines[1].split(QString::fromLatin1(ext) == ".xls" ? "\t" : "|");
-        ASSERT_EQ(cells.size(), 13) << ext;
-        EXPECT_EQ(cells[6], temp + " (limited)") << ext << ": the sample temperature's cell";
+        ASSERT_EQ(cells.size(), 14) << ext;
+        // The cell stays a number: the mark goes beside the row.
+        EXPECT_EQ(cells[6], temp) << ext << ": the sample temperature's cell";
+        EXPECT_EQ(cells[12], QString::fromUtf8("Sample temperature limited (50 °C commanded)")) << ext;
     }
     const ToolResult text = RunTool("pdftotext", {"-layout", gsDataFolder + "Sample1_1.pdf", "-"});
     ASSERT_EQ(text.exitCode, 0);

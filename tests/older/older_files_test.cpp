@@ -91,14 +91,16 @@ class OlderLogs : public ::testing::Test {
     ScopedClock useClock{&clock};
 };
 
-TEST_F(OlderLogs, AnErrorLogLineCarriesTheDataFolderRightAfterTheText) {
+// The folder is set off from the text by a blank: a text that ends in a word (a calibration
+// step's name) is not run into the folder.
+TEST_F(OlderLogs, AnErrorLogLineCarriesTheDataFolderAfterTheText) {
     struct Case {
         QString folder, file;
         QByteArray line;
     };
     const Case cases[] = {
-        {"Samples", "pad7", "Bad thing.Samples pad7 01-05-2026 09:00:00\r\n"},
-        {"Samples", "", "Bad thing.Samples  01-05-2026 09:00:00\r\n"},  // no data file: two blanks
+        {"Samples", "pad7", "Bad thing. Samples pad7 01-05-2026 09:00:00\r\n"},
+        {"Samples", "", "Bad thing. Samples  01-05-2026 09:00:00\r\n"},  // no data file: two blanks
     };
     for (const Case& c : cases) {
         QFile::remove(gsLogPath + "ErrorLog.txt");

@@ -120,6 +120,9 @@ TEST_P(OlderHighResistanceSamples, SaveATrueResultAtItsCommandOrMarkedLimited) {
     EXPECT_GT(accuracy, 0);
     EXPECT_NEAR(r, TrueR(), accuracy / 100 * TrueR()) << "the saved R is not true within its accuracy";
     EXPECT_TRUE(LoggedFinished());
+    // The RA box shows the saved RA, one rounding of the one value.
+    EXPECT_EQ(window_.Text(TestDataBox(7)).trimmed(),
+              Saved(1, "RA").trimmed().section(QLatin1Char(' '), 0, 0));
     const QString sampleTemp = Saved(1, "Sample Temperature");
     EXPECT_EQ(sampleTemp.endsWith("(limited)"), c.limited) << sampleTemp.toStdString();
     if (!c.limited) {
@@ -144,7 +147,10 @@ TEST_P(OlderHighResistanceSamples, SaveATrueResultAtItsCommandOrMarkedLimited) {
     ASSERT_GE(rows.size(), 2);
     const QStringList cells = rows[1].split('\t');
     ASSERT_GT(cells.size(), 6);
-    EXPECT_EQ(cells[6], temp + mark) << "the sample temperature's cell";
+    // The cell stays a number: the mark goes beside the row, after its date and time.
+    EXPECT_EQ(cells[6], temp) << "the sample temperature's cell";
+    EXPECT_EQ(cells.last().startsWith("Sample temperature limited ("), c.limited)
+        << cells.last().toStdString();
 }
 
 // The Range Estimator puts 1.4 to 3.0 K/W at 40 °C within the instrument's reach (3.0 K/W: 18 to

@@ -7,7 +7,9 @@
 #include <cmath>
 #include <functional>
 #include <optional>
+#include <tuple>
 #include <utility>
+#include <vector>
 
 #include "core/folders.h"
 #include "core/test_log.h"
@@ -27,6 +29,7 @@
 #include "tests/instrument/chiller_rig.h"
 #include "tests/older/older_test_env.h"
 #include "tests/support/bench_settings.h"
+#include "tests/support/end_request_under_a_fatal_window.h"
 #include "tests/support/safety_faults_alike.h"
 #include "tests/support/shown_prompts.h"
 
@@ -380,6 +383,56 @@ TEST_P(OlderFaultRoad, EndsTheTestWithItsMessageAndTheHeaterOff) {
 INSTANTIATE_TEST_SUITE_P(Faults, OlderFaultRoad, testing::ValuesIn(FaultCases()),
                          [](const testing::TestParamInfo<FaultCase>& info) {
                              return std::string(info.param.name);
+                         });
+
+// In limited operation every fault to be diagnosed on the Calibration tab can only end the
+// program: the system ending it while the fault's own message waits (a logout, a shutdown) ends
+// it as that fault, status 1 and its reason on stderr.
+std::vector<FaultCase> LimitedOperationEnds() {
+    std::vector<FaultCase> cases;
+    for (FaultCase& c : FaultCases())
+        if (c.tab == kTabCalibration) cases.push_back(std::move(c));
+    // A thermocouple that breaks during a test, found as the main window shows the readings.
+    cases.push_back({.name = "BadThermocouple",
+                     .act =
+                         [] {
+                             gReadings[2][1] = 230.5f;
+                             if (!modUtils::TcAllOk(2)) modUtils::AbortErrors(6);
+                         },
+                     .shown = {Message("Invalid thermocouple readings (Ch: 2)" + kPwr, "Thermocouple Error")},
+                     .tab = kTabCalibration});
+    return cases;
+}
+
+class OlderLimitedOperationEnd : public OlderSafety,
+                                 public testing::WithParamInterface<std::tuple<FaultCase, int>> {};
+
+TEST_P(OlderLimitedOperationEnd, AnEndRequestWhileTheFaultsMessageWaitsEndsAsTheFault) {
+    const FaultCase& c = std::get<0>(GetParam());
+    StartInstrument(c.bench);
+    if (c.before == Before::Heating) RunToHeating();
+    if (HasFatalFailure()) return;
+    gbFullOperation = false;
+    const Shown& first = c.shown.front();
+    ExpectShown(prompt_, {first});
+    const QString text = first.text.section("{", 0, 0);
+    FatalWindow::ExpectTheEndOfTheFailure(prompt_, end_, std::get<1>(GetParam()), text,
+                                          first.title + ": " + text.section(kCrLf, 0, 0), [this, &c] {
+                                              if (c.act) return c.act();
+                                              for (int tick = 0; tick < c.maxTicks; ++tick) {
+                                                  if (c.inject) c.inject(*this, tick);
+                                                  Tick();
+                                              }
+                                          });
+    ExpectHeaterOff();
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, OlderLimitedOperationEnd,
+                         testing::Combine(testing::ValuesIn(LimitedOperationEnds()),
+                                          testing::ValuesIn(FatalWindow::kEndRequests)),
+                         [](const testing::TestParamInfo<OlderLimitedOperationEnd::ParamType>& info) {
+                             return std::string(std::get<0>(info.param).name) +
+                                    Signals::Name(std::get<1>(info.param));
                          });
 
 // ---- The coolant-flow rules ----------------------------------------------------------

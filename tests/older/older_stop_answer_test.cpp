@@ -186,7 +186,7 @@ TEST_P(OlderRefusedLaterResult, KeepsTheResultBeforeToldAndShown) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Series, OlderRefusedLaterResult,
-                         testing::Values(Series::Continuous, Series::Repeating),
+                         testing::Values(Series::Continuous, Series::Repeating, Series::PressureBatch),
                          [](const auto& info) { return std::string(Name(info.param)); });
 
 }  // namespace

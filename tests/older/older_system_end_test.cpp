@@ -114,7 +114,7 @@ TEST_P(OlderSystemEndInCalibration, TheErrorLogKeepsTheRecordAndTheEndIsOrdered)
     EXPECT_EQ(gCalibState, 10) << "the step ended as its own end ends it";
     EXPECT_EQ(prompt_.Seen().size(), asked) << "nobody is there to answer";
     // Its record names the data folder before the time.
-    HeaterSteps::ExpectEndRecordedInTheErrorLog(c, gsDataFolder);
+    HeaterSteps::ExpectEndRecordedInTheErrorLog(c, " " + gsDataFolder);
 }
 
 INSTANTIATE_TEST_SUITE_P(HeaterSteps, OlderSystemEndInCalibration, testing::ValuesIn(kCalibrationEnds),

@@ -114,6 +114,7 @@ TEST_F(CrashSignalsDeathTest, ASafeStateThatFailsIsTriedOnceAndTheCrashsSignalEn
         int signal;
         bool (*writes)();
         const char* told;
+        bool heldSafe = false;
     };
     const Case cases[] = {
         {"it hangs", SIGSEGV,
@@ -150,12 +151,23 @@ TEST_F(CrashSignalsDeathTest, ASafeStateThatFailsIsTriedOnceAndTheCrashsSignalEn
              return false;
          },
          ": a board did not take every write of the heater's safe state."},
+        // The heater watch had made the heater safe before: stderr does not say it was not.
+        {"it hangs after the heater watch made the heater safe", SIGSEGV,
+         [] {
+             Tell("safe state begun\n");
+             for (;;) pause();
+             return true;
+         },
+         ": the heater's safe state did not complete again; the heater watch had put the heater in its "
+         "safe state before.",
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EXIT(
             {
                 StartWithSafeState(c.writes);
+                CrashSignals::NoteHeldSafe(c.heldSafe);
                 raise(c.signal);
             },
             KilledBySignal(c.signal),

@@ -1,6 +1,8 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include "tests/support/test_env.h"
 
 // The responder is what keeps every other test honest about the operator's view:
@@ -50,4 +52,28 @@ TEST(ScriptedPrompt, FailsWhenAnExpectedPromptNeverCame) {
             ui.ExpectForm("frmCoolantError");
         },
         "never came: frmCoolantError");
+}
+
+// Without a display nobody answers: the message goes to stderr under the title its box would
+// show, the program's own for a box without one, never under an empty title.
+TEST(HeadlessPrompt, TellsStderrUnderTheTitleTheBoxWouldShow) {
+    struct Case {
+        const char* program;
+        const char* title;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"Orvalis_MC", "Fault", "[Fault] Error in X\n"},
+        {"Orvalis_MC", "", "[Orvalis_MC] Error in X\n"},
+    };
+    const QString program = QCoreApplication::applicationName();
+    SetPromptPort(nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        QCoreApplication::setApplicationName(QString::fromLatin1(c.program));
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(MsgBox("Error in X", Vb::vbOKOnly, QString::fromLatin1(c.title)), Vb::vbOK);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.line);
+    }
+    QCoreApplication::setApplicationName(program);
 }

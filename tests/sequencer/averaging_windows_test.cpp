@@ -119,7 +119,9 @@ TEST_P(RefusedLaterResult, KeepsTheResultBeforeToldAndShown) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Series, RefusedLaterResult,
-                         testing::Values(StopAnswer::Series::Continuous, StopAnswer::Series::Repeating),
+                         testing::Values(StopAnswer::Series::Continuous, StopAnswer::Series::Repeating,
+                                         StopAnswer::Series::PressureBatch,
+                                         StopAnswer::Series::TemperatureBatch),
                          [](const auto& info) { return std::string(StopAnswer::Name(info.param)); });
 
 }  // namespace

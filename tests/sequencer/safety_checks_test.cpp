@@ -9,6 +9,8 @@
 #include <cmath>
 #include <functional>
 #include <optional>
+#include <tuple>
+#include <vector>
 
 #include "core/folders.h"
 #include "core/sound.h"
@@ -344,6 +346,56 @@ INSTANTIATE_TEST_SUITE_P(Faults, FaultRoad,
                          [](const testing::TestParamInfo<FaultRoad::ParamType>& info) {
                              return std::string(std::get<0>(info.param).name) +
                                     (std::get<1>(info.param) ? "Limited" : "Full");
+                         });
+
+// In limited operation every fault to be diagnosed on the Calibration tab can only end the
+// program: the system ending it while the fault's own message waits (a logout, a shutdown) ends
+// it as that fault, status 1 and its reason on stderr.
+std::vector<FaultCase> LimitedOperationEnds() {
+    std::vector<FaultCase> cases;
+    for (FaultCase& c : FaultCases())
+        if (c.tab == kTabCalibration && !c.alwaysEnds) cases.push_back(std::move(c));
+    // A thermocouple that breaks during a test, found as the main window shows the readings.
+    cases.push_back({.name = "BadThermocouple",
+                     .act =
+                         [] {
+                             gReadings[2][1] = 230.5f;
+                             if (!modUtils::TcAllOk(2)) modUtils::AbortErrors(6);
+                         },
+                     .shown = {Message("Invalid thermocouple readings (Ch: 2)" + kPwr, "Thermocouple Error")},
+                     .tab = kTabCalibration});
+    return cases;
+}
+
+class LimitedOperationEnd : public SafetyTest,
+                            public testing::WithParamInterface<std::tuple<FaultCase, int>> {};
+
+TEST_P(LimitedOperationEnd, AnEndRequestWhileTheFaultsMessageWaitsEndsAsTheFault) {
+    const FaultCase& c = std::get<0>(GetParam());
+    StartBench(c.model, c.bench);
+    if (c.running) RunToHeating();
+    if (HasFatalFailure()) return;
+    gbFullOperation = false;
+    const Shown& first = c.shown.front();
+    ExpectShown(prompt_, {first});
+    FatalWindow::ExpectTheEndOfTheFailure(
+        prompt_, end_, std::get<1>(GetParam()), first.text.section("{", 0, 0),
+        first.title + ": " + first.text.section("{", 0, 0).section(kCrLf, 0, 0), [this, &c] {
+            if (c.act) return c.act();
+            for (int tick = 0; tick < 3000; ++tick) {
+                if (c.inject) c.inject(tick);
+                Tick();
+            }
+        });
+    ExpectHeaterOff();
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, LimitedOperationEnd,
+                         testing::Combine(testing::ValuesIn(LimitedOperationEnds()),
+                                          testing::ValuesIn(FatalWindow::kEndRequests)),
+                         [](const testing::TestParamInfo<LimitedOperationEnd::ParamType>& info) {
+                             return std::string(std::get<0>(info.param).name) +
+                                    Signals::Name(std::get<1>(info.param));
                          });
 
 }  // namespace

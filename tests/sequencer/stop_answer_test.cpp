@@ -65,6 +65,9 @@ class StopAnswerEndAsTheNextLoopFallsDue : public StopAnswerTest<StopAnswerRoad>
 
 TEST_P(StopAnswerEndAsTheNextLoopFallsDue, StartsNothing) {
     CheckAnEndAsTheNextLoopFallsDueStartsNothing(GetParam());
+    // The wait is at -2 with no record of it: the end changes no state of the test.
+    EXPECT_TRUE(TestLogLines().filter(" to -2").isEmpty())
+        << TestLogLines().filter(" to -2").join('\n').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Asked, StopAnswerEndAsTheNextLoopFallsDue,

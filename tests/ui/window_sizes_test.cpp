@@ -213,4 +213,30 @@ TEST_F(WindowSizes, TheMainWindowOpensAtTheSizeOfItsFields) {
     }
 }
 
+// A result saved at a limited sample temperature is told whole on the status bar, beside the
+// calibration's status, and the window keeps its size.
+TEST_F(WindowSizes, ALongStatusMessageShowsWhole) {
+    frmMain main;
+    main.show();
+    WindowInput::Deliver();
+    const QSize opened = main.size();
+    const QString text =
+        QString::fromUtf8("Result saved at a limited sample temperature: 28 °C (25 °C commanded)");
+    main.SetStatusText(2, QStringLiteral("Days Remaining to Calibration: 120"));
+    main.SetStatusText(1, text);
+    WindowInput::Deliver();
+    const auto* panel = main.statusBar()->findChild<QLabel*>(QStringLiteral("StatusPanel1"));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_GE(panel->contentsRect().width(), panel->fontMetrics().horizontalAdvance(text))
+        << "cut at the panel's edge";
+    EXPECT_EQ(main.size(), opened);
+    for (const QLabel* p : main.statusBar()->findChildren<QLabel*>()) {
+        EXPECT_GE(p->contentsRect().width(), p->fontMetrics().horizontalAdvance(p->text()))
+            << p->objectName().toStdString() << " cut";
+        const QRect at(p->mapTo(&main, QPoint(0, 0)), p->size());
+        EXPECT_TRUE(main.rect().contains(at))
+            << p->objectName().toStdString() << " reaches out of the window";
+    }
+}
+
 }  // namespace
