@@ -1,5 +1,6 @@
 #include "sequencer/start_gate.h"
 
+#include <QCoreApplication>
 #include <QDataStream>
 #include <QIODevice>
 
@@ -101,11 +102,16 @@ bool MayStart(Starting what, AskedBy by) {
 
 bool MayChangeOutputs(const QString& what, AskedBy by) {
     if (gOwner.isEmpty()) return true;
-    if (by == AskedBy::Operator)
-        MsgBoxAfterTick(what + " was not changed: the " + gOwner +
-                            " window is open and controls the instrument." + kCrLf +
-                            "Finish or close it first.",
-                        Vb::vbExclamation, QStringLiteral("Not Changed"));
+    if (by != AskedBy::Operator) return false;
+    const QString text = what + " was not changed: the " + gOwner +
+                         " window is open and controls the instrument." + kCrLf + "Finish or close it first.";
+    const auto tell = [text] { MsgBoxAfterTick(text, Vb::vbExclamation, QStringLiteral("Not Changed")); };
+    // Told once the input that asked has been handled: a window opened inside a control's own press
+    // takes its release, and the control goes on as if still pressed (an up-down's arrow repeats).
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(app, tell, Qt::QueuedConnection);
+    else
+        tell();
     return false;
 }
 

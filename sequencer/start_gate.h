@@ -53,8 +53,10 @@ class InstrumentOwner {
     QString window_;
 };
 // The owner rule for whatever else changes the instrument's outputs (the contact pressure, the
-// chiller): while a window owns the instrument, no other control or timer moves them. False then;
-// an operator's change is told why (`what`: "The contact pressure"), a timer's waits quietly.
+// chiller, the main window's tab): while a window owns the instrument, no other control or timer
+// moves them. False then; an operator's change is told why (`what`: "The contact pressure") once
+// the input that asked it has been handled, never inside the control's own press; a timer's, or a
+// held key's repeat, waits quietly (AskedBy::Program).
 bool MayChangeOutputs(const QString& what, AskedBy by);
 // The window that owns the instrument; empty when none does.
 QString InstrumentOwnedBy();

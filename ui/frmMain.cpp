@@ -230,11 +230,17 @@ void frmMain::closeEvent(QCloseEvent* event) {
 bool frmMain::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress && isEnabled()) {
         auto* widget = qobject_cast<QWidget*>(watched);
+        auto* key = static_cast<QKeyEvent*>(event);
         // A key the focus widget leaves passes on to its parents and is seen here again for each:
-        // it is taken once, where it is first delivered.
+        // it is taken once, where it is first delivered, though what it did moved the focus (a
+        // message it opened leaves the window without a focus widget until it is active again).
+        const bool passedOn = event == keyTaken_ && key->timestamp() == keyTakenStamp_ && widget &&
+                              keyTakenAt_ && widget != keyTakenAt_ && widget->isAncestorOf(keyTakenAt_);
         QWidget* first = QApplication::focusWidget() ? QApplication::focusWidget() : this;
-        if (widget && widget == first && (widget == this || isAncestorOf(widget))) {
-            auto* key = static_cast<QKeyEvent*>(event);
+        if (!passedOn && widget && widget == first && (widget == this || isAncestorOf(widget))) {
+            keyTaken_ = event;
+            keyTakenAt_ = widget;
+            keyTakenStamp_ = key->timestamp();
             if (logic_.Frame().Form_KeyDown(key->key(), key->modifiers())) return true;
         }
     }

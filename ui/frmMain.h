@@ -1,5 +1,6 @@
 #pragma once
 #include <QMainWindow>
+#include <QPointer>
 #include <array>
 #include <memory>
 
@@ -95,4 +96,8 @@ class frmMain : public QMainWindow, public MainWindowControls {
     std::array<int, 4> statusStretch_{};
     int shownTab_ = kTabTest;  // the tab before the operator's click
     bool activated_ = false;
+    // The key press last taken, and the widget it was first delivered to.
+    const QEvent* keyTaken_ = nullptr;
+    QPointer<QWidget> keyTakenAt_;
+    quint64 keyTakenStamp_ = 0;
 };

@@ -1,8 +1,10 @@
 #include "ui/main_window_logic.h"
 
 #include <exception>
+#include <utility>
 
 #include "core/utils.h"
+#include "platform/vb_format.h"
 #include "sequencer/start_gate.h"
 #include "ui/main_window_steps.h"
 
@@ -98,8 +100,20 @@ void MainWindowLogic::ValueChanged(MainCtl c) {
         Raise(c, CtlEvent::Click);
         return;
     }
+    const QString before = view_.Text(buddy->second);
     SetText(buddy->second, QString::number(view_.Value(c)));
+    // Kept while the handler runs (it may change the up-down again), for a refusal to put back.
+    const QString outer = std::exchange(shownBefore_[c], before);
     Raise(c, CtlEvent::Change);
+    shownBefore_[c] = outer;
+}
+
+void MainWindowLogic::PutBackRefusedChange(MainCtl upDown) {
+    const auto buddy = buddies_.find(upDown);
+    if (buddy == buddies_.end()) return;
+    const QString before = shownBefore_[upDown];
+    view_.SetText(buddy->second, before);
+    view_.SetValue(upDown, Vb::CInt(Vb::Val(before)));
 }
 
 void MainWindowLogic::SetText(MainCtl c, const QString& text) {

@@ -127,6 +127,9 @@ class MainWindowLogic : public MainWindowServices {
     void SetHandler(MainCtl c, CtlEvent e, std::function<void()> handler);
     // The text box an up-down shows its value in.
     void SetBuddy(MainCtl upDown, MainCtl box);
+    // A change of the up-down that its Change handler refused: the up-down and its box show again
+    // what they showed before it, and nothing is raised.
+    void PutBackRefusedChange(MainCtl upDown);
     // Runs the control's handler for the event (nothing when it has none).
     void Raise(MainCtl c, CtlEvent e);
     // The operator's action on a widget: a value the widget already shows changed
@@ -152,6 +155,7 @@ class MainWindowLogic : public MainWindowServices {
     MainWindowControls& view_;
     std::map<std::pair<MainCtl, CtlEvent>, std::function<void()>> handlers_;
     std::map<MainCtl, MainCtl> buddies_;
+    std::map<MainCtl, QString> shownBefore_;  // an up-down's box before the change being raised
     MainWindowState state_;
     MainFrame frame_{*this};
     TestStartStop startStop_{*this};

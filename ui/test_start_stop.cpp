@@ -65,11 +65,13 @@ void TestStartStop::StartButtonHit() {
 
 void TestStartStop::SonicClickStopTestBtn_Click() { gbStopRequest = true; }
 
-void TestStartStop::SonicClickChillerOnBtn_Click() { MainWindowSteps::SwitchChillerOnByButton(); }
+void TestStartStop::SonicClickChillerOnBtn_Click() {
+    if (!modUtils::MayChangeOutputs(QStringLiteral("The chiller"), modUtils::AskedBy::Operator)) return;
+    MainWindowSteps::SwitchChillerOnByButton();
+}
 
 void TestStartStop::SonicClickReleaseBtn_Click() {
-    if (!modUtils::MayChangeOutputs(QStringLiteral("The contact pressure"), modUtils::AskedBy::Operator))
-        return;
+    if (!TestTab::MayChangePressure()) return;
     gbPressRelease = true;
     w_.SetValue(MainCtl::PressLok, 0);
     const int minimum = w_.State().mPressMin;
@@ -79,8 +81,7 @@ void TestStartStop::SonicClickReleaseBtn_Click() {
 }
 
 void TestStartStop::ContactPress_LostFocus() {
-    if (!modUtils::MayChangeOutputs(QStringLiteral("The contact pressure"), modUtils::AskedBy::Operator))
-        return;
+    if (!TestTab::MayChangePressure()) return;
     // Rounded as a double: an entry too large for a pressure is held to the maximum, not
     // an overflow.
     double value = Vb::RoundHalfEven(Vb::Val(w_.Text(MainCtl::ContactPress)));

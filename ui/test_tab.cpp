@@ -162,12 +162,22 @@ void TestTab::SetFileEntryForTestKind() {
     }
 }
 
+// The kinds of test give the standard options back or take them away, which releases the contact
+// pressure: a window that owns the instrument refuses them, and the box shows the kind in force.
+bool TestTab::MayChangeTestKind(MainCtl box, const QString& what) {
+    if (modUtils::MayChangeOutputs(what, modUtils::AskedBy::Operator)) return true;
+    w_.View().SetValue(box, Checked(w_, box) ? 0 : 1);
+    return false;
+}
+
 void TestTab::BaseLineCheckBox_Click() {
+    if (!MayChangeTestKind(MainCtl::BaseLineCheckBox, QStringLiteral("The Baseline Test box"))) return;
     gbBaseLineTest = gbReTickBaseLine = Checked(w_, MainCtl::BaseLineCheckBox);
     MainWindowSteps::ApplyBaselineChoice(w_);
 }
 
 void TestTab::SurfaceTestCheckBox_Click() {
+    if (!MayChangeTestKind(MainCtl::SurfaceTestCheckBox, QStringLiteral("The Surface Test box"))) return;
     gbSurfaceTest = gbReTickSurface = Checked(w_, MainCtl::SurfaceTestCheckBox);
     if (gbSurfaceTest)
         prompt().ShowForm(QStringLiteral("frmSurfaceQualResults"), {{QStringLiteral("ForDataEval"), false}});
@@ -244,6 +254,7 @@ void TestTab::BatchTestSetup(bool setPressEntry) {
 // ---- Macro mode ---------------------------------------------------------------------
 
 void TestTab::SelectMacrosCheckBox_Click() {
+    if (!MayChangeTestKind(MainCtl::SelectMacrosCheckBox, QStringLiteral("The Macros box"))) return;
     gbMacroSelect = Checked(w_, MainCtl::SelectMacrosCheckBox);
     UpdateDataFolder();  // the file list offers macro names or data files
     EnableStandardTestOptions(!gbMacroSelect);
@@ -379,9 +390,17 @@ void TestTab::TextBoxThickness_Change() {
     w_.SetSelStart(MainCtl::TextBoxThickness, entry.caret);
 }
 
+bool TestTab::MayChangePressure(bool told) {
+    return modUtils::MayChangeOutputs(QStringLiteral("The contact pressure"),
+                                      told ? modUtils::AskedBy::Operator : modUtils::AskedBy::Program);
+}
+
 void TestTab::UpDnPress_Change() {
-    if (!modUtils::MayChangeOutputs(QStringLiteral("The contact pressure"), modUtils::AskedBy::Operator))
+    if (!MayChangePressure()) {
+        // The box shows the pressure in force, which the next test runs at.
+        w_.PutBackRefusedChange(MainCtl::UpDnPress);
         return;
+    }
     modUtils::SetContactPressure(0);
 }
 
@@ -417,11 +436,7 @@ void TestTab::EnterTest() {
 
 bool TestTab::ExitTest() {
     // A window that owns the instrument works on this tab's readings, which no other tab takes.
-    if (const QString owner = modUtils::InstrumentOwnedBy(); !owner.isEmpty()) {
-        MsgBox("The " + owner + " window is open and controls the instrument.\r\nFinish or close it first.",
-               Vb::vbExclamation);
-        return false;
-    }
+    if (!modUtils::MayChangeOutputs(QStringLiteral("The tab"), modUtils::AskedBy::Operator)) return false;
     gsBaseLineFile = w_.Text(MainCtl::BaseLineCombo);
     w_.DataToForm1(true);
     if (modUtils::GetTestStage() != 5 && gTestState != -2) {

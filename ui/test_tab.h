@@ -2,6 +2,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "core/main_window.h"
+
 class MainWindowLogic;
 
 // The Test tab's options: data folder and file, baseline reference, the kind of
@@ -42,6 +44,10 @@ class TestTab {
     // When a special test or macros are chosen or cleared.
     void EnableStandardTestOptions(bool enable);
 
+    // The owner rule asked for the contact pressure's controls (the box, the up-down, Release);
+    // told: the operator is told of a refusal (not for a held key's repeats).
+    static bool MayChangePressure(bool told = true);
+
     // Events of the tab's controls.
     void DataFolderCombo_Change();
     void DataFolderCombo_Click();
@@ -58,6 +64,8 @@ class TestTab {
     void UpDnPress_Change();
 
   private:
+    // False, the box put back and the operator told, while a window owns the instrument.
+    bool MayChangeTestKind(MainCtl box, const QString& what);
     void SetFileEntryForTestKind();
     // What a baseline or a surface test greys out, and what clearing it gives back.
     void TestKindHit(bool chosen, bool baseline);

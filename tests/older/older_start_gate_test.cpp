@@ -55,11 +55,23 @@ TEST_F(OlderRegulatorDuringATest, AltF5IsRefused) { CheckAltF5IsRefusedDuringATe
 
 using OlderRegulatorOnTheSetupTab = RegulatorTest<OlderGateRoad>;
 TEST_F(OlderRegulatorOnTheSetupTab, AltF5IsRefused) { CheckAltF5OnTheSetupTabIsRefused(); }
+// One press, one message, through the X server as well (tests/ui/scripts/refused_presses_under_xvfb.sh).
+TEST_F(OlderRegulatorOnTheSetupTab, AltF5IsRefusedOnceThroughX) {
+    CheckAltF5OnTheSetupTabIsRefused(Through::XServer);
+}
 
 using OlderRegulatorOwnsThePressure = RegulatorTest<OlderGateRoad>;
 TEST_F(OlderRegulatorOwnsThePressure, TheMainWindowsPressureControlsMoveNothing) {
     CheckThePressureControlsMoveNothingUnderTheWizard();
 }
+
+using OlderARefusedPress = RegulatorTest<OlderGateRoad, RefusedPress>;
+TEST_P(OlderARefusedPress, ChangesNothing) { CheckARefusedPressChangesNothing(); }
+INSTANTIATE_TEST_SUITE_P(UpDown, OlderARefusedPress, testing::ValuesIn(kRefusedPresses), RefusedPressName);
+
+using OlderOwnerWindow = OwnerTest<OlderGateRoad>;
+TEST_P(OlderOwnerWindow, RefusesEveryOutputControlOfTheMainWindow) { CheckEveryOutputControlIsRefused(); }
+INSTANTIATE_TEST_SUITE_P(Owners, OlderOwnerWindow, testing::ValuesIn(kOwnerWindows), OwnerWindowName);
 
 using OlderRegulatorCloseBox = RegulatorTest<OlderGateRoad>;
 TEST_F(OlderRegulatorCloseBox, EndsTheWizardAsAbortDoes) { CheckTheCloseBoxEndsTheWizardAsAbortDoes(); }

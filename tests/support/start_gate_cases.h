@@ -31,14 +31,17 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabBar>
 #include <QTabWidget>
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "calibration/calibration_globals.h"
@@ -46,6 +49,7 @@
 #include "core/globals.h"
 #include "core/main_window.h"
 #include "core/system_file.h"
+#include "instrument/chiller/chiller_control.h"
 #include "instrument/pressure/contact_pressure.h"
 #include "platform/program_end.h"
 #include "platform/prompt.h"
@@ -59,14 +63,17 @@
 #include "tests/support/heater_step_cases.h"
 #include "tests/support/held_ticks.h"
 #include "tests/support/regulator_report.h"
+#include "tests/support/shown_refusals.h"
 #include "tests/support/stop_answer_cases.h"
 #include "tests/support/test_env.h"
 #include "tests/support/window_input.h"
+#include "tests/support/x_input.h"
 #include "ui/frmMain.h"
 
 namespace StartGate {
 
 inline const QString kNotStarted = QStringLiteral("Not Started");
+inline const QString kNotChanged = QStringLiteral("Not Changed");
 
 // The operator answers the question every start asks without a baseline.
 inline void ExpectTheStartsQuestion(ScriptedPrompt& prompt) {
@@ -101,8 +108,29 @@ inline void PrintTo(const StartWhile& s, std::ostream* os) { *os << s.name; }
 inline std::string StartWhileName(const testing::TestParamInfo<StartWhile>& info) { return info.param.name; }
 inline const StartWhile kStartsWhile[] = {{"TheWizardIsOpen", true}, {"TheWizardIsAskedFor", false}};
 
-template <class Road>
-class RegulatorTest : public Road, public testing::WithParamInterface<StartWhile> {
+// How the operator's input reaches the program: queued on the platform's input as the window system
+// queues it, or through a real X server (the program on the display's own platform).
+enum class Through { WindowSystem, XServer };
+// A press on the contact pressure's up-down under the wizard.
+struct RefusedPress {
+    const char* name;
+    bool wheel;  // a notch of the wheel over it, else a click held on its up arrow
+    Through through;
+};
+inline void PrintTo(const RefusedPress& p, std::ostream* os) { *os << p.name; }
+inline std::string RefusedPressName(const testing::TestParamInfo<RefusedPress>& info) {
+    return info.param.name;
+}
+// Those through X are run by tests/ui/scripts/refused_presses_under_xvfb.sh (...ThroughX).
+inline const RefusedPress kRefusedPresses[] = {
+    {"UpArrowHeld", false, Through::WindowSystem},
+    {"WheelNotch", true, Through::WindowSystem},
+    {"UpArrowHeldThroughX", false, Through::XServer},
+    {"WheelNotchThroughX", true, Through::XServer},
+};
+
+template <class Road, class Param = StartWhile>
+class RegulatorTest : public Road, public testing::WithParamInterface<Param> {
   protected:
     void SetUp() override {
         Road::SetUp();
@@ -195,16 +223,26 @@ class RegulatorTest : public Road, public testing::WithParamInterface<StartWhile
 
     // Alt+F5 on the Setup tab, where no tick runs to open the wizard: refused and told, nothing is
     // owned, and nothing refuses a start for a window that is not there.
-    void CheckAltF5OnTheSetupTabIsRefused() {
+    void CheckAltF5OnTheSetupTabIsRefused(Through through = Through::WindowSystem) {
+        const bool x = through == Through::XServer;
+        if (x && !XInput::Available()) GTEST_SKIP() << "needs the X window system and xdotool";
+        const std::unique_ptr<PostedCallsByTheEventLoop> underX =
+            x ? std::make_unique<PostedCallsByTheEventLoop>() : nullptr;
         SysParams[kSp_ChillerControl] = 0.0;  // as the tab shows it: entering it opens no utility
         QTabBar& tabs = *this->Main().SSTab1->tabBar();
         WindowInput::Click(tabs, tabs.tabRect(kTabSetup).center());
         WindowInput::Deliver();
         ASSERT_EQ(this->Main().SSTab1->currentIndex(), int(kTabSetup));
+        // Shown as the program shows it, a message box that takes the focus while it is up: one press
+        // is told once.
+        ShownRefusals shown(prompt(), this->Main(), {kNotStarted});
         this->prompt_.ExpectMsgBox("The pressure-regulator calibration cannot start on this tab", Vb::vbOK,
                                    Vb::vbExclamation, kNotStarted);
-        WindowInput::Key(this->Main(), Qt::Key_F5, Qt::AltModifier);
-        WindowInput::Deliver();
+        if (x)
+            XInput::Key(*this->Main().SSTab1, "alt+F5");
+        else
+            WindowInput::Key(this->Main(), Qt::Key_F5, Qt::AltModifier);
+        WindowInput::Deliver(500);
         EXPECT_TRUE(this->prompt_.AllAnswered()) << "Alt+F5 was not refused visibly";
         EXPECT_EQ(gPressRegCalState, 0);
         EXPECT_EQ(modUtils::InstrumentOwnedBy(), QString());
@@ -252,15 +290,95 @@ class RegulatorTest : public Road, public testing::WithParamInterface<StartWhile
             EXPECT_NEAR(Sim::TheInstrument().Now().analogOut[1], volts, 1e-6);
             EXPECT_TRUE(WizardRuns());
         }
-        // Nor does the Test tab, whose readings the wizard works on, give way to another.
+        // Nor does the Test tab, whose readings the wizard works on, give way to another: the
+        // refusal says what it refused.
         this->prompt_.ExpectMsgBox(
-            "The Press Regulator Calibration window is open and controls the instrument");
+            "The tab was not changed: the Press Regulator Calibration window is open and controls the "
+            "instrument",
+            Vb::vbOK, Vb::vbExclamation, kNotChanged);
         QTabBar& tabs = *this->Main().SSTab1->tabBar();
         WindowInput::Click(tabs, tabs.tabRect(kTabSetup).center());
-        WindowInput::Deliver();
+        WindowInput::Deliver(100);
         EXPECT_TRUE(this->prompt_.AllAnswered()) << "the tab was left without a word";
         EXPECT_EQ(this->Main().SSTab1->currentIndex(), int(kTabTest));
         EXPECT_TRUE(WizardRuns());
+    }
+
+    // A click held on the up-down's arrow, or a notch of the wheel over it, under the wizard: the
+    // refusal is shown as the program shows it, a message box that takes the window system's input
+    // while it is up (the pointer's button comes up meanwhile). The up-down never steps: the box
+    // shows the pressure in force at once and after, the regulator keeps the wizard's point, and the
+    // press is told once, however long the button was down. Once the wizard has ended, the next test
+    // runs at the pressure in force.
+    void CheckARefusedPressChangesNothing() {
+        const RefusedPress& given = this->GetParam();
+        const bool x = given.through == Through::XServer;
+        if (x && !XInput::Available()) GTEST_SKIP() << "needs the X window system and xdotool";
+        const std::unique_ptr<PostedCallsByTheEventLoop> underX =
+            x ? std::make_unique<PostedCallsByTheEventLoop>() : nullptr;
+        auto* upDown = qobject_cast<QSpinBox*>(this->Main().Widget(MainCtl::UpDnPress));
+        ASSERT_NE(upDown, nullptr);
+        const QPoint upArrow(upDown->width() / 2, upDown->height() / 4);
+        // A pressure above the least, so that a notch down would change it.
+        WindowInput::Click(*upDown, upArrow);
+        WindowInput::Deliver();
+        ASSERT_GT(upDown->value(), upDown->minimum());
+        const QString inForce = this->Main().Logic().Text(MainCtl::ContactPress);
+        const int inForceValue = upDown->value();
+        const float commandInForce = gPressCmd;
+
+        WindowInput::Key(this->Main(), Qt::Key_F5, Qt::AltModifier);
+        WindowInput::Deliver();
+        ASSERT_TRUE(this->RunUntilDone([this] { return WizardRuns(); }, 5)) << "the wizard did not open";
+        // Beside the main window, where the pointer finds the up-down.
+        Wizard()->move(this->Main().frameGeometry().topRight() + QPoint(10, 0));
+        GiveTheMainWindow();
+        const float point = gPressCmd;
+        const double volts = Sim::TheInstrument().Now().analogOut[1];
+
+        ShownRefusals shown(prompt(), this->Main(), {kNotChanged});
+        bool down = false;
+        shown.whileUp = [&] {
+            if (!std::exchange(down, false)) return;
+            x ? XInput::Release(*upDown, upArrow) : WindowInput::Release(*upDown, upArrow);
+            WindowInput::Deliver(100);
+        };
+        std::vector<QString> shownValues;
+        this->prompt_.onPrompt = [&](const SeenPrompt&) { shownValues.push_back(upDown->text()); };
+        this->prompt_.ExpectMsgBox(
+            "The contact pressure was not changed: the Press Regulator Calibration window is open", Vb::vbOK,
+            Vb::vbExclamation, kNotChanged);
+        if (given.wheel) {
+            x ? XInput::WheelDown(*upDown, upDown->rect().center())
+              : WindowInput::WheelDown(*upDown, upDown->rect().center());
+        } else {
+            down = true;
+            x ? XInput::Press(*upDown, upArrow) : WindowInput::Press(*upDown, upArrow);
+        }
+        // Longer than the up-down waits before it repeats a held arrow.
+        WindowInput::Deliver(1500);
+        if (std::exchange(down, false))
+            x ? XInput::Release(*upDown, upArrow) : WindowInput::Release(*upDown, upArrow);
+        WindowInput::Deliver(300);
+        this->prompt_.onPrompt = nullptr;
+        EXPECT_TRUE(this->prompt_.AllAnswered()) << "not refused visibly";
+        EXPECT_EQ(shownValues, std::vector<QString>{QString::number(inForceValue)})
+            << "told other than once, or over a value not in force";
+        EXPECT_EQ(upDown->value(), inForceValue) << "the up-down kept a refused value";
+        EXPECT_EQ(this->Main().Logic().Text(MainCtl::ContactPress), inForce)
+            << "the box kept a refused value";
+        EXPECT_EQ(gPressCmd, point) << "the regulator was commanded away from the wizard's point";
+        EXPECT_NEAR(Sim::TheInstrument().Now().analogOut[1], volts, 1e-6);
+        ASSERT_TRUE(WizardRuns());
+
+        // The wizard ended by its Abort, the next test runs at the pressure in force.
+        WindowInput::Activate(*Wizard());
+        WindowInput::Click(*Wizard()->btnAbort);
+        WindowInput::Deliver();
+        ASSERT_EQ(Wizard(), nullptr);
+        ExpectStartToHeat();
+        EXPECT_EQ(this->Main().Logic().Text(MainCtl::ContactPress), inForce);
+        EXPECT_EQ(gPressCmd, commandInForce) << "the test did not run at " << inForce.toStdString();
     }
 
     // The wizard shows a close box, and the close box ends it as Abort does: the regulator at its
@@ -314,6 +432,129 @@ class RegulatorTest : public Road, public testing::WithParamInterface<StartWhile
 
   private:
     std::unique_ptr<RealRegulatorWizard> wizards_;
+};
+
+// ---- An owner window owns every output ---------------------------------------------------
+
+// A window that owns the instrument while it is open: the regulator calibration's wizard, opened
+// by Alt+F5 and over the main window; the gauge table and the chiller test utility, modal windows
+// whose ownership alone is held here (the rule holds whatever reaches the main window meanwhile).
+struct OwnerWindow {
+    const char* name;
+    const char* window;
+    bool wizard;
+};
+inline void PrintTo(const OwnerWindow& o, std::ostream* os) { *os << o.name; }
+inline std::string OwnerWindowName(const testing::TestParamInfo<OwnerWindow>& info) {
+    return info.param.name;
+}
+inline const OwnerWindow kOwnerWindows[] = {
+    {"PressRegulatorCalibration", "Press Regulator Calibration", true},
+    {"GaugeNonlinearCalibration", "Gauge Nonlinear Calibration", false},
+    {"ChillerTestUtility", "Chiller Test Utility", false},
+};
+
+// Every control of the main window that moves one of the instrument's outputs, given once by the
+// operator: what its refusal names. A control its program does not show is not there to give.
+struct OutputControl {
+    const char* name;
+    MainCtl control;
+    const char* what;
+    void (*give)(QWidget&);
+};
+inline void ClickIt(QWidget& w) { WindowInput::Click(w); }
+inline void ClickUpArrow(QWidget& w) { WindowInput::Click(w, QPoint(w.width() / 2, w.height() / 4)); }
+inline void ClickDownArrow(QWidget& w) { WindowInput::Click(w, QPoint(w.width() / 2, w.height() * 3 / 4)); }
+inline void WheelOver(QWidget& w) { WindowInput::WheelDown(w, w.rect().center()); }
+inline void UpKey(QWidget& w) {
+    w.setFocus();
+    WindowInput::Key(w, Qt::Key_Up);
+}
+// What the up-down's context menu's "Step up" does, a road that steps it without a press on it.
+inline void StepUpByItsMenu(QWidget& w) { static_cast<QSpinBox&>(w).stepUp(); }
+inline void ClickedAndLeft(QWidget& w) {
+    WindowInput::Click(w);
+    WindowInput::Key(w, Qt::Key_Tab);
+}
+inline const OutputControl kOutputControls[] = {
+    {"TheUpDownsUpArrow", MainCtl::UpDnPress, "The contact pressure", &ClickUpArrow},
+    {"TheUpDownsDownArrow", MainCtl::UpDnPress, "The contact pressure", &ClickDownArrow},
+    {"AWheelNotchOverTheUpDown", MainCtl::UpDnPress, "The contact pressure", &WheelOver},
+    {"TheUpKeyOnTheUpDown", MainCtl::UpDnPress, "The contact pressure", &UpKey},
+    {"TheUpDownsMenuStepUp", MainCtl::UpDnPress, "The contact pressure", &StepUpByItsMenu},
+    {"ThePressureBoxLeft", MainCtl::ContactPress, "The contact pressure", &ClickedAndLeft},
+    {"Release", MainCtl::SonicClickReleaseBtn, "The contact pressure", &ClickIt},
+    {"ChillerOn", MainCtl::SonicClickChillerOnBtn, "The chiller", &ClickIt},
+    // The kinds of test give the pressure entry back or take it away, which releases the pressure.
+    {"TheBaselineTestBox", MainCtl::BaseLineCheckBox, "The Baseline Test box", &ClickIt},
+    {"TheSurfaceTestBox", MainCtl::SurfaceTestCheckBox, "The Surface Test box", &ClickIt},
+    {"TheMacrosBox", MainCtl::SelectMacrosCheckBox, "The Macros box", &ClickIt},
+};
+
+template <class Road>
+class OwnerTest : public RegulatorTest<Road, OwnerWindow> {
+  protected:
+    // Each control, given under the owner, is refused and told once, and moves nothing: the
+    // regulator, the chiller and the test's choices stay, and the window shows what is in force.
+    void CheckEveryOutputControlIsRefused() {
+        const OwnerWindow& owner = this->GetParam();
+        std::optional<modUtils::InstrumentOwner> held;
+        if (owner.wizard) {
+            WindowInput::Key(this->Main(), Qt::Key_F5, Qt::AltModifier);
+            WindowInput::Deliver();
+            ASSERT_TRUE(this->RunUntilDone([this] { return this->WizardRuns(); }, 5)) << "no wizard";
+        } else {
+            held.emplace(QString::fromLatin1(owner.window));
+        }
+        this->GiveTheMainWindow();
+        // The chiller shown off, so that its button is there to press.
+        this->Main().Logic().SetVisible(MainCtl::SonicClickChillerOnBtn, true);
+        WindowInput::Deliver();
+        frmMain& main = this->Main();
+        for (const OutputControl& c : kOutputControls) {
+            SCOPED_TRACE(c.name);
+            QWidget* widget = main.Widget(c.control);
+            ASSERT_NE(widget, nullptr);
+            // The older program has no surface test.
+            if (c.control == MainCtl::SurfaceTestCheckBox && !widget->isVisibleTo(&main)) continue;
+            ASSERT_TRUE(widget->isVisibleTo(&main) && widget->isEnabled()) << "not there to give";
+            const float command = gPressCmd;
+            const double volts = Sim::TheInstrument().Now().analogOut[1];
+            const short chiller = gChillerOnState;
+            const QString box = main.Logic().Text(MainCtl::ContactPress);
+            const int upDown = main.Logic().Value(MainCtl::UpDnPress);
+            const int value = main.Logic().Value(c.control);
+            const bool kinds[] = {gbBaseLineTest, gbSurfaceTest, gbMacroSelect};
+            const auto messages = [this] {
+                const auto& seen = this->prompt_.Seen();
+                return std::count_if(seen.begin(), seen.end(),
+                                     [](const SeenPrompt& p) { return p.kind == ExpectedPrompt::Message; });
+            };
+            const auto before = messages();
+            this->prompt_.ExpectMsgBox(QString::fromLatin1(c.what) + " was not changed: the " + owner.window +
+                                           " window is open and controls the instrument.",
+                                       Vb::vbOK, Vb::vbExclamation, kNotChanged);
+            c.give(*widget);
+            WindowInput::Deliver();
+            this->RunUntilDone([] { return false; }, 2);
+            WindowInput::Deliver();
+            EXPECT_TRUE(this->prompt_.AllAnswered()) << "not refused visibly";
+            EXPECT_EQ(messages(), before + 1) << "told other than once";
+            EXPECT_EQ(gPressCmd, command) << "the regulator was commanded";
+            EXPECT_NEAR(Sim::TheInstrument().Now().analogOut[1], volts, 1e-6);
+            EXPECT_EQ(gChillerOnState, chiller) << "the chiller was switched";
+            EXPECT_EQ(main.Logic().Text(MainCtl::ContactPress), box);
+            EXPECT_EQ(main.Logic().Value(MainCtl::UpDnPress), upDown);
+            EXPECT_EQ(main.Logic().Value(c.control), value) << "the control kept a refused value";
+            EXPECT_EQ(gbBaseLineTest, kinds[0]);
+            EXPECT_EQ(gbSurfaceTest, kinds[1]);
+            EXPECT_EQ(gbMacroSelect, kinds[2]);
+            if (owner.wizard) {
+                EXPECT_TRUE(this->WizardRuns());
+            }
+            this->GiveTheMainWindow();
+        }
+    }
 };
 
 // ---- The ordered end takes no click ------------------------------------------------------

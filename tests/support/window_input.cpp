@@ -32,12 +32,16 @@ void Mouse(QWidget& widget, const QPoint& at, QEvent::Type type, Qt::MouseButton
 
 }  // namespace
 
-void Press(QWidget& widget, Qt::MouseButton button) {
-    Mouse(widget, widget.rect().center(), QEvent::MouseButtonPress, button, button);
+void Press(QWidget& widget, Qt::MouseButton button) { Press(widget, widget.rect().center(), button); }
+
+void Release(QWidget& widget, Qt::MouseButton button) { Release(widget, widget.rect().center(), button); }
+
+void Press(QWidget& widget, const QPoint& at, Qt::MouseButton button) {
+    Mouse(widget, at, QEvent::MouseButtonPress, button, button);
 }
 
-void Release(QWidget& widget, Qt::MouseButton button) {
-    Mouse(widget, widget.rect().center(), QEvent::MouseButtonRelease, button, Qt::NoButton);
+void Release(QWidget& widget, const QPoint& at, Qt::MouseButton button) {
+    Mouse(widget, at, QEvent::MouseButtonRelease, button, Qt::NoButton);
 }
 
 void Click(QWidget& widget, Qt::MouseButton button) { Click(widget, widget.rect().center(), button); }

@@ -14,6 +14,9 @@ namespace WindowInput {
 // The pointer's button pressed over the widget's centre, and released. The widget must be shown.
 void Press(QWidget& widget, Qt::MouseButton button = Qt::LeftButton);
 void Release(QWidget& widget, Qt::MouseButton button = Qt::LeftButton);
+// The same at a place of the widget's own (an up-down's arrow).
+void Press(QWidget& widget, const QPoint& at, Qt::MouseButton button = Qt::LeftButton);
+void Release(QWidget& widget, const QPoint& at, Qt::MouseButton button = Qt::LeftButton);
 // Press then release, both queued now.
 void Click(QWidget& widget, Qt::MouseButton button = Qt::LeftButton);
 // The same at a place of the widget's own (a tab of a tab bar).

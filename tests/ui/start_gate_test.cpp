@@ -69,11 +69,23 @@ TEST_F(RegulatorDuringATest, AltF5IsRefused) { CheckAltF5IsRefusedDuringATest();
 
 using RegulatorOnTheSetupTab = RegulatorTest<GateRoad>;
 TEST_F(RegulatorOnTheSetupTab, AltF5IsRefused) { CheckAltF5OnTheSetupTabIsRefused(); }
+// One press, one message, through the X server as well (tests/ui/scripts/refused_presses_under_xvfb.sh).
+TEST_F(RegulatorOnTheSetupTab, AltF5IsRefusedOnceThroughX) {
+    CheckAltF5OnTheSetupTabIsRefused(Through::XServer);
+}
 
 using RegulatorOwnsThePressure = RegulatorTest<GateRoad>;
 TEST_F(RegulatorOwnsThePressure, TheMainWindowsPressureControlsMoveNothing) {
     CheckThePressureControlsMoveNothingUnderTheWizard();
 }
+
+using ARefusedPress = RegulatorTest<GateRoad, RefusedPress>;
+TEST_P(ARefusedPress, ChangesNothing) { CheckARefusedPressChangesNothing(); }
+INSTANTIATE_TEST_SUITE_P(UpDown, ARefusedPress, testing::ValuesIn(kRefusedPresses), RefusedPressName);
+
+using OwnerWindow = OwnerTest<GateRoad>;
+TEST_P(OwnerWindow, RefusesEveryOutputControlOfTheMainWindow) { CheckEveryOutputControlIsRefused(); }
+INSTANTIATE_TEST_SUITE_P(Owners, OwnerWindow, testing::ValuesIn(kOwnerWindows), OwnerWindowName);
 
 using RegulatorCloseBox = RegulatorTest<GateRoad>;
 TEST_F(RegulatorCloseBox, EndsTheWizardAsAbortDoes) { CheckTheCloseBoxEndsTheWizardAsAbortDoes(); }

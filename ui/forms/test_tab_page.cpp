@@ -6,6 +6,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
@@ -34,6 +35,54 @@ class FocusOutHook : public QObject {
 
   private:
     std::function<void()> action_;
+};
+
+// What would step the up-down (a press on it, a notch of the wheel, a key that steps or types) is
+// asked of the rule first: refused, the up-down never takes it, so it neither steps nor repeats
+// while the operator is told. A held key's repeats are refused without a word.
+class AskedBeforeTheStep : public QObject {
+  public:
+    AskedBeforeTheStep(QWidget* upDown, std::function<bool(bool told)> may)
+        : QObject(upDown), may_(std::move(may)) {
+        upDown->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (!static_cast<QWidget*>(watched)->isEnabled()) return false;  // a greyed one takes nothing
+        switch (event->type()) {
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::Wheel:
+                return !may_(true);
+            case QEvent::KeyPress: {
+                const auto* key = static_cast<QKeyEvent*>(event);
+                return Steps(*key) && !may_(!key->isAutoRepeat());
+            }
+            default:
+                return false;
+        }
+    }
+
+  private:
+    static bool Steps(const QKeyEvent& key) {
+        switch (key.key()) {
+            case Qt::Key_Up:
+            case Qt::Key_Down:
+            case Qt::Key_PageUp:
+            case Qt::Key_PageDown:
+                return true;
+            case Qt::Key_Tab:
+            case Qt::Key_Backtab:
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+            case Qt::Key_Escape:
+                return false;
+            default:  // typed into its field; the window's service keys pass
+                return !key.text().isEmpty() &&
+                       !(key.modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier));
+        }
+    }
+
+    std::function<bool(bool)> may_;
 };
 
 QLabel* RightLabel(const QString& text, QWidget* parent) {
@@ -223,6 +272,7 @@ QWidget* BuildOptionsFrame(ControlBinding& controls, MainWindowLogic& logic, QWi
     upDown->setFixedWidth(20);
     upDown->setRange(0, 10000);
     controls.Bind(MainCtl::UpDnPress, upDown);
+    new AskedBeforeTheStep(upDown, &TestTab::MayChangePressure);
     // The up-down drives the locked box beside it (its buddy, moved by the logic).
     QObject::connect(upDown, &QSpinBox::valueChanged, frame, raise(MainCtl::UpDnPress, CtlEvent::Change));
     auto* pressUnits = new QLabel(QStringLiteral(" psi"), frame);
