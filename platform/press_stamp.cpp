@@ -95,7 +95,9 @@ int AddStatePart(std::function<QByteArray()> part) {
 bool GivenBeforeStateShown() { return GivenBeforeShown(0); }
 
 bool GivenBeforeShown(int part) {
-    if (!gHandling || part >= gCurrent.size()) return false;
+    // Asked for no input (or a part its stamp lacks), it cannot tell what the operator saw: no
+    // press passes on it.
+    if (!gHandling || part >= gCurrent.size()) return true;
     return gCurrent.at(part) != PartNow(part);
 }
 
