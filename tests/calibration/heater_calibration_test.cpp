@@ -14,6 +14,7 @@
 #include "core/sound.h"
 #include "tests/calibration/calibration_rig.h"
 #include "tests/support/heater_step_cases.h"
+#include "tests/support/pressed_before_a_change.h"
 
 namespace {
 
@@ -129,7 +130,7 @@ TEST_F(HeaterCalibration, TheGaugeTableKeyLeavesARunningHeaterStepAlone) {
     Tick();  // the first level is set
     ASSERT_TRUE(StageOn());
     ASSERT_GT(HeaterDrive(), 0.1);
-    w_.Frame().Form_KeyDown(Qt::Key_F10, Qt::AltModifier);
+    PressedOnWhatIsShown([&] { w_.Frame().Form_KeyDown(Qt::Key_F10, Qt::AltModifier); });
     EXPECT_EQ(gCalibState, 2);
     EXPECT_TRUE(Acquiring());
     Tick();

@@ -5,6 +5,7 @@
 
 #include "tests/older/older_main_window_road.h"
 #include "tests/support/input_during_a_tick.h"
+#include "tests/support/pressed_before_a_change.h"
 
 namespace {
 
@@ -15,7 +16,9 @@ class OlderInputRoad : public OlderMainWindowRoad {
     void UsePressureBatch() {
         Main().Logic().SetValue(MainCtl::BatchCheck, 1);
         prompt_.ExpectMsgBox("No baseline file is selected!", Vb::vbYes);
-        Main().Logic().StartStop().SonicClickStartBtn_Click();  // as the button forwards its click
+        PressedOnWhatIsShown([&] {
+            Main().Logic().StartStop().SonicClickStartBtn_Click();
+        });  // as the button forwards its click
     }
 };
 

@@ -15,6 +15,7 @@
 #include "instrument/daq/mcc/cbw_faults.h"
 #include "instrument/pressure/contact_pressure.h"
 #include "tests/instrument/das_test_env.h"
+#include "tests/support/pressed_before_a_change.h"
 #include "tests/support/test_env.h"
 #include "ui/main_window_logic.h"
 
@@ -200,7 +201,7 @@ TEST_F(StartStopTest, TheStartRequestIsSetWithAcquisitionStopped) {
     window.SetEnabled(MainCtl::SonicClickMacroInfoBtn, true);
     const int scansBefore = CbwFaults::Calls(CbwCall::AInScan);
 
-    window.StartStop().SonicClickStartBtn_Click();
+    PressedOnWhatIsShown([&] { window.StartStop().SonicClickStartBtn_Click(); });
 
     EXPECT_EQ(view.tickingWhenStartGreyed, std::optional<bool>(false));
     EXPECT_TRUE(gbStartRequest);
@@ -228,7 +229,7 @@ TEST_F(StartStopTest, TheTestModeComesFromTheTestTypeList) {
         gLoopCount = 5;
         gNextLoopTime = 99;
         view.values.SetListIndex(MainCtl::ComboTestType, c.index);
-        window.StartStop().SonicClickStartBtn_Click();
+        PressedOnWhatIsShown([&] { window.StartStop().SonicClickStartBtn_Click(); });
         EXPECT_EQ(gContCount, c.contCount);
         EXPECT_EQ(gLoopCount, c.loopCount);
         EXPECT_EQ(gNextLoopTime, c.nextLoopTime);
@@ -269,7 +270,7 @@ TEST_F(StartStopTest, RefusedStartsChangeNothing) {
         prompts.ExpectMsgBox(c.message, Vb::vbOK, Vb::vbOKOnly, c.title);
         const int scansBefore = CbwFaults::Calls(CbwCall::AInScan);
 
-        window.StartStop().SonicClickStartBtn_Click();
+        PressedOnWhatIsShown([&] { window.StartStop().SonicClickStartBtn_Click(); });
 
         EXPECT_TRUE(prompts.AllAnswered());
         EXPECT_FALSE(gbStartRequest);
@@ -290,7 +291,7 @@ TEST_F(StartStopTest, AMacroStartWithoutItsMacroIsRefused) {
     gbTempBatch = true;
     SysParams[kSp_TestSampleArea] = 1.327;
     prompts.ExpectMsgBox("cannot be found.", Vb::vbOK, Vb::vbOKOnly, "Macro-File Name Error");
-    window.StartStop().SonicClickStartBtn_Click();
+    PressedOnWhatIsShown([&] { window.StartStop().SonicClickStartBtn_Click(); });
     EXPECT_TRUE(prompts.AllAnswered());
     EXPECT_TRUE(gbMacroTest);
     EXPECT_FALSE(gbTempBatch);

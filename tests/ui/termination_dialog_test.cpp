@@ -20,6 +20,7 @@
 #include "sequencer/termination.h"
 #include "sim/instrument.h"
 #include "tests/instrument/das_test_env.h"
+#include "tests/support/pressed_before_a_change.h"
 #include "tests/support/test_env.h"
 #include "tests/support/window_grab.h"
 #include "ui/forms/frmTerminateTest.h"
@@ -142,7 +143,7 @@ TEST_F(TerminationTest, YesSavesOrAbortsAsTheDialogSaid) {
         modUtils::WorkOutStopOffer();
         const TerminationTexts shown = TerminationDialog::Texts();
         EXPECT_EQ(shown.saveOrNot[0], c.expectedState == 5 ? kSaved : kPremature);
-        TerminationDialog::Yes();
+        PressedOnWhatIsShown([&] { TerminationDialog::Yes(); });
         EXPECT_FALSE(gbTermDialogShown) << "a later Stop shows the dialog again";
         EXPECT_EQ(gTestState, 3) << "taken by the next tick";
 
@@ -175,7 +176,7 @@ TEST_F(TerminationTest, AYesToWhatNoLongerHoldsAsksAgain) {
         gLoopCount = 1;
         gConvergence = c.shown;
         modUtils::WorkOutStopOffer();
-        TerminationDialog::Yes();
+        PressedOnWhatIsShown([&] { TerminationDialog::Yes(); });
         gConvergence = c.now;
         modUtils::ApplyStopAnswer();
         EXPECT_EQ(gTestState, 3);
@@ -201,7 +202,7 @@ TEST_F(TerminationTest, YesWhileARepeatingTestWaitsSavesNothingAgain) {
     const TerminationTexts shown = TerminationDialog::Texts();
     EXPECT_EQ(shown.saveOrNot[0], "(The results of the finished loops stay saved)");
     EXPECT_EQ(shown.saveOrNot[1], "(No further loop will be started.)");
-    TerminationDialog::Yes();
+    PressedOnWhatIsShown([&] { TerminationDialog::Yes(); });
     modUtils::ApplyStopAnswer();
     EXPECT_EQ(gTestState, -2);
     EXPECT_EQ(gLoopCount, 0);
