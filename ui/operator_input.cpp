@@ -119,14 +119,15 @@ class OperatorInputFilter : public QObject {
         const bool atControl = type != QEvent::ShortcutOverride;
         if (given != last_) {
             last_ = given;
+            current_ = Repeated(*given);
             reachedControl_ = false;
-            dropped_ = !TakenByItsPresser(*given, *widget);
+            dropped_ = !TakenByItsPresser(current_, *widget);
             // A dropped release still ends its press.
-            if (!dropped_ || given->input == PressStamp::Input::Release)
-                InputGiven(given->input, given->which);
+            if (!dropped_ || current_.input == PressStamp::Input::Release)
+                InputGiven(current_.input, current_.which);
         }
         if (atControl && !std::exchange(reachedControl_, true) && !dropped_)
-            dropped_ = !TakenByItsControl(*given, *widget);
+            dropped_ = !TakenByItsControl(current_, *widget);
         if (!dropped_) return false;
         // Nothing takes it: no window's key handling, no shortcut.
         event->accept();
@@ -136,6 +137,26 @@ class OperatorInputFilter : public QObject {
   private:
     static bool IsKey(const Given& given) {
         return given.type == QEvent::KeyPress || given.type == QEvent::KeyRelease;
+    }
+
+    // The keyboard's repeat of a held key, whether or not the platform says so: a press of a key
+    // already down, or one that comes with the release before it (X gives a repeat as a release and
+    // a press at the same time, and the platform tells them apart only when it has read both).
+    Given Repeated(Given given) {
+        if (!IsKey(given)) return given;
+        if (given.input == PressStamp::Input::Release) {
+            const auto down = keysDown_.find(given.which);
+            if (down != keysDown_.end()) released_ = {given.which, given.timestamp, down->second};
+            return given;
+        }
+        if (given.input != PressStamp::Input::Press) return given;
+        if (keysDown_.count(given.which)) {
+            given.input = PressStamp::Input::Repeat;
+        } else if (released_ && released_->which == given.which && released_->timestamp == given.timestamp) {
+            keysDown_[given.which] = released_->taker;
+            given.input = PressStamp::Input::Repeat;
+        }
+        return given;
     }
 
     // A key's repeat and its release go only to the window, as it was shown, that took its press:
@@ -173,8 +194,15 @@ class OperatorInputFilter : public QObject {
     }
 
     std::optional<Given> last_;
-    bool dropped_ = false;         // the last input goes nowhere (nor to its widget's parents)
-    bool reachedControl_ = false;  // the last input has reached its first widget
+    Given current_{};  // the last input as the keyboard gave it (a repeat told as such)
+    struct Released {
+        int which;
+        quint64 timestamp;
+        KeyTaker taker;
+    };
+    std::optional<Released> released_;  // the last key released, and what took its press
+    bool dropped_ = false;              // the last input goes nowhere (nor to its widget's parents)
+    bool reachedControl_ = false;       // the last input has reached its first widget
     std::map<int, KeyTaker> keysDown_;
     qulonglong showings_ = 0;
 };

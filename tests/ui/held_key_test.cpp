@@ -3,6 +3,7 @@
 // the key is held (a dialog, a message box) or a control focused meanwhile takes nothing from it
 // until it is pressed again. Real window-system input through the program's input watch.
 #include <gtest/gtest.h>
+#include <qpa/qwindowsysteminterface.h>
 
 #include <QDialog>
 #include <QMessageBox>
@@ -42,16 +43,44 @@ class HeldKey : public testing::Test {
     QPushButton* second_ = nullptr;
 };
 
+// How the platform tells a held key's repeat: as a repeat, as a press of the key still down (the X
+// server's detectable repeat), or as a release and a press of the same moment it did not pair.
+enum class Told { AsRepeat, AsPressOfAKeyDown, AsReleaseAndPress };
+void RepeatReturn(QWidget& target, Told told) {
+    using Queued = QWindowSystemInterface::AsynchronousDelivery;
+    static ulong moment = 1u << 30;  // apart from the platform's own times
+    QWindow* window = target.window()->windowHandle();
+    switch (told) {
+        case Told::AsRepeat:
+            return WindowInput::KeyRepeat(target, Qt::Key_Return);
+        case Told::AsPressOfAKeyDown:
+            QWindowSystemInterface::handleKeyEvent<Queued>(window, QEvent::KeyPress, Qt::Key_Return,
+                                                           Qt::NoModifier, QStringLiteral("\r"));
+            return;
+        case Told::AsReleaseAndPress:
+            moment += 40;
+            for (const QEvent::Type type : {QEvent::KeyRelease, QEvent::KeyPress})
+                QWindowSystemInterface::handleKeyEvent<Queued>(window, moment, type, Qt::Key_Return,
+                                                               Qt::NoModifier, QStringLiteral("\r"));
+            return;
+    }
+}
+
 TEST_F(HeldKey, ItsRepeatsAndReleaseAnswerNothingShownAfterItsPress) {
     enum class Meanwhile { DialogOpens, MessageBoxOpens, FocusMoves };
     struct Case {
         const char* name;
         Meanwhile meanwhile;
+        Told told;
     };
     const Case cases[] = {
-        {"a dialog opens, its default button focused", Meanwhile::DialogOpens},
-        {"a message box opens", Meanwhile::MessageBoxOpens},
-        {"another button of the window takes the focus", Meanwhile::FocusMoves},
+        {"a dialog opens, its default button focused", Meanwhile::DialogOpens, Told::AsRepeat},
+        {"a message box opens", Meanwhile::MessageBoxOpens, Told::AsRepeat},
+        {"another button of the window takes the focus", Meanwhile::FocusMoves, Told::AsRepeat},
+        {"a message box opens, the repeats told as presses", Meanwhile::MessageBoxOpens,
+         Told::AsPressOfAKeyDown},
+        {"a message box opens, the repeats told as releases and presses", Meanwhile::MessageBoxOpens,
+         Told::AsReleaseAndPress},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -93,12 +122,14 @@ TEST_F(HeldKey, ItsRepeatsAndReleaseAnswerNothingShownAfterItsPress) {
                 second_->setFocus();
                 break;
         }
-        for (int repeat = 0; repeat < 3; ++repeat) WindowInput::KeyRepeat(*target, Qt::Key_Return);
+        for (int repeat = 0; repeat < 3; ++repeat) RepeatReturn(*target, c.told);
         WindowInput::KeyUp(*target, Qt::Key_Return);
         WindowInput::Deliver();
         EXPECT_EQ(answers, 0) << "the held key answered what showed after its press";
         EXPECT_EQ(firstClicks, 1) << "a repeat reached the control that took the press elsewhere";
 
+        // Pressed again later (X gives a repeat as a release and a press at the same moment).
+        WindowInput::Deliver(5);
         WindowInput::Key(*target, Qt::Key_Return);
         WindowInput::Deliver();
         EXPECT_EQ(answers, 1) << "a fresh press did not answer";

@@ -167,8 +167,9 @@ TEST_F(HeldPresses, AButtonHeldHoldsATicksChangesBackForTwoTicksAtMost) {
         QCoreApplication::processEvents();
         ASSERT_TRUE(clicked_) << "the release never clicked";
         EXPECT_TRUE(clicked_->givenBefore) << "its release still acts on what was pressed";
-        if (c.shownHeld.isEmpty())
+        if (c.shownHeld.isEmpty()) {
             EXPECT_TRUE(clicked_->shown.isEmpty()) << "the release reached a window the ticks had changed";
+        }
         EXPECT_EQ(shown_.size(), c.ticksHeld + 1) << "the changes did not follow the release";
     }
 }
