@@ -93,7 +93,10 @@ struct KeyTaker {
     QVariant showing;
     QPointer<QWidget> control;
     bool controlKnown = false;  // the press reached a control (not only the shortcuts' test)
+    quint64 lastMoment = 0;     // of its press or its last repeat
 };
+// A held key repeats many times a second, the first time within a second of its press.
+constexpr quint64 kRepeatWithinMs = 1000;
 
 class OperatorInputFilter : public QObject {
   public:
@@ -149,10 +152,18 @@ class OperatorInputFilter : public QObject {
             if (down != keysDown_.end()) released_ = {given.which, given.timestamp, down->second};
             return given;
         }
+        // A press whose release never came here (given elsewhere) is not held any more once its
+        // window has gone or no repeat has come for a while.
+        const auto down = keysDown_.find(given.which);
+        const bool held = down != keysDown_.end() && down->second.window &&
+                          down->second.window->isVisible() &&
+                          given.timestamp - down->second.lastMoment < kRepeatWithinMs;
+        if (down != keysDown_.end()) down->second.lastMoment = given.timestamp;
         if (given.input != PressStamp::Input::Press) return given;
-        if (keysDown_.count(given.which)) {
+        if (held) {
             given.input = PressStamp::Input::Repeat;
-        } else if (released_ && released_->which == given.which && released_->timestamp == given.timestamp) {
+        } else if (released_ && released_->which == given.which && released_->timestamp == given.timestamp &&
+                   released_->taker.window && released_->taker.window->isVisible()) {
             keysDown_[given.which] = released_->taker;
             given.input = PressStamp::Input::Repeat;
         }
@@ -166,7 +177,7 @@ class OperatorInputFilter : public QObject {
         if (!IsKey(given)) return true;
         QWidget* window = widget.window();
         if (given.input == PressStamp::Input::Press) {
-            keysDown_[given.which] = {window, window->property(kShowing), nullptr, false};
+            keysDown_[given.which] = {window, window->property(kShowing), nullptr, false, given.timestamp};
             return true;
         }
         const auto down = keysDown_.find(given.which);

@@ -88,6 +88,7 @@ TEST_F(HeldKey, ItsRepeatsAndReleaseAnswerNothingShownAfterItsPress) {
         int answers = 0;  // of what shows after the press
         const auto counted = QObject::connect(first_, &QPushButton::clicked, [&] { ++firstClicks; });
         first_->setFocus();
+        WindowInput::Deliver(5);  // a moment after the last case's keys
         WindowInput::KeyDown(*first_, Qt::Key_Return);
         WindowInput::Deliver();
         ASSERT_EQ(firstClicks, 1) << "the press itself went nowhere";

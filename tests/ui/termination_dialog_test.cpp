@@ -356,7 +356,7 @@ TEST_F(TerminationTest, TheWindowsYesActsOnceAndOnlyItsButtonsCloseIt) {
     form->close();
     EXPECT_TRUE(form->isVisible()) << "no close box";
 
-    form->SonicClickYesBtn->click();
+    PressedOnWhatIsShown([&] { form->SonicClickYesBtn->click(); });
     EXPECT_FALSE(form->SonicClickYesBtn->isEnabled());
     EXPECT_FALSE(form->SonicClickNoBtn->isEnabled());
     EXPECT_FALSE(gbTermDialogShown);
@@ -364,7 +364,7 @@ TEST_F(TerminationTest, TheWindowsYesActsOnceAndOnlyItsButtonsCloseIt) {
     modUtils::ApplyStopAnswer();
     EXPECT_EQ(gTestState, 5);
     gTestState = 3;
-    form->SonicClickYesBtn->click();
+    PressedOnWhatIsShown([&] { form->SonicClickYesBtn->click(); });
     modUtils::ApplyStopAnswer();
     EXPECT_EQ(gTestState, 3) << "a second press does nothing";
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
