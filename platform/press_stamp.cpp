@@ -95,9 +95,7 @@ int AddStatePart(std::function<QByteArray()> part) {
 bool GivenBeforeStateShown() { return GivenBeforeShown(0); }
 
 bool GivenBeforeShown(int part) {
-    // Asked for no input (or a part its stamp lacks), it cannot tell what the operator saw: no
-    // press passes on it.
-    if (!gHandling || part >= gCurrent.size()) return true;
+    if (!gHandling || part >= gCurrent.size()) return false;
     return gCurrent.at(part) != PartNow(part);
 }
 

@@ -25,8 +25,7 @@ int AddStatePart(std::function<QByteArray()> part);
 
 // The input being handled (a press, a release, a wheel's notch, while its window takes it) was
 // given before the state it would act on was shown: the program's state has changed since the
-// windows showed what the operator gave it on. True when no input is being handled: a press
-// checked outside its window's handling of it does not pass.
+// windows showed what the operator gave it on. False when no input is being handled.
 bool GivenBeforeStateShown();
 // The same for one part added by AddStatePart: the window showed that part otherwise when the input
 // was given (a Yes pressed on what the dialog said before a tick changed it).

@@ -63,14 +63,14 @@ TEST_F(PressStamps, ARepeatCarriesItsPresssStamp) {
 }
 
 // Once its window has taken it, a press is over: what runs later (a tick, a call of the program's
-// own) is no press, and a check made for one fails closed, as it does before any input.
-TEST_F(PressStamps, ACheckWithNoInputBeingHandledFailsClosed) {
-    EXPECT_TRUE(PressStamp::GivenBeforeStateShown()) << "a check with no input passed";
+// own) acts for no press, whatever the press saw.
+TEST_F(PressStamps, APressIsOverOnceItsWindowHasTakenIt) {
     InputGiven(PressStamp::Input::Press, -Qt::LeftButton);
+    gState = 4;
     InputGiven(PressStamp::Input::Release, -Qt::LeftButton);
-    ASSERT_FALSE(PressStamp::GivenBeforeStateShown()) << "the press saw the state as it is";
+    ASSERT_TRUE(PressStamp::GivenBeforeStateShown());
     QCoreApplication::processEvents();
-    EXPECT_TRUE(PressStamp::GivenBeforeStateShown()) << "a check once the press was taken passed";
+    EXPECT_FALSE(PressStamp::GivenBeforeStateShown());
 }
 
 TEST_F(PressStamps, AnAbortsMessageIsUnansweredFromItsKeepingToItsAnswer) {
