@@ -14,7 +14,6 @@
 #include "core/sound.h"
 #include "tests/calibration/calibration_rig.h"
 #include "tests/support/heater_step_cases.h"
-#include "tests/support/pressed_before_a_change.h"
 
 namespace {
 
@@ -130,7 +129,7 @@ TEST_F(HeaterCalibration, TheGaugeTableKeyLeavesARunningHeaterStepAlone) {
     Tick();  // the first level is set
     ASSERT_TRUE(StageOn());
     ASSERT_GT(HeaterDrive(), 0.1);
-    PressedOnWhatIsShown([&] { w_.Frame().Form_KeyDown(Qt::Key_F10, Qt::AltModifier); });
+    w_.Frame().Form_KeyDown(Qt::Key_F10, Qt::AltModifier);
     EXPECT_EQ(gCalibState, 2);
     EXPECT_TRUE(Acquiring());
     Tick();

@@ -19,7 +19,6 @@
 #include "tests/calibration/calibration_rig.h"
 #include "tests/calibration/step_rig.h"
 #include "tests/support/file_size_limit.h"
-#include "tests/support/pressed_before_a_change.h"
 
 namespace {
 
@@ -262,9 +261,7 @@ INSTANTIATE_TEST_SUITE_P(Ends, RegulatorCalibrationCutShort,
 TEST_F(RegulatorCalibration, AnEndBeforeTheAskedForWizardShowsLeavesTheRegulatorCalibrated) {
     SysParams[kSp_PcomSlope] = 1.1;
     SysParams[kSp_PcomOffset] = 1.5;
-    bool requested = false;
-    PressedOnWhatIsShown([&] { requested = PressRegCalibration::Request(); });
-    ASSERT_TRUE(requested);
+    ASSERT_TRUE(PressRegCalibration::Request());
     prompt_.ExpectForm("frmChillerOnOff");  // the chiller under manual control
     EXPECT_THROW(modUtils::TerminateSession(), ProgramEnded);
     EXPECT_EQ(gPressRegCalState, 0);
@@ -294,7 +291,7 @@ TEST_F(RegulatorWizardOnTheMainWindow, AltF5IsRefusedWhileTheWizardIsOpen) {
         for (int tick = 0; tick < 12; ++tick) Tick();
         if (entry == PressRegCalibration::kNumPoints + 1) {
             ASSERT_EQ(gPressRegCalState, 0) << "the second pass";
-            PressedOnWhatIsShown([&] { w_.Frame().Form_KeyDown(Qt::Key_F5, Qt::AltModifier); });
+            w_.Frame().Form_KeyDown(Qt::Key_F5, Qt::AltModifier);
             EXPECT_EQ(gPressRegCalState, 0);
             Tick();
         }
@@ -307,7 +304,7 @@ TEST_F(RegulatorWizardOnTheMainWindow, AltF5IsRefusedWhileTheWizardIsOpen) {
         EXPECT_NEAR(wizard.data()[size_t(p)][5], 0, 0.15f);
     }
     // Closed, the wizard may be asked for again.
-    PressedOnWhatIsShown([&] { w_.Frame().Form_KeyDown(Qt::Key_F5, Qt::AltModifier); });
+    w_.Frame().Form_KeyDown(Qt::Key_F5, Qt::AltModifier);
     EXPECT_EQ(gPressRegCalState, 1);
 }
 

@@ -224,7 +224,7 @@ TEST_F(TcCalibration, AbortCalWhilePointsAreReadEndsTheChannel) {
     PressCal(1);
     TickUntil([] { return modTcCal::gTcCalPoint == 4; });
     ASSERT_EQ(modTcCal::TcCalDeviation().controls().buttonCaption, "Abort Cal");
-    PressedOnWhatIsShown([&] { modTcCal::TcCalDeviation().Continue_Click(); });
+    modTcCal::TcCalDeviation().Continue_Click();
     EXPECT_EQ(gCalibState, 10);
     EXPECT_TRUE(gbUserAbort);
     EXPECT_FALSE(modTcCal::TcCalDeviation().controls().open);
@@ -340,9 +340,7 @@ bool AtFinish() {
 void Abort() { modTcCal::TcCalSettling().Abort_Click(); }
 void AbortList() { modTcCal::TcCalDeviation().Abort_Click(); }
 void CloseList() { modTcCal::TcCalDeviation().CloseBox_Click(); }
-void AbortCal() {
-    PressedOnWhatIsShown([&] { modTcCal::TcCalDeviation().Continue_Click(); });
-}
+void AbortCal() { modTcCal::TcCalDeviation().Continue_Click(); }
 // Continue given at the 40 °C prompt and taken by a tick: the next prompt is not asked yet.
 bool NoPromptWaits() {
     const modTcCal::TcCalDeviationForm::Controls& c = modTcCal::TcCalDeviation().controls();
@@ -377,8 +375,8 @@ TEST_F(TcCalibration, TheManualCalibratorsContinueIsTakenOnceForItsPrompt) {
               3600);
     modTcCal::TcCalDeviationForm& list = modTcCal::TcCalDeviation();
     manualSetting_ = 40;
-    PressedOnWhatIsShown([&] { list.Continue_Click(); });
-    PressedOnWhatIsShown([&] { list.Continue_Click(); });  // a double click
+    list.Continue_Click();
+    list.Continue_Click();  // a double click
     const auto nextPromptWaits = [&list] {
         EXPECT_EQ(modTcCal::gTcCalPoint, 5);
         EXPECT_EQ(list.controls().message, QString::fromUtf8("Set Calibrator to 50.0 °C"));
@@ -408,7 +406,7 @@ TEST_F(TcCalibration, EachManualPromptIsToldFromTheOneBefore) {
             if (c.message.contains("30.0") && misses > 0) {
                 --misses;
                 manualSetting_ = 32;
-                return PressedOnWhatIsShown([&] { list.Continue_Click(); });
+                return list.Continue_Click();
             }
         }
         FollowTheInstructions();
@@ -488,7 +486,7 @@ TEST_F(TcCalibration, TheNewFactorsWaitForFinish) {
     EXPECT_EQ(gCalibState, 4) << "Finish waits across the ticks";
     EXPECT_EQ(gscale, before);
     // Finish: the next tick puts the new factors in and saves them.
-    PressedOnWhatIsShown([&] { modTcCal::TcCalDeviation().Continue_Click(); });
+    modTcCal::TcCalDeviation().Continue_Click();
     EXPECT_EQ(gscale, before);
     Tick();
     EXPECT_EQ(gCalibState, 10);

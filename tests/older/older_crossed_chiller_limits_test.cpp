@@ -5,7 +5,6 @@
 #include "calibration/calibration_steps.h"
 #include "tests/older/older_test_rig.h"
 #include "tests/sequencer/crossed_chiller_limits.h"
-#include "tests/support/pressed_before_a_change.h"
 
 namespace {
 
@@ -25,9 +24,7 @@ class OlderCrossedChillerLimitsRefusal : public CrossedChillerLimits::Refusal<Ol
         window_.SetValue(MainCtl::BaseLineCheckBox, kind == Kind::Baseline ? 1 : 0);
         ChooseDataFile(kind == Kind::Baseline ? "Base9" : "Sample1");
     }
-    void PressStartButton() override {
-        PressedOnWhatIsShown([&] { window_.StartStop().SonicClickStartBtn_Click(); });
-    }
+    void PressStartButton() override { window_.StartStop().SonicClickStartBtn_Click(); }
 };
 
 TEST_P(OlderCrossedChillerLimitsRefusal, EveryStartIsRefusedBeforeAnythingHeats) {

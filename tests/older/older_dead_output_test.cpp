@@ -11,7 +11,6 @@
 #include "calibration/calibration_steps.h"
 #include "instrument/pressure/contact_pressure.h"
 #include "tests/older/older_test_rig.h"
-#include "tests/support/pressed_before_a_change.h"
 
 namespace {
 
@@ -105,8 +104,7 @@ TEST_F(OlderDeadOutput, ADigitalPortThatNeverAnswersKeepsEveryStartRefusedUntilI
     for (int attempt = 0; attempt < 2; ++attempt) {
         prompt_.ExpectMsgBox("The heater cannot be switched on", Vb::vbOK, Vb::vbExclamation,
                              "Heater Output Error");
-        PressedOnWhatIsShown(
-            [&] { window_.StartStop().SonicClickStartBtn_Click(); });  // refused before any question
+        window_.StartStop().SonicClickStartBtn_Click();  // refused before any question
         RunUntil([] { return false; }, 10);
         ASSERT_TRUE(prompt_.AllAnswered()) << "attempt " << attempt;
         EXPECT_TRUE(atMessages.back().text.contains("the digital output port"));

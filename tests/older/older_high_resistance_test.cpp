@@ -19,7 +19,6 @@
 #include "sequencer/sequencer_globals.h"
 #include "tests/older/older_test_rig.h"
 #include "tests/pdf/pdf_test_support.h"
-#include "tests/support/pressed_before_a_change.h"
 #include "ui/termination_dialog.h"
 
 namespace {
@@ -253,7 +252,7 @@ TEST_F(OlderHighResistance, YesDuringAnAveragingThatStillSettlesKeepsNoResult) {
     ASSERT_TRUE(RunUntil([] { return gbTermDialogShown; }, 10));
     const TerminationTexts shown = TerminationDialog::Texts();
     EXPECT_EQ(shown.saveOrNot[0].toStdString(), "(Premature termination ... no data saved)");
-    PressedOnWhatIsShown([&] { TerminationDialog::Yes(); });
+    TerminationDialog::Yes();
     ASSERT_TRUE(RunUntil([] { return gTestState == -2; }, 10));
     EXPECT_TRUE(Saved(1, "R").isEmpty()) << "a result still settling was saved";
     EXPECT_FALSE(LoggedFinished());

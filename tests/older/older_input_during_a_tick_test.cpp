@@ -5,7 +5,6 @@
 
 #include "tests/older/older_main_window_road.h"
 #include "tests/support/input_during_a_tick.h"
-#include "tests/support/pressed_before_a_change.h"
 
 namespace {
 
@@ -16,9 +15,7 @@ class OlderInputRoad : public OlderMainWindowRoad {
     void UsePressureBatch() {
         Main().Logic().SetValue(MainCtl::BatchCheck, 1);
         prompt_.ExpectMsgBox("No baseline file is selected!", Vb::vbYes);
-        PressedOnWhatIsShown([&] {
-            Main().Logic().StartStop().SonicClickStartBtn_Click();
-        });  // as the button forwards its click
+        Main().Logic().StartStop().SonicClickStartBtn_Click();  // as the button forwards its click
     }
 };
 

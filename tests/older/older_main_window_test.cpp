@@ -19,7 +19,6 @@
 #include "platform/program_end.h"
 #include "sequencer/sequencer_globals.h"
 #include "tests/older/older_test_env.h"
-#include "tests/support/pressed_before_a_change.h"
 #include "ui/main_window_logic.h"
 #include "ui/termination_dialog.h"
 
@@ -211,7 +210,7 @@ TEST_F(OlderWindow, BatchAndBaselineStartsRunOneSingleTest) {
         gbMacroSelect = true;
         SysParams[kSp_TestSampleArea] = 0.5;
         gbStartRequest = false;
-        PressedOnWhatIsShown([&] { w_.StartStop().SonicClickStartBtn_Click(); });
+        w_.StartStop().SonicClickStartBtn_Click();
         EXPECT_TRUE(gbStartRequest);
         EXPECT_EQ(gLoopCount, 0);
         EXPECT_EQ(gContCount, 0);

@@ -5,7 +5,6 @@
 
 #include "sim/instrument.h"
 #include "tests/older/older_test_rig.h"
-#include "tests/support/pressed_before_a_change.h"
 
 namespace {
 
@@ -29,7 +28,7 @@ TEST_P(OlderManualChiller, TheStartWaitsForTheOperatorsAnswer) {
         // The operator switches the chiller on before answering, or does not.
         if (switchesOn) Sim::TheInstrument().SetCoolantFlowing(true);
     };
-    PressedOnWhatIsShown([&] { window_.StartStop().SonicClickStartBtn_Click(); });
+    window_.StartStop().SonicClickStartBtn_Click();
     RunUntil([] { return Sim::TheInstrument().Now().stageOn && gCurrentCmd > 0.5f; }, 120);
     EXPECT_TRUE(prompt_.AllAnswered());
     EXPECT_FALSE(heatedWhenAsked);

@@ -22,7 +22,6 @@
 #include "sim/sim_calibrators.h"
 #include "sim/stock_calibration.h"
 #include "tests/older/older_test_rig.h"
-#include "tests/support/pressed_before_a_change.h"
 #include "tests/support/samples_after_baseline.h"
 #include "tests/support/served_calibrator.h"
 #include "tests/support/tc_cal_operator.h"
@@ -191,8 +190,7 @@ TEST_F(OlderTcCalibration, EachChannelRecoversItsSlopeAndOffsetErrors) {
         ASSERT_TRUE(RunUntil(
             [] {
                 modTcCal::TcCalDeviationForm& form = modTcCal::TcCalDeviation();
-                if (form.controls().open && form.controls().buttonCaption == "Finish")
-                    PressedOnWhatIsShown([&] { form.Continue_Click(); });
+                if (form.controls().open && form.controls().buttonCaption == "Finish") form.Continue_Click();
                 return gCalibState == 10;
             },
             3600));

@@ -29,7 +29,6 @@
 #include "sim/stock_calibration.h"
 #include "tests/instrument/chiller_rig.h"
 #include "tests/older/older_test_env.h"
-#include "tests/support/pressed_before_a_change.h"
 #include "ui/main_window_logic.h"
 #include "ui/startup.h"
 
@@ -152,8 +151,7 @@ class OlderTestRig : public ::testing::Test {
     void PressStart() {
         if (!gbBaseLineTest && window_.ListIndex(MainCtl::BaseLineCombo) <= 0)
             prompt_.ExpectMsgBox("No baseline file is selected!", Vb::vbYes);
-        PressedOnWhatIsShown(
-            [&] { window_.StartStop().SonicClickStartBtn_Click(); });  // as the button forwards its click
+        window_.StartStop().SonicClickStartBtn_Click();  // as the button forwards its click
     }
 
     // Lets the program run, its ticks raised by the module, until done() holds between

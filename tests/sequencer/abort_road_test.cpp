@@ -16,7 +16,6 @@
 #include "tests/support/abort_in_a_tick.h"
 #include "tests/support/core_about_its_limit.h"
 #include "tests/support/over_temperature_faults.h"
-#include "tests/support/pressed_before_a_change.h"
 #include "ui/main_window_logic.h"
 
 namespace {
@@ -335,7 +334,7 @@ class WindowedAbortRoad : public AbortRoad {
         w_.Test().RefreshTestTypeCombo();
         w_.SetListIndex(MainCtl::ComboTestType, 2);
         prompt_.ExpectMsgBox("No baseline file is selected!", Vb::vbYes);
-        PressedOnWhatIsShown([&] { w_.StartStop().SonicClickStartBtn_Click(); });
+        w_.StartStop().SonicClickStartBtn_Click();
     }
 
   private:

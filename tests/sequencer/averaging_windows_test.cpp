@@ -10,7 +10,6 @@
 #include "sequencer/sequencer_globals.h"
 #include "tests/sequencer/simulated_test_rig.h"
 #include "tests/sequencer/stop_answer_road.h"
-#include "tests/support/pressed_before_a_change.h"
 #include "tests/support/refused_result.h"
 #include "tests/support/refused_series.h"
 #include "ui/termination_dialog.h"
@@ -107,7 +106,7 @@ TEST_F(AveragingWindows, YesAfterAWindowThatMovedKeepsNoResult) {
     ASSERT_TRUE(RunUntilDone([] { return gbTermDialogShown; }, 10));
     const TerminationTexts shown = TerminationDialog::Texts();
     EXPECT_EQ(shown.saveOrNot[0].toStdString(), "(Premature termination ... no data saved)");
-    PressedOnWhatIsShown([&] { TerminationDialog::Yes(); });
+    TerminationDialog::Yes();
     ASSERT_TRUE(RunUntilDone([] { return gTestState == -2; }, 10));
     EXPECT_TRUE(data_.results.isEmpty()) << "a result after a window that moved was saved";
 }

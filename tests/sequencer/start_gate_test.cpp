@@ -17,7 +17,6 @@
 #include "platform/windows_after_tick.h"
 #include "sequencer/heater_power.h"
 #include "tests/sequencer/heater_rig.h"
-#include "tests/support/pressed_before_a_change.h"
 
 namespace {
 
@@ -85,8 +84,7 @@ TEST_F(StartGate, WithNoReasonEveryStartGoesOn) {
     ScriptedPrompt prompt;
     for (const Starting what : kEveryStart) {
         SCOPED_TRACE(int(what));
-        PressedOnWhatIsShown(
-            [what] { EXPECT_TRUE(modUtils::StartRefusal(what, AskedBy::Operator).isEmpty()); });
+        EXPECT_TRUE(modUtils::StartRefusal(what, AskedBy::Operator).isEmpty());
         EXPECT_TRUE(modUtils::MayStart(what, AskedBy::Program));
     }
 }

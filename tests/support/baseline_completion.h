@@ -46,7 +46,6 @@
 #include "tests/support/baseline_cut_short.h"
 #include "tests/support/disk_syncs.h"
 #include "tests/support/failing_renames.h"
-#include "tests/support/pressed_before_a_change.h"
 #include "tests/support/shown_prompts.h"
 #include "tests/support/test_env.h"
 
@@ -180,7 +179,7 @@ std::vector<Case<Road>> CasesAlike() {
              road.StartABaseline(kName);
              ASSERT_TRUE(road.RunUntilDone(
                  [] { return BaselineCutShort::SavedPoints() == 1 && gTestState == 3; }, 4 * 3600));
-             PressedOnWhatIsShown([&] { modUtils::AnswerStopRequest(true); });
+             modUtils::AnswerStopRequest(true);
              ASSERT_TRUE(road.RunUntilDone([] { return gTestState == -2; }, 60));
              ASSERT_FALSE(QFileInfo::exists(File()));
          },

@@ -38,7 +38,6 @@
 #include "sequencer/termination.h"
 #include "sim/instrument.h"
 #include "tests/support/over_temperature_faults.h"
-#include "tests/support/pressed_before_a_change.h"
 #include "tests/support/shown_prompts.h"
 #include "tests/support/test_env.h"
 
@@ -146,10 +145,7 @@ std::vector<Case<Road>> CasesAlike() {
          {Message("Error in WriteDataToFile", ""),
           Message("Data-to-file Save was Unsuccessful at Test Completion.", "File Saving Error")}},
         // The operator's Stop, answered Yes.
-        {"Stopped",
-         FirstPointSaved,
-         [](Road&) { PressedOnWhatIsShown([&] { modUtils::AnswerStopRequest(true); }); },
-         {}},
+        {"Stopped", FirstPointSaved, [](Road&) { modUtils::AnswerStopRequest(true); }, {}},
         // Its check file cannot be written (a folder has its name): one message, at the first point.
         {"CheckFileNotWritten",
          [] { return gTestState == 3; },

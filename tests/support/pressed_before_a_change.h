@@ -15,8 +15,3 @@ inline void PressedBeforeAChange(const std::function<void()>& meanwhile,
     InputGiven(PressStamp::Input::Release, -Qt::LeftButton);
     onRelease();
 }
-
-// The same press given on the windows as they show the program now.
-inline void PressedOnWhatIsShown(const std::function<void()>& onRelease) {
-    PressedBeforeAChange([] {}, onRelease);
-}

@@ -163,7 +163,7 @@ class StopAnswerTest : public Road {
     // The operator reads the dialog (its texts as the tick last set them) and presses Yes.
     static QString ReadAndPressYes() {
         const TerminationTexts texts = TerminationDialog::Texts();
-        PressedOnWhatIsShown([&] { TerminationDialog::Yes(); });
+        TerminationDialog::Yes();
         return texts.saveOrNot[0];
     }
 
@@ -270,7 +270,7 @@ class StopAnswerTest : public Road {
         this->NextTick();
         ASSERT_TRUE(this->prompt_.AllAnswered());
         EXPECT_EQ(saidAtShow, kPremature);
-        PressedOnWhatIsShown([&] { TerminationDialog::Yes(); });
+        TerminationDialog::Yes();
         ExpectTheNextTickEndsTheSeries();
     }
 
@@ -291,7 +291,7 @@ class StopAnswerTest : public Road {
         if (e.yesKept) {
             const TerminationTexts shown = TerminationDialog::Texts();
             ASSERT_EQ(shown.saveOrNot[0], kSaved);
-            PressedOnWhatIsShown([&] { TerminationDialog::Yes(); });
+            TerminationDialog::Yes();
         }
         AskForTheOrderedEnd(e.asked);
         EXPECT_EQ(this->Saved(), 1) << "the finished measurement is lost";
@@ -378,7 +378,7 @@ class StopAnswerTest : public Road {
         if (this->HasFatalFailure()) return;
         const TerminationTexts shown = TerminationDialog::Texts();
         ASSERT_EQ(shown.saveOrNot[0], kSaved);
-        PressedOnWhatIsShown([&] { TerminationDialog::Yes(); });
+        TerminationDialog::Yes();
         faultAtTickStart_ = [] { modUtils::FaultEndsRunningTest()(); };
         this->NextTick();
         EXPECT_EQ(gTestState, -2);

@@ -9,7 +9,6 @@
 #include "calibration/tc_calibration_forms.h"
 #include "instrument/calibrator/tc_calibrators.h"
 #include "sim/instrument.h"
-#include "tests/support/pressed_before_a_change.h"
 
 class TcCalOperator {
   protected:
@@ -30,7 +29,7 @@ class TcCalOperator {
         modTcCal::TcCalDeviationForm& form = modTcCal::TcCalDeviation();
         const modTcCal::TcCalDeviationForm::Controls& c = form.controls();
         if (!c.open || !c.buttonEnabled) return;
-        if (c.buttonCaption == "Finish") return PressedOnWhatIsShown([&] { form.Continue_Click(); });
+        if (c.buttonCaption == "Finish") return form.Continue_Click();
         const QRegularExpressionMatch set =
             QRegularExpression("Set Calibrator to ([0-9.]+)").match(c.message);
         if (!set.hasMatch()) return;
@@ -38,7 +37,7 @@ class TcCalOperator {
         const double t = set.captured(1).toDouble();
         manualSetting_ = t == missOnceAt_ ? t + 2 : t;
         if (t == missOnceAt_) missOnceAt_ = -1;
-        PressedOnWhatIsShown([&] { form.Continue_Click(); });
+        form.Continue_Click();
     }
 
     double manualSetting_ = 22;  // the hand-set calibrator

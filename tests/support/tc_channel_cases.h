@@ -35,7 +35,6 @@
 #include "platform/vb_format.h"
 #include "sequencer/safety_checks.h"
 #include "sequencer/termination.h"
-#include "tests/support/pressed_before_a_change.h"
 
 namespace TcChannel {
 
@@ -138,7 +137,7 @@ class ChannelRoad : public Road {
     // The button the list shows (Continue, Finish), pressed on what it showed.
     static void PressTheListsButton() {
         modTcCal::TcCalDeviationForm& list = modTcCal::TcCalDeviation();
-        PressedOnWhatIsShown([&] { list.Continue_Click(); });
+        list.Continue_Click();
     }
     Factors before_{0, 0};  // the channel's factors as it began
 };

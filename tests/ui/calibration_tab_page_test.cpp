@@ -42,7 +42,7 @@ class CalibrationTabPage : public MainWindowRig {
 
 TEST_F(CalibrationTabPage, TheOperatorCalibratesTheVoltageOnTheTab) {
     Sim::TheInstrument().SetHeaterSenseErrors({1.02, 0, 1, 0});
-    PressedOnWhatIsShown([this] { main_->SSTab1->setCurrentIndex(kTabCalibration); });
+    main_->SSTab1->setCurrentIndex(kTabCalibration);
     ASSERT_TRUE(gbCalib);
     Tick();
     Tick();
@@ -67,7 +67,7 @@ TEST_F(CalibrationTabPage, TheOperatorCalibratesTheVoltageOnTheTab) {
 // Browse opens the instrument's calibration folder in the desktop's file manager; where
 // none can show it, the operator is told so, as the help buttons tell of a missing browser.
 TEST_F(CalibrationTabPage, BrowseTellsWhenTheCalibrationFolderCannotBeOpened) {
-    PressedOnWhatIsShown([this] { main_->SSTab1->setCurrentIndex(kTabCalibration); });
+    main_->SSTab1->setCurrentIndex(kTabCalibration);
     ASSERT_TRUE(QDir().mkpath(modTcCal::CalFolder()));
     for (bool opens : {true, false}) {
         SCOPED_TRACE(opens);

@@ -10,7 +10,6 @@
 #include "instrument/daq/das_calls.h"
 #include "sequencer/heater_power.h"
 #include "tests/instrument/das_test_env.h"
-#include "tests/support/pressed_before_a_change.h"
 #include "tests/support/test_env.h"
 #include "ui/main_window_logic.h"
 
@@ -25,13 +24,6 @@ class MainFrameTest : public ::testing::Test {
     void TearDown() override {
         SetMainWindowServices(nullptr);
         modDasCalls::ResetDasState();
-    }
-
-    // The key given on the window as it shows the program now.
-    bool KeyGiven(int key, Qt::KeyboardModifiers modifiers) {
-        bool consumed = false;
-        PressedOnWhatIsShown([&] { consumed = window.Frame().Form_KeyDown(key, modifiers); });
-        return consumed;
     }
 
     // Every tab records its leave and enter; leave answers what the test says.
@@ -158,7 +150,7 @@ TEST_P(ServiceKeysTest, DoWhatTheKeyTableSays) {
     gTestState = -2;
     gbFullOperation = true;
     view.tab = c.tab;
-    EXPECT_EQ(KeyGiven(c.key, c.modifiers), c.consumed);
+    EXPECT_EQ(window.Frame().Form_KeyDown(c.key, c.modifiers), c.consumed);
     EXPECT_EQ(gbDiagDisplay, c.diagToggled);
     EXPECT_EQ(gbKeepThickness, c.keepToggled);
     EXPECT_EQ(gPressRegCalState, c.pressRegCalState);
@@ -200,13 +192,13 @@ TEST_F(MainFrameTest, AltF5IsRefusedDuringATestAndInLimitedOperation) {
         gbFullOperation = full;
         gTestState = state;
         gPressRegCalState = 0;
-        KeyGiven(Qt::Key_F5, kAlt);
+        window.Frame().Form_KeyDown(Qt::Key_F5, kAlt);
         EXPECT_EQ(gPressRegCalState, 0) << "full " << full << " state " << state;
     }
     gPressRegCalState = 2;  // already running
     gbFullOperation = true;
     gTestState = -2;
-    KeyGiven(Qt::Key_F5, kAlt);
+    window.Frame().Form_KeyDown(Qt::Key_F5, kAlt);
     EXPECT_EQ(gPressRegCalState, 2);
 }
 
@@ -217,7 +209,7 @@ TEST_F(MainFrameTest, AltF12InIdleCalibrationSwitchesTheHeaterStageOn) {
     gbCalib = true;
     gCalibState = 10;
     ASSERT_FALSE(Sim::TheInstrument().Now().stageOn);
-    EXPECT_FALSE(KeyGiven(Qt::Key_F12, kAlt)) << "the key goes on to the controls";
+    EXPECT_FALSE(window.Frame().Form_KeyDown(Qt::Key_F12, kAlt)) << "the key goes on to the controls";
     EXPECT_TRUE(Sim::TheInstrument().Now().stageOn);
     EXPECT_FALSE(gbDiagDisplay);
     modUtils::HeaterPowerOnOff(false);
@@ -233,7 +225,7 @@ TEST_F(MainFrameTest, F1WithAnyModifiersOpensTheMainHelp) {
     });
     for (Qt::KeyboardModifiers mods :
          {kNoMods, kAlt, Qt::KeyboardModifiers(Qt::ControlModifier | Qt::ShiftModifier)})
-        EXPECT_TRUE(KeyGiven(Qt::Key_F1, mods));
+        EXPECT_TRUE(window.Frame().Form_KeyDown(Qt::Key_F1, mods));
     window.Frame().TabHelpButton_Click(kTabPlottingSetup);
     modHelp::SetUrlOpener(nullptr);
     ASSERT_EQ(opened.size(), 4);
@@ -253,7 +245,7 @@ TEST_F(MainFrameTest, TheGaugeTableLeavesTheStepIdleAndTheTabsEnabled) {
     view.tab = kTabCalibration;
     for (int t = 0; t < 5; ++t) view.tabEnabled[t] = t == kTabCalibration;
     view.values.SetText(MainCtl::txtMsg, "How to ...");
-    KeyGiven(Qt::Key_F10, kAlt);
+    window.Frame().Form_KeyDown(Qt::Key_F10, kAlt);
     EXPECT_EQ(gCalibState, 10);
     EXPECT_TRUE(gbTerminatePending);
     EXPECT_EQ(view.values.Text(MainCtl::txtMsg), "");

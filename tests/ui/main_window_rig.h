@@ -6,7 +6,6 @@
 #include <memory>
 
 #include "tests/sequencer/simulated_test_rig.h"
-#include "tests/support/pressed_before_a_change.h"
 #include "ui/frmMain.h"
 
 class MainWindowRig : public SimulatedTestRig {
@@ -35,7 +34,7 @@ class MainWindowRig : public SimulatedTestRig {
         QAbstractButton* button = Button(c);
         ASSERT_NE(button, nullptr) << qPrintable(CtlName(c));
         ASSERT_TRUE(button->isEnabled()) << qPrintable(CtlName(c)) << " is greyed";
-        PressedOnWhatIsShown([button] { button->click(); });
+        button->click();
     }
 
     std::unique_ptr<frmMain> main_;

@@ -15,7 +15,6 @@
 #include "instrument/daq/mcc/cbw_faults.h"
 #include "instrument/pressure/contact_pressure.h"
 #include "tests/instrument/das_test_env.h"
-#include "tests/support/pressed_before_a_change.h"
 #include "tests/support/test_env.h"
 #include "ui/main_window_logic.h"
 
@@ -201,7 +200,7 @@ TEST_F(StartStopTest, TheStartRequestIsSetWithAcquisitionStopped) {
     window.SetEnabled(MainCtl::SonicClickMacroInfoBtn, true);
     const int scansBefore = CbwFaults::Calls(CbwCall::AInScan);
 
-    PressedOnWhatIsShown([&] { window.StartStop().SonicClickStartBtn_Click(); });
+    window.StartStop().SonicClickStartBtn_Click();
 
     EXPECT_EQ(view.tickingWhenStartGreyed, std::optional<bool>(false));
     EXPECT_TRUE(gbStartRequest);
@@ -229,7 +228,7 @@ TEST_F(StartStopTest, TheTestModeComesFromTheTestTypeList) {
         gLoopCount = 5;
         gNextLoopTime = 99;
         view.values.SetListIndex(MainCtl::ComboTestType, c.index);
-        PressedOnWhatIsShown([&] { window.StartStop().SonicClickStartBtn_Click(); });
+        window.StartStop().SonicClickStartBtn_Click();
         EXPECT_EQ(gContCount, c.contCount);
         EXPECT_EQ(gLoopCount, c.loopCount);
         EXPECT_EQ(gNextLoopTime, c.nextLoopTime);
@@ -270,7 +269,7 @@ TEST_F(StartStopTest, RefusedStartsChangeNothing) {
         prompts.ExpectMsgBox(c.message, Vb::vbOK, Vb::vbOKOnly, c.title);
         const int scansBefore = CbwFaults::Calls(CbwCall::AInScan);
 
-        PressedOnWhatIsShown([&] { window.StartStop().SonicClickStartBtn_Click(); });
+        window.StartStop().SonicClickStartBtn_Click();
 
         EXPECT_TRUE(prompts.AllAnswered());
         EXPECT_FALSE(gbStartRequest);
@@ -291,7 +290,7 @@ TEST_F(StartStopTest, AMacroStartWithoutItsMacroIsRefused) {
     gbTempBatch = true;
     SysParams[kSp_TestSampleArea] = 1.327;
     prompts.ExpectMsgBox("cannot be found.", Vb::vbOK, Vb::vbOKOnly, "Macro-File Name Error");
-    PressedOnWhatIsShown([&] { window.StartStop().SonicClickStartBtn_Click(); });
+    window.StartStop().SonicClickStartBtn_Click();
     EXPECT_TRUE(prompts.AllAnswered());
     EXPECT_TRUE(gbMacroTest);
     EXPECT_FALSE(gbTempBatch);

@@ -20,7 +20,6 @@
 #include "sequencer/termination.h"
 #include "sim/instrument.h"
 #include "tests/instrument/das_test_env.h"
-#include "tests/support/pressed_before_a_change.h"
 #include "tests/support/test_env.h"
 #include "tests/support/window_grab.h"
 #include "ui/forms/frmTerminateTest.h"
@@ -143,7 +142,7 @@ TEST_F(TerminationTest, YesSavesOrAbortsAsTheDialogSaid) {
         modUtils::WorkOutStopOffer();
         const TerminationTexts shown = TerminationDialog::Texts();
         EXPECT_EQ(shown.saveOrNot[0], c.expectedState == 5 ? kSaved : kPremature);
-        PressedOnWhatIsShown([&] { TerminationDialog::Yes(); });
+        TerminationDialog::Yes();
         EXPECT_FALSE(gbTermDialogShown) << "a later Stop shows the dialog again";
         EXPECT_EQ(gTestState, 3) << "taken by the next tick";
 
@@ -176,7 +175,7 @@ TEST_F(TerminationTest, AYesToWhatNoLongerHoldsAsksAgain) {
         gLoopCount = 1;
         gConvergence = c.shown;
         modUtils::WorkOutStopOffer();
-        PressedOnWhatIsShown([&] { TerminationDialog::Yes(); });
+        TerminationDialog::Yes();
         gConvergence = c.now;
         modUtils::ApplyStopAnswer();
         EXPECT_EQ(gTestState, 3);
@@ -202,7 +201,7 @@ TEST_F(TerminationTest, YesWhileARepeatingTestWaitsSavesNothingAgain) {
     const TerminationTexts shown = TerminationDialog::Texts();
     EXPECT_EQ(shown.saveOrNot[0], "(The results of the finished loops stay saved)");
     EXPECT_EQ(shown.saveOrNot[1], "(No further loop will be started.)");
-    PressedOnWhatIsShown([&] { TerminationDialog::Yes(); });
+    TerminationDialog::Yes();
     modUtils::ApplyStopAnswer();
     EXPECT_EQ(gTestState, -2);
     EXPECT_EQ(gLoopCount, 0);
@@ -356,7 +355,7 @@ TEST_F(TerminationTest, TheWindowsYesActsOnceAndOnlyItsButtonsCloseIt) {
     form->close();
     EXPECT_TRUE(form->isVisible()) << "no close box";
 
-    PressedOnWhatIsShown([&] { form->SonicClickYesBtn->click(); });
+    form->SonicClickYesBtn->click();
     EXPECT_FALSE(form->SonicClickYesBtn->isEnabled());
     EXPECT_FALSE(form->SonicClickNoBtn->isEnabled());
     EXPECT_FALSE(gbTermDialogShown);
@@ -364,7 +363,7 @@ TEST_F(TerminationTest, TheWindowsYesActsOnceAndOnlyItsButtonsCloseIt) {
     modUtils::ApplyStopAnswer();
     EXPECT_EQ(gTestState, 5);
     gTestState = 3;
-    PressedOnWhatIsShown([&] { form->SonicClickYesBtn->click(); });
+    form->SonicClickYesBtn->click();
     modUtils::ApplyStopAnswer();
     EXPECT_EQ(gTestState, 3) << "a second press does nothing";
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
