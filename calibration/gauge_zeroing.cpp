@@ -10,6 +10,7 @@
 #include "core/utils.h"
 #include "instrument/daq/das_calls.h"
 #include "instrument/pressure/contact_pressure.h"
+#include "platform/answers_for_the_tick.h"
 #include "platform/clock.h"
 #include "platform/errors.h"
 #include "platform/global_state.h"
@@ -124,10 +125,16 @@ bool PhaseStep() {
 }
 
 const QString kWarmupForm = QStringLiteral("frmGaugeNullStart");
+constexpr auto kWarmup = AnswersForTheTick::Asker::Warmup;
+// The operator's answer to the warm-up, kept for the next tick.
+WarmupAnswer KeptWarmupAnswer() {
+    const QVariant kept = AnswersForTheTick::Kept(kWarmup);
+    return kept.isValid() ? WarmupAnswer(kept.toInt()) : WarmupAnswer::None;
+}
 // The warm-up's countdown waits for the operator's answer, as a part of the state the windows show.
 const int kCountdownShown = PressStamp::AddStatePart([] {
     const GaugeWork& w = gGaugeWork;
-    return QByteArray(w.running && w.firstTick && w.warmupAnswer == WarmupAnswer::None ? "1" : "0");
+    return QByteArray(w.running && w.firstTick && KeptWarmupAnswer() == WarmupAnswer::None ? "1" : "0");
 });
 
 // The warm-up, one tick of it: the window shown at the first tick and its countdown refreshed at
@@ -137,7 +144,7 @@ bool WarmupEnds() {
     const qint64 now = AppClock().MonotonicMs();
     if (w.warmupEndMs < 0) w.warmupEndMs = now + qint64(WarmupCountdown::kWarmupSeconds) * 1000;
     const int left = int(std::ceil(double(w.warmupEndMs - now) / 1000.0));
-    if (w.warmupAnswer == WarmupAnswer::None && left > 0) {
+    if (KeptWarmupAnswer() == WarmupAnswer::None && left > 0) {
         prompt().ShowModeless(kWarmupForm, {{QStringLiteral("SecondsLeft"), left}});
         return false;
     }
@@ -146,7 +153,7 @@ bool WarmupEnds() {
     // there is the operator's (AnswerGaugeWarmup).
     w.firstTick = false;
     prompt().CloseForm(kWarmupForm);
-    if (w.warmupAnswer == WarmupAnswer::Cancel) {
+    if (AnswersForTheTick::Take(kWarmup).toInt() == int(WarmupAnswer::Cancel)) {
         gbCalib = false;
         Ending();
         return false;
@@ -200,6 +207,7 @@ void SetReadyStateEntry(std::function<void()> enter) { ReadyStateEntry() = std::
 void GaugeCalib(bool start) {
     if (start) {
         gGaugeWork = GaugeWork();
+        AnswersForTheTick::Drop(kWarmup);
         gGaugeWork.running = true;
         gGaugeWork.firstTick = true;
         return;
@@ -250,8 +258,8 @@ void AnswerGaugeWarmup(bool startNow) {
         if (!startNow && w.running && PressStamp::GivenBeforeShown(kCountdownShown)) GaugeNullWaitCancel();
         return;
     }
-    if (w.warmupAnswer != WarmupAnswer::None) return;
-    w.warmupAnswer = startNow ? WarmupAnswer::StartNow : WarmupAnswer::Cancel;
+    // The first answer holds.
+    AnswersForTheTick::KeepFirst(kWarmup, int(startNow ? WarmupAnswer::StartNow : WarmupAnswer::Cancel));
 }
 
 QString WarmupCountdown::Label(int secondsLeft) {

@@ -15,6 +15,7 @@
 
 namespace modTcCal {
 
+// The operator's answer to the warm-up, kept for the next tick (AnswersForTheTick).
 enum class WarmupAnswer : short { None, StartNow, Cancel };
 
 // The working fields of a zeroing.
@@ -22,10 +23,9 @@ struct GaugeWork {
     bool running = false;     // from its start to its end
     bool firstTick = false;   // the warm-up has not ended: the zeroing has not begun
     qint64 warmupEndMs = -1;  // when the warm-up ends (program's clock); -1 until its window shows
-    WarmupAnswer warmupAnswer = WarmupAnswer::None;  // the operator's, for the next tick
-    short phase = 0;     // 0..6: even phases at the low pressure, odd ones at the high
-    short readings = 0;  // settled readings taken in the phase
-    short retries = 0;   // unsettled ticks in a row
+    short phase = 0;          // 0..6: even phases at the low pressure, odd ones at the high
+    short readings = 0;       // settled readings taken in the phase
+    short retries = 0;        // unsettled ticks in a row
     float lowSum = 0;
     float highSum = 0;
     bool tableOpen = false;  // the nonlinear table offered at its end is open: its closing ends it

@@ -5,6 +5,7 @@
 
 #include "calibration/calibration_globals.h"
 #include "core/globals.h"
+#include "platform/answers_for_the_tick.h"
 #include "platform/clock.h"
 #include "platform/press_stamp.h"
 #include "platform/prompt.h"
@@ -222,7 +223,8 @@ void TcCalDeviationForm::SetStatus(const QString& status) {
 
 TcCalDeviationForm::Answer TcCalDeviationForm::answer() const {
     if (aborted_) return Answer::Aborted;
-    return answered_ == c_.question ? Answer::Pressed : Answer::Waiting;
+    const QVariant answered = AnswersForTheTick::Kept(AnswersForTheTick::Asker::DeviationList);
+    return answered.isValid() && answered.toInt() == c_.question ? Answer::Pressed : Answer::Waiting;
 }
 
 void TcCalDeviationForm::Continue_Click() {
@@ -233,7 +235,7 @@ void TcCalDeviationForm::Continue_Click() {
         // Taken once, for the prompt it was given on; given on one the window showed before,
         // it answers nothing.
         if (!onTheQuestion) return;
-        answered_ = c_.question;
+        AnswersForTheTick::Keep(AnswersForTheTick::Asker::DeviationList, c_.question);
         c_.message = QStringLiteral("... Please wait ...");
         c_.buttonEnabled = false;
         Changed();
@@ -243,7 +245,7 @@ void TcCalDeviationForm::Continue_Click() {
     // channel); else it showed Abort Cal, which ends the channel at once, even when a tick has
     // asked for Finish since.
     if (askingFinish_ && onTheQuestion) {
-        answered_ = c_.question;
+        AnswersForTheTick::Keep(AnswersForTheTick::Asker::DeviationList, c_.question);
     } else {
         aborted_ = true;
         gbUserAbort = true;

@@ -71,9 +71,9 @@ TcCalSettlingWait& TcCalSettling();
 
 // ---- frmTcCalSetup and frmTcCalSetupMan -----------------------------------------------------
 // The deviation list. Its members that ask the operator (FinishThisCal, SetManualCalTemp,
-// FinishThisCalManual) return at once; the answer is recorded by the buttons and taken by
-// the next tick (answer()). Each asks a question of its own: a click answers the question the
-// window showed when it was given, never one asked since.
+// FinishThisCalManual) return at once; the answer is kept by the buttons for the next tick
+// (AnswersForTheTick), which takes it (answer()). Each asks a question of its own: a click answers the
+// question the window showed when it was given, never one asked since.
 class TcCalDeviationForm {
   public:
     struct Controls {
@@ -125,7 +125,6 @@ class TcCalDeviationForm {
     void Changed();
     void Ask();
     Controls c_;
-    int answered_ = -1;  // the question Continue or Finish was given on (-1: none)
     bool aborted_ = false;
     bool askingFinish_ = false;
 };

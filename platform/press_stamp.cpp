@@ -29,9 +29,9 @@ Stamp gShown;                // the program's state as the windows show it
 bool gBehind = false;        // a tick moved the state; the windows show it after the held input
 std::map<int, Down> gDowns;  // the buttons and keys down, by `which`
 int gTicksHeld = 0;          // ticks returned while a press behind is held
-// A press held longer than this many ticks no longer holds the windows' changes back (a release
-// that never comes must not keep the program's state off the screen); its release is still
-// stamped as its press.
+// A press held while this many ticks return no longer holds the windows' changes back (a release
+// that never comes must not keep the program's state off the screen): a tick's changes wait two
+// ticks at most. Its release is still stamped as its press.
 constexpr int kMostTicksHeld = 2;
 Stamp gCurrent;          // the stamp of the input being handled
 bool gHandling = false;  // ... while its window takes it
@@ -104,7 +104,7 @@ void TickBegins() {
 }
 
 void TickReturned() {
-    if (PressBehindHeld() && ++gTicksHeld > kMostTicksHeld)
+    if (PressBehindHeld() && ++gTicksHeld >= kMostTicksHeld)
         for (auto& [which, down] : gDowns) down.behind = false;
     if (!gBehind && StateNow() != gShown) gBehind = true;
 }

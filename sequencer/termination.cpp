@@ -20,6 +20,7 @@
 #include "instrument/chiller/chiller_control.h"
 #include "instrument/daq/das_calls.h"
 #include "instrument/pressure/contact_pressure.h"
+#include "platform/answers_for_the_tick.h"
 #include "platform/end_signals.h"
 #include "platform/global_state.h"
 #include "platform/press_stamp.h"
@@ -70,17 +71,15 @@ QString CalibrationStepText() {
 bool HeaterStepRuns() { return gbCalib && (std::abs(gCalibState) == 1 || std::abs(gCalibState) == 2); }
 
 namespace {
+// The answer pressed, kept for the next tick to apply (AnswersForTheTick).
 struct StopAnswer {
     bool yes = false;
     std::optional<StopOffer> shown;  // what the dialog showed Yes does; none: the press saw an older one
 };
-std::optional<StopAnswer> gStopAnswer;  // pressed, for the next tick to apply
+constexpr auto kStopQuestion = AnswersForTheTick::Asker::StopQuestion;
 StopOffer gStopOffer;                   // what Yes does, as the tick last worked it out
 std::function<void()> gStopOfferShown;  // the dialog showing it
-void ResetStopAnswer() {
-    gStopAnswer.reset();
-    gStopOffer = {};
-}
+void ResetStopAnswer() { gStopOffer = {}; }
 // The reset above is the one place that states the start values; they are given at load.
 [[maybe_unused]] const bool kStopAnswerStart = RegisterGlobals(&ResetStopAnswer);
 // What Yes does, as a part of the state the windows show.
@@ -108,7 +107,7 @@ void DropStopRequest() {
     if (gbCalib) return;
     gbStopRequest = false;
     gbTermDialogShown = false;
-    gStopAnswer.reset();
+    AnswersForTheTick::Drop(kStopQuestion);
 }
 }  // namespace
 
@@ -128,12 +127,13 @@ void SetStopOfferShown(std::function<void()> changed) { gStopOfferShown = std::m
 void AnswerStopRequest(bool yes) {
     std::optional<StopOffer> shown;
     if (!PressStamp::GivenBeforeShown(kStopOfferShown)) shown = gStopOffer;
-    gStopAnswer = StopAnswer{yes, shown};
+    AnswersForTheTick::Keep(kStopQuestion, QVariant::fromValue(StopAnswer{yes, shown}));
 }
 
 void ApplyStopAnswer() {
-    if (!gStopAnswer) return;
-    const StopAnswer answer = *std::exchange(gStopAnswer, std::nullopt);
+    const QVariant kept = AnswersForTheTick::Take(kStopQuestion);
+    if (!kept.isValid()) return;
+    const auto answer = kept.value<StopAnswer>();
     gbStopRequest = false;
     if (!answer.yes) return;
     // Whatever ended a test since (a fault early in this tick) counts; an answer about a test

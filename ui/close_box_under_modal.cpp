@@ -13,6 +13,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/answers_for_the_tick.h"
+
 namespace {
 
 xcb_atom_t Atom(xcb_connection_t* connection, const char* name) {
@@ -30,7 +32,7 @@ class CloseBoxWatch : public QObject, public QAbstractNativeEventFilter {
         : protocols_(Atom(connection, "WM_PROTOCOLS")), deleteWindow_(Atom(connection, "WM_DELETE_WINDOW")) {}
 
     void Keep(QWidget& window) {
-        windows_.push_back({&window, false});
+        windows_.push_back(&window);
         window.installEventFilter(this);
     }
 
@@ -43,9 +45,10 @@ class CloseBoxWatch : public QObject, public QAbstractNativeEventFilter {
         if (request->format != 32 || request->type != protocols_ || request->data.data32[0] != deleteWindow_)
             return false;
         QWindow* modal = QGuiApplication::modalWindow();
-        for (Kept& kept : windows_) {
-            QWindow* window = kept.window ? kept.window->windowHandle() : nullptr;
-            if (window && modal && window != modal && window->winId() == request->window) kept.asked = true;
+        for (int which = 0; which < int(windows_.size()); ++which) {
+            QWindow* window = windows_[size_t(which)] ? windows_[size_t(which)]->windowHandle() : nullptr;
+            if (window && modal && window != modal && window->winId() == request->window)
+                AnswersForTheTick::Keep(kCloseBox, true, which);
         }
         return false;
     }
@@ -57,11 +60,12 @@ class CloseBoxWatch : public QObject, public QAbstractNativeEventFilter {
     bool eventFilter(QObject* watched, QEvent* event) override {
         const QEvent::Type type = event->type();
         if (type != QEvent::WindowUnblocked && type != QEvent::Close) return false;
-        for (Kept& kept : windows_) {
-            if (kept.window != watched || !kept.asked) continue;
+        for (int which = 0; which < int(windows_.size()); ++which) {
+            QWidget* kept = windows_[size_t(which)];
+            if (kept != watched || !AnswersForTheTick::Kept(kCloseBox, which).isValid()) continue;
             if (type == QEvent::Close)
-                kept.asked = false;
-            else if (QWindow* window = kept.window->windowHandle())
+                AnswersForTheTick::Drop(kCloseBox, which);
+            else if (QWindow* window = kept->windowHandle())
                 QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::AsynchronousDelivery>(
                     window);
         }
@@ -69,13 +73,11 @@ class CloseBoxWatch : public QObject, public QAbstractNativeEventFilter {
     }
 
   private:
-    struct Kept {
-        QPointer<QWidget> window;
-        bool asked = false;  // its close box was clicked under a modal window
-    };
+    // A close box clicked under a modal window is kept for its window (AnswersForTheTick).
+    static constexpr auto kCloseBox = AnswersForTheTick::Asker::CloseBoxUnderModal;
     xcb_atom_t protocols_;
     xcb_atom_t deleteWindow_;
-    std::vector<Kept> windows_;
+    std::vector<QPointer<QWidget>> windows_;  // `which` of the answers kept
 };
 
 }  // namespace

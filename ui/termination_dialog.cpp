@@ -62,7 +62,7 @@ void Yes() {
 void No() {
     Unloaded();
     if (!gbExitRequest) return modUtils::AnswerStopRequest(false);
-    gbStopRequest = false;
+    // A Stop given while the exit question was up is kept: the next tick asks it.
     gbExitRequest = false;
 }
 

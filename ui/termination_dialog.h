@@ -19,7 +19,8 @@ TerminationTexts Texts();
 // in test mode the next tick does what the texts said Yes does as it was pressed, or asks
 // again when that no longer holds (modUtils::AnswerStopRequest).
 void Yes();
-// No: the program goes on; in test mode the next tick takes the answer, and the test goes on.
+// No: the program goes on; in test mode the next tick takes the answer, and the test goes on; in
+// exit mode a Stop given while the question was up is kept, and the next tick asks it.
 void No();
 // Whether the dialog stays on the screen, both buttons grey, while Yes ends the program
 // (defined in each program library; Orvalis_MC takes it away first).

@@ -134,41 +134,44 @@ TEST_F(HeldPresses, AButtonPressedInATickAndReleasedAfterItActsOnTheWindowAsItWa
     EXPECT_EQ(shown_, QStringList{"state 1"}) << "the change waited past the release";
 }
 
-// Held through two more ticks, the button still holds the first tick's changes (and theirs) back:
-// its release acts on the window as it was pressed, and the changes follow the release.
-TEST_F(HeldPresses, AButtonHeldThroughTwoMoreTicksStillHoldsTheChangesBack) {
-    TickMovesTheStateWhile([this] { WindowInput::Press(*button_); });
-    WindowInput::Deliver();
-    for (int tick = 0; tick < 2; ++tick) {
-        {
-            const TickMark next;
-            ChangeShownWindow([this, tick] { shown_ << QStringLiteral("tick %1").arg(tick + 2); });
+// A button pressed on a tick's changes holds them back for two ticks at most: held while the next
+// tick returns, its release still acts on the window as it was pressed and the changes follow it;
+// held while two ticks return, the changes are shown as the second returns, and its release still
+// acts with its press's stamp.
+TEST_F(HeldPresses, AButtonHeldHoldsATicksChangesBackForTwoTicksAtMost) {
+    struct Case {
+        int ticksHeld;          // ticks returned after the one whose changes wait, the button down
+        QStringList shownHeld;  // the changes made by then
+    };
+    const Case cases[] = {
+        {1, {}},
+        {2, {"state 1", "tick 2", "tick 3"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.ticksHeld << " ticks held");
+        gState = 0;
+        shown_.clear();
+        clicked_.reset();
+        TickMovesTheStateWhile([this] { WindowInput::Press(*button_); });
+        WindowInput::Deliver();
+        for (int tick = 0; tick < c.ticksHeld; ++tick) {
+            {
+                const TickMark next;
+                ChangeShownWindow([this, tick] { shown_ << QStringLiteral("tick %1").arg(tick + 2); });
+            }
+            WindowInput::Deliver();
         }
+        EXPECT_EQ(shown_, c.shownHeld) << "the changes shown with the button still down";
+        WindowInput::Release(*button_);
         WindowInput::Deliver();
-        EXPECT_TRUE(shown_.isEmpty()) << "a change was made under the held button after tick " << tick + 2;
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(clicked_) << "the release never clicked";
+        EXPECT_TRUE(clicked_->givenBefore) << "its release still acts on what was pressed";
+        if (c.shownHeld.isEmpty()) {
+            EXPECT_TRUE(clicked_->shown.isEmpty()) << "the release reached a window the ticks had changed";
+        }
+        EXPECT_EQ(shown_.size(), c.ticksHeld + 1) << "the changes did not follow the release";
     }
-    WindowInput::Release(*button_);
-    WindowInput::Deliver();
-    QCoreApplication::processEvents();
-    ASSERT_TRUE(clicked_) << "the release never clicked";
-    EXPECT_TRUE(clicked_->givenBefore);
-    EXPECT_TRUE(clicked_->shown.isEmpty()) << "the release reached a window the ticks had changed";
-    EXPECT_EQ(shown_, (QStringList{"state 1", "tick 2", "tick 3"})) << "the changes waited past the release";
-}
-
-TEST_F(HeldPresses, AButtonHeldLongerThanTwoTicksNoLongerHoldsTheChangesBack) {
-    TickMovesTheStateWhile([this] { WindowInput::Press(*button_); });
-    WindowInput::Deliver();
-    ASSERT_TRUE(shown_.isEmpty());
-    for (int tick = 0; tick < 3; ++tick) {
-        { const TickMark next; }
-        WindowInput::Deliver();
-    }
-    EXPECT_EQ(shown_, QStringList{"state 1"});
-    WindowInput::Release(*button_);
-    WindowInput::Deliver();
-    ASSERT_TRUE(clicked_);
-    EXPECT_TRUE(clicked_->givenBefore) << "its release still acts on what was pressed";
 }
 
 // Space pressed on the focused button, then released while a tick moves the state: the button acts on

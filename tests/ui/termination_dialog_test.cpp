@@ -242,6 +242,26 @@ TEST_F(TerminationTest, NoInExitModeLetsTheCloseBoxAskAgain) {
     EXPECT_TRUE(prompts.AllAnswered());
 }
 
+// One dialog serves the exit question and the Stop's: a Stop given while the exit question is up
+// is kept, and answered No, the exit question gives way to the Stop's question at the next tick.
+TEST_F(TerminationTest, AStopGivenUnderTheExitQuestionIsAskedOnceItIsAnsweredNo) {
+    gVIReadings[1].fill(48);  // the heater supply is there: the tick's safety check finds nothing
+    prompts.ExpectModeless("frmTerminateTest").ExpectModeless("frmTerminateTest");
+    gTestState = -2;  // a repeating test waits for its next loop
+    gLoopCount = 1;
+    gNextLoopTime = int32_t(AppClock().SecondsOfDay()) + 900;
+    window.Frame().Form_QueryUnload();
+    gbStopRequest = true;  // the Stop clicked under it
+    modControl::GateControl();
+    ASSERT_EQ(prompts.Seen().size(), 1u) << "the Stop's question opened over the exit question";
+    TerminationDialog::No();
+    EXPECT_TRUE(gbStopRequest) << "the exit question's No dropped the Stop";
+    modControl::GateControl();
+    EXPECT_TRUE(prompts.AllAnswered()) << "the Stop was never asked";
+    EXPECT_TRUE(gbTermDialogShown);
+    EXPECT_EQ(gLoopCount, 1) << "the Stop acted before it was answered";
+}
+
 // Yes in exit mode ends a running test and the program in order: heater stage and
 // heaters line off, the heater drive at 0 V.
 TEST_F(TerminationTest, YesInExitModeEndsTheProgramInOrder) {
