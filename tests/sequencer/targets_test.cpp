@@ -56,6 +56,7 @@ class TargetsTest : public DasTest {
 constexpr short kTurningCommand = 74;
 constexpr float kTurningWatts = 4;
 constexpr short kMovedSetPtCommand = 42;
+constexpr float kMovedSetPtWatts = 12;
 
 // A network whose terms are easy to follow: total 0.325, core to sample 0.16, heater
 // to sample 0.21, sample to coolant 0.165.
@@ -502,7 +503,7 @@ TEST_F(TargetsTest, TheTargetAfterASearchSetPointFollowsTheOneTheChillerKeeps) {
     TempComd = kMovedSetPtCommand;
     gTestState = 3;
     gElapsedSec = 100;
-    gPowerReadings.fill(SetPointSearch::kHighRPower);
+    gPowerReadings.fill(kMovedSetPtWatts);
     short searched = 0;
     ASSERT_TRUE(modControl::TsAchievable(modControl::CalcFinalR(false), TempComd, searched));
     ASSERT_NE(searched, 0) << "the search moves no set point";
