@@ -213,8 +213,11 @@ QString Record(short code, const QString& text, const TestLogValues& v) {
         case kTl_Timed:
             return text + "  " + TimeText();
         case kTl_StateChange: {
-            // A test's start (a new test, a batch's next step) moves it to -1: its record is due.
-            if (gTestState == -1) gLog.testStartWritten = false;
+            // A test's end makes the next start's record due, and so does a step from a running test
+            // to -1 (a batch's next step, a repeating test's next loop). A start from the ready state
+            // may log its record before or after that step: it is the record of the same test.
+            if (gTestState == -2 || (gTestState == -1 && gLog.lastLoggedState != -2))
+                gLog.testStartWritten = false;
             if (gTestState == gLog.lastLoggedState) return {};
             const QString line = text + "Teststate changed from " +
                                  RightAligned(QString::number(gLog.lastLoggedState), 2) + " to " +

@@ -397,6 +397,13 @@ TEST_F(TestLogTest, TestStartIsWrittenOnceATest) {
         TestLog(kTl_TestStart, QString());
     }
     EXPECT_EQ(records(), 1);
+    gTestState = -1;  // the state the start logs after its record
+    TestLog(kTl_StateChange, "StartTestPrep: ");
+    Advance(1);
+    TestLog(kTl_TestStart, QString());
+    EXPECT_EQ(records(), 1) << "the same test's record again";
+    gTestState = -2;  // the test ended
+    TestLog(kTl_StateChange, "TerminateTest: ");
     gTestState = -1;  // the next test's start
     TestLog(kTl_StateChange, "StartTestPrep: ");
     Advance(1);

@@ -131,7 +131,11 @@ TEST_F(OlderEndToEnd, AFinishedTestLeavesItsFilesInTheOlderForm) {
     EXPECT_FALSE(QFileInfo::exists(gsDataFolder + "Sample1.csv")) << "the older program writes no .csv";
     const QStringList rows = QString::fromLatin1(ReadBytes(gsDataFolder + "Sample1.xls")).split("\r\n");
     ASSERT_EQ(rows.size(), 3) << "a header, one row and the end";
-    EXPECT_EQ(rows[1].split('\t').size(), 12) << "ten values, the date and the time, no tab at the end";
+    // A result saved at a limited sample temperature carries its note after the time.
+    QStringList cells = rows[1].split('\t');
+    if (cells.last().startsWith("Sample temperature limited (")) cells.removeLast();
+    EXPECT_EQ(cells.size(), 12) << "ten values, the date and the time, no tab at the end: "
+                                << rows[1].toStdString();
     EXPECT_EQ(rows[1].split('\t').first(), "1   Film 7");
 }
 
