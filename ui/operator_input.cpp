@@ -93,10 +93,7 @@ struct KeyTaker {
     QVariant showing;
     QPointer<QWidget> control;
     bool controlKnown = false;  // the press reached a control (not only the shortcuts' test)
-    quint64 lastMoment = 0;     // of its press or its last repeat
 };
-// A held key repeats many times a second, the first time within a second of its press.
-constexpr quint64 kRepeatWithinMs = 1000;
 
 class OperatorInputFilter : public QObject {
   public:
@@ -153,12 +150,13 @@ class OperatorInputFilter : public QObject {
             return given;
         }
         // A press whose release never came here (given elsewhere) is not held any more once its
-        // window has gone or no repeat has come for a while.
+        // window has gone or been shown again. However long since its last repeat (the display held
+        // up, the program busy), a key still down on its window repeats: a window opened meanwhile
+        // takes nothing from it.
         const auto down = keysDown_.find(given.which);
         const bool held = down != keysDown_.end() && down->second.window &&
                           down->second.window->isVisible() &&
-                          given.timestamp - down->second.lastMoment < kRepeatWithinMs;
-        if (down != keysDown_.end()) down->second.lastMoment = given.timestamp;
+                          down->second.showing == down->second.window->property(kShowing);
         if (given.input != PressStamp::Input::Press) return given;
         if (held) {
             given.input = PressStamp::Input::Repeat;
@@ -177,7 +175,7 @@ class OperatorInputFilter : public QObject {
         if (!IsKey(given)) return true;
         QWidget* window = widget.window();
         if (given.input == PressStamp::Input::Press) {
-            keysDown_[given.which] = {window, window->property(kShowing), nullptr, false, given.timestamp};
+            keysDown_[given.which] = {window, window->property(kShowing), nullptr, false};
             return true;
         }
         const auto down = keysDown_.find(given.which);
