@@ -12,6 +12,7 @@
 #include "core/model_constants.h"
 #include "core/system_file.h"
 #include "core/test_log.h"
+#include "instrument/chiller/chiller_control.h"
 #include "instrument/daq/das_calls_mc.h"
 #include "platform/clock.h"
 #include "sequencer/read_set_processing.h"
@@ -78,6 +79,9 @@ void BM_SequencerTick(benchmark::State& state) {
             gTestState = 3;
             gStateTicks[3 + 5] = 0;
         }
+        // The search's set point, moved at every tick here, has its coolant at once: a test that
+        // waited for it for half an hour would be ended at every tick after.
+        gbWaitingForChiller = false;
         state.ResumeTiming();
         benchmark::DoNotOptimize(gReadings[1][0]);
     }

@@ -382,9 +382,13 @@ bool WaitEndsTest() {
     const bool head = gTestState == 0 && gbResistWaitVisible;
     const bool coolant =
         (gTestState == 2 || gTestState == 20 || gTestState == 3) && gbWaitingForChiller && !gbPCMBaking;
+    const bool headWaitedOut = WaitedOut(gHeadWaitSinceMs, head);
+    const bool coolantWaitedOut = WaitedOut(gCoolantWaitSinceMs, coolant);
+    if (!headWaitedOut && !coolantWaitedOut) return false;
+    // The texts are made only for the end: the check runs at every tick.
     const QString setPt = Vb::Format(gChillerSetPt, "#") + " °C";
     const QString base = Vb::Format(gReadings[3][2], "0.0") + " °C";
-    if (WaitedOut(gHeadWaitSinceMs, head)) {
+    if (headWaitedOut) {
         EndWaitWithoutEnd(
             "for the head to cool to the temperature the test starts from (the heater block at " +
                 Vb::Format(gReadings[1][2], "0.0") + " °C, the coolant's set point " + setPt + ")",
@@ -395,15 +399,12 @@ bool WaitEndsTest() {
                 "that the coolant flows, then run the test again.");
         return true;
     }
-    if (WaitedOut(gCoolantWaitSinceMs, coolant)) {
-        EndWaitWithoutEnd("for the coolant to come to the chiller's set point of " + setPt +
-                              " (the base of the head at " + base + ")",
-                          "The chiller does not bring the coolant to its set point: check that it runs "
-                          "and cools (its bath level, fan and filter) and that the coolant flows through "
-                          "the head, then run the test again.");
-        return true;
-    }
-    return false;
+    EndWaitWithoutEnd("for the coolant to come to the chiller's set point of " + setPt +
+                          " (the base of the head at " + base + ")",
+                      "The chiller does not bring the coolant to its set point: check that it runs "
+                      "and cools (its bath level, fan and filter) and that the coolant flows through "
+                      "the head, then run the test again.");
+    return true;
 }
 
 void FinalAveraging() {
