@@ -23,8 +23,8 @@
 #include "tests/calibration/calibration_rig.h"
 #include "tests/calibration/step_rig.h"
 #include "tests/support/file_size_limit.h"
-#include "tests/support/regulator_report.h"
 #include "tests/support/forwarding_prompt.h"
+#include "tests/support/regulator_report.h"
 
 namespace {
 
