@@ -32,6 +32,7 @@ struct SampleCase {
     int model = 9100;
     double thickness = 0.010;  // in
     int accuracy = 0;          // 0 standard, 1 high
+    double swingK = 0;         // the head's coolant swinging so much about the bath (10-minute period)
 };
 
 void PrintTo(const SampleCase& c, std::ostream* os) { *os << c.name; }
@@ -108,6 +109,11 @@ TEST_P(OlderHighResistanceSamples, SaveATrueResultAtItsCommandOrMarkedLimited) {
     const SampleCase& c = GetParam();
     PutSample(c.resistance, c.sampleTemp, c.thickness);
     SysParams[kSp_AccuracyOption] = c.accuracy;
+    if (c.swingK > 0) {
+        Sim::CoolantSpec coolant;
+        coolant.swingK = c.swingK;
+        Sim::TheInstrument().SetCoolant(coolant);
+    }
 
     const Run run = RunTheTest();
 
@@ -166,23 +172,26 @@ INSTANTIATE_TEST_SUITE_P(
 // A sample of 3.0 K/W, 0.080 in thick, commanded a little above what the heater's 5 W floor gives
 // with the chiller at the low end of its range (some 19 °C), below what the power law's normal
 // 10 W gives: in reach at the floor, measured at its command, at both accuracies, on both model
-// lines.
-INSTANTIATE_TEST_SUITE_P(AtTheFloor, OlderHighResistanceSamples,
-                         ::testing::Values(SampleCase{"M9100At22", 3.0, 22, false, 9100, 0.080, 0},
-                                           SampleCase{"M9100At24", 3.0, 24, false, 9100, 0.080, 0},
-                                           SampleCase{"M9100At25", 3.0, 25, false, 9100, 0.080, 0},
-                                           SampleCase{"M9100At22High", 3.0, 22, false, 9100, 0.080, 1},
-                                           SampleCase{"M9100At24High", 3.0, 24, false, 9100, 0.080, 1},
-                                           SampleCase{"M9100At25High", 3.0, 25, false, 9100, 0.080, 1},
-                                           SampleCase{"M9201At22", 3.0, 22, false, 9201, 0.080, 0},
-                                           SampleCase{"M9201At24", 3.0, 24, false, 9201, 0.080, 0},
-                                           SampleCase{"M9201At25", 3.0, 25, false, 9201, 0.080, 0},
-                                           SampleCase{"M9201At22High", 3.0, 22, false, 9201, 0.080, 1},
-                                           SampleCase{"M9201At24High", 3.0, 24, false, 9201, 0.080, 1},
-                                           SampleCase{"M9201At25High", 3.0, 25, false, 9201, 0.080, 1}),
-                         [](const testing::TestParamInfo<SampleCase>& info) {
-                             return std::string(info.param.name);
-                         });
+// lines, on a steady coolant and on one swinging 0.3 K about its bath.
+INSTANTIATE_TEST_SUITE_P(
+    AtTheFloor, OlderHighResistanceSamples,
+    ::testing::Values(SampleCase{"M9100At22", 3.0, 22, false, 9100, 0.080, 0},
+                      SampleCase{"M9100At24", 3.0, 24, false, 9100, 0.080, 0},
+                      SampleCase{"M9100At25", 3.0, 25, false, 9100, 0.080, 0},
+                      SampleCase{"M9100At22High", 3.0, 22, false, 9100, 0.080, 1},
+                      SampleCase{"M9100At24High", 3.0, 24, false, 9100, 0.080, 1},
+                      SampleCase{"M9100At25High", 3.0, 25, false, 9100, 0.080, 1},
+                      SampleCase{"M9201At22", 3.0, 22, false, 9201, 0.080, 0},
+                      SampleCase{"M9201At24", 3.0, 24, false, 9201, 0.080, 0},
+                      SampleCase{"M9201At25", 3.0, 25, false, 9201, 0.080, 0},
+                      SampleCase{"M9201At22High", 3.0, 22, false, 9201, 0.080, 1},
+                      SampleCase{"M9201At24High", 3.0, 24, false, 9201, 0.080, 1},
+                      SampleCase{"M9201At25High", 3.0, 25, false, 9201, 0.080, 1},
+                      SampleCase{"M9100At22Swing", 3.0, 22, false, 9100, 0.080, 0, 0.3},
+                      SampleCase{"M9100At25Swing", 3.0, 25, false, 9100, 0.080, 0, 0.3},
+                      SampleCase{"M9201At25Swing", 3.0, 25, false, 9201, 0.080, 0, 0.3},
+                      SampleCase{"M9201At24HighSwing", 3.0, 24, false, 9201, 0.080, 1, 0.3}),
+    [](const testing::TestParamInfo<SampleCase>& info) { return std::string(info.param.name); });
 
 // A sample of 4.5 or 5 K/W commanded to 25 °C at standard accuracy, 0.010 in thick: the heater holds
 // it near its lowest power (4.5 K/W: in the floor's reach, at some 5.3 W), where the stack settles too
