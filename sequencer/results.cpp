@@ -5,6 +5,7 @@
 #include <cmath>
 #include <exception>
 #include <optional>
+#include <type_traits>
 
 #include "core/data_services.h"
 #include "core/globals.h"
@@ -123,6 +124,20 @@ constexpr float kWindowsToSettle = 4;
 // thermocouples' means would look like a drift.
 constexpr int kStoredHeatSeconds = 60;
 
+// The averaging's readings summed from its first window on. A stack that follows a swinging
+// coolant moves R through every window, yet the mean over several windows is off only by the heat
+// the column stored or gave up over all of them together, which the swing's turns cancel.
+struct Span {
+    ReadingsOfTheLastTick::Readings sum{};
+    int ticks = 0;
+    float tc1 = 0, tc2 = 0;        // the heated column's temperatures as it began
+    int startSec = 0;              // test seconds as it began
+    std::optional<float> rBefore;  // R of its means as the window before ended
+    float r = 0;                   // ... and as this one ended
+    float stored = 0;              // the stored heat's share over the whole span
+    bool settled = false;          // the averaging settled on its means
+};
+
 struct Averaging {
     bool begun = false;          // BeginAveraging has run
     std::optional<float> first;  // the window's first result
@@ -132,6 +147,7 @@ struct Averaging {
     int windows = 0;             // windows begun
     int startSec = 0;            // test seconds as the averaging began
     int windowStartSec = 0;      // ... and as this window began
+    Span span;
 };
 Averaging gAveraging;
 void ResetAveraging() { gAveraging = {}; }
@@ -156,12 +172,51 @@ void NoteFirst(float r) {
     gAveraging.tc2 = gReadings[2][s];
 }
 
-// The heated column's heat capacity, J/K, as the model's constants bound it: the stack settles
-// with the model's time constant through the heater block, the upper surface, a sample and the
-// lower surface to the coolant, at least the bare head's resistance, so its capacity is no more
-// than the time constant over that.
-float ColumnCapacity() { return Convergence::TimeConstant(gConst[6]) / (gConst[21] + gConst[23]); }
+// The heat the heated column has taken up since the heater came on for this step of the test: the
+// heater's net power, less what passed through the sample and the lower surface (Tc2 - Tc3 over
+// the stack's resistance), went into the heater block and the upper surface as they warmed.
+struct ColumnHeat {
+    bool on = false;
+    int lastSec = 0;
+    float tc1 = 0;           // the heater block as the heater came on
+    double heatIn = 0;       // J, the heater's net power
+    double dropSeconds = 0;  // K s, Tc2 - Tc3
+};
+ColumnHeat gColumnHeat;
+void ResetColumnHeat() { gColumnHeat = {}; }
+// The reset above is the one place that states the start value; it is given at load.
+[[maybe_unused]] const bool kColumnHeatStart = RegisterGlobals(&ResetColumnHeat);
 
+// A warm-up this small says too little of the capacity, K.
+constexpr float kLeastWarmUp = 5;
+// What the stack's resistance may be off by, as the heat through it is reckoned from it.
+constexpr float kStackRError = 0.02f;
+// The capacity taken is the one the warm-up shows with this margin.
+constexpr float kCapacityMargin = 1.5f;
+
+}  // namespace
+
+// The heated column's heat capacity, J/K. The model's constants bound it: the stack settles with
+// the model's time constant through the heater block, the upper surface, a sample and the lower
+// surface to the coolant, at least the bare head's resistance, so its capacity is no more than the
+// time constant over that. Where this step's warm-up shows it (warmed far enough, the heat through
+// the stack known well enough), the capacity it shows, with a margin, is taken below the bound.
+float ColumnCapacity() {
+    const float bound = Convergence::TimeConstant(gConst[6]) / (gConst[21] + gConst[23]);
+    if (!gColumnHeat.on) return bound;
+    const float warmed = gReadings[1][2] - gColumnHeat.tc1;
+    const float net = gPowerReadings[5] - modUtils::HeatLossTerm();
+    const short s = modUtils::GetTestStage();
+    const float stackR = net > 0 ? (gReadings[2][s] - gReadings[3][s]) / net : 0;
+    if (!(warmed >= kLeastWarmUp) || !(stackR > 0)) return bound;
+    const double through = gColumnHeat.dropSeconds / stackR;
+    const double shown = (gColumnHeat.heatIn - through) / warmed;
+    const double uncertain = kStackRError * std::fabs(through) / warmed;
+    if (!(shown > 0) || uncertain > 0.2 * shown) return bound;
+    return std::min(bound, float(kCapacityMargin * shown));
+}
+
+namespace {
 void NoteStoredHeat() {
     const short s = modUtils::GetTestStage();
     const int seconds = gElapsedSec - gAveraging.windowStartSec;
@@ -170,6 +225,69 @@ void NoteStoredHeat() {
         float(std::max(seconds, kStoredHeatSeconds)), gPowerReadings[5] - modUtils::HeatLossTerm());
     // Until its minute has run, a window's own figure understates: the last window's still holds.
     gAveraging.stored = seconds < kStoredHeatSeconds ? std::max(stored, gAveraging.storedBefore) : stored;
+}
+
+template <typename Array, typename F>
+void EachElement(Array& a, const Array& b, F f) {
+    for (size_t i = 0; i < a.size(); ++i) {
+        if constexpr (std::is_arithmetic_v<typename Array::value_type>)
+            f(a[i], b[i]);
+        else
+            EachElement(a[i], b[i], f);
+    }
+}
+
+void AddToSpan() {
+    if (gAveraging.windows == 0) return;
+    Span& span = gAveraging.span;
+    if (span.ticks == 0) {
+        const short s = modUtils::GetTestStage();
+        span.tc1 = gReadings[1][s];
+        span.tc2 = gReadings[2][s];
+        span.startSec = gElapsedSec;
+    }
+    const ReadingsOfTheLastTick::Readings now = ReadingsNow();
+    const auto add = [](float& sum, float v) { sum += v; };
+    EachElement(span.sum.temperatures, now.temperatures, add);
+    EachElement(span.sum.heater, now.heater, add);
+    EachElement(span.sum.power, now.power, add);
+    ++span.ticks;
+}
+
+ReadingsOfTheLastTick::Readings SpanMeans() {
+    ReadingsOfTheLastTick::Readings mean = gAveraging.span.sum;
+    const float n = float(std::max(gAveraging.span.ticks, 1));
+    const auto divide = [n](float& m, float) { m /= n; };
+    EachElement(mean.temperatures, mean.temperatures, divide);
+    EachElement(mean.heater, mean.heater, divide);
+    EachElement(mean.power, mean.power, divide);
+    return mean;
+}
+
+// While one lives, the readings are the span's means.
+class SpanReadings {
+  public:
+    SpanReadings() : own_(ReadingsNow()) { UseReadings(SpanMeans()); }
+    ~SpanReadings() { UseReadings(own_); }
+    SpanReadings(const SpanReadings&) = delete;
+    SpanReadings& operator=(const SpanReadings&) = delete;
+
+  private:
+    ReadingsOfTheLastTick::Readings own_;
+};
+
+// As a window ends: R of the span's means, and the heat the column stored or gave up over it.
+void NoteSpanAtWindowEnd() {
+    Span& span = gAveraging.span;
+    if (span.ticks == 0) return;
+    const short s = modUtils::GetTestStage();
+    const float tc1 = gReadings[1][s], tc2 = gReadings[2][s];
+    const SpanReadings means;
+    span.rBefore = span.ticks > 0 && span.r != 0 ? std::optional<float>(span.r) : std::nullopt;
+    span.r = CalcFinalR(false);
+    span.stored = ResultMath::StoredHeat(ColumnCapacity(), tc1 - span.tc1, tc2 - span.tc2,
+                                         float(std::max(gElapsedSec - span.startSec, kStoredHeatSeconds)),
+                                         gPowerReadings[5] - modUtils::HeatLossTerm());
 }
 
 void BeginWindow(float r) {
@@ -198,6 +316,24 @@ void ResetLastSavedShown() {
 constexpr std::array<int, 3> kResultBoxes{6, 7, 8};
 }  // namespace
 
+void NoteColumnHeat() {
+    const bool heating =
+        gTestState == 1 || gTestState == 2 || gTestState == 20 || gTestState == 3 || gTestState == 4;
+    if (!heating || gbBaseLineTest) {
+        gColumnHeat.on = false;
+        return;
+    }
+    if (!gColumnHeat.on) {
+        gColumnHeat = {true, gElapsedSec, gReadings[1][2], 0, 0};
+        return;
+    }
+    const int seconds = gElapsedSec - gColumnHeat.lastSec;
+    if (seconds <= 0) return;
+    gColumnHeat.lastSec = gElapsedSec;
+    gColumnHeat.heatIn += double(gPowerReadings[2] - modUtils::HeatLossTerm()) * seconds;
+    gColumnHeat.dropSeconds += double(gReadings[2][2] - gReadings[3][2]) * seconds;
+}
+
 // An averaging that no search began keeps the deadline it was given.
 void NoteAveragedR(float r) {
     if (gAveraging.first)
@@ -206,7 +342,43 @@ void NoteAveragedR(float r) {
         BeginWindow(r);
     else
         NoteFirst(r);
+    AddToSpan();
 }
+
+bool SettleOnWindowsMeans() {
+    NoteSpanAtWindowEnd();
+    Span& span = gAveraging.span;
+    if (!span.rBefore) return false;
+    const bool still = ResultMath::Drift(Stack(*span.rBefore), Stack(span.r)) <= AveragingDriftLimit() &&
+                       span.stored <= StoredHeatLimit();
+    if (!still) return false;
+    span.settled = true;
+    gAveraging.stored = span.stored;
+    const SettledReadings means;
+    gFinalR = CalcFinalR(true);
+    return true;
+}
+
+float WindowsMeanDrift() {
+    const Span& span = gAveraging.span;
+    return span.rBefore ? ResultMath::Drift(Stack(*span.rBefore), Stack(span.r)) : 0.0f;
+}
+
+float WindowsMeansStoredHeat() { return gAveraging.span.stored; }
+
+int WindowsMeansSeconds() { return gAveraging.span.ticks > 0 ? gElapsedSec - gAveraging.span.startSec : 0; }
+
+SettledReadings::SettledReadings() {
+    if (!gAveraging.span.settled) return;
+    own_ = ReadingsNow();
+    UseReadings(SpanMeans());
+}
+
+SettledReadings::~SettledReadings() {
+    if (own_) UseReadings(*own_);
+}
+
+void ResultTaken() { gAveraging.span.settled = false; }
 
 void BeginAveraging() {
     gAveraging = {};
@@ -254,7 +426,10 @@ int AveragingWindowSeconds() { return gElapsedSec - gAveraging.windowStartSec; }
 
 int ResultsSavedInSeries() { return gResultsSaved; }
 
-void StartCountingResults() { gResultsSaved = 0; }
+void StartCountingResults() {
+    gResultsSaved = 0;
+    ResultTaken();
+}
 
 void ForgetRefusedResult() {
     gFinalR = 0;

@@ -3,6 +3,7 @@
 // and the apparent conductivity of the test, with the texts they are shown with.
 #include <QString>
 #include <array>
+#include <optional>
 
 namespace modControl {
 // R in K/W from the stage row (0 after an error, which is reported); with storeRA
@@ -25,6 +26,12 @@ QString GetSampleTempText(short tenths, bool storeRA, bool log);
 // more windows follow the first, each beginning with the result the last one ended on. A result
 // still moving through the last of them, or whose convergence has not come within the limit five
 // window lengths into its window, is no measurement.
+// Each tick of a test: the heat the heated column takes up as it warms, from which its heat
+// capacity is known.
+void NoteColumnHeat();
+// The heated column's heat capacity, J/K: what this step's warm-up shows, with a margin, never
+// above what the model's constants allow (their bound where the warm-up shows too little).
+float ColumnCapacity();
 void BeginAveraging();
 void NoteAveragedR(float r);
 // This window has run its whole length.
@@ -51,6 +58,19 @@ float AveragingDriftLimit();
 // accuracy's limit (StoredHeatLimit).
 float StoredHeatShare();
 float StoredHeatLimit();
+// A window has ended moving: where the means of the readings over the windows run so far (two at
+// least) hold still, the drift of R of those means through the last window and the heat the column
+// stored or gave up over all of them within the same limits, the averaging settles on them: they
+// are the result (SettledReadings), gFinalR theirs. The swing of a coolant about its set point
+// moves every window, but its turns cancel in the mean.
+bool SettleOnWindowsMeans();
+// The figures the last of these judged: the drift, percent of the stack's resistance; the stored
+// heat's share, percent of the heater's net power; the seconds the means are taken over.
+float WindowsMeanDrift();
+float WindowsMeansStoredHeat();
+int WindowsMeansSeconds();
+// The result settled on has been saved (or the test starts): readings are the tick's own again.
+void ResultTaken();
 // The window's first result; 0 before one is noted.
 float FirstAveragedR();
 // Test seconds since the averaging began, and since this window began.
@@ -95,6 +115,20 @@ class ReadingsOfTheLastTick {
 
   private:
     Readings own_;
+};
+
+// While one lives, where the averaging settled on the means of its windows, the readings
+// (gReadings, gVIReadings, gPowerReadings) are those means, the result's own; otherwise nothing
+// changes.
+class SettledReadings {
+  public:
+    SettledReadings();
+    ~SettledReadings();
+    SettledReadings(const SettledReadings&) = delete;
+    SettledReadings& operator=(const SettledReadings&) = delete;
+
+  private:
+    std::optional<ReadingsOfTheLastTick::Readings> own_;
 };
 }  // namespace modControl
 

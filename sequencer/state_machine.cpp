@@ -271,6 +271,15 @@ QString WindowStoredHeat() {
            " % of the heater's " + Vb::Format(gPowerReadings[5], "0.0") + " W";
 }
 
+// How the means of the windows run so far moved through the last, where there are two at least.
+QString WindowsMeansFigures() {
+    if (WindowsMeansSeconds() == 0 || WindowsMeanDrift() == 0) return {};
+    return "; over the last " + Minutes(WindowsMeansSeconds()) + " R's mean moved by " +
+           Vb::Format(WindowsMeanDrift(), "0.00") +
+           " % in the last window and the blocks stored or gave up " +
+           Vb::Format(WindowsMeansStoredHeat(), "0.0") + " %";
+}
+
 // What a refusal ends: the test, or a series whose results saved before it stay saved.
 QString RefusalOpening() {
     const int saved = ResultsSavedInSeries();
@@ -303,14 +312,15 @@ void EndWithUnsettledResult() {
     modFileUtils::TestLog(modFileUtils::kTl_Elapsed,
                           "Result not settled after " + Minutes(AveragingSeconds()) +
                               " of final averaging: R moved " + drift + " in the last " + window +
-                              ", convergence " + convergence + ", " + stored);
+                              ", convergence " + convergence + ", " + stored + WindowsMeansFigures());
     // R's movement and the heat the blocks still moved are the figures the refusal stands on; the
     // convergence is named only where it had not met its limit.
     const float convergenceLimit = gEquilibLimit[size_t(AccuracyIndex())];
     const bool notConverged = !(gConvergence <= convergenceLimit);
     QString because = "In the last " + window + " R moved " + drift + " where a settled result moves by " +
                       QString::number(AveragingDriftLimit(), 'g', 2) + " % at most, " + stored +
-                      ", which can put R off by as much, where the accuracy chosen allows " + chosen;
+                      ", which can put R off by as much, where the accuracy chosen allows " + chosen +
+                      WindowsMeansFigures();
     if (notConverged)
         because += ", and the convergence stood at " + convergence + " where the accuracy chosen needs " +
                    chosen + " or less";
@@ -413,9 +423,10 @@ void FinalAveraging() {
     NoteAveragedR(gFinalR);
     const bool converged = EquilibPcOk(gEquilibLimit[size_t(AccuracyIndex())]);
     if (converged && AveragingWindowEnded()) {
-        if (!HeldStillThroughAveraging(gFinalR)) {
+        const bool held = HeldStillThroughAveraging(gFinalR);
+        if (!held && !SettleOnWindowsMeans()) {
             // The stack still settles: the averaging goes on while its windows last.
-            const QString drift = WindowDrift() + ", " + WindowStoredHeat();
+            const QString drift = WindowDrift() + ", " + WindowStoredHeat() + WindowsMeansFigures();
             if (!AverageAnotherWindow(gFinalR)) {
                 EndWithUnsettledResult();
                 return;
@@ -425,10 +436,20 @@ void FinalAveraging() {
             CountTick();
             return;
         }
+        if (!held)
+            modFileUtils::TestLog(modFileUtils::kTl_Elapsed, "Result taken as the mean of the last " +
+                                                                 Minutes(WindowsMeansSeconds()) + ": R " +
+                                                                 Vb::Format(gFinalR, "0.000") + " K/W");
         gTestState = 5;
         LogState("GateControl7: ");
         if (gContCount > 0) {
-            if (!SaveContinuousResult()) {
+            bool saved = false;
+            {
+                const SettledReadings means;
+                saved = SaveContinuousResult();
+            }
+            ResultTaken();
+            if (!saved) {
                 DataSaveFailMsg(3);
                 return;  // the failed save has ended the test
             }
@@ -446,8 +467,12 @@ void FinalAveraging() {
 }
 
 void Finished() {
-    gFinalR = CalcFinalR(true);
-    FinishCurrentTest();
+    {
+        const SettledReadings means;
+        gFinalR = CalcFinalR(true);
+        FinishCurrentTest();
+    }
+    ResultTaken();
     if (gLoopCount > 0) {
         gNextLoopTime = static_cast<int32_t>(Vb::RoundHalfEven(AppClock().SecondsOfDay() + 900));
         gChillerOffTime = 0;
@@ -463,6 +488,7 @@ void Dispatch() {
     // minutes included; in the ready state the power loop watches it.
     if (gTestState != -2 && OverTempAbort()) return;
     if (WaitEndsTest()) return;
+    NoteColumnHeat();
     switch (gTestState) {
         case -2:
             Ready();

@@ -356,8 +356,12 @@ void KeepFinishedMeasurement() {
     // The result is the completed averaging's: its readings, not those of the tick that ended
     // it, and the data string's estimates with them.
     const ReadingsOfTheLastTick averaging;
-    CalcFinalR(false);
-    Finish(true);
+    {
+        const SettledReadings means;
+        CalcFinalR(false);
+        Finish(true);
+    }
+    ResultTaken();
 }
 
 void DataSaveFailMsg(short context) {

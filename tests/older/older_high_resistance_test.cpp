@@ -120,7 +120,8 @@ TEST_P(OlderHighResistanceSamples, SaveATrueResultAtItsCommandOrMarkedLimited) {
     ASSERT_TRUE(run.ended);
     EXPECT_TRUE(prompt_.AllAnswered());
     EXPECT_GE(run.lowestCommand, PowerLaw::kMinPower) << "the power command below its floor";
-    ASSERT_FALSE(Saved(1, "R").isEmpty()) << "no result saved";
+    ASSERT_FALSE(Saved(1, "R").isEmpty()) << "no result saved\n"
+                                          << TestLogLines().filter("settl").join("\n").toStdString();
     const double r = Vb::Val(Saved(1, "R"));
     const double accuracy = Vb::Val(Saved(1, "Accuracy Estimate"));
     EXPECT_GT(accuracy, 0);
@@ -188,9 +189,17 @@ INSTANTIATE_TEST_SUITE_P(
                       SampleCase{"M9201At24High", 3.0, 24, false, 9201, 0.080, 1},
                       SampleCase{"M9201At25High", 3.0, 25, false, 9201, 0.080, 1},
                       SampleCase{"M9100At22Swing", 3.0, 22, false, 9100, 0.080, 0, 0.3},
+                      SampleCase{"M9100At24Swing", 3.0, 24, false, 9100, 0.080, 0, 0.3},
                       SampleCase{"M9100At25Swing", 3.0, 25, false, 9100, 0.080, 0, 0.3},
+                      SampleCase{"M9100At22HighSwing", 3.0, 22, false, 9100, 0.080, 1, 0.3},
+                      SampleCase{"M9100At24HighSwing", 3.0, 24, false, 9100, 0.080, 1, 0.3},
+                      SampleCase{"M9100At25HighSwing", 3.0, 25, false, 9100, 0.080, 1, 0.3},
+                      SampleCase{"M9201At22Swing", 3.0, 22, false, 9201, 0.080, 0, 0.3},
+                      SampleCase{"M9201At24Swing", 3.0, 24, false, 9201, 0.080, 0, 0.3},
                       SampleCase{"M9201At25Swing", 3.0, 25, false, 9201, 0.080, 0, 0.3},
-                      SampleCase{"M9201At24HighSwing", 3.0, 24, false, 9201, 0.080, 1, 0.3}),
+                      SampleCase{"M9201At22HighSwing", 3.0, 22, false, 9201, 0.080, 1, 0.3},
+                      SampleCase{"M9201At24HighSwing", 3.0, 24, false, 9201, 0.080, 1, 0.3},
+                      SampleCase{"M9201At25HighSwing", 3.0, 25, false, 9201, 0.080, 1, 0.3}),
     [](const testing::TestParamInfo<SampleCase>& info) { return std::string(info.param.name); });
 
 // A sample of 4.5 or 5 K/W commanded to 25 °C at standard accuracy, 0.010 in thick: the heater holds
