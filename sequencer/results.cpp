@@ -172,6 +172,16 @@ void NoteFirst(float r) {
     gAveraging.tc2 = gReadings[2][s];
 }
 
+// The heater's net power by the given row of its readings: less the heat lost to the room. Nothing
+// where that loss cannot be worked out: the result's own reckoning tells why.
+std::optional<float> NetPower(size_t row) {
+    try {
+        return gPowerReadings[row] - modUtils::HeatLossTerm();
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
 // The heat the heated column has taken up since the heater came on for this step of the test: the
 // heater's net power, less what passed through the sample and the lower surface (Tc2 - Tc3 over
 // the stack's resistance), went into the heater block and the upper surface as they warmed.
@@ -205,7 +215,7 @@ float ColumnCapacity() {
     const float bound = Convergence::TimeConstant(gConst[6]) / (gConst[21] + gConst[23]);
     if (!gColumnHeat.on) return bound;
     const float warmed = gReadings[1][2] - gColumnHeat.tc1;
-    const float net = gPowerReadings[5] - modUtils::HeatLossTerm();
+    const float net = NetPower(5).value_or(0);
     const short s = modUtils::GetTestStage();
     const float stackR = net > 0 ? (gReadings[2][s] - gReadings[3][s]) / net : 0;
     if (!(warmed >= kLeastWarmUp) || !(stackR > 0)) return bound;
@@ -287,7 +297,7 @@ void NoteSpanAtWindowEnd() {
     span.r = CalcFinalR(false);
     span.stored = ResultMath::StoredHeat(ColumnCapacity(), tc1 - span.tc1, tc2 - span.tc2,
                                          float(std::max(gElapsedSec - span.startSec, kStoredHeatSeconds)),
-                                         gPowerReadings[5] - modUtils::HeatLossTerm());
+                                         NetPower(5).value_or(0));
 }
 
 void BeginWindow(float r) {
@@ -329,8 +339,13 @@ void NoteColumnHeat() {
     }
     const int seconds = gElapsedSec - gColumnHeat.lastSec;
     if (seconds <= 0) return;
+    const std::optional<float> net = NetPower(2);
+    if (!net) {
+        gColumnHeat.on = false;  // the warm-up is reckoned afresh from readings that can be
+        return;
+    }
     gColumnHeat.lastSec = gElapsedSec;
-    gColumnHeat.heatIn += double(gPowerReadings[2] - modUtils::HeatLossTerm()) * seconds;
+    gColumnHeat.heatIn += double(*net) * seconds;
     gColumnHeat.dropSeconds += double(gReadings[2][2] - gReadings[3][2]) * seconds;
 }
 
