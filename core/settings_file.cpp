@@ -119,7 +119,10 @@ void WriteAll(const QString& file) {
     const QString failure = "Could not save " + file + " (" + why + ")";
     // Failed in the program's end, what the session changed is lost: the end is this failure,
     // kept before it is told, whatever request comes while the message waits.
-    if (EndBegun()) KeepFatalEnd(1, failure);
+    if (EndBegun()) {
+        KeepEndFailure(failure);
+        KeepFatalEnd(1, failure);
+    }
     modUtils::ReportError(0, QStringLiteral("modIO.WriteOrvalisIni"), failure);
 }
 

@@ -347,8 +347,11 @@ QString SysParamTextForm(int index) { return TextForm(SysParams.at(index)); }
 
 bool ReadWriteSysFile(bool read, bool backup, SysFileFailure failure) {
     // A failure the caller cannot go on from is recorded before the operator is told of it.
-    const auto failed = [failure](const QString& reason) {
-        if (failure == SysFileFailure::kEndsProgram) BeginFatalEnd(1, reason);
+    // Beside a failure of the end kept before it, it is named plainly (`named`).
+    const auto failed = [failure](const QString& reason, const QString& named) {
+        if (failure != SysFileFailure::kEndsProgram) return;
+        KeepEndFailure(named);
+        BeginFatalEnd(1, reason);
     };
     if (!read && !gbFullOperation) return true;  // limited operation changes no file
     // After a failed read the tables may be half-read; the read's report has told the
@@ -360,7 +363,7 @@ bool ReadWriteSysFile(bool read, bool backup, SysFileFailure failure) {
     const QString file = backup ? ResolveNoCase(BackupFileName(false)) : SysFilePath();
     if (read && !QFileInfo(file).isFile()) {
         const QString missing = "Missing Application File:  " + file;
-        failed(missing);
+        failed(missing, missing);
         MsgBox(missing, Vb::vbOKOnly);
         return false;
     }
@@ -372,7 +375,7 @@ bool ReadWriteSysFile(bool read, bool backup, SysFileFailure failure) {
         return true;
     } catch (const OrvalisError& e) {
         const QString description = e.Description() + (read ? " Reading file: " : " Writing file: ");
-        failed("Error in " + kProcName + ": " + description);
+        failed("Error in " + kProcName + ": " + description, e.Description());
         modUtils::ReportError(modUtils::kReportShow, kProcName, description);
         return false;
     }

@@ -131,6 +131,13 @@ void KeepFatalEnd(int code, const QString& reason) {
     if (!gFatalEnd) gFatalEnd = ProgramEnded{code, reason};
 }
 
+void KeepEndFailure(const QString& reason) {
+    if (!gFatalEnd || gFatalEnd->code == 0 || reason.isEmpty() ||
+        gFatalEnd->reason.contains(reason, Qt::CaseInsensitive))
+        return;
+    gFatalEnd->reason += QStringLiteral("; ") + reason.left(1).toLower() + reason.mid(1);
+}
+
 void BeginFatalEnd(int code, const QString& reason) { BeforeTheEnd(code, reason); }
 
 void ShowFatalMessage(const QString& text, int style, const QString& title) {

@@ -30,6 +30,9 @@ bool EndBegun();
 // such reason stays. A road that can only end the program but has more to do before its
 // windows (a board fault ends the running test first) calls it once the heater is safe.
 void KeepFatalEnd(int code, const QString& reason);
+// One more failure of an end whose failure is kept already (a second file it could not save):
+// named after those kept so far, so the reason names every failure. Nothing when none is kept.
+void KeepEndFailure(const QString& reason);
 // A path that can only end the program, before its own message: the safe state, the end's
 // status and reason kept (KeepFatalEnd), then the windows kept or held back so far
 // (ShowWindowsKeptBeforeTheEnd).

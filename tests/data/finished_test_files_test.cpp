@@ -89,9 +89,13 @@ TEST_F(FinishedTestFiles, ALimitedResultIsToldAndMarkedWhereverItIsKept) {
             QString::fromLatin1(ReadBytes(gsDataFolder + "Sample1" + ext)).split("\r\n");
         ASSERT_EQ(lines.size(), 3) << ext;
         const QStringList cells = lines[1].split(QString::fromLatin1(ext) == ".xls" ? "\t" : "|");
-        ASSERT_EQ(cells.size(), 14) << ext;
+        ASSERT_GT(cells.size(), 6) << ext;
         // The cell stays a number: the mark goes beside the row.
-        EXPECT_EQ(cells[6], temp) << ext << ": the sample temperature's cell";
+        EXPECT_EQ(cells[6].toStdString(), temp.toStdString()) << ext << ": the sample temperature's cell";
+        bool number = false;
+        cells[6].toDouble(&number);
+        EXPECT_TRUE(number) << ext << ": " << cells[6].toStdString();
+        ASSERT_EQ(cells.size(), 14) << ext;
         EXPECT_EQ(cells[12], QString::fromUtf8("Sample temperature limited (50 °C commanded)")) << ext;
     }
     const ToolResult text = RunTool("pdftotext", {"-layout", gsDataFolder + "Sample1_1.pdf", "-"});

@@ -186,7 +186,8 @@ TEST_P(OlderRefusedLaterResult, KeepsTheResultBeforeToldAndShown) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Series, OlderRefusedLaterResult,
-                         testing::Values(Series::Continuous, Series::Repeating, Series::PressureBatch),
+                         testing::Values(Series::Continuous, Series::Repeating, Series::PressureBatch,
+                                         Series::TemperatureBatch),
                          [](const auto& info) { return std::string(Name(info.param)); });
 
 }  // namespace

@@ -140,7 +140,7 @@ class StderrThroughAPipe {
 
 // The close box's Yes, or a request from outside, with the disk full: neither the settings nor
 // the parameter file can be saved. The end says so, to the operator where there is one and on
-// stderr, and ends with status 1 and the first failure as its reason, also when a request from
+// stderr, and ends with status 1 and every failure in its reason, also when a request from
 // outside comes while the operator reads of it; the old files stay whole.
 enum class FullDiskEnd { CloseBox, Signal, SignalWhileTheMessageWaits };
 
@@ -194,8 +194,10 @@ TEST_P(FullDiskAtTheEnd, EndsAsTheFailureAndKeepsTheOldFilesWhole) {
     const std::string stderrText = captured.Take();
     EXPECT_EQ(end_.calls, 1);
     EXPECT_EQ(end_.lastCode, 1);
-    EXPECT_EQ(end_.lastReason.toStdString(), iniFailure.toStdString());
-    EXPECT_THAT(stderrText, testing::HasSubstr(iniFailure.toStdString()));
+    // The reason names every file that could not be saved, on one line.
+    const QString reason = iniFailure + "; c" + mainFailure.mid(1) + "; c" + backupFailure.mid(1);
+    EXPECT_EQ(end_.lastReason.toStdString(), reason.toStdString());
+    EXPECT_THAT(stderrText, testing::HasSubstr(reason.toStdString() + "\n"));
     if (road != FullDiskEnd::CloseBox) {
         // Nobody to tell: each failure on stderr.
         EXPECT_THAT(stderrText, testing::HasSubstr(mainFailure.toStdString()));

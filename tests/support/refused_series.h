@@ -47,6 +47,8 @@ class RefusedSeriesTest : public Road {
   protected:
     void CheckARefusedLaterResultKeepsTheOneBefore(Series s) {
         this->Choose(s);
+        // A temperature batch's next step may wait for its temperature.
+        this->prompt_.AllowModeless("frmResistWaitForTemp");
         this->PressStart();
         // The duration shown as the first result is saved (a batch's next step starts in that tick).
         QString savedDuration;

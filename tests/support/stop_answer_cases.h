@@ -310,6 +310,7 @@ class StopAnswerTest : public Road {
         this->RunUntilDone([] { return modUtils::SeriesWaits(); }, 4 * 3600);
         ASSERT_TRUE(modUtils::SeriesWaits()) << "the first loop never finished";
         ASSERT_EQ(this->Saved(), 1);
+        const qsizetype endsBefore = this->TestLogLines().filter(" to -2").size();
         // The next tick starts the next loop.
         this->RunUntilDone([] { return modUtils::TimeLeft(gNextLoopTime) <= 0; }, 1000);
         ASSERT_TRUE(modUtils::SeriesWaits());
@@ -339,6 +340,9 @@ class StopAnswerTest : public Road {
         EXPECT_EQ(this->Saved(), 1);
         EXPECT_TRUE(this->prompt_.AllAnswered());
         EXPECT_FALSE(this->StageOn());
+        // The wait is at -2 already: the end records no change of the test's state.
+        const QStringList ended = this->TestLogLines().filter(" to -2");
+        EXPECT_EQ(ended.size(), endsBefore) << ended.join('\n').toStdString();
     }
 
     // A continuous test saves a result and heats on: its next result's convergence is unknown
