@@ -420,6 +420,26 @@ TEST_F(TcCalibration, FinishIsTakenWhateverElseMovedWhileItWasDown) {
     EXPECT_TRUE(prompt_.AllAnswered());
 }
 
+// Finish sent to the serial deviation list by code, past the window system, is no press the stamp can
+// vouch for: it neither finishes the channel nor is taken as "Abort Cal"; the list still asks.
+TEST_F(TcCalibration, AFinishSentByCodeAnswersNothing) {
+    SetErrors([](Sim::SensorErrors& e) { e.tcOffset[0] = 0.8; });
+    Connect(modTcComm::kTcCalMartel8001);
+    PressCal(1);
+    ASSERT_LT(TickUntil([this] {
+                  if (AtFinish()) return true;
+                  FollowTheInstructions();
+                  return false;
+              }),
+              3600);
+    PressStamp::SentPastTheWindowSystem();
+    modTcCal::TcCalDeviation().Continue_Click();
+    TickUntil([] { return false; }, 5);
+    EXPECT_FALSE(gCalDone[3]) << "the channel was finished";
+    EXPECT_NE(gCalibState, 10) << "the channel was ended";
+    EXPECT_TRUE(AtFinish()) << "the list no longer asks";
+}
+
 // Each prompt of the manual calibrator is told from the one before: the status bar names the
 // point, and the try when the same point is asked for again.
 TEST_F(TcCalibration, EachManualPromptIsToldFromTheOneBefore) {
