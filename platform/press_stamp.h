@@ -23,10 +23,10 @@ void SetProgramState(std::function<QByteArray()> state);
 // The stamp is one: every part is stamped with every input, and shown with the tick's changes.
 int AddStatePart(std::function<QByteArray()> part);
 
-// How the input being handled (a press, a release, a wheel's notch, while its window takes it) was
-// given, as one part of the state the windows show (0: the state that decides the starts; else a
-// number from AddStatePart) goes. Each check says what it does for each: an input the stamp cannot
-// vouch for acts on nothing, while the program's own actions go on.
+// What the input being handled (a press, a release, a wheel's notch, while its window takes it) saw
+// of one part of the state the windows show (0: the state that decides the starts; else a number
+// from AddStatePart). Each check decides for each answer: input the stamp cannot vouch for acts on
+// nothing, while the program's own actions go on.
 enum class Seen {
     AsItIsNow,    // the windows showed the part as it is now when the operator gave it
     BeforeShown,  // ... showed it otherwise: the state moved before the windows showed it
