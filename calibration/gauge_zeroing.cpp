@@ -252,10 +252,14 @@ void GaugeTableClosed() {
 
 void AnswerGaugeWarmup(bool startNow) {
     GaugeWork& w = gGaugeWork;
+    const PressStamp::Seen seen = PressStamp::WhatTheInputSaw(kCountdownShown);
+    // Sent by code past the window system, it answers nothing: a countdown still running shows
+    // the window again.
+    if (seen == PressStamp::Seen::Unvouched) return;
     if (!w.firstTick) {
         // Given on the countdown the window still showed as the tick ended it: a Cancel cancels
-        // the zeroing that tick began.
-        if (!startNow && w.running && PressStamp::GivenBeforeShown(kCountdownShown)) GaugeNullWaitCancel();
+        // the zeroing that tick began. The window's own close as the countdown ends is no answer.
+        if (!startNow && w.running && seen == PressStamp::Seen::BeforeShown) GaugeNullWaitCancel();
         return;
     }
     // The first answer holds.

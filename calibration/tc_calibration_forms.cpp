@@ -230,7 +230,10 @@ TcCalDeviationForm::Answer TcCalDeviationForm::answer() const {
 void TcCalDeviationForm::Continue_Click() {
     if (!c_.open || !c_.buttonEnabled) return;
     if (!ChannelRuns()) return Close();
-    const bool onTheQuestion = !PressStamp::GivenBeforeShown(kQuestionShown);
+    const PressStamp::Seen seen = PressStamp::WhatTheInputSaw(kQuestionShown);
+    // Sent by code past the window system, it answers nothing.
+    if (seen == PressStamp::Seen::Unvouched) return;
+    const bool onTheQuestion = seen != PressStamp::Seen::BeforeShown;
     if (c_.manual) {
         // Taken once, for the prompt it was given on; given on one the window showed before,
         // it answers nothing.

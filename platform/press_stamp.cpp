@@ -33,9 +33,11 @@ int gTicksHeld = 0;          // ticks returned while a press behind is held
 // that never comes must not keep the program's state off the screen): a tick's changes wait two
 // ticks at most. Its release is still stamped as its press.
 constexpr int kMostTicksHeld = 2;
-Stamp gCurrent;          // the stamp of the input being handled
-bool gHandling = false;  // ... while its window takes it
-quint64 gInputs = 0;     // the inputs delivered
+Stamp gCurrent;  // the stamp of the input being handled
+// An input is being handled while its window takes it: stamped, or sent past the window system.
+enum class Handling { None, Stamped, Unvouched };
+Handling gHandling = Handling::None;
+quint64 gInputs = 0;  // the inputs delivered
 
 // One part as it is now: 0 the state that decides the starts, then the parts added.
 QByteArray PartNow(int part) {
@@ -55,7 +57,7 @@ void ResetPressStamp() {
     gDowns.clear();
     gTicksHeld = 0;
     gCurrent.clear();
-    gHandling = false;
+    gHandling = Handling::None;
 }
 [[maybe_unused]] const bool kStartValues = RegisterGlobals(&ResetPressStamp);
 
@@ -64,15 +66,15 @@ Stamp ShownNow() { return gBehind ? gShown : StateNow(); }
 
 // The input's stamp holds while its window takes it: what the event loop runs after its delivery
 // (a timer, a call of the program's own) is no input of the operator's.
-void Handling(Stamp stamp) {
+void Handle(Stamp stamp, Handling how = Handling::Stamped) {
     gCurrent = std::move(stamp);
-    gHandling = true;
+    gHandling = how;
     const quint64 input = ++gInputs;
     if (QCoreApplication::instance())
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [input] {
-                if (gInputs == input) gHandling = false;
+                if (gInputs == input) gHandling = Handling::None;
             },
             Qt::QueuedConnection);
 }
@@ -80,7 +82,7 @@ void Handling(Stamp stamp) {
 void Press(int which, bool changesWait) {
     gDowns[which] = {ShownNow(), changesWait};
     if (changesWait) gTicksHeld = 0;
-    Handling(gDowns[which].stamp);
+    Handle(gDowns[which].stamp);
 }
 
 }  // namespace
@@ -92,11 +94,10 @@ int AddStatePart(std::function<QByteArray()> part) {
     return int(Parts().size());
 }
 
-bool GivenBeforeStateShown() { return GivenBeforeShown(0); }
-
-bool GivenBeforeShown(int part) {
-    if (!gHandling || part >= gCurrent.size()) return false;
-    return gCurrent.at(part) != PartNow(part);
+Seen WhatTheInputSaw(int part) {
+    if (gHandling == Handling::None) return Seen::NoInput;
+    if (gHandling == Handling::Unvouched || part >= gCurrent.size()) return Seen::Unvouched;
+    return gCurrent.at(part) == PartNow(part) ? Seen::AsItIsNow : Seen::BeforeShown;
 }
 
 void TickBegins() {
@@ -123,16 +124,20 @@ void Given(Input input, int which, bool changesWait) {
             return Press(which, changesWait);
         case Input::Repeat:
             if (down == gDowns.end()) return Press(which, changesWait);
-            return Handling(down->second.stamp);
+            return Handle(down->second.stamp);
         case Input::Release:
             // A release whose press went elsewhere (to another program) acts on what is shown.
-            if (down == gDowns.end()) return Handling(ShownNow());
-            Handling(down->second.stamp);
+            if (down == gDowns.end()) return Handle(ShownNow());
+            Handle(down->second.stamp);
             gDowns.erase(down);
             return;
         case Input::Wheel:
-            return Handling(ShownNow());
+            return Handle(ShownNow());
     }
+}
+
+void SentPastTheWindowSystem() {
+    if (gHandling == Handling::None) Handle({}, Handling::Unvouched);
 }
 
 bool PressBehindHeld() {

@@ -19,17 +19,23 @@ namespace PressStamp {
 void SetProgramState(std::function<QByteArray()> state);
 // Another part of the state the windows show, that decides what one window's button does (what a
 // dialog's Yes does, which question a window asks): a value that differs whenever that part does.
-// Each is added once, as its module loads; the number it hands back names it to GivenBeforeShown.
+// Each is added once, as its module loads; the number it hands back names it to WhatTheInputSaw.
 // The stamp is one: every part is stamped with every input, and shown with the tick's changes.
 int AddStatePart(std::function<QByteArray()> part);
 
-// The input being handled (a press, a release, a wheel's notch, while its window takes it) was
-// given before the state it would act on was shown: the program's state has changed since the
-// windows showed what the operator gave it on. False when no input is being handled.
-bool GivenBeforeStateShown();
-// The same for one part added by AddStatePart: the window showed that part otherwise when the input
-// was given (a Yes pressed on what the dialog said before a tick changed it).
-bool GivenBeforeShown(int part);
+// What the input being handled (a press, a release, a wheel's notch, while its window takes it) saw
+// of one part of the state the windows show (0: the state that decides the starts; else a number
+// from AddStatePart). Each check decides for each answer: input the stamp cannot vouch for acts on
+// nothing, while the program's own actions go on.
+enum class Seen {
+    AsItIsNow,    // the windows showed the part as it is now when the operator gave it
+    BeforeShown,  // ... showed it otherwise: the state moved before the windows showed it
+    Unvouched,    // input reached a window past the window system's delivery (sent by code), or the
+                  // stamp lacks the part: nothing tells what the operator saw
+    NoInput,      // no input is being handled: the program's own action (a timer, a window that
+                  // closes itself, a queued call)
+};
+Seen WhatTheInputSaw(int part = 0);
 
 // ---- The windows' side (platform/windows_after_tick, the operator-input filter) ----------------
 // The outermost tick begins: unless a tick's changes still wait to be shown, the windows show the
@@ -54,6 +60,10 @@ enum class Input {
 // changesWait: the windows do not show the changes a tick made yet; a press given now was given on
 // the windows as they were, and its release must reach them so: the changes wait for it.
 void Given(Input input, int which, bool changesWait);
+// An input reached a window that the window system did not deliver (an event sent by code): it is
+// stamped as one the check cannot vouch for, unless an input's own handling sent it (the shortcut
+// its key fires, a notch passed on to a parent), which it is part of.
+void SentPastTheWindowSystem();
 // A press given while the changes waited is still down: its release must reach the window as it
 // showed it when pressed, so the changes go on waiting (for a few ticks at most).
 bool PressBehindHeld();

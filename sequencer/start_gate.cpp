@@ -81,11 +81,21 @@ Refusal Check(Starting what, AskedBy by) {
     // A repeating test's loop falls due while its Stop question waits: the loop waits for the answer.
     if (what == Starting::NextLoop && gbTermDialogShown) return {notStarted, false};
     if (what == Starting::HeaterStage && (gbDemoMode || gbTerminatePending)) return {notStarted, false};
-    if (by == AskedBy::Operator && PressStamp::GivenBeforeStateShown())
-        return {notStarted +
-                ": the instrument's state changed as it was asked for, before the window showed "
-                "the change." +
-                kCrLf + "Look at the window, then ask again if it is still wanted."};
+    if (by != AskedBy::Operator) return {};
+    // Asked for by the program itself (a queued call, a window's own timer), it goes on.
+    switch (PressStamp::WhatTheInputSaw()) {
+        case PressStamp::Seen::BeforeShown:
+            return {notStarted +
+                    ": the instrument's state changed as it was asked for, before the window showed "
+                    "the change." +
+                    kCrLf + "Look at the window, then ask again if it is still wanted."};
+        case PressStamp::Seen::Unvouched:
+            return {notStarted +
+                    ": the input that asked for it did not come from the keyboard or the pointer."};
+        case PressStamp::Seen::AsItIsNow:
+        case PressStamp::Seen::NoInput:
+            return {};
+    }
     return {};
 }
 

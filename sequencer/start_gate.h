@@ -32,7 +32,8 @@ enum class AskedBy {
 // the program's end has begun; a heater abort's message waits for the operator; another window
 // owns the instrument, or work runs that the window would take the instrument from; a repeating
 // test's next loop while its Stop question waits; the heater in demo mode or while a test is being
-// ended; a press given before the state it would act on was shown.
+// ended; a press given before the state it would act on was shown, or input sent to a window past
+// the window system (no press the operator can be vouched to have given).
 QString StartRefusal(Starting what, AskedBy by);
 
 // The gate: true when `what` may start. Refused, the operator is told why (after the tick's changes

@@ -125,8 +125,11 @@ StopOffer CurrentStopOffer() { return gStopOffer; }
 void SetStopOfferShown(std::function<void()> changed) { gStopOfferShown = std::move(changed); }
 
 void AnswerStopRequest(bool yes) {
+    // A Yes given on what the dialog showed before, or sent to it by code, finds the offer changed:
+    // the dialog asks again. The program's own answer is on the offer as it is.
     std::optional<StopOffer> shown;
-    if (!PressStamp::GivenBeforeShown(kStopOfferShown)) shown = gStopOffer;
+    const PressStamp::Seen seen = PressStamp::WhatTheInputSaw(kStopOfferShown);
+    if (seen == PressStamp::Seen::AsItIsNow || seen == PressStamp::Seen::NoInput) shown = gStopOffer;
     AnswersForTheTick::Keep(kStopQuestion, QVariant::fromValue(StopAnswer{yes, shown}));
 }
 

@@ -111,8 +111,11 @@ class OperatorInputFilter : public QObject {
         if (EndBegun() && !widget->window()->property(kShownInTheEnd).toBool()) return true;
         // Only what the window system delivers is the operator's; the shortcuts' test of a key is
         // made by its delivery. An input passed on to a widget's parents is seen again for each:
-        // it is stamped once.
-        if (!event->spontaneous() && type != QEvent::ShortcutOverride) return false;
+        // it is stamped once. One sent by code is nobody's the stamp can vouch for.
+        if (!event->spontaneous() && type != QEvent::ShortcutOverride) {
+            PressStamp::SentPastTheWindowSystem();
+            return false;
+        }
         const std::optional<Given> given = GivenBy(event);
         if (!given) return false;
         // The shortcuts' test goes to the window's focus; the key itself then to its control.

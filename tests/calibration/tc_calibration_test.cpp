@@ -24,6 +24,7 @@ class TcCalibration : public TcCalibrationRig {
         TickUntil([] { return false; }, 2);
         return gReadings[size_t(tc)][0];
     }
+    void RunASerialChannelToItsFinish();
     // The last text the step wrote into the Calibration tab's message box.
     QString CalText() const {
         for (auto it = calls_.calls.rbegin(); it != calls_.calls.rend(); ++it)
@@ -393,6 +394,20 @@ TEST_F(TcCalibration, TheManualCalibratorsContinueIsTakenOnceForItsPrompt) {
     EXPECT_TRUE(prompt_.AllAnswered());
 }
 
+// The serial calibrator's first channel, its thermocouple 0.8 °C off, run until its deviation list
+// asks for Finish.
+void TcCalibration::RunASerialChannelToItsFinish() {
+    SetErrors([](Sim::SensorErrors& e) { e.tcOffset[0] = 0.8; });
+    Connect(modTcComm::kTcCalMartel8001);
+    PressCal(1);
+    ASSERT_LT(TickUntil([this] {
+                  if (AtFinish()) return true;
+                  FollowTheInstructions();
+                  return false;
+              }),
+              3600);
+}
+
 // Another part of what the windows show (another window's question), moved while Finish is down.
 int gAnotherWindowsQuestion = 0;
 [[maybe_unused]] const int kAnotherWindowsQuestion =
@@ -402,22 +417,28 @@ int gAnotherWindowsQuestion = 0;
 // the windows show moves. The press was given on the question it answers: the channel is finished
 // and saved, not taken as "Abort Cal".
 TEST_F(TcCalibration, FinishIsTakenWhateverElseMovedWhileItWasDown) {
-    SetErrors([](Sim::SensorErrors& e) { e.tcOffset[0] = 0.8; });
-    Connect(modTcComm::kTcCalMartel8001);
     const auto before = gscale;
-    PressCal(1);
-    ASSERT_LT(TickUntil([this] {
-                  if (AtFinish()) return true;
-                  FollowTheInstructions();
-                  return false;
-              }),
-              3600);
+    RunASerialChannelToItsFinish();
+    if (HasFatalFailure()) return;
     PressedBeforeAChange([] { ++gAnotherWindowsQuestion; },
                          [] { modTcCal::TcCalDeviation().Continue_Click(); });
     TickUntil([] { return gCalibState == 10; }, 5);
     EXPECT_TRUE(gCalDone[3]) << "Finish was taken as Abort Cal";
     EXPECT_NE(gscale, before) << "the channel's new factors were not kept";
     EXPECT_TRUE(prompt_.AllAnswered());
+}
+
+// Finish sent to the serial deviation list by code, past the window system, is no press the stamp can
+// vouch for: it neither finishes the channel nor is taken as "Abort Cal"; the list still asks.
+TEST_F(TcCalibration, AFinishSentByCodeAnswersNothing) {
+    RunASerialChannelToItsFinish();
+    if (HasFatalFailure()) return;
+    PressStamp::SentPastTheWindowSystem();
+    modTcCal::TcCalDeviation().Continue_Click();
+    TickUntil([] { return false; }, 5);
+    EXPECT_FALSE(gCalDone[3]) << "the channel was finished";
+    EXPECT_NE(gCalibState, 10) << "the channel was ended";
+    EXPECT_TRUE(AtFinish()) << "the list no longer asks";
 }
 
 // Each prompt of the manual calibrator is told from the one before: the status bar names the

@@ -84,6 +84,8 @@ TEST_P(OlderStopAnswerPromised, AYesWhosePromisedResultIsSavedAlreadyAsksAgain) 
     CheckAYesWhosePromisedResultIsSavedAlreadyAsksAgain(GetParam());
 }
 
+TEST_P(OlderStopAnswerPromised, AYesSentByCodeAsksAgain) { CheckAYesSentByCodeAsksAgain(GetParam()); }
+
 INSTANTIATE_TEST_SUITE_P(Batches, OlderStopAnswerPromised,
                          testing::Values(Series::PressureBatch, Series::TemperatureBatch),
                          [](const auto& info) { return std::string(Name(info.param)); });

@@ -13,6 +13,9 @@
 
 namespace {
 
+using PressStamp::Seen;
+using PressStamp::WhatTheInputSaw;
+
 int gState = 0;  // the program's state a press acts on
 
 class PressStamps : public testing::Test {
@@ -28,21 +31,21 @@ class PressStamps : public testing::Test {
 
 TEST_F(PressStamps, APressGivenOutsideATickActsOnTheStateItSaw) {
     InputGiven(PressStamp::Input::Press, Qt::Key_F12);
-    EXPECT_FALSE(PressStamp::GivenBeforeStateShown());
+    EXPECT_EQ(WhatTheInputSaw(), Seen::AsItIsNow);
     InputGiven(PressStamp::Input::Press, -Qt::LeftButton);
     InputGiven(PressStamp::Input::Release, -Qt::LeftButton);
-    EXPECT_FALSE(PressStamp::GivenBeforeStateShown());
+    EXPECT_EQ(WhatTheInputSaw(), Seen::AsItIsNow);
     // The state moved by the press's own handler, outside a tick, is shown at once.
     gState = 2;
     InputGiven(PressStamp::Input::Press, Qt::Key_F12);
-    EXPECT_FALSE(PressStamp::GivenBeforeStateShown());
+    EXPECT_EQ(WhatTheInputSaw(), Seen::AsItIsNow);
 }
 
 TEST_F(PressStamps, APressHeldWhileTheStateMovedIsNoLongerCurrent) {
     InputGiven(PressStamp::Input::Press, -Qt::LeftButton);
     gState = 3;  // a tick changed it; the button is still down
     InputGiven(PressStamp::Input::Release, -Qt::LeftButton);
-    EXPECT_TRUE(PressStamp::GivenBeforeStateShown());
+    EXPECT_EQ(WhatTheInputSaw(), Seen::BeforeShown);
 }
 
 // A key held down repeats: each repeat is its first press again, stamped as that press was, however
@@ -52,14 +55,14 @@ TEST_F(PressStamps, ARepeatCarriesItsPresssStamp) {
     InputGiven(PressStamp::Input::Press, Qt::Key_F12);
     gState = 5;
     InputGiven(PressStamp::Input::Repeat, Qt::Key_F12);
-    EXPECT_TRUE(PressStamp::GivenBeforeStateShown())
+    EXPECT_EQ(WhatTheInputSaw(), Seen::BeforeShown)
         << "a held key's repeat acts on a state its press never saw";
     InputGiven(PressStamp::Input::Release, Qt::Key_F12);
     InputGiven(PressStamp::Input::Press, -Qt::LeftButton);
     InputGiven(PressStamp::Input::Release, -Qt::LeftButton);
     gState = 6;
     InputGiven(PressStamp::Input::Repeat, -Qt::LeftButton);  // the double click's second press
-    EXPECT_FALSE(PressStamp::GivenBeforeStateShown());
+    EXPECT_EQ(WhatTheInputSaw(), Seen::AsItIsNow);
 }
 
 // Once its window has taken it, a press is over: what runs later (a tick, a call of the program's
@@ -68,9 +71,23 @@ TEST_F(PressStamps, APressIsOverOnceItsWindowHasTakenIt) {
     InputGiven(PressStamp::Input::Press, -Qt::LeftButton);
     gState = 4;
     InputGiven(PressStamp::Input::Release, -Qt::LeftButton);
-    ASSERT_TRUE(PressStamp::GivenBeforeStateShown());
+    ASSERT_EQ(WhatTheInputSaw(), Seen::BeforeShown);
     QCoreApplication::processEvents();
-    EXPECT_FALSE(PressStamp::GivenBeforeStateShown());
+    EXPECT_EQ(WhatTheInputSaw(), Seen::NoInput);
+}
+
+// Input sent to a window by code, past the window system, is nobody's the stamp can vouch for, until
+// the window has taken it; sent inside a stamped input's own handling (the shortcut its key fires),
+// it is part of that input.
+TEST_F(PressStamps, InputSentPastTheWindowSystemIsUnvouched) {
+    PressStamp::SentPastTheWindowSystem();
+    EXPECT_EQ(WhatTheInputSaw(), Seen::Unvouched);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(WhatTheInputSaw(), Seen::NoInput);
+    InputGiven(PressStamp::Input::Press, Qt::Key_F12);
+    PressStamp::SentPastTheWindowSystem();
+    EXPECT_EQ(WhatTheInputSaw(), Seen::AsItIsNow);
+    QCoreApplication::processEvents();
 }
 
 TEST_F(PressStamps, AnAbortsMessageIsUnansweredFromItsKeepingToItsAnswer) {

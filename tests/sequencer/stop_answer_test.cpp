@@ -29,6 +29,8 @@ TEST_P(StopAnswerPromised, AYesWhosePromisedResultIsSavedAlreadyAsksAgain) {
     CheckAYesWhosePromisedResultIsSavedAlreadyAsksAgain(GetParam());
 }
 
+TEST_P(StopAnswerPromised, AYesSentByCodeAsksAgain) { CheckAYesSentByCodeAsksAgain(GetParam()); }
+
 INSTANTIATE_TEST_SUITE_P(Batches, StopAnswerPromised,
                          testing::Values(Series::PressureBatch, Series::TemperatureBatch),
                          [](const auto& info) { return std::string(Name(info.param)); });

@@ -32,6 +32,7 @@
 #include "instrument/daq/acquisition_timer.h"
 #include "instrument/daq/das_calls.h"
 #include "platform/end_signals.h"
+#include "platform/press_stamp.h"
 #include "platform/program_end.h"
 #include "platform/tick_mark.h"
 #include "sequencer/read_set_processing.h"
@@ -221,10 +222,29 @@ class StopAnswerTest : public Road {
         // Yes pressed before the finishing tick, released after it, the dialog still showing what
         // it said before the tick.
         PressedBeforeAChange([this] { this->NextTick(); }, [] { TerminationDialog::Yes(); });
+        ExpectAskedAgainAsTheBatchGoesOn();
+    }
+
+    // Yes sent to the dialog by code, past the window system, is no answer the stamp can vouch for:
+    // the dialog asks again and the batch goes on.
+    void CheckAYesSentByCodeAsksAgain(Series s) {
+        RunToTheFirstFinish(s);
+        if (this->HasFatalFailure()) return;
+        PressStop();
+        this->NextTick();
+        ASSERT_TRUE(this->prompt_.AllAnswered()) << "the dialog did not show";
+        PressStamp::SentPastTheWindowSystem();
+        TerminationDialog::Yes();
+        ExpectAskedAgainAsTheBatchGoesOn();
+    }
+
+    // The next tick asks again, the batch going on with its finished step saved; Yes read on the
+    // dialog then ends it.
+    void ExpectAskedAgainAsTheBatchGoesOn() {
         this->prompt_.ExpectModeless("frmTerminateTest");
         this->NextTick();
         EXPECT_TRUE(this->prompt_.AllAnswered()) << "not asked again";
-        EXPECT_NE(gTestState, -2) << "the batch goes on, as the dialog promised";
+        EXPECT_NE(gTestState, -2) << "the batch ended";
         EXPECT_EQ(this->Saved(), 1);
         EXPECT_EQ(ReadAndPressYes(), kPremature);
         ExpectTheNextTickEndsTheSeries();

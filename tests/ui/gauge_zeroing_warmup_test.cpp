@@ -15,6 +15,7 @@
 
 #include "instrument/pressure/contact_pressure.h"
 #include "tests/calibration/step_rig.h"
+#include "tests/support/click_sent_by_code.h"
 #include "tests/support/gauge_zeroing_windows.h"
 #include "tests/support/window_input.h"
 
@@ -142,6 +143,20 @@ TEST_F(GaugeZeroingWarmup, TheCountdownsEndStartsTheZeroing) {
     EXPECT_NE(Showing<frmGaugeNullWait>(), nullptr);
     EXPECT_EQ(modTcCal::gGaugeWork.readings, 1);
     EXPECT_EQ(readyStates_, 0);
+}
+
+// Start Now clicked by code past the window system is no answer the stamp can vouch for: the
+// countdown runs on, its window shown again, and nothing of the zeroing starts.
+TEST_F(GaugeZeroingWarmup, AStartNowSentByCodeAnswersNothing) {
+    BeginZeroing();
+    Second();
+    ClickSentByCode(*Showing<frmGaugeNullStart>()->SonicClickStartNowBtn);
+    WindowInput::Deliver();
+    Second();
+    EXPECT_NE(Showing<frmGaugeNullStart>(), nullptr) << "the countdown's window did not come back";
+    EXPECT_EQ(Showing<frmGaugeNullWait>(), nullptr) << "the zeroing started";
+    EXPECT_EQ(modTcCal::gGaugeWork.readings, 0);
+    EXPECT_TRUE(modTcCal::gGaugeWork.firstTick) << "the warm-up ended";
 }
 
 using GaugeZeroingHeldCancel = WarmupHeldAnswerTest<GaugeZeroingWarmup>;

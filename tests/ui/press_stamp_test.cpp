@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <memory>
@@ -17,6 +18,8 @@
 
 #include "platform/tick_mark.h"
 #include "platform/windows_after_tick.h"
+#include "sequencer/start_gate.h"
+#include "tests/support/click_sent_by_code.h"
 #include "tests/support/test_env.h"
 #include "tests/support/window_input.h"
 
@@ -48,7 +51,7 @@ class HeldPresses : public testing::Test {
     }
     void TearDown() override { PressStamp::SetProgramState(nullptr); }
 
-    Seen Now() const { return {PressStamp::GivenBeforeStateShown(), shown_}; }
+    Seen Now() const { return {PressStamp::WhatTheInputSaw() == PressStamp::Seen::BeforeShown, shown_}; }
 
     // A tick moves the state and changes the window; `given` is what the operator gives meanwhile
     // (on the window system's queue, as a real operator's input waits there).
@@ -186,6 +189,44 @@ TEST_F(HeldPresses, AKeysReleaseActsWithItsPressStamp) {
     WindowInput::Deliver();
     ASSERT_TRUE(clicked_) << "Space's release never clicked";
     EXPECT_TRUE(clicked_->givenBefore) << "the release did not act with its press's stamp";
+}
+
+// The start gate asked by a button's click: a press given on the window as it is passes, and so
+// does the program's own click (a timer's, as a window closing itself); one given before a tick's
+// change was shown, or a press and release sent to the button by code past the window system (no
+// input the stamp can vouch for), is refused and told.
+TEST_F(HeldPresses, TheGatePassesOnlyAPressItCanVouchFor) {
+    std::optional<bool> started;
+    QObject::connect(button_, &QPushButton::clicked, [&started] {
+        started = modUtils::MayStart(modUtils::Starting::Test, modUtils::AskedBy::Operator);
+    });
+    struct Case {
+        const char* name;
+        std::function<void()> give;
+        const char* told;  // nullptr: it starts
+    };
+    const Case cases[] = {
+        {"clicked on the window as it is", [this] { WindowInput::Click(*button_); }, nullptr},
+        {"clicked in a tick that moved the state",
+         [this] { TickMovesTheStateWhile([this] { WindowInput::Click(*button_); }); },
+         "before the window showed the change"},
+        {"pressed and released by code past the window system", [this] { ClickSentByCode(*button_); },
+         "did not come from the keyboard or the pointer"},
+        {"clicked by the program's own timer",
+         [this] { QTimer::singleShot(0, button_, &QPushButton::click); }, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        started.reset();
+        WindowInput::Deliver();  // the input before is over
+        if (c.told) prompt_.ExpectMsgBox(c.told, Vb::vbOK, Vb::vbExclamation, "Not Started");
+        c.give();
+        WindowInput::Deliver();
+        RunPostedCalls();
+        EXPECT_EQ(started, std::optional<bool>(!c.told));
+        EXPECT_TRUE(prompt_.AllAnswered()) << "the refusal was not told";
+    }
+    EXPECT_EQ(prompt_.Seen().size(), 2u) << "a press that passed was told a refusal";
 }
 
 // A notch of the wheel acts as it comes (a tab bar changes its tab): given in a tick that moved the

@@ -9,14 +9,7 @@ set -uo pipefail
 src="$1"
 build="$2"
 source "$(dirname "${BASH_SOURCE[0]}")/xvfb_common.sh"
-close_request="$work/close_request"
-cc -o "$close_request" "$src/tests/ui/scripts/close_request.c" -lX11 2>/dev/null ||
-  { echo "skipped: no C compiler with the X client library"; exit 77; }
-
-exit_question() { xdotool search --onlyvisible --name "^Application-Exit Request\$" 2>/dev/null | head -n1; }
-clean_faces() { xdotool search --onlyvisible --name "^Clean Test Surfaces\$" 2>/dev/null | head -n1; }
-shows() { [ -n "$("$1")" ]; }  # window function
-gone() { [ -z "$("$1")" ]; }
+build_close_request
 
 # The close box clicked on the main window; then the command given runs, and the exit question
 # must show within the seconds given (more on a busy machine); it is answered No.
@@ -34,34 +27,20 @@ close_box() {  # what, seconds, command to run before the question is looked for
   echo "$program: the close box asked ($what)"
 }
 
-# Answers the step's question with OK once it shows.
-answer_clean_faces() {
-  wait_until 30 shows clean_faces || fail "$program: the step asked nothing"
-  answer "Clean Test Surfaces" Return
-}
+# Answers the step's question with OK.
+answer_clean_faces() { answer "Clean Test Surfaces" Return; }
 
 check_program() {  # program
-  program="$1"
-  export ORVALIS_DATA_ROOT="$work/data-$program"
-  log="$ORVALIS_DATA_ROOT/LogFiles/TestLog.txt"
-  ORVALIS_PROGRAM="$program" start "$work/out-$program" --speed 10 --quit-after 900
-  wait_for_ready_window
-  # The ready state leaves the focus on the tab strip: the next tab is the Calibration tab.
-  xdotool windowactivate --sync "$main_id" 2>/dev/null || xdotool windowfocus --sync "$main_id"
-  xdotool key --delay 50 Right
-  sleep 2
+  start_on_the_calibration_tab "$1"
   close_box "idle calibration" 10 true
-  # The heater current's CAL, below the voltage's, at the left of the calibration data.
-  xdotool mousemove --window "$main_id" 391 186 click 1
-  wait_until 30 shows clean_faces || fail "$program: the current step asked nothing"
+  click_the_current_steps_cal
   close_box "under the step's question" 30 answer_clean_faces
   local moment
   for moment in 0 1 3; do
     sleep "$moment"
     close_box "${moment} s after the last answer, the step heating" 10 true
   done
-  kill -TERM "$program_pid" || fail "$program was gone before the signal"
-  wait_for_exit 60 SIGTERM
+  end_by_sigterm
 }
 
 check_program Orvalis_MC

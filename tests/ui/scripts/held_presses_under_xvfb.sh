@@ -11,12 +11,5 @@ src="$1"
 build="$2"
 source "$(dirname "${BASH_SOURCE[0]}")/xvfb_common.sh"
 
-for program in test_ui test_older; do
-  out="$work/out-$program"
-  # -platform outranks the offscreen platform the window tests otherwise pin.
-  "$build/tests/$program" --gtest_filter='*UnderX' -platform xcb >"$out" 2>&1 ||
-    fail "$program: a press held through a tick did not act on the window it was given on"
-  grep -Eq "^\[  PASSED  \] 2 tests\." "$out" || fail "$program: the cases under X did not run"
-  grep -q "SKIPPED" "$out" && fail "$program: a case under X was skipped"
-done
+run_window_tests_through_x '*UnderX' 2 "a press held through a tick did not act on the window it was given on"
 echo "passed"

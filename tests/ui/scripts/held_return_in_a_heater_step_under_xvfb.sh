@@ -10,16 +10,8 @@ set -uo pipefail
 src="$1"
 build="$2"
 source "$(dirname "${BASH_SOURCE[0]}")/xvfb_common.sh"
-close_request="$work/close_request"
-cc -o "$close_request" "$src/tests/ui/scripts/close_request.c" -lX11 2>/dev/null ||
-  { echo "skipped: no C compiler with the X client library"; exit 77; }
-
-titled() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1; }
-exit_question() { titled "Application-Exit Request"; }
+build_close_request
 abort_message() { titled "Heater Watch Abort"; }
-clean_faces() { titled "Clean Test Surfaces"; }
-shows() { [ -n "$("$1")" ]; }  # window function
-gone() { [ -z "$("$1")" ]; }
 
 # Return goes down on the main window and repeats there.
 hold_return() {
@@ -43,18 +35,8 @@ stays_until_a_fresh_press() {  # window function, what
 }
 
 check_program() {  # program
-  program="$1"
-  export ORVALIS_DATA_ROOT="$work/data-$program"
-  log="$ORVALIS_DATA_ROOT/LogFiles/TestLog.txt"
-  ORVALIS_PROGRAM="$program" start "$work/out-$program" --speed 10 --quit-after 900
-  wait_for_ready_window
-  # The ready state leaves the focus on the tab strip: the next tab is the Calibration tab.
-  xdotool windowactivate --sync "$main_id" 2>/dev/null || xdotool windowfocus --sync "$main_id"
-  xdotool key --delay 50 Right
-  sleep 2
-  # The heater current's CAL, below the voltage's, at the left of the calibration data.
-  xdotool mousemove --window "$main_id" 391 186 click 1
-  wait_until 30 shows clean_faces || fail "$program: the current step asked nothing"
+  start_on_the_calibration_tab "$1"
+  click_the_current_steps_cal
   answer "Clean Test Surfaces" Return
   wait_until 10 gone clean_faces || fail "$program: the step's question stayed up"
   sleep 2
@@ -71,9 +53,7 @@ check_program() {  # program
   kill -CONT "$virtual_display_pid"
   wait_until 30 shows abort_message || fail "$program: no abort message, or a repeat answered it"
   stays_until_a_fresh_press abort_message "heater watch's abort message"
-
-  kill -TERM "$program_pid" || fail "$program was gone before the signal"
-  wait_for_exit 60 SIGTERM
+  end_by_sigterm
 }
 
 check_program Orvalis_MC

@@ -12,12 +12,5 @@ src="$1"
 build="$2"
 source "$(dirname "${BASH_SOURCE[0]}")/xvfb_common.sh"
 
-for program in test_ui test_older; do
-  out="$work/out-$program"
-  # -platform outranks the offscreen platform the window tests otherwise pin.
-  "$build/tests/$program" --gtest_filter='*ThroughX' -platform xcb >"$out" 2>&1 ||
-    fail "$program: a refused press changed what it was refused: $(grep -E 'Failure|FAILED' "$out" | head -n 5)"
-  grep -Eq "^\[  PASSED  \] 3 tests\." "$out" || fail "$program: the cases through X did not run"
-  grep -q "SKIPPED" "$out" && fail "$program: a case through X was skipped"
-done
+run_window_tests_through_x '*ThroughX' 3 "a refused press changed what it was refused"
 echo "passed"

@@ -199,4 +199,60 @@ take_screenshot() {
   echo "screenshot: $shot"
 }
 
+# Runs both programs' window tests whose cases match the filter on the display's own platform
+# (xcb), the program's posted calls run by the platform's event loop; fails unless each program
+# passes exactly that many cases and skips none.
+run_window_tests_through_x() {  # gtest filter, number of cases, what a failure shows
+  local program out
+  for program in test_ui test_older; do
+    out="$work/out-$program"
+    # -platform outranks the offscreen platform the window tests otherwise pin.
+    "$build/tests/$program" --gtest_filter="$1" -platform xcb >"$out" 2>&1 ||
+      fail "$program: $3: $(grep -E 'Failure|FAILED' "$out" | head -n 5)"
+    grep -Eq "^\[  PASSED  \] $2 tests\." "$out" || fail "$program: the cases through X did not run"
+    grep -q "SKIPPED" "$out" && fail "$program: a case through X was skipped"
+  done
+}
+
+# ---- A heater calibration step in each real program ------------------------------------------
+# Builds close_request, which sends a window the window manager's close request (its close box):
+# "$close_request" <window id>. Exits 77 without a C compiler with the X client library.
+build_close_request() {
+  close_request="$work/close_request"
+  cc -o "$close_request" "$src/tests/ui/scripts/close_request.c" -lX11 2>/dev/null ||
+    { echo "skipped: no C compiler with the X client library"; exit 77; }
+}
+titled() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1; }  # window title
+exit_question() { titled "Application-Exit Request"; }
+clean_faces() { titled "Clean Test Surfaces"; }
+shows() { [ -n "$("$1")" ]; }  # window function
+gone() { [ -z "$("$1")" ]; }
+
+# Starts the program at 10 times the instrument's speed on a data root of its own and, once it is
+# ready, goes to the Calibration tab; sets program.
+start_on_the_calibration_tab() {  # program
+  program="$1"
+  export ORVALIS_DATA_ROOT="$work/data-$program"
+  log="$ORVALIS_DATA_ROOT/LogFiles/TestLog.txt"
+  ORVALIS_PROGRAM="$program" start "$work/out-$program" --speed 10 --quit-after 900
+  wait_for_ready_window
+  # The ready state leaves the focus on the tab strip: the next tab is the Calibration tab.
+  xdotool windowactivate --sync "$main_id" 2>/dev/null || xdotool windowfocus --sync "$main_id"
+  xdotool key --delay 50 Right
+  sleep 2
+}
+
+# The heater current's CAL, below the voltage's, at the left of the calibration data: the step asks
+# "Clean Test Surfaces".
+click_the_current_steps_cal() {
+  xdotool mousemove --window "$main_id" 391 186 click 1
+  wait_until 30 shows clean_faces || fail "$program: the current step asked nothing"
+}
+
+# Ends the program by SIGTERM, as the system would.
+end_by_sigterm() {
+  kill -TERM "$program_pid" || fail "$program was gone before the signal"
+  wait_for_exit 60 SIGTERM
+}
+
 source "$src/scripts/answer_windows.sh"
