@@ -204,9 +204,10 @@ TEST_F(Results, AResultAtItsCommandAfterALimitedOneIsNotToldAsLimited) {
         << "still told of the last result: " << window_.StatusText(1).toStdString();
 }
 
-// The heat the heated column still stores is judged over a minute at least. Within a window's first
-// minute its own figure understates (a few seconds of movement over a minute), so the window
-// before's holds: a Stop's Yes then saves no result the window before refused.
+// A window holds still only with the heat the heated column still stores within the chosen accuracy,
+// however still R held. That heat is judged over a minute at least: within a window's first minute
+// its own figure understates (a few seconds of movement over a minute), so the window before's
+// holds, and a Stop's Yes then saves no result the window before refused.
 TEST_F(Results, AWindowsFirstMinuteKeepsTheStoredHeatOfTheWindowBefore) {
     const float r = modControl::CalcFinalR(false);
     gElapsedSec = 0;
