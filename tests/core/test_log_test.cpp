@@ -388,7 +388,7 @@ TEST_F(TestLogTest, TestStartIsHeldBackWithinTwentySecondsAndForTheSameBatchStep
 }
 
 // A start that waits (for the head to cool) asks for its record at every tick: a test has it once,
-// and the next test its own.
+// and the next test its own, as does a running test's next result (a step from it to -1).
 TEST_F(TestLogTest, TestStartIsWrittenOnceATest) {
     TestLog(kTl_Launch, QString());
     const auto records = [this] { return Written().filter("Starting Test: '").size(); };
@@ -409,6 +409,13 @@ TEST_F(TestLogTest, TestStartIsWrittenOnceATest) {
     Advance(1);
     TestLog(kTl_TestStart, QString());
     EXPECT_EQ(records(), 2);
+    gTestState = 5;  // it runs, then steps to its next result
+    TestLog(kTl_StateChange, "GateControl5: ");
+    gTestState = -1;
+    TestLog(kTl_StateChange, "StartTestPrep: ");
+    Advance(30);
+    TestLog(kTl_TestStart, QString());
+    EXPECT_EQ(records(), 3) << "the next result's start not recorded";
 }
 
 TEST_F(TestLogTest, RotationKeepsTwentyCopies) {

@@ -154,18 +154,22 @@ TEST_F(PowerLoopTest, FinalAveragingHoldsTheSearchsMedianCommand) {
 // while heating and while waiting for the chiller, the equilibrium search's halving toward a
 // command from before the ceiling fell, and the power held through the averaging from a search
 // under a higher ceiling (the core cooler) or below the floor. A stack of 1 K/W from the core to
-// the coolant at 10 °C keeps every ceiling at 135 W, under the 300 W the roads would command.
+// the coolant at 10 °C keeps every ceiling at 135 W, under the 300 W the roads would command; on a
+// stack of 0.3 K/W a batch step just begun is held under its own state's ceiling (the margin of a
+// core still rising), lower than the search's.
 TEST_F(PowerLoopTest, EveryPowerStaysWithinTheCeilingOfItsMoment) {
     struct Road {
         const char* name;
         short state;
         bool linear;
-        float tslope;        // K below the target of 85 °C
+        float tslope;        // K below the target
         float command;       // before the tick: the law's last, or every command of the search
         bool floor = false;  // the road would command less than the floor
+        float netR = 1;      // K/W from the core to the coolant
     };
     const Road roads[] = {
         {"TestStart", 1, false, 12, 0},
+        {"BatchStepStartOnALowResistance", 1, false, 5, 0, false, 0.3f},
         {"PcmStart", 1, false, 5, 0},
         {"BatchStepStart", 1, false, 5, 0},
         {"HeatingBeforeTheLaw", 2, false, 12, 300},
@@ -183,12 +187,12 @@ TEST_F(PowerLoopTest, EveryPowerStaysWithinTheCeilingOfItsMoment) {
         gChillerSetPt = 10;
         data_.lastTestPower = 300;
         gbPCMTest = std::string(r.name) == "PcmStart";
-        gbTempBatch = std::string(r.name) == "BatchStepStart";
+        gbTempBatch = std::string(r.name).rfind("BatchStepStart", 0) == 0;
         SysParams[kSp_BatchType] = 1.0;
         SetBatch({"50", "60", "0", "0", "0", "0"});
         gBatchIndex = gbTempBatch ? 1 : 0;
         SetCore(85 - r.tslope, 85);
-        gNetRTotal = 1;
+        gNetRTotal = r.netR;
         gTestState = r.state;
         gElapsedSec = 600;
         gPowerLoop.correctionDone = true;  // no look at the sample temperature in this tick
@@ -205,7 +209,7 @@ TEST_F(PowerLoopTest, EveryPowerStaysWithinTheCeilingOfItsMoment) {
             PwrAdjPID(false);
         }
         const float ceiling = CeilingOfState(r.state == 4 ? 3 : r.state, gPowerLoop.linearControl);
-        ASSERT_LT(ceiling, 150);
+        ASSERT_LT(ceiling, 250);
         EXPECT_GE(gPowerCmd, PowerLaw::kMinPower);
         EXPECT_LE(gPowerCmd, ceiling);
         EXPECT_FLOAT_EQ(gPowerCmd, r.floor ? PowerLaw::kMinPower : ceiling);

@@ -204,6 +204,34 @@ TEST_F(Results, AResultAtItsCommandAfterALimitedOneIsNotToldAsLimited) {
         << "still told of the last result: " << window_.StatusText(1).toStdString();
 }
 
+// A window holds still only with the heat the heated column still stores within the chosen accuracy,
+// however still R held. That heat is judged over a minute at least: within a window's first minute
+// its own figure understates (a few seconds of movement over a minute), so the window before's
+// holds, and a Stop's Yes then saves no result the window before refused.
+TEST_F(Results, AWindowsFirstMinuteKeepsTheStoredHeatOfTheWindowBefore) {
+    const float r = modControl::CalcFinalR(false);
+    gElapsedSec = 0;
+    modControl::BeginAveraging();
+    modControl::NoteAveragedR(r);
+    // The heater block 1 K warmer a minute on: about 1271 J/K x 1 K / 60 s, some 10 % of its power.
+    gElapsedSec = 60;
+    SetReadings(84, 74.75f, 28.3f, 209.2f);
+    modControl::NoteAveragedR(r);
+    ASSERT_GT(modControl::StoredHeatShare(), modControl::StoredHeatLimit());
+    EXPECT_FALSE(modControl::HeldStillThroughAveraging(r)) << "R held, but the column still stores heat";
+    ASSERT_TRUE(modControl::AverageAnotherWindow(r));
+    struct Moment {
+        int seconds;  // into the next window, its column still
+        bool held;
+    };
+    for (const Moment m : {Moment{5, false}, Moment{59, false}, Moment{60, true}}) {
+        SCOPED_TRACE(m.seconds);
+        gElapsedSec = 60 + m.seconds;
+        modControl::NoteAveragedR(r);
+        EXPECT_EQ(modControl::HeldStillThroughAveraging(r), m.held) << modControl::StoredHeatShare() << " %";
+    }
+}
+
 TEST_F(Results, ApparentConductivityNeedsAnRAAndAThickness) {
     struct Case {
         float thickness, ra;

@@ -6,6 +6,7 @@
 
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <string>
@@ -18,6 +19,7 @@
 #include "sequencer/heater_power.h"
 #include "sequencer/termination.h"
 #include "tests/sequencer/heater_rig.h"
+#include "tests/support/failing_renames.h"
 #include "tests/support/file_size_limit.h"
 #include "ui/termination_dialog.h"
 
@@ -208,6 +210,38 @@ TEST_P(FullDiskAtTheEnd, EndsAsTheFailureAndKeepsTheOldFilesWhole) {
     EXPECT_TRUE(ReadBytes(Main()) == oldMain) << "the parameter file is whole";
     EXPECT_TRUE(ReadBytes(Backup()) == oldBackup) << "the backup is whole";
 }
+
+// Each file of the end that the disk refuses on its own (the other written), the parameter file's
+// backup as much as the file: the end is the failure, with status 1 and that file as its reason,
+// never a clean end that left the instrument's only good copy behind.
+class RefusedFileAtTheEnd : public SessionEndFiles, public ::testing::WithParamInterface<bool> {
+  protected:
+    QString File() const { return GetParam() ? Backup() : Main(); }
+};
+
+TEST_P(RefusedFileAtTheEnd, EndsAsTheFailure) {
+    WriteBytes(Main(), Stock());
+    ASSERT_TRUE(modFileUtils::ReadWriteSysFile(true));
+    const QByteArray old = ReadBytes(File());
+    SysParams[kSp_SampleTemp] = 70.0;
+    const QString failure = "Could not save " + File();
+    operatorPrompt.ExpectMsgBox(failure);
+    RenameFaults faults;
+    faults.FailOnto(QFileInfo(File()).fileName().toStdString(), ENOSPC);
+    try {
+        gbExitRequest = true;
+        TerminationDialog::Yes();
+    } catch (const ProgramEnded&) {
+    }
+    EXPECT_TRUE(operatorPrompt.AllAnswered());
+    EXPECT_EQ(end_.calls, 1);
+    EXPECT_EQ(end_.lastCode, 1) << "ended as if all was saved";
+    EXPECT_TRUE(end_.lastReason.contains(failure)) << end_.lastReason.toStdString();
+    EXPECT_TRUE(ReadBytes(File()) == old) << "the old file is whole";
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, RefusedFileAtTheEnd, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "TheBackup" : "TheParameterFile"; });
 
 std::string FullDiskEndName(const ::testing::TestParamInfo<FullDiskEnd>& info) {
     const char* names[] = {"CloseBoxsYes", "Sigterm", "SigtermWhileTheMessageWaits"};

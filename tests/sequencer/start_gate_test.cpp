@@ -127,6 +127,28 @@ TEST_F(StartGate, ReasonsOfOneKindOfStart) {
     }
 }
 
+// A window that owns the instrument refuses every change of an output. A control's own repeat (a key
+// held on it) is refused without a word; the operator's press is told once its input has been
+// handled, never from inside the control's press (whose release the message would take, leaving
+// an up-down stepping on its own), and told once.
+TEST_F(StartGate, AnOwnerWindowRefusesEveryOutputChangeToldOnceItsInputHasReturned) {
+    const QString what = QStringLiteral("The contact pressure");
+    ScriptedPrompt prompt;
+    EXPECT_TRUE(modUtils::MayChangeOutputs(what, AskedBy::Operator));
+    EXPECT_TRUE(modUtils::MayChangeOutputs(what, AskedBy::Program));
+    owner_ = std::make_unique<modUtils::InstrumentOwner>("Press Regulator Calibration");
+    EXPECT_FALSE(modUtils::MayChangeOutputs(what, AskedBy::Program)) << "a held key's repeat changed it";
+    EXPECT_FALSE(modUtils::MayChangeOutputs(what, AskedBy::Operator));
+    EXPECT_TRUE(prompt.Seen().empty()) << "told inside the input that asked";
+    prompt.ExpectMsgBox(
+        "The contact pressure was not changed: the Press Regulator Calibration window is open and controls "
+        "the instrument.",
+        Vb::vbOK, Vb::vbExclamation, "Not Changed");
+    RunPostedCalls();
+    EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_EQ(prompt.Seen().size(), 1u);
+}
+
 // The power stage passes the gate first: refused, not one of its lines moves and it reads off.
 TEST_F(StartGateOnTheBoards, TheHeaterStageStaysOffWhileAnAbortsMessageWaits) {
     gTestState = -1;

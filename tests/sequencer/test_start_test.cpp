@@ -5,6 +5,7 @@
 #include "platform/errors.h"
 #include "platform/program_end.h"
 #include "platform/text_file.h"
+#include "sequencer/results.h"
 #include "tests/sequencer/start_finish_env.h"
 
 namespace {
@@ -90,6 +91,7 @@ TEST_F(StartFinishTest, ARefusedBaselineNameKeepsTheExistingBaseline) {
 
 TEST_F(StartFinishTest, AStartNamesTheDataFileAndSwitchesTheHeaterStageOn) {
     gFinalR = 1;
+    modControl::BookResultSaved();  // the last test's result
     gbStartRequest = true;
     modUtils::StartTestPrep();
 
@@ -99,6 +101,8 @@ TEST_F(StartFinishTest, AStartNamesTheDataFileAndSwitchesTheHeaterStageOn) {
     EXPECT_EQ(gsDataFileName, "Sample1");
     EXPECT_EQ(gsDataFilePath, gsDataFolder + "Sample1_TIM.txt");
     EXPECT_EQ(gFinalR, 0);
+    // A refusal of this test would tell of the last one's result as kept, and show it.
+    EXPECT_EQ(modControl::ResultsSavedInSeries(), 0) << "the last test's result counted as this one's";
     const QStringList calls = calls_.Strings();
     EXPECT_TRUE(calls.contains("StartButtonEnable(-1, False)")) << calls.join("\n").toStdString();
     EXPECT_TRUE(calls.contains("StopButtonEnable(True)"));
@@ -194,12 +198,14 @@ TEST_F(StartFinishTest, TheLoopStartOfARepeatingTestRunsTheStartWithoutPrompts) 
     gChillerOnState = 1;
     gbLowerCollarSkip = false;
     gLoopCount = 1;
+    modControl::BookResultSaved();                              // the first loop's result
     gNextLoopTime = int32_t(boards_.clock.SecondsOfDay()) - 5;  // due
     Tick(Volts(25, 24, 20, 0, 0));
     EXPECT_EQ(gLoopCount, 2);
     EXPECT_EQ(gTestState, -1);
     EXPECT_TRUE(StageOn());
     EXPECT_TRUE(prompt_.Seen().empty());
+    EXPECT_EQ(modControl::ResultsSavedInSeries(), 1) << "the first loop's result no longer counted";
 }
 
 }  // namespace
