@@ -67,7 +67,7 @@ void RepeatReturn(QWidget& target, Told told) {
 }
 
 TEST_F(HeldKey, ItsRepeatsAndReleaseAnswerNothingShownAfterItsPress) {
-    enum class Meanwhile { DialogOpens, MessageBoxOpens, FocusMoves };
+    enum class Meanwhile { DialogOpens, MessageBoxOpens, FocusMoves, ShownAgain };
     struct Case {
         const char* name;
         Meanwhile meanwhile;
@@ -77,6 +77,7 @@ TEST_F(HeldKey, ItsRepeatsAndReleaseAnswerNothingShownAfterItsPress) {
         {"a dialog opens, its default button focused", Meanwhile::DialogOpens, Told::AsRepeat},
         {"a message box opens", Meanwhile::MessageBoxOpens, Told::AsRepeat},
         {"another button of the window takes the focus", Meanwhile::FocusMoves, Told::AsRepeat},
+        {"the window closes and shows again, its button focused", Meanwhile::ShownAgain, Told::AsRepeat},
         {"a message box opens, the repeats told as presses", Meanwhile::MessageBoxOpens,
          Told::AsPressOfAKeyDown},
         {"a message box opens, the repeats told as releases and presses", Meanwhile::MessageBoxOpens,
@@ -122,6 +123,14 @@ TEST_F(HeldKey, ItsRepeatsAndReleaseAnswerNothingShownAfterItsPress) {
                 QObject::connect(second_, &QPushButton::clicked, [&] { ++answers; });
                 second_->setFocus();
                 break;
+            case Meanwhile::ShownAgain:  // a dialog reused: the same window, another showing
+                main_.hide();
+                WindowInput::Deliver();
+                Shown(main_);
+                first_->setFocus();
+                QObject::connect(first_, &QPushButton::clicked, [&] { ++answers; });
+                target = first_;
+                break;
         }
         for (int repeat = 0; repeat < 3; ++repeat) RepeatReturn(*target, c.told);
         WindowInput::KeyUp(*target, Qt::Key_Return);
@@ -135,7 +144,8 @@ TEST_F(HeldKey, ItsRepeatsAndReleaseAnswerNothingShownAfterItsPress) {
         WindowInput::Deliver();
         EXPECT_EQ(answers, 1) << "a fresh press did not answer";
         QObject::disconnect(counted);
-        QObject::disconnect(second_, &QPushButton::clicked, nullptr, nullptr);
+        for (QPushButton* button : {first_, second_})
+            QObject::disconnect(button, &QPushButton::clicked, nullptr, nullptr);
         opened.reset();
         main_.activateWindow();
         WindowInput::Activate(main_);
