@@ -274,30 +274,21 @@ ReadingsOfTheLastTick::Readings SpanMeans() {
     return mean;
 }
 
-// While one lives, the readings are the span's means.
-class SpanReadings {
-  public:
-    SpanReadings() : own_(ReadingsNow()) { UseReadings(SpanMeans()); }
-    ~SpanReadings() { UseReadings(own_); }
-    SpanReadings(const SpanReadings&) = delete;
-    SpanReadings& operator=(const SpanReadings&) = delete;
-
-  private:
-    ReadingsOfTheLastTick::Readings own_;
-};
-
 // As a window ends: R of the span's means, and the heat the column stored or gave up over it.
 void NoteSpanAtWindowEnd() {
     Span& span = gAveraging.span;
     if (span.ticks == 0) return;
     const short s = modUtils::GetTestStage();
     const float tc1 = gReadings[1][s], tc2 = gReadings[2][s];
-    const SpanReadings means;
-    span.rBefore = span.ticks > 0 && span.r != 0 ? std::optional<float>(span.r) : std::nullopt;
+    // Nothing below throws: the tick's own readings come back at the end.
+    const ReadingsOfTheLastTick::Readings own = ReadingsNow();
+    UseReadings(SpanMeans());
+    if (span.r != 0) span.rBefore = span.r;
     span.r = CalcFinalR(false);
     span.stored = ResultMath::StoredHeat(ColumnCapacity(), tc1 - span.tc1, tc2 - span.tc2,
                                          float(std::max(gElapsedSec - span.startSec, kStoredHeatSeconds)),
                                          NetPower(5).value_or(0));
+    UseReadings(own);
 }
 
 void BeginWindow(float r) {

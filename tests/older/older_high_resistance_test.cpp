@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
+#include <string>
 
 #include "core/globals.h"
 #include "core/main_window_controls.h"
@@ -126,7 +127,17 @@ TEST_P(OlderHighResistanceSamples, SaveATrueResultAtItsCommandOrMarkedLimited) {
     const double accuracy = Vb::Val(Saved(1, "Accuracy Estimate"));
     EXPECT_GT(accuracy, 0);
     EXPECT_NEAR(r, TrueR(), accuracy / 100 * TrueR()) << "the saved R is not true within its accuracy";
+    RecordProperty("saved", "R off " + std::to_string(100 * (r - TrueR()) / TrueR()) + " %, stated " +
+                                std::to_string(accuracy) + " %");
     EXPECT_TRUE(LoggedFinished());
+    // A result taken from the means over the windows is saved as those means gave it, not as the
+    // readings of the tick that saves it.
+    const QStringList means = TestLogLines().filter("Result taken as the mean of the last");
+    RecordProperty("taken", means.isEmpty() ? "from its last window" : "from the windows' means");
+    if (!means.isEmpty()) {
+        const double fromMeans = Vb::Val(means.last().section(": R ", 1).section(' ', 0, 0));
+        EXPECT_NEAR(r, fromMeans, 0.002 * fromMeans) << means.last().toStdString();
+    }
     // The RA box shows the saved RA, one rounding of the one value.
     EXPECT_EQ(window_.Text(TestDataBox(7)).trimmed(),
               Saved(1, "RA").trimmed().section(QLatin1Char(' '), 0, 0));
