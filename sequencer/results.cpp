@@ -227,12 +227,19 @@ float ColumnCapacity() {
 }
 
 namespace {
+// Percent of netPower the heated column stored or gave up since the test second sinceSec, Tc1 and
+// Tc2 having moved by dT1 and dT2 (over a minute at least).
+float StoredHeatSince(float dT1, float dT2, int sinceSec, float netPower) {
+    return ResultMath::StoredHeat(ColumnCapacity(), dT1, dT2,
+                                  float(std::max(gElapsedSec - sinceSec, kStoredHeatSeconds)), netPower);
+}
+
 void NoteStoredHeat() {
     const short s = modUtils::GetTestStage();
     const int seconds = gElapsedSec - gAveraging.windowStartSec;
-    const float stored = ResultMath::StoredHeat(
-        ColumnCapacity(), gReadings[1][s] - gAveraging.tc1, gReadings[2][s] - gAveraging.tc2,
-        float(std::max(seconds, kStoredHeatSeconds)), gPowerReadings[5] - modUtils::HeatLossTerm());
+    const float stored =
+        StoredHeatSince(gReadings[1][s] - gAveraging.tc1, gReadings[2][s] - gAveraging.tc2,
+                        gAveraging.windowStartSec, gPowerReadings[5] - modUtils::HeatLossTerm());
     // Until its minute has run, a window's own figure understates: the last window's still holds.
     gAveraging.stored = seconds < kStoredHeatSeconds ? std::max(stored, gAveraging.storedBefore) : stored;
 }
@@ -279,15 +286,13 @@ void NoteSpanAtWindowEnd() {
     Span& span = gAveraging.span;
     if (span.ticks == 0) return;
     const short s = modUtils::GetTestStage();
-    const float tc1 = gReadings[1][s], tc2 = gReadings[2][s];
+    const float dT1 = gReadings[1][s] - span.tc1, dT2 = gReadings[2][s] - span.tc2;
     // Nothing below throws: the tick's own readings come back at the end.
     const ReadingsOfTheLastTick::Readings own = ReadingsNow();
     UseReadings(SpanMeans());
     if (span.r != 0) span.rBefore = span.r;
     span.r = CalcFinalR(false);
-    span.stored = ResultMath::StoredHeat(ColumnCapacity(), tc1 - span.tc1, tc2 - span.tc2,
-                                         float(std::max(gElapsedSec - span.startSec, kStoredHeatSeconds)),
-                                         NetPower(5).value_or(0));
+    span.stored = StoredHeatSince(dT1, dT2, span.startSec, NetPower(5).value_or(0));
     UseReadings(own);
 }
 
@@ -351,23 +356,21 @@ void NoteAveragedR(float r) {
     AddToSpan();
 }
 
+float WindowsMeanDrift() {
+    const Span& span = gAveraging.span;
+    return span.rBefore ? ResultMath::Drift(Stack(*span.rBefore), Stack(span.r)) : 0.0f;
+}
+
 bool SettleOnWindowsMeans() {
     NoteSpanAtWindowEnd();
     Span& span = gAveraging.span;
     if (!span.rBefore) return false;
-    const bool still = ResultMath::Drift(Stack(*span.rBefore), Stack(span.r)) <= AveragingDriftLimit() &&
-                       span.stored <= StoredHeatLimit();
-    if (!still) return false;
+    if (!(WindowsMeanDrift() <= AveragingDriftLimit() && span.stored <= StoredHeatLimit())) return false;
     span.settled = true;
     gAveraging.stored = span.stored;
     const SettledReadings means;
     gFinalR = CalcFinalR(true);
     return true;
-}
-
-float WindowsMeanDrift() {
-    const Span& span = gAveraging.span;
-    return span.rBefore ? ResultMath::Drift(Stack(*span.rBefore), Stack(span.r)) : 0.0f;
 }
 
 float WindowsMeansStoredHeat() { return gAveraging.span.stored; }
